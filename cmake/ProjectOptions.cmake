@@ -1,0 +1,21 @@
+# Compiler settings shared by every target of the project.
+add_library(pf_options INTERFACE)
+target_compile_options(pf_options INTERFACE -Wall -Wextra -Wpedantic)
+if(PF_WERROR)
+  target_compile_options(pf_options INTERFACE -Werror)
+endif()
+if(PF_SANITIZE)
+  set(pf_sanitizers -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(pf_options INTERFACE ${pf_sanitizers})
+  target_link_options(pf_options INTERFACE ${pf_sanitizers})
+endif()
+
+# Registers a GoogleTest executable with CTest, labelled by its folder.
+function(pf_add_test_executable name label)
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE pf_options GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,213 @@
+#include "platform/dyn/Json.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Dictionary.h"
+#include "platform/dyn/Host.h"
+#include "platform/dyn/NumberConversion.h"
+#include "platform/dyn/Object.h"
+
+namespace pf {
+
+namespace {
+
+// Builds values straight from nlohmann's event parser, which keeps key order
+// and needs no intermediate document.
+class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Value result;
+    std::string error;
+
+    bool null() override { return add(Value(nullptr)); }
+    bool boolean(bool v) override { return add(Value(v)); }
+    bool number_integer(number_integer_t v) override { return add(Value(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return add(Value(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return add(Value(v)); }
+    bool string(string_t& v) override { return add(Value(std::move(v))); }
+    bool binary(binary_t&) override { return fail("binary values are not JSON"); }
+
+    bool start_object(std::size_t) override { return open(Value::object()); }
+    bool key(string_t& k) override {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = "JSON parse error at byte " + std::to_string(position) + ": " + ex.what();
+        return false;
+    }
+
+private:
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+    bool add(Value v) {
+        if (stack_.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        Value& top = stack_.back();
+        if (auto a = top.asArray())
+            a->push(std::move(v));
+        else
+            top.asObject()->set(key_, std::move(v));
+        return true;
+    }
+    bool open(Value container) {
+        if (static_cast<int>(stack_.size()) >= Json::kMaxDepth) return fail("JSON nesting too deep");
+        Value copy = container;
+        if (!add(std::move(copy))) return false;
+        stack_.push_back(std::move(container));
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::vector<Value> stack_;
+    std::string key_;
+};
+
+class Writer {
+public:
+    std::string out;
+
+    // False when the value has no JSON form here (undefined, a function).
+    bool write(const Value& v) {
+        switch (v.kind()) {
+            case Kind::Undefined:
+            case Kind::Function: return false;
+            case Kind::Null: out += "null"; return true;
+            case Kind::Boolean: out += v.toBoolean() ? "true" : "false"; return true;
+            case Kind::Int: out += std::to_string(v.toInt32()); return true;
+            case Kind::Number: {
+                double d = v.toNumber();
+                out += std::isfinite(d) ? numberToString(d) : "null";
+                return true;
+            }
+            case Kind::String: Json::quote(out, *v.asStringPtr()); return true;
+            default: break;
+        }
+        if (!open_.insert(v.identity()).second) {
+            cyclic = true;
+            return false;
+        }
+        bool ok = true;
+        switch (v.kind()) {
+            case Kind::Array: writeArray(*v.asArray()); break;
+            case Kind::Object: writeObject(*v.asObject()); break;
+            case Kind::Dictionary: writeDictionary(*v.asDictionary()); break;
+            case Kind::Host: {
+                Value j = v.asHost()->toJsonValue();
+                if (j.isUndefined())
+                    out += "{}";
+                else
+                    ok = write(j);
+                break;
+            }
+            default: out += "{}"; break;
+        }
+        open_.erase(v.identity());
+        return ok;
+    }
+
+    bool cyclic = false;
+
+private:
+    void writeArray(const Array& a) {
+        out += '[';
+        for (std::size_t i = 0; i < a.length(); ++i) {
+            if (i) out += ',';
+            if (!write(a.items()[i])) out += "null";
+        }
+        out += ']';
+    }
+    template <class Entries, class KeyText>
+    void writeMembers(const Entries& entries, KeyText keyText) {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, val] : entries) {
+            if (val.isUndefined() || val.isFunction()) continue;
+            std::size_t mark = out.size();
+            if (!first) out += ',';
+            Json::quote(out, keyText(k));
+            out += ':';
+            if (!write(val)) {
+                out.resize(mark);
+                continue;
+            }
+            first = false;
+        }
+        out += '}';
+    }
+    void writeObject(const Object& o) {
+        writeMembers(o.props(), [](const std::string& k) -> const std::string& { return k; });
+    }
+    void writeDictionary(const Dictionary& d) {
+        writeMembers(d.entries(), [](const Value& k) { return k.toString(); });
+    }
+
+    std::unordered_set<const void*> open_;
+};
+
+}  // namespace
+
+std::optional<Value> Json::parse(std::string_view text, std::string* error) {
+    ValueBuilder builder;
+    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                        true, false);
+    if (!ok) {
+        if (error) *error = builder.error.empty() ? "JSON parse error" : builder.error;
+        return std::nullopt;
+    }
+    return std::move(builder.result);
+}
+
+Value Json::parseOrNull(std::string_view text) {
+    auto v = parse(text);
+    return v ? std::move(*v) : Value(nullptr);
+}
+
+std::optional<std::string> Json::stringify(const Value& value) {
+    Writer w;
+    if (!w.write(value) || w.cyclic) return std::nullopt;
+    return std::move(w.out);
+}
+
+void Json::quote(std::string& out, std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace pf

@@ -1,0 +1,10 @@
+#include "platform/dyn/Object.h"
+
+namespace pf {
+
+Value Object::get(std::string_view key) const {
+    if (const auto* v = props_.find(std::string(key))) return *v;
+    return Value();
+}
+
+}  // namespace pf

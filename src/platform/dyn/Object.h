@@ -1,0 +1,47 @@
+#pragma once
+// pf::Object: a plain object of the source model with string keys in
+// insertion order. An object decoded from a typed record (an AMF 3 class
+// alias) keeps its traits, so it encodes back the way it came.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dyn/OrderedMap.h"
+#include "platform/dyn/Value.h"
+
+namespace pf {
+
+struct ClassTraits {
+    std::string className;                 // "" for an anonymous object
+    std::vector<std::string> sealedNames;  // members in declaration order
+    bool dynamic = true;
+    bool externalizable = false;
+};
+
+class Object {
+public:
+    using Props = OrderedMap<std::string, Value>;
+
+    Value get(std::string_view key) const;
+    void set(std::string_view key, Value value) { props_.set(std::string(key), std::move(value)); }
+    bool has(std::string_view key) const { return props_.contains(std::string(key)); }
+    bool remove(std::string_view key) { return props_.erase(std::string(key)); }
+    std::size_t size() const { return props_.size(); }
+    bool empty() const { return props_.empty(); }
+
+    Props::const_iterator begin() const { return props_.begin(); }
+    Props::const_iterator end() const { return props_.end(); }
+    Props& props() { return props_; }
+    const Props& props() const { return props_; }
+
+    std::string_view className() const { return traits ? std::string_view(traits->className) : std::string_view(); }
+
+    // Null for an anonymous plain object.
+    std::shared_ptr<const ClassTraits> traits;
+
+private:
+    Props props_;
+};
+
+}  // namespace pf

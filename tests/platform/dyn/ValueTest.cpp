@@ -1,0 +1,169 @@
+// The dynamic value: reference semantics, keys, equality and kind names.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Dictionary.h"
+#include "platform/dyn/Host.h"
+#include "platform/dyn/Object.h"
+#include "platform/dyn/Value.h"
+
+namespace pf {
+namespace {
+
+TEST(Value, containersAreSharedReferences) {
+    Value a = Value::object({{"n", 1}});
+    Value b = a;
+    b.set("n", 2);
+    EXPECT_EQ(a["n"], Value(2));
+    EXPECT_TRUE(strictEquals(a, b));
+    EXPECT_FALSE(strictEquals(a, Value::object({{"n", 2}})));
+    EXPECT_TRUE(deepEquals(a, Value::object({{"n", 2}})));
+}
+
+TEST(Value, objectKeysKeepInsertionOrderAndIntegerKeysShareSlots) {
+    Value o = Value::object();
+    o.set("b", 1);
+    o.set("a", 2);
+    o.set(Value(5), "five");
+    o.set("b", 3);  // overwriting keeps the first position
+    EXPECT_EQ(o.get("5"), Value("five"));
+    EXPECT_EQ(o.get(Value(5.0)), Value("five"));
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : *o.asObject()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "5"}));
+    EXPECT_EQ(o["b"], Value(3));
+    EXPECT_TRUE(o.remove("a"));
+    EXPECT_FALSE(o.has("a"));
+    EXPECT_EQ(o.length(), 2u);
+}
+
+TEST(Value, arrayIndicesAndNamedProperties) {
+    Value a = Value::array();
+    a.set(Value(2), "x");
+    EXPECT_EQ(a.length(), 3u);
+    EXPECT_TRUE(a.at(0).isUndefined());
+    EXPECT_EQ(a.get("2"), Value("x"));
+    a.set("02", "named");  // not a canonical index
+    a.set("name", 1);
+    EXPECT_EQ(a.length(), 3u);
+    EXPECT_EQ(a.get("02"), Value("named"));
+    EXPECT_EQ(a.asArray()->named().size(), 2u);
+    a.set(Value(4000000000.0), "far");  // a stray huge index stays sparse
+    EXPECT_EQ(a.length(), 3u);
+    EXPECT_EQ(a.get(Value(4000000000.0)), Value("far"));
+}
+
+TEST(Value, dictionaryKeysPrimitivesByValueAndReferencesByIdentity) {
+    Value d = Value::dictionary();
+    Value k1 = Value::object(), k2 = Value::object();
+    d.set(k1, "first");
+    d.set(k2, "second");
+    d.set(Value(1), "int");
+    d.set(Value(1.0), "number");  // the same key as int 1
+    d.set(Value("1"), "text");
+    d.set(Value(std::nan("")), "nan");
+    EXPECT_EQ(d.get(k1), Value("first"));
+    EXPECT_EQ(d.get(k2), Value("second"));
+    EXPECT_EQ(d.get(Value(1)), Value("number"));
+    EXPECT_EQ(d.get(Value("1")), Value("text"));
+    EXPECT_EQ(d.get(Value(std::nan(""))), Value("nan"));
+    EXPECT_EQ(d.length(), 5u);
+    EXPECT_TRUE(d.get(Value::object()).isUndefined());
+}
+
+TEST(Value, strictAndLooseEquality) {
+    struct Case {
+        Value a, b;
+        bool strict, loose;
+    };
+    Value obj = Value::object();
+    const Case cases[] = {
+        {Value(1), Value(1.0), true, true},
+        {Value(1), Value("1"), false, true},
+        {Value(0), Value(""), false, true},
+        {Value(0), Value(false), false, true},
+        {Value("1"), Value(true), false, true},
+        {Value(), Value(nullptr), false, true},
+        {Value(nullptr), Value(0), false, false},
+        {Value(), Value(false), false, false},
+        {Value(std::nan("")), Value(std::nan("")), false, false},
+        {Value("a"), Value("a"), true, true},
+        {obj, obj, true, true},
+        {obj, Value::object(), false, false},
+        {obj, Value("[object Object]"), false, true},
+        {Value::array({1, 2}), Value("1,2"), false, true},
+        {Value(-0.0), Value(0), true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strictEquals(c.a, c.b), c.strict) << c.a.toString() << " === " << c.b.toString();
+        EXPECT_EQ(looseEquals(c.a, c.b), c.loose) << c.a.toString() << " == " << c.b.toString();
+        EXPECT_EQ(looseEquals(c.b, c.a), c.loose) << c.b.toString() << " == " << c.a.toString();
+    }
+}
+
+class Sprite : public Host {
+public:
+    std::string_view className() const override { return "Sprite"; }
+};
+
+TEST(Value, typeOfAndKindNames) {
+    struct Case {
+        Value v;
+        const char* type;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {Value(), "undefined", "void"},
+        {Value(nullptr), "object", "null"},
+        {Value(true), "boolean", "Boolean"},
+        {Value(3), "number", "int"},
+        {Value(3.0), "number", "int"},
+        {Value(3.5), "number", "Number"},
+        {Value("s"), "string", "String"},
+        {Value::array(), "object", "Array"},
+        {Value::object(), "object", "Object"},
+        {Value::dictionary(), "object", "Dictionary"},
+        {Value::byteArray(), "object", "ByteArray"},
+        {Value(Fn::make([] {})), "function", "Function"},
+        {Value(std::make_shared<Sprite>()), "object", "Sprite"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.v.typeOf(), c.type) << c.kind;
+        EXPECT_EQ(c.v.kindName(), c.kind);
+    }
+}
+
+TEST(Value, absentMeansNullOrUndefinedOnly) {
+    EXPECT_TRUE(Value().isNullish());
+    EXPECT_TRUE(Value(nullptr).isNullish());
+    EXPECT_TRUE(Value::object()["missing"].isNullish());
+    EXPECT_FALSE(Value(0).isNullish());
+    EXPECT_FALSE(Value("").isNullish());
+    EXPECT_FALSE(Value(false).isNullish());
+    // A null reference becomes null, not an empty container.
+    EXPECT_TRUE(Value(std::shared_ptr<Object>()).isNull());
+}
+
+TEST(Value, propertyAccessOnPrimitivesIsHarmless) {
+    Value n = 5;
+    n.set("x", 1);
+    EXPECT_TRUE(n["x"].isUndefined());
+    EXPECT_FALSE(Value().has("x"));
+    EXPECT_TRUE(Value(nullptr).call().isUndefined());
+}
+
+TEST(Value, deepEqualsFollowsCyclesAndOrder) {
+    Value a = Value::array({1}), b = Value::array({1});
+    a.asArray()->push(a);
+    b.asArray()->push(b);
+    EXPECT_TRUE(deepEquals(a, b));
+    a.asArray()->items().clear();  // break the cycles
+    b.asArray()->items().clear();
+    EXPECT_FALSE(deepEquals(Value::object({{"x", 1}, {"y", 2}}), Value::object({{"y", 2}, {"x", 1}})));
+    EXPECT_FALSE(deepEquals(Value(1), Value(1.0)));  // the kinds differ
+}
+
+}  // namespace
+}  // namespace pf
