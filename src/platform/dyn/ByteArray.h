@@ -32,6 +32,9 @@ public:
     // An uncompress that would produce more than this fails like corrupt data,
     // so that a few kilobytes of hostile input cannot claim gigabytes.
     static constexpr std::size_t kMaxUncompressedBytes = std::size_t{1} << 30;
+    // The source runtime's lengths and positions were 32-bit; a write or a
+    // length beyond this throws ScriptError instead of wrapping or exhausting memory.
+    static constexpr std::size_t kMaxLength = 0xFFFFFFFFu;
     // writeUTF's length prefix is 16 bits.
     static constexpr std::size_t kMaxUtfBytes = 65535;
 
@@ -41,6 +44,7 @@ public:
 
     std::size_t length() const { return bytes_.size(); }
     // Grows with zero bytes or truncates; a position past the new end moves to it.
+    // Throws ScriptError beyond kMaxLength.
     void setLength(std::size_t length);
     std::size_t position() const { return position_; }
     // May stand past the end: reads there fail, writes zero-fill the gap.
@@ -72,6 +76,7 @@ public:
 
     // Copies `length` bytes (0: all that remain) from here into `target` at
     // `offset`, growing the target as needed; the target's position stays.
+    // Growing the target beyond kMaxLength throws ScriptError.
     void readBytes(ByteArray& target, std::size_t offset = 0, std::size_t length = 0);
     // Writes `length` bytes (0: all to the end) of `source` from `offset`;
     // offset and length are clamped to the source's bytes.
@@ -120,6 +125,8 @@ private:
     // The next `count` bytes; throws the end-of-file error when they are not there.
     const std::uint8_t* take(std::size_t count);
     void put(const std::uint8_t* source, std::size_t count);
+    // Throws unless a buffer may hold `offset + count` bytes.
+    static void checkGrowth(std::size_t offset, std::size_t count);
     std::uint64_t readUnsigned(std::size_t width);
     void writeUnsigned(std::uint64_t value, std::size_t width);
 

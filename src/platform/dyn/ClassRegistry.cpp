@@ -71,9 +71,13 @@ ClassRegistry& ClassRegistry::instance() {
 }
 
 std::string ClassRegistry::normalizeName(std::string_view name) {
-    std::string out(name);
-    auto sep = out.find("::");
-    if (sep != std::string::npos) out.replace(sep, 2, ".");
+    auto sep = name.find("::");
+    if (sep == std::string_view::npos) return std::string(name);
+    std::string out;
+    out.reserve(name.size() - 1);
+    out.append(name.substr(0, sep));
+    out += '.';
+    out.append(name.substr(sep + 2));
     return out;
 }
 

@@ -1,0 +1,72 @@
+// The launcher executable. For now it sets up the platform from its flags and
+// drives the runtime: headless for a fixed number of frames, or with a window
+// until it is asked to exit.
+//
+//   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/io/Files.h"
+#include "platform/io/Roots.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Runtime.h"
+
+namespace {
+
+// Three seconds of frames: enough to show that start-up and the loop work.
+constexpr std::uint64_t kHeadlessDefaultFrames = 90;
+// Exit code for a command line that cannot be understood.
+constexpr int kUsageError = 2;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+
+std::optional<std::uint64_t> parseCount(const std::string& text) {
+    std::uint64_t n = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = pf::CommandLine::fromMain(argc, argv);
+    auto& runtime = pf::Runtime::instance();
+    runtime.configure(options);
+    pf::io::Files::instance().setRoots(pf::io::Roots::fromOptions(options));
+
+    std::optional<std::uint64_t> frames;
+    if (auto text = options.value("--frames")) {
+        frames = parseCount(*text);
+        if (!frames) {
+            std::fprintf(stderr, "launcher: --frames needs a whole number, not \"%s\"\n", text->c_str());
+            return kUsageError;
+        }
+    } else if (runtime.isHeadless()) {
+        frames = kHeadlessDefaultFrames;
+    }
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    runtime.addHook(pf::Phase::Input, [&runtime] {
+        if (stopSignal != 0) runtime.requestExit(0);
+    });
+    if (frames) {
+        if (*frames == 0) return 0;
+        runtime.addHook(pf::Phase::AfterFrame, [&runtime, limit = *frames] {
+            if (runtime.frameCount() >= limit) runtime.requestExit(0);
+        });
+    }
+
+    const int code = runtime.run();
+    std::printf("launcher: %llu frames, exit %d\n", static_cast<unsigned long long>(runtime.frameCount()), code);
+    return code;
+}

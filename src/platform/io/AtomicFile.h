@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file writes that never leave a half-written file behind: the bytes go
+// to a temporary file beside the target, are flushed to disk, and the
+// temporary file is renamed over the target. Readers see the old file or the
+// new one, never a mix; on any failure the old file stays as it was and the
+// temporary file is removed.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace pf::io {
+
+class AtomicFile {
+public:
+    enum class Durability : std::uint8_t {
+        Synced,    // fsync before the rename: survives a power cut
+        Unsynced,  // for bulk writes that can be redone (zip extraction)
+    };
+
+    // Writes `bytes` as the whole content of `target`, making missing parent
+    // folders. False when anything failed; the old content is then intact.
+    static bool write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                      Durability durability = Durability::Synced);
+};
+
+}  // namespace pf::io

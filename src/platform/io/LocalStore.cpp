@@ -1,0 +1,103 @@
+// Named key-value stores persisted as AMF 3 files under app storage.
+#include "platform/io/LocalStore.h"
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/dyn/Amf3.h"
+#include "platform/dyn/Object.h"
+#include "platform/io/AtomicFile.h"
+#include "platform/io/Files.h"
+#include "platform/io/SafePath.h"
+
+namespace pf::io {
+
+namespace {
+
+// Open stores by file, so a second open finds the first while it is held.
+std::map<std::filesystem::path, std::weak_ptr<LocalStore>>& openStores() {
+    static std::map<std::filesystem::path, std::weak_ptr<LocalStore>> stores;
+    return stores;
+}
+
+std::optional<std::filesystem::path> storeFile(const std::filesystem::path& storageRoot, std::string_view name,
+                                               std::string_view localPath) {
+    // The name is one component: no folders hidden in it.
+    const auto cleanName = SafePath::relative(name);
+    if (!cleanName || cleanName->empty() || *cleanName != name || name.find('/') != std::string_view::npos)
+        return std::nullopt;
+    while (localPath.starts_with('/')) localPath.remove_prefix(1);
+    const auto cleanPath = SafePath::relative(localPath);
+    if (!cleanPath) return std::nullopt;
+
+    std::string rel = LocalStore::kFolder;
+    if (!cleanPath->empty()) rel += "/" + *cleanPath;
+    rel += "/" + *cleanName + LocalStore::kExtension;
+    return SafePath::join(storageRoot, rel);
+}
+
+}  // namespace
+
+std::shared_ptr<LocalStore> LocalStore::open(const std::filesystem::path& storageRoot, std::string_view name,
+                                             std::string_view localPath) {
+    auto file = storeFile(storageRoot, name, localPath);
+    if (!file) return nullptr;
+
+    auto& stores = openStores();
+    std::erase_if(stores, [](const auto& entry) { return entry.second.expired(); });
+    if (auto it = stores.find(*file); it != stores.end())
+        if (auto held = it->second.lock()) return held;
+
+    std::shared_ptr<LocalStore> store(new LocalStore(*file));
+    store->load();
+    stores[*file] = store;
+    return store;
+}
+
+std::shared_ptr<LocalStore> LocalStore::open(std::string_view name, std::string_view localPath) {
+    return open(Files::instance().roots().storage(), name, localPath);
+}
+
+LocalStore::LocalStore(std::filesystem::path file) : file_(std::move(file)), data_(Value::object()) {}
+
+void LocalStore::load() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return;
+    auto value = amf3::decode(bytes);
+    if (value && value->isObject()) data_ = std::move(*value);
+}
+
+bool LocalStore::remove(std::string_view key) {
+    auto object = data_.asObject();
+    return object && object->remove(key);
+}
+
+bool LocalStore::clear() {
+    // Emptied in place: holders of data() see the same, now empty, table.
+    if (auto object = data_.asObject()) object->props().clear();
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
+    return !ec;
+}
+
+bool LocalStore::flush() {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = amf3::encode(data_);
+    } catch (const std::exception&) {
+        // A value the format cannot carry: nothing is written, and the
+        // caller learns that the flush failed.
+        return false;
+    }
+    return AtomicFile::write(file_, bytes);
+}
+
+}  // namespace pf::io

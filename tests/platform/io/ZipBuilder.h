@@ -1,0 +1,26 @@
+#pragma once
+// Builds zip archives in memory for tests: stored (uncompressed) entries with
+// any names, including hostile ones no archiver would write.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pf::test {
+
+class ZipBuilder {
+public:
+    ZipBuilder& file(std::string_view name, std::string_view content);
+    // A folder entry; `name` should end in "/".
+    ZipBuilder& folder(std::string_view name) { return file(name, ""); }
+    std::vector<std::uint8_t> bytes() const;
+
+private:
+    struct Entry {
+        std::string name;
+        std::string content;
+    };
+    std::vector<Entry> entries_;
+};
+
+}  // namespace pf::test
