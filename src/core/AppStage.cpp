@@ -1,0 +1,41 @@
+// The stage events of the main module, made from the runtime's phases.
+#include "core/AppStage.h"
+
+AppStage::AppStage(pf::Runtime& runtime) : runtime_(runtime) {
+    enterFrameHook_ = runtime_.addHook(pf::Phase::EnterFrame, [this] { listOf(Event::EnterFrame).run(); });
+    afterFrameHook_ = runtime_.addHook(pf::Phase::AfterFrame, [this] { afterFrame(); });
+    activationListener_ = runtime_.addActivationListener(
+        [this](bool active) { listOf(active ? Event::Activate : Event::Deactivate).run(); });
+}
+
+AppStage::~AppStage() {
+    runtime_.removeHook(enterFrameHook_);
+    runtime_.removeHook(afterFrameHook_);
+    runtime_.removeActivationListener(activationListener_);
+}
+
+AppStage::ListenerId AppStage::addEventListener(Event event, std::function<void()> listener) {
+    const ListenerId id = nextId_++;
+    listOf(event).add(id, std::move(listener));
+    return id;
+}
+
+bool AppStage::removeEventListener(ListenerId id) {
+    for (auto& list : lists_)
+        if (list.remove(id)) return true;
+    return false;
+}
+
+bool AppStage::hasEventListener(Event event) const {
+    return lists_[static_cast<std::size_t>(event)].size() != 0;
+}
+
+void AppStage::dispatchMouseUp() { listOf(Event::MouseUp).run(); }
+
+// The runtime ends its loop after the frame in which exit was asked for, so
+// the end of that frame is the last moment to tell the app it is exiting.
+void AppStage::afterFrame() {
+    if (exitingRaised_ || !runtime_.exitRequested()) return;
+    exitingRaised_ = true;
+    listOf(Event::Exiting).run();
+}

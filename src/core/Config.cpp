@@ -1,0 +1,531 @@
+// The configuration statics: defaults, runtime set-up, log line and text
+// forms, error note, restart, exit, and background handling.
+#include "core/Config.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+#include "core/AppStage.h"
+#include "core/CoreHooks.h"
+#include "core/GpuLayer.h"
+#include "core/MainManager.h"
+#include "core/ValueTextForm.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/ScriptError.h"
+
+namespace {
+
+// ----- defaults of a freshly loaded module -----
+constexpr unsigned kStageW = 1136;
+constexpr unsigned kStageH = 640;
+constexpr unsigned kPlaySpeedTrue = 60;
+constexpr int kSwfFPS = 30;
+constexpr const char* kPlatform = "Local";
+constexpr double kVerMain = 1;
+constexpr int kVerSecond = 1;
+const double kUnsetNumber = std::numeric_limits<double>::quiet_NaN();
+
+// The first runtime major version that uploads textures asynchronously.
+constexpr int kAsyncUploadVersion = 24;
+// Where the major version sits in the version text: after the three
+// characters of the device kind and a blank.
+constexpr std::size_t kVersionDigitsAt = 4;
+constexpr std::size_t kDeviceKindLength = 3;
+constexpr const char* kDefaultDeviceKind = "WIN";
+
+void run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+bool isIOS() { return Config::MainDevice == "IOS"; }
+
+}  // namespace
+
+// ----- fields -----
+unsigned Config::stageW = kStageW;
+unsigned Config::stageH = kStageH;
+int Config::TypeFit = 0;
+int Config::deviceWidth = 0;
+int Config::deviceHeight = 0;
+pf::Value Config::stageScale;
+pf::Value Config::stageScaleInfo = pf::Value::null();
+int Config::stageRealW = 0;
+int Config::stageRealH = 0;
+pf::Value Config::stageRec = pf::Value::null();
+std::shared_ptr<AppStage> Config::mStage;
+unsigned Config::playSpeedTrue = kPlaySpeedTrue;
+double Config::frameMS = kUnsetNumber;
+int Config::swfFPS = kSwfFPS;
+bool Config::canMutiTouch = true;
+bool Config::iSWakongping = false;
+
+std::string Config::MainDevice;
+std::string Config::OS;
+std::string Config::AIRVer;
+std::string Config::Platform = kPlatform;
+pf::Value Config::PF = pf::Value::null();
+pf::Value Config::DeviceInfos = pf::Value::null();
+std::string Config::NameProgram;
+double Config::VerMain = kVerMain;
+int Config::VerSecond = kVerSecond;
+
+bool Config::Active = true;
+std::shared_ptr<GpuLayer> Config::NowGpu;
+bool Config::is4096 = true;
+bool Config::isLowphone = false;
+bool Config::canLoadAsync = true;
+int Config::isStopByANE = 0;
+bool Config::Set_pauseCMDonBack = true;
+pf::Value Config::ClassLostContext = pf::Value::null();
+bool Config::Debug = false;
+pf::Value Config::mainClassInstance = pf::Value::null();
+bool Config::isOriginalSWF = true;
+bool Config::isRestarted = false;
+pf::Value Config::globalData = pf::Value::null();
+
+bool Config::canErrorMessage = true;
+std::optional<std::string> Config::nowErrorMessage;
+pf::Fn Config::FunRestart;
+pf::Fn Config::FunReloadSwf;
+pf::Fn Config::FunClose;
+pf::Fn Config::FunLog;
+pf::Fn Config::FunThrowError;
+
+bool Config::needActiveFun = false;
+std::vector<pf::Fn> Config::Arr_actFun;
+std::vector<pf::Fn> Config::Arr_deactFun;
+bool Config::isRecovering = false;
+bool Config::isWaiteRecoverANE = false;
+pf::Fn Config::funStartStat;
+int Config::count丢失 = 0;
+std::uint64_t Config::activateListener = 0;
+std::uint64_t Config::deactivateListener = 0;
+pf::TimerId Config::recoverTimer{};
+
+void Config::restoreDefaults() {
+    if (mStage) {
+        mStage->removeEventListener(activateListener);
+        mStage->removeEventListener(deactivateListener);
+    }
+    if (recoverTimer != pf::TimerId{}) stageRuntime().cancelTimer(recoverTimer);
+    activateListener = deactivateListener = 0;
+    recoverTimer = pf::TimerId{};
+
+    stageW = kStageW;
+    stageH = kStageH;
+    TypeFit = 0;
+    deviceWidth = deviceHeight = 0;
+    stageScale = pf::Value();
+    stageScaleInfo = pf::Value::null();
+    stageRealW = stageRealH = 0;
+    stageRec = pf::Value::null();
+    mStage = nullptr;
+    playSpeedTrue = kPlaySpeedTrue;
+    frameMS = kUnsetNumber;
+    swfFPS = kSwfFPS;
+    canMutiTouch = true;
+    iSWakongping = false;
+
+    MainDevice.clear();
+    OS.clear();
+    AIRVer.clear();
+    Platform = kPlatform;
+    PF = pf::Value::null();
+    DeviceInfos = pf::Value::null();
+    NameProgram.clear();
+    VerMain = kVerMain;
+    VerSecond = kVerSecond;
+
+    Active = true;
+    NowGpu = nullptr;
+    is4096 = true;
+    isLowphone = false;
+    canLoadAsync = true;
+    isStopByANE = 0;
+    Set_pauseCMDonBack = true;
+    ClassLostContext = pf::Value::null();
+    Debug = false;
+    mainClassInstance = pf::Value::null();
+    isOriginalSWF = true;
+    isRestarted = false;
+    globalData = pf::Value::null();
+
+    canErrorMessage = true;
+    nowErrorMessage.reset();
+    FunRestart = FunReloadSwf = FunClose = FunLog = FunThrowError = pf::Fn();
+
+    needActiveFun = false;
+    Arr_actFun.clear();
+    Arr_deactFun.clear();
+    isRecovering = false;
+    isWaiteRecoverANE = false;
+    funStartStat = pf::Fn();
+    count丢失 = 0;
+}
+
+// ----- runtime set-up and device tests -----
+
+pf::Runtime& Config::stageRuntime() { return mStage ? mStage->runtime() : pf::Runtime::instance(); }
+
+void Config::initF() {
+    const RuntimeDescription runtime =
+        CoreHooks::describeRuntime ? CoreHooks::describeRuntime() : RuntimeDescription::ofThisDevice();
+    const std::string& version = runtime.versionText;
+    MainDevice = version.size() >= kDeviceKindLength ? version.substr(0, kDeviceKindLength) : kDefaultDeviceKind;
+
+    if (mStage) {
+        if (isIOS()) mStage->audioPlaybackMode = "ambient";
+        mStage->systemIdleMode = "keepAwake";
+        mStage->frameRate = playSpeedTrue;
+    }
+    frameMS = 1000.0 / playSpeedTrue;
+
+    OS = runtime.osText;
+    AIRVer = version;
+    Log("os==", OS, ",ver==" + version, ",pac==" + runtime.applicationId);
+
+    const std::string digits = version.size() > kVersionDigitsAt ? version.substr(kVersionDigitsAt, 2) : "";
+    const double major = pf::Value(digits).toNumber();
+    if (major >= kAsyncUploadVersion) {
+        canLoadAsync = true;
+        if (CoreHooks::setAsyncTextureUpload) CoreHooks::setAsyncTextureUpload(true);
+    }
+
+    if (mStage) {
+        mStage->scaleMode = "noScale";
+        mStage->align = "TL";
+    }
+    Log("当前平台：", MainDevice);
+
+    if (mStage) {
+        mStage->removeEventListener(deactivateListener);
+        deactivateListener = mStage->addEventListener(AppStage::Event::Deactivate, [] { deactF(); });
+        mStage->orientation = "landscape";
+    }
+}
+
+bool Config::isPC() { return OS.find("Win") != std::string::npos; }
+
+bool Config::isPad() {
+    const int longer = std::max(stageRealW, stageRealH);
+    const int shorter = std::min(stageRealW, stageRealH);
+    if (longer == shorter || shorter <= 0) return false;
+    if (static_cast<double>(longer) / shorter > kPadRatio) return false;
+    Log("判定为pad，分辨率=", std::to_string(stageRealW) + "  x  " + std::to_string(stageRealH));
+    return true;
+}
+
+// ----- log and text forms -----
+
+std::string Config::toStringF(const pf::Value& value) { return ValueTextForm().of(value); }
+
+void Config::LogValues(std::span<const pf::Value> values) {
+    if (values.empty()) return;
+    const std::string line = ValueTextForm().line(values);
+    if (CoreHooks::trace)
+        CoreHooks::trace(line);
+    else
+        std::cout << line << '\n';
+    if (FunLog) FunLog(line);
+    if (Debug && CoreHooks::debugTrace) CoreHooks::debugTrace(line + "\n");
+}
+
+void Config::addErrorMessageValues(std::span<const pf::Value> values) {
+    if (!canErrorMessage) return;
+    nowErrorMessage.reset();
+    if (values.empty()) return;
+    nowErrorMessage = ValueTextForm().line(values);
+}
+
+void Config::clearErrorMessage() { nowErrorMessage.reset(); }
+
+void Config::onThrowError(const std::string& message) {
+    if (FunThrowError) {
+        FunThrowError(message);
+        return;
+    }
+    throw pf::ScriptError(message);
+}
+
+// ----- restart and exit -----
+
+const pf::Fn& Config::restartStep() {
+    static const pf::Fn step = pf::Fn::make([] { realRestart(); });
+    return step;
+}
+
+void Config::onRestart() {
+    Log("调用重启");
+    if (!Active) {
+        addActiveFun(restartStep());
+        return;
+    }
+    realRestart();
+}
+
+void Config::realRestart() {
+    removeActiveFun(restartStep());
+    if (FunRestart) {
+        FunRestart();
+        return;
+    }
+    if (!FunReloadSwf) return;
+    tearDown();
+    FunReloadSwf();
+}
+
+void Config::tearDown() {
+    run(CoreHooks::removeLoadingSmall);
+    run(CoreHooks::destroyLayers);
+    run(CoreHooks::destroyGpuLayers);
+    run(CoreHooks::destroyTextInputs);
+    if (MainManager::_instence) MainManager::_instence->destroyF();
+    run(CoreHooks::destroySocket);
+    run(CoreHooks::destroySoundManager);
+    closeGpu();
+}
+
+void Config::onCloseProgram() {
+    if (!FunClose) {
+        stageRuntime().requestExit(0);
+        return;
+    }
+    tearDown();
+    FunClose();
+}
+
+// ----- background and resumption -----
+
+namespace {
+
+void addUnique(std::vector<pf::Fn>& list, const pf::Fn& f) {
+    if (!f) return;
+    for (const auto& g : list)
+        if (g == f) return;
+    list.push_back(f);
+}
+
+void removeFrom(std::vector<pf::Fn>& list, const pf::Fn& f) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == f) {
+            list.erase(it);
+            return;
+        }
+}
+
+bool contains(const std::vector<pf::Fn>& list, const pf::Fn& f) {
+    for (const auto& g : list)
+        if (g == f) return true;
+    return false;
+}
+
+}  // namespace
+
+void Config::addActiveFun(const pf::Fn& f) { addUnique(Arr_actFun, f); }
+void Config::removeActiveFun(const pf::Fn& f) { removeFrom(Arr_actFun, f); }
+void Config::addDeActiveFun(const pf::Fn& f) { addUnique(Arr_deactFun, f); }
+void Config::removeDeActiveFun(const pf::Fn& f) { removeFrom(Arr_deactFun, f); }
+
+void Config::deactF() {
+    if (!Active) return;
+    Log("deactive--------------");
+    Active = false;
+    if (NowGpu) stopGpuF(false);
+    needActiveFun = true;
+    run(CoreHooks::pauseClips);
+    run(CoreHooks::pauseSounds);
+    if (isIOS() && Set_pauseCMDonBack && CoreHooks::holdServerCommands) CoreHooks::holdServerCommands(true);
+    const std::vector<pf::Fn> list = Arr_deactFun;
+    for (const auto& f : list) f();
+    if (mStage && activateListener == 0)
+        activateListener = mStage->addEventListener(AppStage::Event::Activate, [] { actiF(); });
+}
+
+void Config::actiF() {
+    if (Active) return;
+    Active = true;
+    if (mStage) mStage->removeEventListener(activateListener);
+    activateListener = 0;
+    Log("active--------------");
+    if (NowGpu) recoverGpuF();
+}
+
+void Config::recoverGpuF() {
+    Log("recoverGpuF..");
+    if (!NowGpu || isRecovering) return;
+    isRecovering = true;
+    if (isStopByANE > 0) {
+        isStopByANE = 0;
+        if (NowGpu->hasContext()) NowGpu->disposeContextForRebuild();
+        NowGpu->start();
+    } else if (!NowGpu->isStarted()) {
+        NowGpu->start();
+    }
+    recoverTimer = stageRuntime().setTimeout(kRecoverCheckMs, [] {
+        recoverTimer = pf::TimerId{};
+        try {
+            startTimeToCheckRecover();
+        } catch (...) {
+            CoreHooks::reportUncaught(std::current_exception());
+        }
+    });
+}
+
+void Config::startTimeToCheckRecover() {
+    isRecovering = false;
+    if (isStopByANE > 0) {
+        if (isWaiteRecoverANE) {
+            isWaiteRecoverANE = false;
+            if (NowGpu && NowGpu->isStarted()) NowGpu->stop();
+            recoverGpuF();
+        }
+        return;
+    }
+    if (funStartStat) {
+        const pf::Fn f = funStartStat;
+        funStartStat = pf::Fn();
+        f();
+    }
+    if (needActiveFun && Active) doActiveFun();
+}
+
+void Config::doActiveFun() {
+    if (!Active || !needActiveFun) return;
+    needActiveFun = false;
+    run(CoreHooks::resumeSounds);
+    if (isIOS() && Set_pauseCMDonBack && CoreHooks::holdServerCommands) CoreHooks::holdServerCommands(false);
+    run(CoreHooks::resumeClips);
+    // Each function runs once if it is still listed when its turn comes, so one
+    // that takes itself out (the restart step, a queued alert) skips no other,
+    // and one added meanwhile waits for the next resumption.
+    const std::vector<pf::Fn> list = Arr_actFun;
+    for (const auto& f : list)
+        if (contains(Arr_actFun, f)) f();
+    checkIsContextLosted();
+}
+
+void Config::stopGpuF(bool isANE) {
+    if (NowGpu && NowGpu->isStarted()) NowGpu->stop();
+    if (isANE) ++isStopByANE;
+    Log(std::string("stopGpu，isANE=") + (isANE ? "true" : "false"));
+}
+
+void Config::onRecoverGpuFromANE(const pf::Fn& f) {
+    funStartStat = f;
+    if (isRecovering) {
+        isWaiteRecoverANE = true;
+        return;
+    }
+    recoverGpuF();
+}
+
+bool Config::checkIsContextLosted() {
+    if (!NowGpu || !NowGpu->contextLost()) return false;
+    NowGpu->requestNewContext();
+    return true;
+}
+
+bool Config::isRecoveringGpu() { return count丢失 > 0; }
+
+void Config::closeGpu() {
+    run(CoreHooks::closeGpu);
+    if (NowGpu) {
+        const std::shared_ptr<GpuLayer> gpu = NowGpu;
+        NowGpu = nullptr;
+        gpu->dispose();
+    }
+}
+
+// ----- class registry -----
+
+void Config::registerClass(pf::ModuleClasses& module) {
+    using pf::Fn;
+    using pf::StaticMember;
+    using pf::Value;
+    auto getter = [](std::function<Value()> get) { return StaticMember{std::move(get), nullptr, Fn()}; };
+
+    pf::ClassRecord& c = module.add("com.MyClass.Config");
+    c.staticVar("stageW", stageW)
+        .staticVar("stageH", stageH)
+        .staticVar("TypeFit", TypeFit)
+        .staticVar("deviceWidth", deviceWidth)
+        .staticVar("deviceHeight", deviceHeight)
+        .staticVar("stageScale", stageScale)
+        .staticVar("stageScaleInfo", stageScaleInfo)
+        .staticVar("stageRealW", stageRealW)
+        .staticVar("stageRealH", stageRealH)
+        .staticVar("stageRec", stageRec)
+        .staticMember("mStage", StaticMember{[] { return Value(mStage); },
+                                             [](const Value& v) { mStage = v.asHost<AppStage>(); }, Fn()})
+        .staticVar("playSpeedTrue", playSpeedTrue)
+        .staticVar("frameMS", frameMS)
+        .staticVar("swfFPS", swfFPS)
+        .staticVar("canMutiTouch", canMutiTouch)
+        .staticVar("iSWakongping", iSWakongping)
+        .staticVar("MainDevice", MainDevice)
+        .staticVar("OS", OS)
+        .staticVar("AIRVer", AIRVer)
+        .staticVar("Platform", Platform)
+        .staticVar("PF", PF)
+        .staticVar("DeviceInfos", DeviceInfos)
+        .staticVar("NameProgram", NameProgram)
+        .staticVar("VerMain", VerMain)
+        .staticVar("VerSecond", VerSecond)
+        .staticVar("Active", Active)
+        .staticMember("NowGpu", StaticMember{[] { return Value(NowGpu); },
+                                             [](const Value& v) { NowGpu = v.asHost<GpuLayer>(); }, Fn()})
+        .staticVar("is4096", is4096)
+        .staticVar("isLowphone", isLowphone)
+        .staticVar("canLoadAsync", canLoadAsync)
+        .staticVar("isStopByANE", isStopByANE)
+        .staticVar("Set_pauseCMDonBack", Set_pauseCMDonBack)
+        .staticVar("ClassLostContext", ClassLostContext)
+        .staticVar("Debug", Debug)
+        .staticMember("Event_StageSizeChange", getter([] { return Value(Event_StageSizeChange); }))
+        .staticVar("mainClassInstance", mainClassInstance)
+        .staticVar("isOriginalSWF", isOriginalSWF)
+        .staticVar("isRestarted", isRestarted)
+        .staticVar("globalData", globalData)
+        .staticVar("canErrorMessage", canErrorMessage)
+        .staticMember("nowErrorMessage",
+                      StaticMember{[] { return nowErrorMessage ? Value(*nowErrorMessage) : Value::null(); },
+                                   [](const Value& v) {
+                                       if (v.isNullish())
+                                           nowErrorMessage.reset();
+                                       else
+                                           nowErrorMessage = v.toString();
+                                   },
+                                   Fn()})
+        .staticVar("FunRestart", FunRestart)
+        .staticVar("FunReloadSwf", FunReloadSwf)
+        .staticVar("FunClose", FunClose)
+        .staticVar("FunLog", FunLog)
+        .staticVar("FunThrowError", FunThrowError)
+        .staticMember("isPC", getter([] { return Value(isPC()); }))
+        .staticMember("isPad", getter([] { return Value(isPad()); }))
+        .staticMember("isRecoveringGpu", getter([] { return Value(isRecoveringGpu()); }))
+        .staticMethod("initF", Fn::make([] { initF(); }))
+        .staticMethod("Log", Fn::variadic([](std::span<const Value> args) {
+            LogValues(args);
+            return Value();
+        }))
+        .staticMethod("toStringF", Fn::make([](const Value& v) { return toStringF(v); }))
+        .staticMethod("addErrorMessage", Fn::variadic([](std::span<const Value> args) {
+            addErrorMessageValues(args);
+            return Value();
+        }))
+        .staticMethod("clearErrorMessage", Fn::make([] { clearErrorMessage(); }))
+        .staticMethod("onThrowError", Fn::make([](const std::string& message) { onThrowError(message); }))
+        .staticMethod("onRestart", Fn::make([] { onRestart(); }))
+        .staticMethod("on重启", Fn::make([] { onRestart(); }))
+        .staticMethod("onCloseProgram", Fn::make([] { onCloseProgram(); }))
+        .staticMethod("addActiveFun", Fn::make([](const Fn& f) { addActiveFun(f); }))
+        .staticMethod("removeActiveFun", Fn::make([](const Fn& f) { removeActiveFun(f); }))
+        .staticMethod("addDeActiveFun", Fn::make([](const Fn& f) { addDeActiveFun(f); }))
+        .staticMethod("removeDeActiveFun", Fn::make([](const Fn& f) { removeDeActiveFun(f); }))
+        .staticMethod("stopGpuF", Fn::make([](bool isANE) { stopGpuF(isANE); }))
+        .staticMethod("onRecoverGpuFromANE", Fn::make([](const Fn& f) { onRecoverGpuFromANE(f); }))
+        .staticMethod("checkIsContextLosted", Fn::make([] { return checkIsContextLosted(); }))
+        .staticMethod("closeGpu", Fn::make([] { closeGpu(); }));
+}

@@ -1,0 +1,4 @@
+// Anchors GpuLayer's virtual table in the core library.
+#include "core/GpuLayer.h"
+
+GpuLayer::~GpuLayer() = default;
