@@ -1,0 +1,159 @@
+#pragma once
+// The renderer: walks of the display tree hand it meshes, and it draws them
+// with OpenGL ES 2.0 in as few calls as it can. Consecutive meshes that share
+// root texture, smoothing, wrap mode, blend mode, style and clip rectangle
+// go into one vertex batch and one draw call; anything else ends the batch.
+//
+// State is a stack: each child pushes its transformation, alpha and blend
+// mode on top of its parent's. Vertices are transformed on the CPU into the
+// render target's points, so a batch may mix meshes of any transformation.
+//
+// Render targets stack too: the window's back buffer at the bottom, then
+// render textures and filter passes. Each target has its own stencil buffer
+// for masks and its own clip rectangles.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gpu/BlendMode.h"
+#include "platform/gpu/Matrix.h"
+#include "platform/gpu/Rectangle.h"
+#include "platform/gpu/TextureSmoothing.h"
+
+namespace pf::gpu {
+
+class ConcreteTexture;
+class DisplayObject;
+class Mesh;
+class MeshStyle;
+class Program;
+class RenderContext;
+
+class Painter {
+public:
+    struct State {
+        Matrix modelview;
+        double alpha = 1.0;
+        BlendFactors blend;
+    };
+
+    explicit Painter(RenderContext& context);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // The painter of the live drawing context, or null.
+    static Painter* current();
+    RenderContext& context() { return context_; }
+
+    // ----- frames -----
+    // Starts drawing into the window: stage points [0, w] × [0, h] map onto
+    // the view port (window pixels, from the top left).
+    void beginFrame(const Rectangle& viewPort, double stageWidth, double stageHeight);
+    void finishFrame();
+    // Fills the current target (within its area) with a colour.
+    void clear(std::uint32_t rgb, double alpha);
+
+    // ----- state -----
+    const State& state() const { return state_; }
+    void pushState();
+    void popState();
+    // Appends a child's transformation, multiplies its alpha and takes its
+    // blend mode ("auto" keeps the current one).
+    void setStateTo(const Matrix& transform, double alpha, const std::string& blendMode);
+    void setModelview(const Matrix& m) { state_.modelview = m; }
+    void setAlpha(double a) { state_.alpha = a; }
+    void setBlendMode(const std::string& mode);
+
+    // ----- drawing -----
+    void batchMesh(const Mesh& mesh);
+    void finishBatch();
+    // Draws a texture over a rectangle of the target (points, current
+    // modelview) with a program of the caller, whose uniforms `setup` sets;
+    // the standard textured program when none is given. Drawn at once.
+    void drawTexture(ConcreteTexture& texture, const Rectangle& rect, Program* program = nullptr,
+                     const std::function<void(Program&)>& setup = nullptr,
+                     TextureSmoothing smoothing = TextureSmoothing::Bilinear);
+
+    // Stencil masks: only what is drawn between the two calls, inside the
+    // mask's shape (outside when the maskee's mask is inverted), shows.
+    void drawMask(DisplayObject& mask, DisplayObject& maskee);
+    void eraseMask(DisplayObject& mask, DisplayObject& maskee);
+
+    // Clips to a rectangle of the current space (its bounds on the target);
+    // false, with nothing pushed, when nothing of it remains visible.
+    bool pushClipRect(const Rectangle& local);
+    void popClipRect();
+
+    // ----- render targets -----
+    // Draws into the texture from now on; `area` is the part of the current
+    // space (points) that the whole texture shows; default its own size.
+    // The texture's stencil is cleared; its colour is kept.
+    bool pushRenderTarget(ConcreteTexture& target, std::optional<Rectangle> area = std::nullopt);
+    void popRenderTarget();
+    // The area of the current target, in its points.
+    Rectangle targetArea() const;
+    // Target pixels per point of the current target.
+    double targetPixelScale() const;
+
+    // ----- programs -----
+    Program* program(const MeshStyle& style, bool textured);
+    // A program by key, compiled from the sources on first use; null when it
+    // does not compile (the error goes to stderr once).
+    Program* program(const std::string& key, const std::string& vertexSource, const std::string& fragmentSource);
+
+    // Draw calls since the last reset (beginFrame resets).
+    int drawCount() const { return drawCount_; }
+
+private:
+    struct Target {
+        ConcreteTexture* texture = nullptr;  // null: the window
+        unsigned fbo = 0;
+        int pixelWidth = 0, pixelHeight = 0;
+        Rectangle area;        // points shown
+        Rectangle viewPort;    // window only: pixels, from the top left
+        int maskDepth = 0;
+        std::vector<Rectangle> clips;  // in target points
+    };
+    struct BatchKey {
+        ConcreteTexture* texture = nullptr;
+        unsigned glName = 0;
+        TextureSmoothing smoothing = TextureSmoothing::Bilinear;
+        bool repeat = false;
+        BlendFactors blend;
+        const MeshStyle* style = nullptr;
+        std::optional<Rectangle> clip;
+    };
+    struct GpuVertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+
+    void applyTarget();
+    void applyStencil();
+    void applyScissor(const std::optional<Rectangle>& clip);
+    void flush(Program* overrideProgram, const std::function<void(Program&)>& setup);
+    void batchRect(const Rectangle& rect);
+    void renderMaskShape(DisplayObject& mask);
+    std::optional<Rectangle> currentClip() const;
+    bool compatible(const BatchKey& a, const BatchKey& b) const;
+
+    RenderContext& context_;
+    State state_;
+    std::vector<State> stack_;
+    std::vector<Target> targets_;
+    std::vector<GpuVertex> vertices_;
+    std::vector<std::uint16_t> indices_;
+    BatchKey key_;
+    std::shared_ptr<MeshStyle> untexturedStyle_;
+    unsigned vbo_ = 0, ibo_ = 0;
+    int drawCount_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
+    std::unordered_map<std::string, bool> failedPrograms_;
+};
+
+}  // namespace pf::gpu
