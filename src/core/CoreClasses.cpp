@@ -4,11 +4,13 @@
 
 #include "core/Config.h"
 #include "core/MainManager.h"
+#include "core/MyLoader.h"
 #include "core/tools/ToolClasses.h"
 
 void registerCoreClasses(pf::ModuleClasses& module) {
     Config::registerClass(module);
     MainManager::registerClass(module);
+    MyLoader::registerClass(module);
 
     registerToolClasses(module);
 }

@@ -46,7 +46,7 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool AtomicFile::write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                       Durability durability) {
+                       Durability durability, unsigned mode) {
     if (!target.has_filename()) return false;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
@@ -59,7 +59,7 @@ bool AtomicFile::write(const std::filesystem::path& target, std::span<const std:
     for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
         temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                          std::to_string(tempCounter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;

@@ -17,10 +17,15 @@ public:
         Unsynced,  // for bulk writes that can be redone (zip extraction)
     };
 
+    // The permission bits of a new file (less the process's umask).
+    static constexpr unsigned kDefaultMode = 0644;
+
     // Writes `bytes` as the whole content of `target`, making missing parent
     // folders. False when anything failed; the old content is then intact.
+    // The file has `mode` from its first byte on, so a private file is never
+    // readable by others, not even for a moment.
     static bool write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                      Durability durability = Durability::Synced);
+                      Durability durability = Durability::Synced, unsigned mode = kDefaultMode);
 };
 
 }  // namespace pf::io

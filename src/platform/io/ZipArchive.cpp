@@ -1,6 +1,7 @@
 // Zip reading from memory on libzip, and confined extraction.
 #include "platform/io/ZipArchive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -74,6 +75,11 @@ std::optional<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes) 
         entry.name = st.name;
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         entry.isFolder = !entry.name.empty() && entry.name.back() == '/';
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX)
+            entry.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
         impl->entries.push_back(std::move(entry));
     }
     return ZipArchive(std::move(impl));
@@ -125,7 +131,7 @@ bool ZipArchive::extractTo(const std::filesystem::path& root, std::string_view f
     targets.reserve(entries.size());
     for (const auto& entry : entries) {
         const auto rel = SafePath::relative(entry.name);
-        if (!rel || (rel->empty() && !entry.isFolder)) return false;
+        if (!rel || entry.isLink || (rel->empty() && !entry.isFolder)) return false;
         auto target = SafePath::join(root, base->empty() ? *rel : *base + "/" + *rel);
         if (!target) return false;
         targets.push_back(std::move(*target));

@@ -2,9 +2,9 @@
 // pf::io::ZipArchive: a zip archive read from memory (web pages and updates
 // arrive as zip bytes). Entries keep their archive order; folder entries are
 // listed as the archive has them. Extraction confines every entry name with
-// SafePath: one hostile name fails the whole extraction before anything is
-// written. Corrupt archives fail to open, or fail the read of the damaged
-// entry; nothing throws.
+// SafePath: one hostile name, or a symbolic link, fails the whole extraction
+// before anything is written. Corrupt archives fail to open, or fail the read
+// of the damaged entry; nothing throws.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -107,6 +107,17 @@ TEST(ZipArchive, oneHostileEntryFailsTheWholeExtractionAndWritesNothing) {
     }
 }
 
+TEST(ZipArchive, symbolicLinkEntryIsListedAsALinkAndFailsTheExtraction) {
+    pf::test::TempDir tmp;
+    const auto bytes = pf::test::ZipBuilder().file("good.txt", "g").link("up", "../../..").bytes();
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip);
+    EXPECT_FALSE(zip->entries()[0].isLink);
+    EXPECT_TRUE(zip->entries()[1].isLink);
+    EXPECT_FALSE(zip->extractTo(tmp / "root", "h5/x"));
+    EXPECT_TRUE(allNames(tmp.path()).empty());
+}
+
 TEST(ZipArchive, hostileTargetFolderIsRefused) {
     pf::test::TempDir tmp;
     auto zip = ZipArchive::open(sampleZip());

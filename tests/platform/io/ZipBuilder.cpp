@@ -36,11 +36,18 @@ void text(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.e
 
 constexpr std::uint32_t kUtf8NamesFlag = 0x0800;
 constexpr std::uint32_t kDos1980 = 0x21;  // 1980-01-01, the earliest DOS date
+constexpr std::uint32_t kMadeByUnix = (3u << 8) | 20;
+constexpr std::uint32_t kUnixLinkAttributes = 0120777u << 16;  // S_IFLNK, rwxrwxrwx
 
 }  // namespace
 
 ZipBuilder& ZipBuilder::file(std::string_view name, std::string_view content) {
     entries_.push_back(Entry{std::string(name), std::string(content)});
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::link(std::string_view name, std::string_view target) {
+    entries_.push_back(Entry{std::string(name), std::string(target), true});
     return *this;
 }
 
@@ -68,7 +75,7 @@ std::vector<std::uint8_t> ZipBuilder::bytes() const {
         text(out, e.content);
 
         u32(central, 0x02014b50);
-        u16(central, 20);
+        u16(central, e.link ? kMadeByUnix : 20);
         u16(central, 20);
         u16(central, kUtf8NamesFlag);
         u16(central, 0);
@@ -82,7 +89,7 @@ std::vector<std::uint8_t> ZipBuilder::bytes() const {
         u16(central, 0);
         u16(central, 0);
         u16(central, 0);
-        u32(central, 0);
+        u32(central, e.link ? kUnixLinkAttributes : 0);
         u32(central, offset);
         text(central, e.name);
     }

@@ -13,12 +13,15 @@ public:
     ZipBuilder& file(std::string_view name, std::string_view content);
     // A folder entry; `name` should end in "/".
     ZipBuilder& folder(std::string_view name) { return file(name, ""); }
+    // A symbolic link to `target`, as Unix archivers store one.
+    ZipBuilder& link(std::string_view name, std::string_view target);
     std::vector<std::uint8_t> bytes() const;
 
 private:
     struct Entry {
         std::string name;
         std::string content;
+        bool link = false;
     };
     std::vector<Entry> entries_;
 };
