@@ -39,3 +39,34 @@ void AppStage::afterFrame() {
     exitingRaised_ = true;
     listOf(Event::Exiting).run();
 }
+
+void AppStage::resize(int width, int height) {
+    stageWidth = width;
+    stageHeight = height;
+    listOf(Event::Resize).run();
+}
+
+AppStage::ListenerId AppStage::addKeyListener(bool down, KeyListener listener) {
+    const ListenerId id = nextId_++;
+    keyListeners_.emplace(id, std::make_pair(down, std::move(listener)));
+    return id;
+}
+
+bool AppStage::removeKeyListener(ListenerId id) { return keyListeners_.erase(id) != 0; }
+
+// Same rule as the other events: a listener added during the dispatch waits
+// for the next key, one removed is not called again.
+bool AppStage::dispatchKey(bool down, int keyCode) {
+    KeyEvent event{keyCode, false};
+    const ListenerId last = nextId_;
+    for (auto it = keyListeners_.begin(); it != keyListeners_.end();) {
+        const ListenerId id = it->first;
+        if (id >= last) break;
+        if (it->second.first == down) {
+            const KeyListener listener = it->second.second;
+            listener(event);
+        }
+        it = keyListeners_.upper_bound(id);
+    }
+    return event.defaultPrevented;
+}

@@ -3,13 +3,17 @@
 #include "core/Config.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <limits>
 
 #include "core/AppStage.h"
 #include "core/CoreHooks.h"
 #include "core/GpuLayer.h"
+#include "core/GpuRuntimeLayer.h"
 #include "core/MainManager.h"
+#include "core/MyEventManager.h"
+#include "core/tools/Rectangle.h"
 #include "core/ValueTextForm.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
@@ -102,12 +106,21 @@ int Config::count丢失 = 0;
 std::uint64_t Config::activateListener = 0;
 std::uint64_t Config::deactivateListener = 0;
 pf::TimerId Config::recoverTimer{};
+bool Config::gpuFinish = false;
+pf::Fn Config::gpuStartFun;
+bool Config::gpuWith3D = false;
+pf::Value Config::mc丢失 = pf::Value::null();
+bool Config::is恢复计时 = false;
+std::uint64_t Config::resizeListener = 0;
+bool Config::earlyRestartDone = false;
 
 void Config::restoreDefaults() {
     if (mStage) {
         mStage->removeEventListener(activateListener);
         mStage->removeEventListener(deactivateListener);
+        mStage->removeEventListener(resizeListener);
     }
+    resizeListener = 0;
     if (recoverTimer != pf::TimerId{}) stageRuntime().cancelTimer(recoverTimer);
     activateListener = deactivateListener = 0;
     recoverTimer = pf::TimerId{};
@@ -162,6 +175,11 @@ void Config::restoreDefaults() {
     isWaiteRecoverANE = false;
     funStartStat = pf::Fn();
     count丢失 = 0;
+    gpuFinish = false;
+    gpuStartFun = pf::Fn();
+    gpuWith3D = false;
+    mc丢失 = pf::Value::null();
+    is恢复计时 = false;
 }
 
 // ----- runtime set-up and device tests -----
@@ -435,8 +453,217 @@ void Config::closeGpu() {
         NowGpu = nullptr;
         gpu->dispose();
     }
+    if (mStage) mStage->removeEventListener(resizeListener);
+    resizeListener = 0;
+    run(CoreHooks::refitLayers);
 }
 
+// ----- display start-up and fit -----
+
+namespace {
+
+// The start marker initGpu hands to the fit, so that it applies the numbers.
+const pf::Value& startMarker() {
+    static const pf::Value marker("initGpu");
+    return marker;
+}
+
+MyEventManager* bus() {
+    return MainManager::_instence && MainManager::_instence->MEM ? MainManager::_instence->MEM.get() : nullptr;
+}
+
+double truncated(double v) { return std::trunc(v); }
+
+}  // namespace
+
+void Config::initGpu(const pf::Fn& f, const pf::Value& s3d) {
+    if (NowGpu) {
+        if (f) f();
+        return;
+    }
+    gpuStartFun = f;
+    gpuWith3D = !s3d.isNullish();
+    onResizeF(startMarker());
+    if (mStage) {
+        mStage->removeEventListener(resizeListener);
+        resizeListener = mStage->addEventListener(AppStage::Event::Resize, [] { onResizeF(pf::Value(true)); });
+    }
+
+    pf::gpu::GpuRuntime::Options options;
+    options.multitouch = canMutiTouch;
+    options.profile = Platform.find("_TV") != std::string::npos ? "baselineExtended" : "auto";
+    options.stageWidth = stageW;
+    options.stageHeight = stageH;
+    options.windowWidth = deviceWidth;
+    options.windowHeight = deviceHeight;
+    if (auto* rec = stageRec.asHost<Rectangle>().get())
+        options.viewPort = pf::gpu::Rectangle{rec->x, rec->y, rec->width, rec->height};
+    options.skipUnchangedFrames = true;
+    pf::gpu::GpuRuntime::RootFactory root;
+    if (CoreHooks::makeGpuRoot) root = [] { return CoreHooks::makeGpuRoot(); };
+    std::shared_ptr<GpuRuntimeLayer> layer = GpuRuntimeLayer::create(stageRuntime(), std::move(root), options);
+    if (!layer) {
+        Log("gpu启动失败");
+        return;
+    }
+    layer->start();
+    NowGpu = layer;
+
+    run(CoreHooks::createSourceManager);
+
+    if (MyEventManager* events = bus()) {
+        events->addListenF("gpu启动", startedListener());
+        events->addListenF("纹理丢失", lossListener());
+        events->addListenF("纹理恢复", restoreListener());
+    }
+}
+
+const pf::Fn& Config::startedListener() {
+    static const pf::Fn f = pf::Fn::make([] { gpuStartOK(); });
+    return f;
+}
+
+const pf::Fn& Config::lossListener() {
+    static const pf::Fn f = pf::Fn::make([] { on纹理丢失F(); });
+    return f;
+}
+
+const pf::Fn& Config::restoreListener() {
+    static const pf::Fn f = pf::Fn::make([] { onRecoverTextureF(); });
+    return f;
+}
+
+const pf::Fn& Config::forcedRestore() {
+    static const pf::Fn f = pf::Fn::make([] { on强制恢复(); });
+    return f;
+}
+
+void Config::gpuStartOK() {
+    const std::string profile = NowGpu ? NowGpu->profile() : std::string();
+    Log("gpu启动成功：", profile);
+    if (!gpuWith3D && profile != "baselineExtended" && profile != "standardExtended" && profile != "enhanced") {
+        is4096 = false;
+        if (CoreHooks::setResourcePacing) CoreHooks::setResourcePacing(kLowEndPacingFrames, kLowEndPacingFrames);
+        isLowphone = true;
+        Log("判定为低配版本！不支持4096！", profile);
+    }
+    if (MyEventManager* events = bus()) events->removeListenF("gpu启动", startedListener());
+    run(CoreHooks::refitLayers);
+    gpuFinish = true;
+    const pf::Fn f = gpuStartFun;
+    gpuStartFun = pf::Fn();
+    if (f) f();
+}
+
+void Config::onResizeF(const pf::Value& e) {
+    int width = 0;
+    int height = 0;
+    if (mStage) {
+        if (isIOS()) {
+            width = mStage->fullScreenWidth;
+            height = mStage->fullScreenHeight;
+        } else {
+            width = mStage->stageWidth;
+            height = mStage->stageHeight;
+            // A desktop window of a phone-sized design opens at twice the
+            // size the layout needs.
+            if (MainDevice != "AND" && mStage->stageHeight > mStage->fullScreenWidth) {
+                width /= 2;
+                height /= 2;
+            }
+        }
+    }
+    if (width == deviceWidth && height == deviceHeight) return;
+    deviceWidth = width;
+    deviceHeight = height;
+
+    const double sx = static_cast<double>(deviceWidth) / stageW;
+    const double sy = static_cast<double>(deviceHeight) / stageH;
+    if (TypeFit == 1) {
+        stageRec = Rectangle::make(0, 0, deviceWidth, deviceHeight);
+        stageScale = pf::Value::array({pf::Value(sx), pf::Value(sy)});
+        stageRealW = deviceWidth;
+        stageRealH = deviceHeight;
+    } else if (TypeFit == 2) {
+        const double scale = std::max(sx, sy);
+        stageScale = pf::Value(scale);
+        stageRec = Rectangle::make(0, 0, stageW * scale, stageH * scale);
+        const double visibleW = deviceWidth / scale;
+        const double visibleH = deviceHeight / scale;
+        stageScaleInfo = pf::Value::object({{"屏幕w", pf::Value(visibleW)}, {"屏幕h", pf::Value(visibleH)}});
+        stageRealW = static_cast<int>(truncated(visibleW));
+        stageRealH = static_cast<int>(truncated(visibleH));
+    } else {
+        const double scale = std::min(sx, sy);
+        stageScale = pf::Value(scale);
+        const double w = truncated(stageW * scale);
+        const double h = truncated(stageH * scale);
+        stageRec = Rectangle::make(truncated((deviceWidth - w) / 2), truncated((deviceHeight - h) / 2), w, h);
+        stageRealW = deviceWidth;
+        stageRealH = deviceHeight;
+    }
+    if (e.isNullish()) return;
+
+    Log("屏幕宽" + std::to_string(deviceWidth) + "屏幕高" + std::to_string(deviceHeight) + "，屏幕真实占用gpu屏幕的：",
+        stageScaleInfo);
+    const int framesRun = MainManager::_instence ? MainManager::_instence->Time : 0;
+    const bool early = gpuFinish && !isPC() && Active && isStopByANE == 0 && framesRun < static_cast<int>(playSpeedTrue);
+    if (early && !earlyRestartDone) {
+        earlyRestartDone = true;
+        onRestart();
+    } else if (NowGpu) {
+        if (auto* rec = stageRec.asHost<Rectangle>().get()) NowGpu->setViewPort(rec->x, rec->y, rec->width, rec->height);
+        Log("刷新gpu显示范围：", NowGpu->viewPortText());
+    } else {
+        Log("没有NowGpu??", pf::Value::null());
+    }
+    if (MyEventManager* events = bus()) {
+        events->dispatchF(std::string(Event_StageSizeChange));
+        run(CoreHooks::recoverAlert);
+    }
+}
+
+void Config::onForceCreateNewContext() {
+    if (NowGpu) NowGpu->requestNewContext();
+}
+
+void Config::on纹理丢失F() {
+    ++count丢失;
+    if (!mc丢失.isNullish()) return;
+    if (!ClassLostContext.isNullish() && CoreHooks::showLossOverlay) mc丢失 = CoreHooks::showLossOverlay(ClassLostContext);
+    if (CoreHooks::setGpuRootVisible) CoreHooks::setGpuRootVisible(false);
+}
+
+void Config::onRecoverTextureF(std::span<const pf::Value> args) {
+    if (args.empty())
+        --count丢失;
+    else
+        count丢失 = 0;
+    if (count丢失 <= 0) {
+        count丢失 = 0;
+        if (!mc丢失.isNullish()) {
+            if (CoreHooks::removeLossOverlay) CoreHooks::removeLossOverlay(mc丢失);
+            mc丢失 = pf::Value::null();
+        }
+        if (MainManager::_instence) MainManager::_instence->remove_delayFunction(pf::Value(forcedRestore()));
+        is恢复计时 = false;
+        const bool hidden = CoreHooks::gpuRootVisible && !CoreHooks::gpuRootVisible();
+        if (hidden) {
+            if (CoreHooks::setGpuRootVisible) CoreHooks::setGpuRootVisible(true);
+            run(CoreHooks::recoverAlert);
+        }
+        return;
+    }
+    if (is恢复计时) return;
+    is恢复计时 = true;
+    if (MainManager::_instence)
+        MainManager::_instence->add_delayFunction(pf::Value(forcedRestore()), playSpeedTrue * kForcedRestoreSeconds);
+}
+
+void Config::on强制恢复() {
+    const pf::Value force(true);
+    onRecoverTextureF(std::span<const pf::Value>(&force, 1));
+}
 // ----- class registry -----
 
 void Config::registerClass(pf::ModuleClasses& module) {
@@ -527,5 +754,12 @@ void Config::registerClass(pf::ModuleClasses& module) {
         .staticMethod("stopGpuF", Fn::make([](bool isANE) { stopGpuF(isANE); }))
         .staticMethod("onRecoverGpuFromANE", Fn::make([](const Fn& f) { onRecoverGpuFromANE(f); }))
         .staticMethod("checkIsContextLosted", Fn::make([] { return checkIsContextLosted(); }))
-        .staticMethod("closeGpu", Fn::make([] { closeGpu(); }));
+        .staticMethod("closeGpu", Fn::make([] { closeGpu(); }))
+        .staticMethod("initGpu", Fn::make([](const Fn& f, const Value& s3d) { initGpu(f, s3d); }))
+        .staticMethod("onResizeF", Fn::make([](const Value& e) { onResizeF(e); }))
+        .staticMethod("onForceCreateNewContext", Fn::make([] { onForceCreateNewContext(); }))
+        .staticMethod("onRecoverTextureF", Fn::variadic([](std::span<const Value> args) {
+            onRecoverTextureF(args);
+            return Value();
+        }));
 }

@@ -158,6 +158,19 @@ public:
     // Ends the application.
     static void onCloseProgram();
 
+    // ----- display start-up and fit -----
+    // Starts the GPU display layer and calls `f` once its root has started;
+    // with the layer already made, calls `f` at once. `s3d` is a 3D stage to
+    // share (none in this system; with one the low-end test is skipped).
+    static void initGpu(const pf::Fn& f, const pf::Value& s3d = pf::Value::null());
+    // Recomputes the device size and the fit. Null only computes the numbers;
+    // any other value (the resize event, initGpu's marker) also applies them.
+    static void onResizeF(const pf::Value& e);
+    // Throws the drawing context away and asks for a new one.
+    static void onForceCreateNewContext();
+    // One texture restoration without arguments; a forced full one with any.
+    static void onRecoverTextureF(std::span<const pf::Value> args = {});
+
     // ----- background and resumption -----
     static void addActiveFun(const pf::Fn& f);
     static void removeActiveFun(const pf::Fn& f);
@@ -180,6 +193,12 @@ public:
     // Ends the GPU layer (restart and exit teardown).
     static void closeGpu();
 
+    // The early restart (a resize in the first second after the GPU layer
+    // started) has run in this process. A second early resize refits
+    // instead, so a device that resizes after every start cannot restart
+    // forever; restoreDefaults leaves it alone on purpose.
+    static bool earlyRestartDone;
+
     // Back to the state of a freshly loaded module: every field at its
     // default, the lists empty, nothing waiting.
     static void restoreDefaults();
@@ -193,7 +212,22 @@ public:
     // double nearest 4.1 / 3.
     static constexpr double kPadRatio = 1.3666666666666665;
 
+    // Frames between two loads and two releases of the resource manager on a
+    // low-end GPU profile, where uploads stall the frame.
+    static constexpr int kLowEndPacingFrames = 10;
+    // Seconds after the first partial texture restoration at which the GPU
+    // root is shown whatever the count says, so a lost "纹理恢复" never
+    // leaves the screen blank.
+    static constexpr unsigned kForcedRestoreSeconds = 5;
+
 private:
+    static void gpuStartOK();
+    static const pf::Fn& startedListener();
+    static const pf::Fn& lossListener();
+    static const pf::Fn& restoreListener();
+    static const pf::Fn& forcedRestore();
+    static void on纹理丢失F();
+    static void on强制恢复();
     static void realRestart();
     static void tearDown();
     static void recoverGpuF();
@@ -211,4 +245,10 @@ private:
     static std::uint64_t activateListener;
     static std::uint64_t deactivateListener;
     static pf::TimerId recoverTimer;
+    static bool gpuFinish;
+    static pf::Fn gpuStartFun;
+    static bool gpuWith3D;
+    static pf::Value mc丢失;
+    static bool is恢复计时;
+    static std::uint64_t resizeListener;
 };

@@ -5,12 +5,14 @@
 #include "core/Config.h"
 #include "core/MainManager.h"
 #include "core/MyLoader.h"
+#include "core/MySceneManager.h"
 #include "core/tools/ToolClasses.h"
 
 void registerCoreClasses(pf::ModuleClasses& module) {
     Config::registerClass(module);
     MainManager::registerClass(module);
     MyLoader::registerClass(module);
+    MySceneManager::registerClass(module);
 
     registerToolClasses(module);
 }

@@ -39,6 +39,7 @@ void CoreHooks::clearAll() {
     destroyServerTable = nullptr;
     destroyTextGlyphs = nullptr;
     makeTmpTween = nullptr;
+    fadeTo = nullptr;
     pauseClips = nullptr;
     resumeClips = nullptr;
     pauseSounds = nullptr;
@@ -47,4 +48,16 @@ void CoreHooks::clearAll() {
     describeRuntime = nullptr;
     setAsyncTextureUpload = nullptr;
     uncaughtError = nullptr;
+    makeGpuRoot = nullptr;
+    gpuViewLayer = nullptr;
+    gpuTopLayer = nullptr;
+    setGpuRootVisible = nullptr;
+    gpuRootVisible = nullptr;
+    refitLayers = nullptr;
+    createSourceManager = nullptr;
+    setResourcePacing = nullptr;
+    showLossOverlay = nullptr;
+    removeLossOverlay = nullptr;
+    recoverAlert = nullptr;
+    askAlert = nullptr;
 }

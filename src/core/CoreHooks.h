@@ -16,6 +16,10 @@
 
 class AppStage;
 class TemporaryTween;
+namespace pf::gpu {
+class DisplayObject;
+class DisplayObjectContainer;
+}
 
 class CoreHooks {
 public:
@@ -32,8 +36,8 @@ public:
     static inline std::function<void()> destroyTextInputs;    // `MyTextInput.DestroyALL`
     static inline std::function<void()> destroySocket;        // `MgsSocket.getInstance().destroyF`
     static inline std::function<void()> destroySoundManager;  // `MySoundManager.destroyF`
-    // The parts of `Config.closeGpu` beyond disposing `NowGpu`: the sound and
-    // resource managers, the resize listener and the refit of the classic layers.
+    // What `Config.closeGpu` ends before it disposes `NowGpu`: the sound and
+    // resource managers.
     static inline std::function<void()> closeGpu;
 
     // ----- frame loop -----
@@ -45,6 +49,11 @@ public:
     static inline std::function<std::shared_ptr<TemporaryTween>(const pf::Value& target, double seconds,
                                                                 const pf::Value& properties)>
         makeTmpTween;
+    // Fades `target` to `alpha` over `seconds` of frame-loop time, without
+    // easing, on a `TmpTween`; `onEnd` (may be empty) runs when it completes.
+    // False when no fade could be made.
+    static inline std::function<bool(const pf::Value& target, double seconds, double alpha, std::function<void()> onEnd)>
+        fadeTo;
 
     // ----- background and resumption -----
     static inline std::function<void()> pauseClips;                 // `MyMC.pauseF`
@@ -52,6 +61,35 @@ public:
     static inline std::function<void()> pauseSounds;                // `MySoundManager.instance.pauseAll`
     static inline std::function<void()> resumeSounds;               // `MySoundManager.instance.resumeAll`
     static inline std::function<void(bool hold)> holdServerCommands;  // `MgsSocket` `pause`
+
+    // ----- display start-up and GPU-context recovery -----
+    // Makes the GPU root (`LayerGpuManager`); the GPU layer calls it once its
+    // drawing context is ready. Empty gives the layer no root.
+    static inline std::function<std::shared_ptr<pf::gpu::DisplayObject>()> makeGpuRoot;
+    // The GPU root's two layers (`LayerGpuManager.instance.LayerView`,
+    // `LayerTop`); null while there is no root.
+    static inline std::function<std::shared_ptr<pf::gpu::DisplayObjectContainer>()> gpuViewLayer;
+    static inline std::function<std::shared_ptr<pf::gpu::DisplayObjectContainer>()> gpuTopLayer;
+    // Shows or hides the GPU root, and tells whether it shows (a missing root shows).
+    static inline std::function<void(bool visible)> setGpuRootVisible;
+    static inline std::function<bool()> gpuRootVisible;
+    static inline std::function<void()> refitLayers;            // `LayerManager.onResizeF`
+    static inline std::function<void()> createSourceManager;    // `MySourceManager.getInstance`
+    // Spaces the resource manager's loads and releases by these frame counts
+    // (`MySourceManager.LoadWaite`, `RemoveWaite`).
+    static inline std::function<void(int loadWait, int removeWait)> setResourcePacing;
+    // Makes the loss overlay from `Config.ClassLostContext` on the classic top
+    // layer and returns it (null when none could be made); the second removes it.
+    static inline std::function<pf::Value(const pf::Value& overlayClass)> showLossOverlay;
+    static inline std::function<void(const pf::Value& overlay)> removeLossOverlay;
+
+    // ----- alerts -----
+    // An open alert rebuilds itself for a new size or a restored context
+    // (`AlertWindow.onRecoverF`).
+    static inline std::function<void()> recoverAlert;
+    // The OK / Cancel question (`AlertWindow.showF` without custom texts):
+    // `answer` is called with true for OK and false for Cancel.
+    static inline std::function<void(const std::string& text, std::function<void(bool ok)> answer)> askAlert;
 
     // ----- runtime -----
     // Empty reads `RuntimeDescription::ofThisDevice()`.

@@ -4,6 +4,7 @@
 // state of its drawing context, which the frame loop's watchdog and the
 // activation recovery look at. The GPU platform plugs in by implementing it;
 // the core never reaches into the display tree itself.
+#include <string>
 #include <string_view>
 
 #include "platform/dyn/Host.h"
@@ -28,6 +29,13 @@ public:
     virtual void disposeContextForRebuild() = 0;
     // Throws the current context away and asks for a fresh one with the same profile.
     virtual void requestNewContext() = 0;
+
+    // The drawing context's profile name; empty without a context.
+    virtual std::string profile() const { return {}; }
+    // Where the stage shows on the device, in device pixels.
+    virtual void setViewPort(double /*x*/, double /*y*/, double /*width*/, double /*height*/) {}
+    // The view port's text form for the log, "(x=0, y=0, w=1280, h=640)".
+    virtual std::string viewPortText() const { return {}; }
 
     // Ends the layer for good (`Config.closeGpu`).
     virtual void dispose() = 0;

@@ -1,0 +1,4 @@
+// The classic display list's layer seam.
+#include "bundle/layers/ClassicLayer.h"
+
+ClassicLayer::~ClassicLayer() = default;
