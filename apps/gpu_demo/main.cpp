@@ -1,14 +1,16 @@
 // The GPU demo: brings up the runtime and the GPU stage with a small test
 // scene. In a desktop window by default; with "--headless --frames N
 // --screenshot FILE" it draws N frames without a display and writes the
-// last one as a PNG.
+// last one as a PNG. The classic stage draws over the GPU stage.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ClassicPanel.h"
 #include "DemoScene.h"
+#include "platform/classic/Stage.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Juggler.h"
@@ -65,6 +67,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     gpu.start();
+
+    // ----- classic stage -----
+    // A classic panel over the GPU scene, centred in the window (the classic
+    // stage counts window pixels). It goes before the GPU runtime does.
+    auto classic = pf::classic::Stage::create(runtime, &gpu);
+    {
+        constexpr double kPanelWidth = 560, kPanelHeight = 220;
+        auto panel = std::make_shared<ClassicPanel>(kPanelWidth, kPanelHeight);
+        panel->setX((classic->stageWidth() - kPanelWidth) / 2);
+        panel->setY(classic->stageHeight() - kPanelHeight - 40);
+        classic->addChild(panel);
+    }
 
     if (headless) {
         runtime.step(frames);

@@ -12,7 +12,9 @@ std::string asciiLower(std::string_view s) {
     return out;
 }
 
-constexpr std::array<std::string_view, 4> kSecretParts = {"密码", "验证码", "password", "passwd"};
+constexpr std::array<std::string_view, 7> kSecretParts = {
+    "密码", "验证码", "password", "passwd", "手机", "phone", "mobile",
+};
 constexpr std::array<std::string_view, 4> kSecretNames = {"pwd", "loginpass", "sig", "token"};
 
 // The index just past the closing quote of the JSON string opening at `open`;

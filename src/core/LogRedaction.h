@@ -15,10 +15,12 @@ public:
     // What stands in for a masked value.
     static constexpr std::string_view kMask = "******";
 
-    // Keys that hold a password, a verification code, a signature or a token:
-    // any key containing "密码" (password; also "账号密码", the stored account
-    // record), "验证码" (verification code), "password" or "passwd", and the keys
-    // "pwd", "LoginPass", "sig" and "token"; Latin letters in any case.
+    // Keys that hold a password, a verification code, a phone number, a
+    // signature or a token: any key containing "密码" (password; also
+    // "账号密码", the stored account record), "验证码" (verification code),
+    // "password", "passwd", "手机" (mobile phone: "手机号"), "phone" or
+    // "mobile", and the keys "pwd", "LoginPass", "sig" and "token"; Latin
+    // letters in any case.
     static bool isSecretKey(std::string_view key);
 
     // The text with every JSON value under a secret key masked; other texts

@@ -199,6 +199,7 @@ bool GpuRuntime::render(bool force) {
     painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
     painter_->clear(stage_->color(), 1.0);
     stage_->render(*painter_);
+    if (overlay_) overlay_(*painter_);
     painter_->finishFrame();
     lastDrawCount_ = painter_->drawCount();
     ++framesDrawn_;
@@ -215,6 +216,7 @@ std::shared_ptr<BitmapData> GpuRuntime::drawToBitmap() {
     painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
     painter_->clear(stage_->color(), 1.0);
     stage_->render(*painter_);
+    if (overlay_) overlay_(*painter_);
     painter_->finishFrame();
     lastDrawCount_ = painter_->drawCount();
     const int x0 = std::max(0, static_cast<int>(std::lround(viewPort_.x)));
@@ -240,6 +242,7 @@ void GpuRuntime::pollInput() {
     const double py = winH > 0 ? double(context_->windowHeight()) / winH : 1.0;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (eventObserver_) eventObserver_(e);
         switch (e.type) {
             case SDL_QUIT: runtime_.requestExit(0); break;
             case SDL_APP_WILLENTERBACKGROUND: runtime_.setActive(false); break;
@@ -298,6 +301,8 @@ void GpuRuntime::pollInput() {
 
 void GpuRuntime::dispose() {
     if (disposed_) return;
+    overlay_ = nullptr;
+    eventObserver_ = nullptr;
     disposed_ = true;
     started_ = false;
     rendering_ = false;

@@ -28,10 +28,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gpu/EventDispatcher.h"
 #include "platform/gpu/Rectangle.h"
 #include "platform/runtime/Runtime.h"
+
+union SDL_Event;
 
 namespace pf::gpu {
 
@@ -120,6 +123,17 @@ public:
     // next frame.
     void requestContext(const std::string& profile);
 
+    // ----- layers above -----
+    // Draws after the stage in every drawn frame, with the painter still in
+    // the stage's frame (the classic display list draws itself so); empty
+    // removes it. Whatever it shows must touch the RedrawTracker on change.
+    using OverlayDrawer = std::function<void(Painter&)>;
+    void setOverlayDrawer(OverlayDrawer drawer) { overlay_ = std::move(drawer); }
+    // Sees each window event polled in the Input phase before the GPU layer
+    // handles it (keys, wheel and the right button are not the GPU layer's).
+    using EventObserver = std::function<void(const SDL_Event&)>;
+    void setEventObserver(EventObserver observer) { eventObserver_ = std::move(observer); }
+
     // ----- frames -----
     // One frame of the GPU layer (steps 1 to 4 above) after `seconds`.
     void nextFrame(double seconds);
@@ -157,6 +171,8 @@ private:
     std::unique_ptr<Juggler> juggler_;
     std::unique_ptr<TouchProcessor> touches_;
     Rectangle viewPort_;
+    OverlayDrawer overlay_;
+    EventObserver eventObserver_;
     pf::HookId inputHook_{};
     pf::HookId frameHook_{};
     double lastFrameTime_ = -1;

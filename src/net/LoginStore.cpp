@@ -1,0 +1,4 @@
+// The interface's out-of-line destructor.
+#include "net/LoginStore.h"
+
+LoginStore::~LoginStore() = default;

@@ -1,0 +1,11 @@
+#pragma once
+// NetCoreHooks: connects the server link to the seams of the application
+// core (CoreHooks): the restart and exit teardown destroys the channel and
+// the server table, and the background handling holds and releases received
+// commands. The main module's start calls install() once.
+class NetCoreHooks {
+public:
+    NetCoreHooks() = delete;
+
+    static void install();
+};

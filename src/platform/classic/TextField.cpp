@@ -1,0 +1,375 @@
+// Classic text fields: text and markup, layout through the GPU text layout,
+// drawing and "event:" links.
+#include "platform/classic/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/classic/HtmlText.h"
+#include "platform/classic/MouseEvent.h"
+#include "platform/classic/TextEvent.h"
+#include "platform/gpu/ConcreteTexture.h"
+#include "platform/gpu/Image.h"
+#include "platform/gpu/Painter.h"
+#include "platform/gpu/Quad.h"
+#include "platform/gpu/TextLayout.h"
+#include "platform/gpu/Texture.h"
+
+namespace pf::classic {
+
+namespace {
+
+// A line with no text (an empty paragraph) is this many times its font size
+// high, about what a line of text of that size takes.
+constexpr double kEmptyLineFactor = 1.25;
+// An underline's thickness and its place below the text, per pixel of size.
+constexpr double kUnderlineThickness = 1.0 / 14;
+constexpr double kUnderlineDrop = 0.12;
+constexpr std::string_view kEventLinkPrefix = "event:";
+
+gpu::TextFormat toGpu(const TextFormat& f, bool aligned) {
+    gpu::TextFormat g;
+    g.font = f.font.value_or("");
+    g.size = f.size.value_or(12);
+    g.color = f.color.value_or(0);
+    g.bold = f.bold.value_or(false);
+    g.italic = f.italic.value_or(false);
+    g.horizontalAlign = aligned ? f.align.value_or("left") : "left";
+    g.verticalAlign = "top";
+    g.leading = f.leading.value_or(0);
+    g.letterSpacing = f.letterSpacing.value_or(0);
+    return g;
+}
+
+std::string escape(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+TextField::TextField() {
+    addEventListener(MouseEvent::kClick, [this](gpu::Event& e) {
+        auto* m = dynamic_cast<MouseEvent*>(&e);
+        if (m != nullptr && e.target() == this) onClick(m->localX, m->localY);
+    });
+}
+
+TextField::~TextField() = default;
+
+void TextField::invalidate() {
+    dirty_ = true;
+    changed();
+}
+
+std::string TextField::text() const { return HtmlText::plainText(runs_); }
+
+void TextField::setText(std::string_view text) {
+    runs_.clear();
+    std::string line;
+    auto flush = [&] {
+        if (!line.empty()) runs_.push_back({line, defaultFormat_});
+        line.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            flush();
+            runs_.push_back({"\n", defaultFormat_});
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            continue;
+        }
+        line += c;
+    }
+    flush();
+    html_ = escape(text);
+    invalidate();
+}
+
+void TextField::setHtmlText(std::string_view html) {
+    html_ = std::string(html);
+    runs_ = HtmlText::parse(html, defaultFormat_);
+    invalidate();
+}
+
+void TextField::setDefaultTextFormat(const TextFormat& format) {
+    defaultFormat_ = defaultFormat_.mergedWith(format);
+}
+
+void TextField::setTextFormat(const TextFormat& format) {
+    for (auto& r : runs_) r.format = r.format.mergedWith(format);
+    invalidate();
+}
+
+void TextField::setBoxSize(double width, double height) {
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
+    boxW_ = std::max(0.0, width);
+    boxH_ = std::max(0.0, height);
+    invalidate();
+}
+
+void TextField::setWordWrap(bool v) {
+    wordWrap_ = v;
+    invalidate();
+}
+
+void TextField::setAutoSize(std::string mode) {
+    if (mode != "none" && mode != "left" && mode != "center" && mode != "right") return;
+    autoSize_ = std::move(mode);
+    invalidate();
+}
+
+void TextField::setBackground(bool on, std::uint32_t color) {
+    background_ = on;
+    backgroundColor_ = color & 0xFFFFFF;
+    invalidate();
+}
+
+void TextField::setBorder(bool on, std::uint32_t color) {
+    border_ = on;
+    borderColor_ = color & 0xFFFFFF;
+    invalidate();
+}
+
+double TextField::textWidth() {
+    relayout();
+    return textRect_.width;
+}
+
+double TextField::textHeight() {
+    relayout();
+    return textRect_.height;
+}
+
+int TextField::numLines() {
+    relayout();
+    return lineCount_;
+}
+
+void TextField::relayout() {
+    if (!dirty_) return;
+    dirty_ = false;
+    pieces_.clear();
+    lineCount_ = 0;
+    const double g = gpu::TextLayout::kGutter;
+    const bool growWidth = autoSize_ != "none" && !wordWrap_;
+    const double layoutWidth = growWidth ? 0 : boxW_;
+
+    auto makePiece = [&](const gpu::TextLayout::Result& r, const TextRun& run, double x, double y) {
+        if (!r.bitmap) return;
+        Piece p;
+        // Without a drawing context (tools, tests) the text still has its
+        // place, so sizes and links work; it just shows nothing.
+        if (auto texture = gpu::Texture::fromBitmapData(r.bitmap, false, 1.0)) {
+            p.image = std::make_shared<gpu::Image>(texture);
+            p.image->readjustSize(r.textBounds.width, r.textBounds.height);
+            p.image->setColor(run.format.color.value_or(0));
+        }
+        p.rect = {x, y, r.textBounds.width, r.textBounds.height};
+        p.url = run.format.url.value_or("");
+        if (run.format.underline.value_or(false)) {
+            const double size = run.format.size.value_or(12);
+            p.underline = std::make_shared<gpu::Quad>(r.textBounds.width, std::max(1.0, size * kUnderlineThickness),
+                                                      run.format.color.value_or(0));
+        }
+        pieces_.push_back(std::move(p));
+    };
+
+    // Paragraphs: the runs between breaks.
+    std::vector<std::vector<const TextRun*>> paragraphs(1);
+    std::vector<const TextFormat*> paragraphFormat{&defaultFormat_};
+    for (const auto& r : runs_) {
+        if (r.isBreak()) {
+            paragraphs.emplace_back();
+            paragraphFormat.push_back(&r.format);
+            continue;
+        }
+        if (paragraphs.back().empty()) paragraphFormat.back() = &r.format;
+        paragraphs.back().push_back(&r);
+    }
+    if (runs_.empty()) paragraphs.clear();
+
+    double cursor = 0;  // top of the next line, below the top gutter
+    for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
+        const auto& para = paragraphs[pi];
+        const TextFormat& pf = *paragraphFormat[pi];
+        if (para.empty()) {
+            cursor += pf.size.value_or(12) * kEmptyLineFactor + pf.leading.value_or(0);
+            ++lineCount_;
+            continue;
+        }
+        const bool uniform =
+            std::all_of(para.begin(), para.end(), [&](const TextRun* r) { return r->format == para[0]->format; });
+        if (uniform) {
+            std::string text;
+            for (const auto* r : para) text += r->text;
+            const auto res = gpu::TextLayout::layout(text, toGpu(para[0]->format, !growWidth), layoutWidth, 0,
+                                                     wordWrap_, false, 1.0);
+            makePiece(res, *para[0], res.textBounds.x, cursor + res.textBounds.y - g);
+            lineCount_ += std::max<int>(1, static_cast<int>(res.lines.size()));
+            cursor += res.textBounds.height + para[0]->format.leading.value_or(0);
+            continue;
+        }
+        // Mixed formats: runs in a row, a new row where the next run would
+        // cross the box's right edge.
+        double x = g, rowHeight = 0;
+        std::size_t rowStart = pieces_.size();
+        auto endRow = [&] {
+            const double rowWidth = x - g;
+            const std::string align = pf.align.value_or("left");
+            const double room = boxW_ - 2 * g - rowWidth;
+            const double shift = growWidth || room <= 0 ? 0
+                                 : align == "center"    ? room / 2
+                                 : align == "right"     ? room
+                                                        : 0;
+            for (std::size_t k = rowStart; k < pieces_.size(); ++k) pieces_[k].rect.x += shift;
+            cursor += rowHeight;
+            ++lineCount_;
+            x = g;
+            rowHeight = 0;
+            rowStart = pieces_.size();
+        };
+        for (const auto* run : para) {
+            const auto res = gpu::TextLayout::layout(run->text, toGpu(run->format, false), 0, 0, false, false, 1.0);
+            const double w = res.textBounds.width;
+            if (wordWrap_ && x > g && x + w > boxW_ - g) endRow();
+            makePiece(res, *run, x, cursor + res.textBounds.y - g);
+            x += w;
+            rowHeight = std::max(rowHeight, res.textBounds.height);
+        }
+        endRow();
+    }
+
+    textRect_ = {};
+    for (std::size_t i = 0; i < pieces_.size(); ++i)
+        textRect_ = i == 0 ? pieces_[i].rect : textRect_.unionWith(pieces_[i].rect);
+    textRect_.width = std::max(textRect_.width, 0.0);
+    textRect_.height = std::max(textRect_.height, cursor);
+    if (autoSize_ != "none") {
+        boxH_ = cursor + 2 * g;
+        if (growWidth) {
+            const double newW = textRect_.right() + g;
+            // The box grows from its left, centre or right edge as asked.
+            if (autoSize_ == "center") setX(x() + (boxW_ - newW) / 2);
+            if (autoSize_ == "right") setX(x() + boxW_ - newW);
+            boxW_ = newW;
+        }
+    }
+    for (auto& p : pieces_) p.rect.y += g;
+    textRect_.y += g;
+    // A border is a one-pixel frame around the box, the background inside it.
+    borderEdges_.clear();
+    if (border_) {
+        const double w = boxW_, h = boxH_;
+        borderEdges_.push_back({std::make_shared<gpu::Quad>(w, 1, borderColor_), {0, 0}});
+        borderEdges_.push_back({std::make_shared<gpu::Quad>(w, 1, borderColor_), {0, std::max(0.0, h - 1)}});
+        borderEdges_.push_back({std::make_shared<gpu::Quad>(1, h, borderColor_), {0, 0}});
+        borderEdges_.push_back({std::make_shared<gpu::Quad>(1, h, borderColor_), {std::max(0.0, w - 1), 0}});
+    }
+    const double inset = border_ ? 2 : 0;
+    backgroundQuad_ = background_ ? std::make_shared<gpu::Quad>(std::max(0.0, boxW_ - inset),
+                                                               std::max(0.0, boxH_ - inset), backgroundColor_)
+                                  : nullptr;
+}
+
+gpu::Rectangle TextField::localBounds() const {
+    const_cast<TextField*>(this)->relayout();
+    return {0, 0, boxW_, boxH_};
+}
+
+DisplayObject* TextField::hitTest(const gpu::Point& local) {
+    if (!visible() || !mouseEnabled()) return nullptr;
+    return localBounds().contains(local) ? this : nullptr;
+}
+
+void TextField::onClick(double lx, double ly) {
+    relayout();
+    for (const auto& p : pieces_) {
+        if (!p.rect.contains(lx, ly) || p.url.rfind(kEventLinkPrefix, 0) != 0) continue;
+        auto keep = sharedFromThis();
+        dispatchEvent(
+            std::make_shared<TextEvent>(std::string(TextEvent::kLink), p.url.substr(kEventLinkPrefix.size())));
+        return;
+    }
+}
+
+void TextField::render(gpu::Painter& painter) {
+    relayout();
+    auto drawAt = [&](gpu::DisplayObject& o, double x, double y) {
+        painter.pushState();
+        painter.setStateTo(gpu::Matrix::translation(x, y), 1.0, "auto");
+        o.render(painter);
+        painter.popState();
+    };
+    if (backgroundQuad_) drawAt(*backgroundQuad_, border_ ? 1 : 0, border_ ? 1 : 0);
+    for (const auto& [edge, at] : borderEdges_) drawAt(*edge, at.x, at.y);
+    if (!painter.pushClipRect({0, 0, boxW_, boxH_})) return;
+    for (const auto& p : pieces_) {
+        if (p.image) drawAt(*p.image, p.rect.x, p.rect.y);
+        if (p.underline) {
+            const double size = p.rect.height / kEmptyLineFactor;
+            drawAt(*p.underline, p.rect.x, p.rect.bottom() - size * kUnderlineDrop);
+        }
+    }
+    painter.popClipRect();
+}
+
+void TextField::renderSilhouette(gpu::Painter& painter, std::uint32_t color, double alpha) {
+    relayout();
+    for (auto& p : pieces_) {
+        if (!p.image) continue;
+        if (!p.silhouette) {
+            p.silhouette = std::make_shared<gpu::Image>(p.image->texture());
+            p.silhouette->readjustSize(p.rect.width, p.rect.height);
+        }
+        if (p.silhouette->color() != (color & 0xFFFFFF)) p.silhouette->setColor(color & 0xFFFFFF);
+        painter.pushState();
+        painter.setStateTo(gpu::Matrix::translation(p.rect.x, p.rect.y), alpha, "auto");
+        p.silhouette->render(painter);
+        painter.popState();
+    }
+}
+
+bool TextField::hasProperty(std::string_view n) const {
+    return n == "text" || n == "htmlText" || n == "wordWrap" || n == "multiline" || n == "selectable" ||
+           n == "autoSize" || n == "textWidth" || n == "textHeight" || n == "numLines" ||
+           DisplayObject::hasProperty(n);
+}
+
+pf::Value TextField::getProperty(std::string_view n) const {
+    auto* self = const_cast<TextField*>(this);
+    if (n == "text") return text();
+    if (n == "htmlText") return html_;
+    if (n == "wordWrap") return wordWrap_;
+    if (n == "multiline") return multiline_;
+    if (n == "selectable") return selectable_;
+    if (n == "autoSize") return autoSize_;
+    if (n == "textWidth") return self->textWidth();
+    if (n == "textHeight") return self->textHeight();
+    if (n == "numLines") return self->numLines();
+    if (n == "width") return boxW_ * scaleX();
+    if (n == "height") return boxH_ * scaleY();
+    return DisplayObject::getProperty(n);
+}
+
+bool TextField::setProperty(std::string_view n, const pf::Value& v) {
+    if (n == "text") setText(v.toString());
+    else if (n == "htmlText") setHtmlText(v.toString());
+    else if (n == "wordWrap") setWordWrap(v.toBoolean());
+    else if (n == "multiline") setMultiline(v.toBoolean());
+    else if (n == "selectable") setSelectable(v.toBoolean());
+    else if (n == "autoSize") setAutoSize(v.toString());
+    // A text field's width and height set its box, not its scale.
+    else if (n == "width") setBoxSize(v.toNumber(), boxH_);
+    else if (n == "height") setBoxSize(boxW_, v.toNumber());
+    else return DisplayObject::setProperty(n, v);
+    return true;
+}
+
+}  // namespace pf::classic
