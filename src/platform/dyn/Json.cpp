@@ -163,6 +163,12 @@ private:
 }  // namespace
 
 std::optional<Value> Json::parse(std::string_view text, std::string* error) {
+    // A raw NUL byte is never valid JSON (inside strings it must be escaped),
+    // and the parser underneath would take it for the end of the text.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "JSON parse error at byte " + std::to_string(nul) + ": NUL byte";
+        return std::nullopt;
+    }
     ValueBuilder builder;
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                         true, false);

@@ -40,6 +40,13 @@ TEST(Json, malformedTextFailsWithoutThrowing) {
     }
 }
 
+TEST(Json, aNulByteIsNotTheEndOfTheText) {
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(Json::parse("{\"a\":1}\0garbage"sv));
+    EXPECT_FALSE(Json::parse("\"a\0b\""sv));
+    EXPECT_EQ(Json::parse(R"("a\u0000b")")->toString(), std::string("a\0b", 3));
+}
+
 TEST(Json, deepNestingIsRefused) {
     std::string deep(Json::kMaxDepth + 1, '[');
     deep += std::string(Json::kMaxDepth + 1, ']');
