@@ -1,8 +1,11 @@
-// The launcher executable. For now it sets up the platform from its flags and
-// drives the runtime: headless for a fixed number of frames, or with a window
-// until it is asked to exit.
+// The launcher executable: sets up the platform from its flags, brings up the
+// GPU stage with the classic display list over it, puts the launcher on the
+// classic stage and drives the runtime: headless for a fixed number of
+// frames, or with a window until it is asked to exit. With --screenshot the
+// last frame is written as a PNG.
 //
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
+//            [--screenshot=FILE]
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +14,11 @@
 #include <string>
 #include <system_error>
 
+#include "launcher/MainAND.h"
+#include "platform/classic/Stage.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/io/Files.h"
 #include "platform/io/Roots.h"
 #include "platform/runtime/CommandLine.h"
@@ -22,6 +30,10 @@ namespace {
 constexpr std::uint64_t kHeadlessDefaultFrames = 90;
 // Exit code for a command line that cannot be understood.
 constexpr int kUsageError = 2;
+constexpr int kStartError = 1;
+// The app's design stage.
+constexpr double kStageWidth = 1280;
+constexpr double kStageHeight = 720;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -66,7 +78,33 @@ int main(int argc, char** argv) {
         });
     }
 
-    const int code = runtime.run();
+    pf::gpu::GpuRuntime::Options gpuOptions;
+    gpuOptions.stageWidth = kStageWidth;
+    gpuOptions.stageHeight = kStageHeight;
+    gpuOptions.title = "Ziver";
+    pf::gpu::GpuRuntime gpu(
+        runtime, [] { return std::make_shared<pf::gpu::Sprite>(); }, gpuOptions);
+    if (!gpu.isValid()) {
+        std::fprintf(stderr, "launcher: %s\n", gpu.error().c_str());
+        return kStartError;
+    }
+    gpu.start();
+    int code = 0;
+    {
+        // The classic stage and everything on it go before the GPU runtime.
+        auto stage = pf::classic::Stage::create(runtime, &gpu);
+        auto launcher = pf::MainAND::create(stage, pf::LauncherSettings{});
+        code = runtime.run();
+        if (auto file = options.value("--screenshot")) {
+            auto bitmap = gpu.drawToBitmap();
+            if (!bitmap || !bitmap->savePng(*file)) {
+                std::fprintf(stderr, "launcher: could not write %s\n", file->c_str());
+                code = kStartError;
+            }
+        }
+        launcher->shutdown();
+        stage->removeChildren();
+    }
     std::printf("launcher: %llu frames, exit %d\n", static_cast<unsigned long long>(runtime.frameCount()), code);
     return code;
 }

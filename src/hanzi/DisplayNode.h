@@ -1,8 +1,8 @@
 #pragma once
 // hanzi::DisplayNode: what the character conversion needs of a node of the
 // classic display list, so that ZHCharTrans can rewrite every text field of a
-// container without depending on the display list itself. The classic display
-// list implements it for its containers and text fields.
+// container without depending on the display list itself. ClassicDisplayNode
+// implements it over the classic display list's containers and text fields.
 //
 // Contract of an implementation: a node is a text field, a container, or
 // neither (kinds derived from either answer as that kind); a node is the child

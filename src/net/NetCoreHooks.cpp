@@ -1,7 +1,11 @@
-// The server link's part in the core's teardown and background handling.
+// The server link's part in the core's teardown and background handling,
+// and its login store.
 #include "net/NetCoreHooks.h"
 
+#include <memory>
+
 #include "core/CoreHooks.h"
+#include "net/LoginStoreLSO.h"
 #include "net/MgsSocket.h"
 #include "net/NetMessageModel.h"
 
@@ -13,4 +17,5 @@ void NetCoreHooks::install() {
         if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
     };
     CoreHooks::holdServerCommands = [](bool hold) { MgsSocket::getInstance().pause(hold); };
+    LoginStore::current = std::make_shared<LoginStoreLSO>();
 }

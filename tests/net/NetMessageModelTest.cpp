@@ -10,10 +10,9 @@
 #include "NetTestFixture.h"
 #include "core/tools/Tool_Function.h"
 #include "platform/dyn/Object.h"
+#include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
-
-#include "platform/net/ClosedPort.h"
-#include "platform/net/StalledPort.h"
+#include "support/StalledPort.h"
 
 namespace {
 

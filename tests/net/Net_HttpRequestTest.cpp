@@ -9,9 +9,8 @@
 #include "NetTestFixture.h"
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/ScriptError.h"
+#include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
-
-#include "platform/net/ClosedPort.h"
 
 namespace {
 

@@ -185,6 +185,20 @@ public:
     static bool checkPointInRec(const pf::Value& p, const pf::Value& rect);
     static pf::Value localToGlobal(const pf::Value& target, double x, double y);
     static pf::Value globalToLocal(const pf::Value& target, double x, double y);
+    // `count` points of the Bézier curve with control points `anchors` at
+    // t = i / count (the end t = 1 is never among them); none for count <= 0.
+    static pf::Value getBezierPoints(const pf::Value& anchors, double count);
+
+    // ----- device -----
+    // True when an active interface other than loopback, cable tethering or
+    // a virtual adapter is up.
+    static bool isNetConnected();
+    // "AA-BB-CC-DD-EE-FF" of the first hardware interface, or null.
+    static pf::Value getMAC();
+    // The national identity-card number check, with the birth year 3 to 100
+    // years before the current year (UTC+8).
+    static bool validateIdCard(const std::string& id);
+    static bool validateIdCard(const std::string& id, int currentYear);
 
     static void registerClass(pf::ModuleClasses& module);
 };

@@ -86,6 +86,7 @@ void Tool_Function::registerClass(pf::ModuleClasses& module) {
     method(r, "checkPointInRec", [](const ScriptArgs& a) { return checkPointInRec(a.value(0), a.value(1)); });
     method(r, "localToGlobal",
            [](const ScriptArgs& a) { return localToGlobal(a.value(0), a.number(1), a.number(2)); });
+    method(r, "getBezierPoints", [](const ScriptArgs& a) { return getBezierPoints(a.value(0), a.number(1)); });
     method(r, "globalToLocal",
            [](const ScriptArgs& a) { return globalToLocal(a.value(0), a.number(1), a.number(2)); });
 }

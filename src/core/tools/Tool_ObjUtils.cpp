@@ -2,6 +2,7 @@
 // merging and key helpers.
 #include "core/tools/Tool_ObjUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <set>
@@ -34,10 +35,15 @@ using Kind = GpuDisplayHooks::Kind;
 
 // Marks by address, each with a weak reference that proves the marked
 // container is still the one at that address (a new container may reuse the
-// address of one that died).
+// address of one that died). Every bundle load marks its records, and an
+// entry of a dead container holds its memory block until the entry goes, so
+// marking purges dead entries whenever the table has doubled since the last
+// purge: it stays within twice the live marks, at amortised constant cost.
 struct SharedMarks {
+    // Below this the table is left alone: a purge would find little to drop.
+    static constexpr std::size_t kFirstPurgeAt = 256;
     std::unordered_map<const void*, std::weak_ptr<const void>> marks;
-    std::size_t pruneAt = 256;
+    std::size_t pruneAt = kFirstPurgeAt;
 };
 
 SharedMarks& sharedMarks() {
@@ -59,7 +65,7 @@ void markDeep(const pf::Value& v, std::unordered_set<const void*>& seen) {
     m.marks[ref.get()] = ref;
     if (m.marks.size() > m.pruneAt) {
         std::erase_if(m.marks, [](const auto& entry) { return entry.second.expired(); });
-        m.pruneAt = std::max<std::size_t>(256, m.marks.size() * 2);
+        m.pruneAt = std::max(SharedMarks::kFirstPurgeAt, m.marks.size() * 2);
     }
     if (auto a = v.asArray()) {
         for (const auto& item : a->items()) markDeep(item, seen);
@@ -362,6 +368,8 @@ bool Tool_ObjUtils::isShared(const pf::Value& value) {
     marks.erase(it);  // the marked container died; this one only took its address
     return false;
 }
+
+std::size_t Tool_ObjUtils::sharedMarkCount() { return sharedMarks().marks.size(); }
 
 // ----- members -----
 

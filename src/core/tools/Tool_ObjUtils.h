@@ -66,6 +66,10 @@ public:
     // shared data that the destroy helpers leave whole.
     static void markShared(const pf::Value& value);
     static bool isShared(const pf::Value& value);
+    // Entries in the table of marks, including those of containers that died
+    // since the last purge; marking purges them whenever the table has doubled
+    // since, so it stays within twice the marked containers alive.
+    static std::size_t sharedMarkCount();
 
     // ----- members -----
     // The target answers a call of that name. Answers are cached per class

@@ -10,7 +10,7 @@
 #include "FilesFixture.h"
 #include "core/tools/Tool_File.h"
 #include "platform/dyn/Fn.h"
-#include "platform/io/ZipBuilder.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

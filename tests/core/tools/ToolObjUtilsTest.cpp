@@ -2,6 +2,9 @@
 // data, the method test, copies, equality, merging and the key helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "FakeDisplayTree.h"
 #include "ToolsTestFixture.h"
 #include "core/tools/ClassValue.h"
@@ -240,6 +243,30 @@ TEST_F(ToolObjUtilsTest, aCopyOfSharedDataIsPrivateAgain) {
     EXPECT_EQ(record.get("list").length(), 2u);
     EXPECT_TRUE(O::isShared(record.get("list")));
     EXPECT_FALSE(O::isShared(Value(5)));
+}
+
+TEST_F(ToolObjUtilsTest, marksOfRecordsThatDiedDoNotPileUpOverManyLoads) {
+    // Every load marks a fresh record of three containers; most are dropped
+    // at once, one in a hundred is kept, as bundles come and go.
+    constexpr int kLoads = 20000;
+    constexpr int kKeepEvery = 100;
+    const std::size_t before = O::sharedMarkCount();
+    std::vector<Value> kept;
+    std::size_t most = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        Value record = Value::object({{"帧", Value::array({i})}, {"适配", Value::object({{"边距", i}})}});
+        O::markShared(record);
+        if (i % kKeepEvery == 0) kept.push_back(record);
+        most = std::max(most, O::sharedMarkCount());
+    }
+    const std::size_t liveMarks = before + 3 * (kept.size() + 1);
+    EXPECT_LE(most, 2 * liveMarks + 256);
+    for (const Value& record : kept) {
+        ASSERT_TRUE(O::isShared(record));
+        ASSERT_TRUE(O::isShared(record.get("帧")));
+        ASSERT_TRUE(O::isShared(record.get("适配")));
+    }
+    EXPECT_FALSE(O::isShared(Value::object({{"帧", Value::array({1})}})));
 }
 
 // ----- the method test -----

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ZipBuilder.h"
 #include "platform/io/ZipArchive.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace pf::io {
 namespace {

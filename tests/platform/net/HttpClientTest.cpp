@@ -11,10 +11,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
+#include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/Pump.h"
-
-#include "ClosedPort.h"
 
 namespace pf {
 namespace {

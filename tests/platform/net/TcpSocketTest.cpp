@@ -10,11 +10,10 @@
 #include "platform/net/TcpSocket.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
+#include "support/ClosedPort.h"
 #include "support/GameServer.h"
 #include "support/Pump.h"
-
-#include "ClosedPort.h"
-#include "StalledPort.h"
+#include "support/StalledPort.h"
 
 namespace pf {
 namespace {

@@ -13,10 +13,9 @@
 #include "platform/net/WebSocketClient.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
+#include "support/ClosedPort.h"
 #include "support/GameServer.h"
 #include "support/Pump.h"
-
-#include "ClosedPort.h"
 
 namespace pf {
 namespace {

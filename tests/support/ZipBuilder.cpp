@@ -1,5 +1,5 @@
 // Stored-entry zip writer: local headers, central directory, end record.
-#include "ZipBuilder.h"
+#include "support/ZipBuilder.h"
 
 #include <array>
 

@@ -1,0 +1,99 @@
+#pragma once
+// MyMap: a world of display objects seen through a camera: four stacked
+// layers that move and scale together, objects culled against the view and
+// given content as they come into it, drag panning, flicks that glide to a
+// stop, eased camera moves and zoom between limits.
+//
+// Every camera move reports its end: a move that is interrupted (by a tap, a
+// drag step or a newer move) calls its end callback too, so an owner that
+// stays busy until the end of a move can never stay busy for good.
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bundle/map/MyMap_camera.h"
+#include "bundle/map/MyMap_object.h"
+#include "bundle/map/MyMap_opition.h"
+#include "platform/dyn/Value.h"
+#include "platform/gpu/Sprite.h"
+
+class MainManagerOne;
+class TmpTween;
+class Point;
+
+class MyMap : public pf::gpu::Sprite {
+public:
+    explicit MyMap(const MyMap_opition& option);
+    ~MyMap() override;
+
+    // The object holding `display` on that layer, or null (logged) when the
+    // layer does not exist. NaN leaves x or y as they are.
+    std::shared_ptr<MyMap_object> addChildToLayer(const std::shared_ptr<pf::gpu::DisplayObject>& display, int layer,
+                                                  double x = NAN, double y = NAN, bool inAlwaysArea = true);
+
+    // Makes the option's always-present objects, 30 per frame, then calls
+    // onInitEnd once; onCameraChange is installed after the first batch.
+    void initF(const pf::Value& onInitEnd, const pf::Value& onCameraChange = pf::Value::null());
+
+    // Runs the update now and then on every app frame.
+    void addAutoEnterFrame();
+    void enterF();
+
+    // A tap at `point` (map coordinates): ends a running move, turns the
+    // point into world units (in place) and returns it.
+    pf::Value onTapPoint(const pf::Value& point);
+    // Drag steps ("类型" "移动") and releases ("类型" "滑动") with x and y.
+    void onMoveWithSlideDic(const pf::Value& slide);
+    void onMoveToTar(const pf::Value& target, double seconds = 0, const std::string& easing = "",
+                     const pf::Value& onEnd = pf::Value::null());
+    void changeCameraPositionDirect(double x, double y);
+    void changeCameraPosition(double dx = 0, double dy = 0);
+    void scaleCamera(double delta);
+    void cameraLookAt(const pf::Value& target);
+    void onSortLayer(int key);
+
+    void destroyF();
+
+    std::shared_ptr<pf::gpu::Sprite> layer(int key) const;
+    bool moving() const { return tmpT_ != nullptr; }
+
+    bool busy = false;
+    bool isMip = false;
+    MyMap_opition option;
+    MyMap_camera camera;
+    double spdMax = NAN;
+    double A_Slide = 20;
+    int x_layerMin = 0, x_layerMax = 0, y_layerMin = 0, y_layerMax = 0;
+    int cx_min = 0, cx_max = 0, cy_min = 0, cy_max = 0;
+    int realx = 0, realy = 0;
+    int limite_x0 = 0, limite_x1 = 0, limite_y0 = 0, limite_y1 = 0;
+    std::map<int, bool> needSortLayers;
+    std::map<int, std::vector<std::shared_ptr<MyMap_object>>> DicObjects;
+    // Measured content rectangles, keyed by bundle and link together.
+    std::map<std::string, MyMap_object::Rec> Recs_building;
+
+private:
+    void computeLimits();
+    void cull(bool full);
+    void createBatch();
+    void finishInit();
+    // Ends the running timed move, reporting its end to its owner.
+    void endMove();
+    std::optional<MyMap_object::Rec> measure(const std::string& swf, const std::string& url);
+
+    std::map<int, std::shared_ptr<pf::gpu::Sprite>> layers_;
+    std::unique_ptr<MainManagerOne> mmo_;
+    std::shared_ptr<TmpTween> tmpT_;
+    std::shared_ptr<Point> proxy_;
+    pf::Value moveEnd_ = pf::Value::null();
+    pf::Value funInitEnd_ = pf::Value::null();
+    pf::Value changeF_ = pf::Value::null();
+    std::size_t initIndex_ = 0;
+    bool hasLast_ = false;
+    int lastx_ = 0, lasty_ = 0;
+    bool autoFrame_ = false;
+    bool destroyed_ = false;
+};

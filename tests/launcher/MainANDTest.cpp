@@ -1,0 +1,231 @@
+// The launcher's start: version choice, stored and packaged modules, the
+// failure fallback, the agreement gate, the channel and the restart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LauncherFixture.h"
+#include "launcher/V_Licence.h"
+#include "platform/dyn/Fn.h"
+#include "platform/io/LocalStore.h"
+
+namespace pf::test {
+namespace {
+
+using classic::ModuleOrigin;
+
+class MainANDTest : public LauncherFixture {
+protected:
+    void SetUp() override {
+        markAgreementAccepted();
+        packModule(mainModule());
+    }
+};
+
+struct VersionCase {
+    const char* label;
+    std::string map;  // "" no file, "garbage" unreadable, else a JSON-like tag
+    ModuleOrigin expected;
+};
+
+TEST_F(MainANDTest, theVersionMapChoosesTheStoredModuleOnlyAboveTheLaunchersVersion) {
+    const VersionCase cases[] = {
+        {"no map", "", ModuleOrigin::Packaged},
+        {"unreadable map", "garbage", ModuleOrigin::Packaged},
+        {"no Main entry", "other", ModuleOrigin::Packaged},
+        {"exactly 1.1", "1.1", ModuleOrigin::Packaged},
+        {"1.2", "1.2", ModuleOrigin::Stored},
+        {"record with ver 2", "record", ModuleOrigin::Stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        files->removeFile(io::Root::Storage, VertionMain::kFileName);
+        storeModule(mainModule());
+        if (c.map == "garbage") {
+            const std::uint8_t junk[] = {0xFF, 0x00, 0x13};
+            files->write(io::Root::Storage, VertionMain::kFileName, junk);
+        } else if (c.map == "other") {
+            writeVersionMap(Value::object({{"Logo", 5}}));
+        } else if (c.map == "1.1") {
+            writeVersionMap(Value::object({{"Main", 1.1}}));
+        } else if (c.map == "1.2") {
+            writeVersionMap(Value::object({{"Main", 1.2}}));
+        } else if (c.map == "record") {
+            writeVersionMap(Value::object({{"Main", Value::object({{"ver", 2}})}}));
+        }
+        launch();
+        settle();
+        ASSERT_TRUE(launcher->loader);
+        EXPECT_EQ(launcher->loader->origin(), c.expected);
+        EXPECT_EQ(launcher->countError, 0);
+        EXPECT_TRUE(storedExists(MainAND::kStoredModule)) << "a good stored module is kept";
+        launcher->shutdown();
+        stage->removeChildren();
+        launcher.reset();
+        runtime.step(1);
+    }
+}
+
+TEST_F(MainANDTest, aMissingStoredModuleFallsBackWithoutDeletingOrCounting) {
+    writeVersionMap(Value::object({{"Main", 1.2}}));
+    launch();
+    settle();
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_EQ(launcher->loader->origin(), ModuleOrigin::Packaged);
+    EXPECT_TRUE(storedExists(VertionMain::kFileName));
+    EXPECT_EQ(launcher->countError, 0);
+}
+
+TEST_F(MainANDTest, aStoredModuleThatFailsIsDeletedWithTheMapAndThePackagedOneLoads) {
+    struct Case {
+        const char* label;
+        const std::vector<std::uint8_t>* module;
+        bool badSignature;
+    };
+    const Case cases[] = {
+        {"bad signature", &mainModule(), true},
+        {"load error", &failingModule(), false},
+        {"no Config class", &moduleWithoutConfig(), false},
+        {"empty module", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeVersionMap(Value::object({{"Main", 1.2}}));
+        const std::vector<std::uint8_t> empty;
+        const std::vector<std::uint8_t> wrongSignature(64, 7);
+        storeModule(c.module ? *c.module : empty, c.badSignature ? &wrongSignature : nullptr);
+        launch();
+        settle();
+        ASSERT_TRUE(launcher->loader);
+        EXPECT_EQ(launcher->loader->origin(), ModuleOrigin::Packaged);
+        EXPECT_FALSE(storedExists(MainAND::kStoredModule));
+        EXPECT_FALSE(storedExists(VertionMain::kFileName));
+        EXPECT_EQ(launcher->countError, 0);
+        EXPECT_FALSE(runtime.exitRequested());
+        launcher->shutdown();
+        stage->removeChildren();
+        launcher.reset();
+        runtime.step(1);
+    }
+}
+
+TEST_F(MainANDTest, theModuleGetsItsSettingsBeforeItReachesTheStage) {
+    ASSERT_TRUE(files->write(io::Root::Application, "VerType/Huawei.ver", std::vector<std::uint8_t>{}));
+    launch();
+    settle();
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_EQ(configStatic("VerMain"), Value(1.1));
+    EXPECT_EQ(configStatic("Platform"), Value("Huawei"));
+    EXPECT_EQ(configStatic("seenVerMain"), Value(1.1));
+    EXPECT_EQ(configStatic("seenPlatform"), Value("Huawei"));
+    EXPECT_EQ(configStatic("PF").asHost().get(), launcher->PF.get());
+    EXPECT_TRUE(configStatic("FunReloadSwf").isFunction());
+    ASSERT_EQ(stage->numChildren(), 2);
+    EXPECT_EQ(stage->getChildAt(1), launcher->moduleRoot().get());
+}
+
+TEST_F(MainANDTest, theModulesRestartReloadsAtOnceWithTheSamePlatformObject) {
+    launch();
+    settle();
+    ASSERT_TRUE(launcher->loader);
+    const auto platform = launcher->PF;
+    const auto firstRoot = launcher->moduleRoot();
+    const Value reload = configStatic("FunReloadSwf");
+    ASSERT_TRUE(reload.isFunction());
+    reload.asFunction()->call({});
+    EXPECT_FALSE(launcher->loader);
+    EXPECT_EQ(stage->numChildren(), 1);
+    runtime.step(1);  // the read alone: no new channel lookup, no 100 ms wait
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_EQ(launcher->PF, platform);
+    EXPECT_NE(launcher->moduleRoot(), firstRoot);
+    EXPECT_EQ(configStatic("VerMain"), Value(1.1));
+}
+
+TEST_F(MainANDTest, theFourthPackagedFailureExitsCountingAcrossRestarts) {
+    packModule(moduleWithoutConfig());
+    launch();
+    for (int i = 0; i < 30 && launcher->countError < 1; ++i) runtime.step(1);
+    ASSERT_EQ(launcher->countError, 1);
+    packModule(mainModule());
+    settle();
+    ASSERT_TRUE(launcher->loader) << "the retry loads the mended packaged module";
+    EXPECT_FALSE(runtime.exitRequested());
+
+    packModule(moduleWithoutConfig());
+    launcher->on重启();
+    settle();
+    EXPECT_EQ(launcher->countError, 4);
+    EXPECT_TRUE(runtime.exitRequested());
+    EXPECT_FALSE(launcher->loader);
+}
+
+TEST_F(MainANDTest, aMissingPackagedModuleExits) {
+    files->removeFile(io::Root::Application, MainAND::kPackagedModule);
+    launch();
+    settle();
+    EXPECT_TRUE(runtime.exitRequested());
+    EXPECT_FALSE(launcher->loader);
+}
+
+TEST_F(MainANDTest, aSecondLauncherOnABusyStageRemovesItselfAndLoadsNothing) {
+    stage->addChild(std::make_shared<classic::Sprite>());
+    launch();
+    settle();
+    EXPECT_EQ(launcher->parent(), nullptr);
+    EXPECT_FALSE(launcher->PF);
+    EXPECT_FALSE(launcher->loader);
+}
+
+class MainANDAgreementTest : public LauncherFixture {
+protected:
+    void SetUp() override { packModule(mainModule()); }
+
+    std::shared_ptr<V_Licence> screen() { return std::dynamic_pointer_cast<V_Licence>(launcher->agreementScreen()); }
+    Value storedMark() {
+        return io::LocalStore::open(storage.path(), "LSOM", "/")->get(MainAND::kAgreementKey);
+    }
+};
+
+TEST_F(MainANDAgreementTest, aFirstRunWaitsForTheAgreementAndRefusingTwiceExitsStoringNothing) {
+    launch();
+    settle();
+    auto licence = screen();
+    ASSERT_TRUE(licence);
+    EXPECT_EQ(licence->stage(), stage.get());
+    EXPECT_EQ(licence->url1, "https://www.ziver.cn/ziver/agreement/vtne/privacy.html");
+    EXPECT_FALSE(launcher->PF);
+    licence->second();
+    EXPECT_EQ(licence->step, 2);
+    EXPECT_FALSE(runtime.exitRequested());
+    licence->second();
+    EXPECT_TRUE(runtime.exitRequested());
+    EXPECT_TRUE(storedMark().isUndefined());
+    EXPECT_FALSE(storedExists(MainAND::appAccessName));
+}
+
+TEST_F(MainANDAgreementTest, acceptingStoresTheMarkWritesTheAccessFileAndLoads) {
+    markAgreementAccepted(99);  // below the mark: asked again
+    launch();
+    auto licence = screen();
+    ASSERT_TRUE(licence);
+    licence->accept();
+    EXPECT_EQ(licence->parent(), nullptr);
+    EXPECT_EQ(storedMark(), Value(100));
+    EXPECT_EQ(storage.read(MainAND::appAccessName), "allowe");
+    settle();
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_EQ(stage->numChildren(), 2);
+}
+
+TEST_F(MainANDAgreementTest, anAcceptedAgreementIsNotShownAndTheAccessFileIsNotRewritten) {
+    markAgreementAccepted();
+    launch();
+    EXPECT_FALSE(launcher->agreementScreen());
+    settle();
+    EXPECT_TRUE(launcher->loader);
+    EXPECT_FALSE(storedExists(MainAND::appAccessName));
+}
+
+}  // namespace
+}  // namespace pf::test
