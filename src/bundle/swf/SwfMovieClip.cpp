@@ -76,6 +76,9 @@ void SwfMovieClip::update() {
         if (redrawWhileStopped_) setRequiresRedraw();
         return;
     }
+    // A completion callback may drop the last owner of this clip; it stays
+    // alive until the step is over.
+    const auto keepAlive = weak_from_this().lock();
     accumulator_ += TimeFrame;
     const double frameTime = 1000.0 / fps_;
     const auto steps = static_cast<long>(std::floor(accumulator_ / frameTime + kFrameEpsilon));
@@ -88,6 +91,7 @@ void SwfMovieClip::update() {
 }
 
 void SwfMovieClip::complete() {
+    const auto keepAlive = weak_from_this().lock();
     if (completeFunction) {
         pf::Fn call = completeFunction;
         call(self());
@@ -98,6 +102,7 @@ void SwfMovieClip::complete() {
 
 void SwfMovieClip::nextFrame() {
     if (!_ownerSwf) return;
+    const auto keepAlive = weak_from_this().lock();
     int next = currentFrame_ + 1;
     if (currentFrame_ >= end_) {
         const bool stays = !loop || start_ == end_;

@@ -66,6 +66,21 @@ TEST_F(SwfMovieClipTest, nonLoopingClipStopsAndCompletesOnceAtItsLastFrame) {
     EXPECT_NEAR(clip->accumulator(), -1000.0 / 30, 1e-9);
 }
 
+TEST_F(SwfMovieClipTest, aCompletionThatDropsTheLastOwnerLeavesTheClipAliveToFinishItsStep) {
+    auto swf = bundle(clipJson(3, false));
+    auto clip = swf->createMovieClip("mc_test");
+    ASSERT_TRUE(clip);
+    int completions = 0;
+    std::weak_ptr<SwfMovieClip> watch = clip;
+    clip->completeFunction = pf::Fn::make([&](const pf::Value&) {
+        ++completions;
+        clip.reset();  // the holder lets go from inside the callback
+    });
+    for (int i = 0; i < 4; ++i) enterFrame();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(SwfMovieClipTest, loopingClipCallsItsCompletionOnceButDispatchesEveryWrap) {
     auto swf = bundle(clipJson(10, true));
     auto clip = swf->createMovieClip("mc_test");
