@@ -2,6 +2,7 @@
 #include "platform/gpu/SdlVideo.h"
 
 #include <SDL2/SDL.h>
+#include <cstdlib>
 
 namespace pf::gpu {
 
@@ -12,7 +13,13 @@ bool SdlVideo::ensure(bool headless, std::string& error) {
     }
     tried_ = true;
     headless_ = headless;
-    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Headless runs (tests, CI) keep no shader cache: Mesa's cache writes
+        // into the user's home folder from a thread of its own, which is still
+        // winding down when the process exits.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    }
     // Mouse clicks should not also arrive as touches, nor touches as clicks:
     // each has its own path into the touch processor.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
