@@ -3,27 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/dyn/TextEncoding.h"
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -98,13 +82,13 @@ std::string Utf16::toUtf8(std::u16string_view units) {
             if (i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
                 std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) +
                                    (static_cast<std::uint32_t>(units[i + 1]) - 0xDC00);
-                appendUtf8(out, cp);
+                pf::TextEncoding::appendUtf8(out, cp);
                 ++i;
             }
             continue;
         }
         if (isLowSurrogate(u)) continue;
-        appendUtf8(out, u);
+        pf::TextEncoding::appendUtf8(out, u);
     }
     return out;
 }

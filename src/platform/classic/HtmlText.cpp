@@ -1,5 +1,6 @@
 // Reading the classic text fields' HTML subset into runs.
 #include "platform/classic/HtmlText.h"
+#include "platform/dyn/TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,21 +24,7 @@ std::string lower(std::string_view s) {
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    TextEncoding::appendUtf8(out, cp);
 }
 
 // Decodes "&...;" at `i` (pointing at '&'); false when it is no entity

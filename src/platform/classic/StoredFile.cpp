@@ -1,5 +1,6 @@
 // The stored-file wrapper, both directions.
 #include "platform/classic/StoredFile.h"
+#include "platform/dyn/TextEncoding.h"
 
 #include <memory>
 #include <random>
@@ -24,18 +25,6 @@ constexpr double kUtfGrowAbove = 0.5;
 // inside a UTF string's 65535 bytes whatever the random source does.
 constexpr std::size_t kMaxUtfFillerChars = 1000;
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Reads a uint16 length and that many bytes; false when they are not there.
 bool readUtf(std::span<const std::uint8_t> in, std::size_t& pos, std::string_view& out) {
@@ -81,7 +70,7 @@ StoredFile::Filler StoredFile::randomFiller(const std::function<double()>& rando
     filler.kind = Kind::Utf;
     filler.text = "M";
     for (std::size_t n = 0; n < kMaxUtfFillerChars && random() > kUtfGrowAbove; ++n)
-        appendUtf8(filler.text, static_cast<std::uint32_t>(random() * kUtfCharRange));
+        TextEncoding::appendUtf8(filler.text, static_cast<std::uint32_t>(random() * kUtfCharRange));
     return filler;
 }
 

@@ -25,6 +25,9 @@ public:
     static std::string decode(std::span<const std::uint8_t> bytes, std::string_view charset);
     // UTF-8 text to bytes in `charset`; characters the code page lacks become "?".
     static std::vector<std::uint8_t> encode(std::string_view text, std::string_view charset);
+    // Appends the UTF-8 form of one code point (at most 0x10FFFF); callers
+    // that take code points from outside refuse surrogates first.
+    static void appendUtf8(std::string& out, std::uint32_t codePoint);
 };
 
 }  // namespace pf
