@@ -254,31 +254,17 @@ void MyMC::jumpTo(int frame) {
 // ----- ranges -----
 
 void MyMC::gotoAndStop(const pf::Value& f) {
-    lastFrame = -1;
-    if (f.isString()) {
-        const std::string label = f.toString();
-        nowLabel = label;
-        if (auto* s = swfClip()) {
-            s->gotoAndStop(pf::Value(label), autoStopChild);
-            startFrame = s->startFrame();
-            endFrame = s->endFrame();
-        } else if (auto* k = kClip()) {
-            k->gotoAndStopLable(label);
-            startFrame = 0;
-            endFrame = k->totalFrames() - needLast;
-        }
-    } else {
-        nowLabel.reset();
-        startFrame = 0;
-        endFrame = totalFrames() - needLast;
-        jumpTo(f.toInt32());
-    }
+    goTo(f);
     stop();
 }
 
 void MyMC::gotoAndPlay(const pf::Value& f) {
     pastTime = 0;
-    // The same range setting as gotoAndStop, without its stop.
+    goTo(f);
+    play();
+}
+
+void MyMC::goTo(const pf::Value& f) {
     lastFrame = -1;
     if (f.isString()) {
         const std::string label = f.toString();
@@ -298,7 +284,6 @@ void MyMC::gotoAndPlay(const pf::Value& f) {
         endFrame = totalFrames() - needLast;
         jumpTo(f.toInt32());
     }
-    play();
 }
 
 // ----- events -----

@@ -110,6 +110,8 @@ public:
 private:
     void onEnterFrame();
     void jumpTo(int frame);
+    // Sets the range for a frame number or a label, as both go-tos do.
+    void goTo(const pf::Value& f);
     void onSkeletonEvent(const std::string& name, const std::string& str, int value);
 
     static double timescale_;
