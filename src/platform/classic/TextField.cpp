@@ -8,6 +8,7 @@
 #include "platform/classic/HtmlText.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/TextEvent.h"
+#include "platform/classic/TextLineBreaker.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Painter.h"
@@ -26,6 +27,8 @@ constexpr double kEmptyLineFactor = 1.25;
 constexpr double kUnderlineThickness = 1.0 / 14;
 constexpr double kUnderlineDrop = 0.12;
 constexpr std::string_view kEventLinkPrefix = "event:";
+// A wrapped field narrower than its gutters still puts a glyph on each line.
+constexpr double kMinWrapWidth = 1;
 
 gpu::TextFormat toGpu(const TextFormat& f, bool aligned) {
     gpu::TextFormat g;
@@ -149,37 +152,91 @@ double TextField::textHeight() {
 
 int TextField::numLines() {
     relayout();
-    return lineCount_;
+    return static_cast<int>(lines_.size());
+}
+
+std::string TextField::getLineText(int index) {
+    relayout();
+    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size()) return {};
+    return lines_[static_cast<std::size_t>(index)].text;
+}
+
+std::optional<TextLineMetrics> TextField::getLineMetrics(int index) {
+    relayout();
+    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size()) return std::nullopt;
+    return lines_[static_cast<std::size_t>(index)].metrics;
+}
+
+void TextField::layoutParagraph(const std::vector<const TextRun*>& runs, const TextFormat& format,
+                                double wrapWidth, bool aligned, double& cursor) {
+    const double g = gpu::TextLayout::kGutter;
+    const double leading = format.leading.value_or(0);
+    auto layoutOne = [&](std::size_t run, std::string_view text) {
+        return gpu::TextLayout::layout(std::string(text), toGpu(runs[run]->format, false), 0, 0, false, false, 1.0);
+    };
+    std::vector<std::string_view> texts;
+    for (const auto* r : runs) texts.push_back(r->text);
+    const auto lines = TextLineBreaker::breakLines(
+        texts, wrapWidth, [&](std::size_t run, std::string_view text) { return layoutOne(run, text).textBounds.width; });
+
+    for (const auto& spans : lines) {
+        Line line;
+        double x = g, height = 0;
+        const std::size_t first = pieces_.size();
+        for (const auto& span : spans) {
+            const TextRun& run = *runs[span.run];
+            const std::string_view text = std::string_view(run.text).substr(span.begin, span.end - span.begin);
+            const auto res = layoutOne(span.run, text);
+            makePiece(res, run, x, cursor + res.textBounds.y - g);
+            x += res.textBounds.width;
+            height = std::max(height, res.textBounds.height);
+            line.text += text;
+        }
+        // A line of spaces only, or of nothing the fonts can draw, still
+        // takes a line's height.
+        if (height <= 0) height = format.size.value_or(12) * kEmptyLineFactor;
+        const double width = x - g;
+        const std::string align = format.align.value_or("left");
+        const double room = boxW_ - 2 * g - width;
+        const double shift = !aligned || room <= 0 ? 0
+                             : align == "center"   ? room / 2
+                             : align == "right"    ? room
+                                                   : 0;
+        for (std::size_t k = first; k < pieces_.size(); ++k) pieces_[k].rect.x += shift;
+        line.metrics = {g + shift, width, height, leading};
+        lines_.push_back(std::move(line));
+        cursor += height + leading;
+    }
+}
+
+void TextField::makePiece(const gpu::TextLayout::Result& r, const TextRun& run, double x, double y) {
+    if (!r.bitmap) return;
+    Piece p;
+    // Without a drawing context (tools, tests) the text still has its
+    // place, so sizes and links work; it just shows nothing.
+    if (auto texture = gpu::Texture::fromBitmapData(r.bitmap, false, 1.0)) {
+        p.image = std::make_shared<gpu::Image>(texture);
+        p.image->readjustSize(r.textBounds.width, r.textBounds.height);
+        p.image->setColor(run.format.color.value_or(0));
+    }
+    p.rect = {x, y, r.textBounds.width, r.textBounds.height};
+    p.url = run.format.url.value_or("");
+    if (run.format.underline.value_or(false)) {
+        const double size = run.format.size.value_or(12);
+        p.underline = std::make_shared<gpu::Quad>(r.textBounds.width, std::max(1.0, size * kUnderlineThickness),
+                                                  run.format.color.value_or(0));
+    }
+    pieces_.push_back(std::move(p));
 }
 
 void TextField::relayout() {
     if (!dirty_) return;
     dirty_ = false;
     pieces_.clear();
-    lineCount_ = 0;
+    lines_.clear();
     const double g = gpu::TextLayout::kGutter;
     const bool growWidth = autoSize_ != "none" && !wordWrap_;
-    const double layoutWidth = growWidth ? 0 : boxW_;
-
-    auto makePiece = [&](const gpu::TextLayout::Result& r, const TextRun& run, double x, double y) {
-        if (!r.bitmap) return;
-        Piece p;
-        // Without a drawing context (tools, tests) the text still has its
-        // place, so sizes and links work; it just shows nothing.
-        if (auto texture = gpu::Texture::fromBitmapData(r.bitmap, false, 1.0)) {
-            p.image = std::make_shared<gpu::Image>(texture);
-            p.image->readjustSize(r.textBounds.width, r.textBounds.height);
-            p.image->setColor(run.format.color.value_or(0));
-        }
-        p.rect = {x, y, r.textBounds.width, r.textBounds.height};
-        p.url = run.format.url.value_or("");
-        if (run.format.underline.value_or(false)) {
-            const double size = run.format.size.value_or(12);
-            p.underline = std::make_shared<gpu::Quad>(r.textBounds.width, std::max(1.0, size * kUnderlineThickness),
-                                                      run.format.color.value_or(0));
-        }
-        pieces_.push_back(std::move(p));
-    };
+    const double wrapWidth = wordWrap_ ? std::max(kMinWrapWidth, boxW_ - 2 * g) : 0;
 
     // Paragraphs: the runs between breaks.
     std::vector<std::vector<const TextRun*>> paragraphs(1);
@@ -197,53 +254,15 @@ void TextField::relayout() {
 
     double cursor = 0;  // top of the next line, below the top gutter
     for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-        const auto& para = paragraphs[pi];
         const TextFormat& pf = *paragraphFormat[pi];
-        if (para.empty()) {
-            cursor += pf.size.value_or(12) * kEmptyLineFactor + pf.leading.value_or(0);
-            ++lineCount_;
+        if (!paragraphs[pi].empty()) {
+            layoutParagraph(paragraphs[pi], pf, wrapWidth, !growWidth, cursor);
             continue;
         }
-        const bool uniform =
-            std::all_of(para.begin(), para.end(), [&](const TextRun* r) { return r->format == para[0]->format; });
-        if (uniform) {
-            std::string text;
-            for (const auto* r : para) text += r->text;
-            const auto res = gpu::TextLayout::layout(text, toGpu(para[0]->format, !growWidth), layoutWidth, 0,
-                                                     wordWrap_, false, 1.0);
-            makePiece(res, *para[0], res.textBounds.x, cursor + res.textBounds.y - g);
-            lineCount_ += std::max<int>(1, static_cast<int>(res.lines.size()));
-            cursor += res.textBounds.height + para[0]->format.leading.value_or(0);
-            continue;
-        }
-        // Mixed formats: runs in a row, a new row where the next run would
-        // cross the box's right edge.
-        double x = g, rowHeight = 0;
-        std::size_t rowStart = pieces_.size();
-        auto endRow = [&] {
-            const double rowWidth = x - g;
-            const std::string align = pf.align.value_or("left");
-            const double room = boxW_ - 2 * g - rowWidth;
-            const double shift = growWidth || room <= 0 ? 0
-                                 : align == "center"    ? room / 2
-                                 : align == "right"     ? room
-                                                        : 0;
-            for (std::size_t k = rowStart; k < pieces_.size(); ++k) pieces_[k].rect.x += shift;
-            cursor += rowHeight;
-            ++lineCount_;
-            x = g;
-            rowHeight = 0;
-            rowStart = pieces_.size();
-        };
-        for (const auto* run : para) {
-            const auto res = gpu::TextLayout::layout(run->text, toGpu(run->format, false), 0, 0, false, false, 1.0);
-            const double w = res.textBounds.width;
-            if (wordWrap_ && x > g && x + w > boxW_ - g) endRow();
-            makePiece(res, *run, x, cursor + res.textBounds.y - g);
-            x += w;
-            rowHeight = std::max(rowHeight, res.textBounds.height);
-        }
-        endRow();
+        const double height = pf.size.value_or(12) * kEmptyLineFactor;
+        const double leading = pf.leading.value_or(0);
+        lines_.push_back({{g, 0, height, leading}, {}});
+        cursor += height + leading;
     }
 
     textRect_ = {};

@@ -1,17 +1,20 @@
 #pragma once
-// A classic text field: plain or HTML text (see HtmlText) laid out by the
-// GPU layer's text layout, paragraph by paragraph; a paragraph of one format
-// wraps word by word, one of mixed formats places its runs in a row and
-// wraps between runs. Clicking an "event:" link sends a "link" TextEvent
-// with the rest of the href. Nothing is selectable or editable: the app's
-// input goes through the native text-input field.
+// A classic text field: plain or HTML text (see HtmlText) broken into lines
+// paragraph by paragraph (see TextLineBreaker, which may end a line inside a
+// run, so a mixed-format paragraph wraps like a plain one), each line's
+// pieces drawn by the GPU layer's text layout. Clicking an "event:" link
+// sends a "link" TextEvent with the rest of the href. Nothing is selectable
+// or editable: the app's input goes through the native text-input field.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 #include "platform/classic/DisplayObject.h"
 #include "platform/classic/TextFormat.h"
+#include "platform/classic/TextLineMetrics.h"
 #include "platform/classic/TextRun.h"
+#include "platform/gpu/TextLayout.h"
 
 namespace pf::gpu {
 class Image;
@@ -57,6 +60,11 @@ public:
     double textWidth();
     double textHeight();
     int numLines();
+    // The text of line `index` as laid out (a wrapped line without the
+    // spaces it ended at), "" past the last line.
+    std::string getLineText(int index);
+    // Null past the last line.
+    std::optional<TextLineMetrics> getLineMetrics(int index);
 
     gpu::Rectangle localBounds() const override;
     DisplayObject* hitTest(const gpu::Point& local) override;
@@ -80,7 +88,14 @@ private:
         std::shared_ptr<gpu::Quad> underline;
         std::string url;
     };
+    struct Line {
+        TextLineMetrics metrics;
+        std::string text;
+    };
     void relayout();
+    void layoutParagraph(const std::vector<const TextRun*>& runs, const TextFormat& format, double wrapWidth,
+                         bool aligned, double& cursor);
+    void makePiece(const gpu::TextLayout::Result& r, const TextRun& run, double x, double y);
     void invalidate();
     void onClick(double localX, double localY);
 
@@ -98,7 +113,7 @@ private:
     bool dirty_ = true;
     std::vector<Piece> pieces_;
     gpu::Rectangle textRect_;
-    int lineCount_ = 0;
+    std::vector<Line> lines_;
     std::shared_ptr<gpu::Quad> backgroundQuad_;
     std::vector<std::pair<std::shared_ptr<gpu::Quad>, gpu::Point>> borderEdges_;
 };

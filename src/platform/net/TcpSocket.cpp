@@ -6,42 +6,31 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
-#include <deque>
-#include <limits>
 #include <optional>
 #include <utility>
 
+#include "platform/net/ClientConnection.h"
 #include "platform/net/NetService.h"
 
 namespace pf::net {
 
 namespace asio = boost::asio;
 using Tcp = asio::ip::tcp;
-using ErrorCode = boost::system::error_code;
 
 namespace {
 
-// How long a local close may take to write out what is still queued.
-constexpr double kCloseGraceMs = 2000.0;
-constexpr double kNever = std::numeric_limits<double>::infinity();
 // One read's worth; a larger burst simply arrives as several data events.
 constexpr std::size_t kReadChunkBytes = 64u << 10;
 
-bool isPlainDisconnect(const ErrorCode& ec) {
-    return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
-           ec == asio::error::connection_aborted;
-}
-
 }  // namespace
 
-class TcpSocket::Connection final : public NetService::Member, public std::enable_shared_from_this<Connection> {
+class TcpSocket::Connection final : public ClientConnection<Connection, Events> {
 public:
     Connection(NetService& service, std::shared_ptr<const Events> events)
-        : service_(&service), events_(std::move(events)), socket_(std::in_place, service.io()) {}
+        : ClientConnection(service, std::move(events)), socket_(std::in_place, service.io()) {}
 
     void start(const std::string& host, std::uint16_t port, double timeoutMs) {
-        state_ = State::Connecting;
-        deadline_ = service_->now() + timeoutMs;
+        startAttempt(timeoutMs);
         ErrorCode ec;
         const auto address = asio::ip::make_address(host, ec);
         if (!ec) {
@@ -61,47 +50,16 @@ public:
             });
     }
 
-    bool send(std::span<const std::uint8_t> bytes) {
-        if (state_ != State::Open) return false;
-        outbox_.emplace_back(bytes.begin(), bytes.end());
-        if (!writing_) writeNext();
-        return true;
-    }
-
-    void close() {
-        events_.reset();
-        if (state_ == State::Open) {
-            state_ = State::Closing;
-            deadline_ = (service_ != nullptr ? service_->now() : 0.0) + kCloseGraceMs;
-            if (!writing_) shut();
-            return;
-        }
-        if (state_ == State::Connecting) shut();
-    }
-
-    void setEvents(std::shared_ptr<const Events> events) {
-        if (events_) events_ = std::move(events);
-    }
-
-    State state() const { return state_; }
-
-    void tick(double nowMs) override {
-        if (nowMs < deadline_) return;
-        if (state_ == State::Connecting) failConnect("connection timed out");
-        else if (state_ == State::Closing) shut();
-    }
-
-    void orphan() override {
-        events_.reset();
-        state_ = State::Closed;
-        service_ = nullptr;
-        resolver_.reset();
-        socket_.reset();
-    }
-
 private:
+    friend class ClientConnection<Connection, Events>;
+
+    static bool isPlainDisconnect(const ErrorCode& ec) {
+        return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+               ec == asio::error::connection_aborted;
+    }
+
     void onResolved(const ErrorCode& ec, const Tcp::resolver::results_type& results) {
-        if (state_ != State::Connecting) return;
+        if (!isConnecting()) return;
         if (ec) return failConnect(ec.message());
         asio::async_connect(*socket_, results,
                             [self = shared_from_this()](const ErrorCode& e, const Tcp::endpoint&) {
@@ -110,15 +68,13 @@ private:
     }
 
     void onConnected(const ErrorCode& ec) {
-        if (state_ != State::Connecting) return;
+        if (!isConnecting()) return;
         if (ec) return failConnect(ec.message());
         ErrorCode ignored;
         // Frames are small and each one waits for an answer: no Nagle delay.
         socket_->set_option(Tcp::no_delay(true), ignored);
-        state_ = State::Open;
-        deadline_ = kNever;
-        emit(&Events::connected);
-        if (state_ == State::Open) readNext();
+        opened(&Events::connected);
+        if (isOpen()) readNext();
     }
 
     void readNext() {
@@ -127,52 +83,22 @@ private:
     }
 
     void onRead(const ErrorCode& ec, std::size_t n) {
-        if (state_ != State::Open) return;
-        if (ec) return isPlainDisconnect(ec) ? endByPeer() : fail(ec.message());
+        if (!isOpen()) return;
+        if (ec) return onBroken(ec);
         const std::vector<std::uint8_t> bytes(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(n));
-        if (auto events = events_; events && events->data) events->data(bytes);
-        if (state_ == State::Open) readNext();
+        emit(&Events::data, bytes);
+        if (isOpen()) readNext();
     }
 
-    void writeNext() {
-        writing_ = true;
-        asio::async_write(*socket_, asio::buffer(outbox_.front()),
+    void writeFront(const std::vector<std::uint8_t>& bytes) {
+        asio::async_write(*socket_, asio::buffer(bytes),
                           [self = shared_from_this()](const ErrorCode& ec, std::size_t) { self->onWritten(ec); });
     }
 
-    void onWritten(const ErrorCode& ec) {
-        writing_ = false;
-        if (state_ == State::Closed) return;
-        if (ec) {
-            if (state_ == State::Closing) return shut();
-            return isPlainDisconnect(ec) ? endByPeer() : fail(ec.message());
-        }
-        outbox_.pop_front();
-        if (!outbox_.empty()) return writeNext();
-        if (state_ == State::Closing) shut();
-    }
+    // A plain stream has nothing to say before it ends.
+    void finishClose() { shut(); }
 
-    void failConnect(const std::string& error) {
-        if (state_ != State::Connecting) return;
-        shut();
-        emit(&Events::connectFailed, error);
-    }
-
-    void fail(const std::string& error) {
-        shut();
-        emit(&Events::ioError, error);
-        emit(&Events::closed);
-    }
-
-    void endByPeer() {
-        shut();
-        emit(&Events::closed);
-    }
-
-    void shut() {
-        state_ = State::Closed;
-        deadline_ = kNever;
-        outbox_.clear();
+    void dropTransport() {
         ErrorCode ignored;
         if (resolver_) resolver_->cancel();
         if (socket_) {
@@ -181,23 +107,14 @@ private:
         }
     }
 
-    template <class Field, class... Args>
-    void emit(Field field, const Args&... args) {
-        auto events = events_;
-        if (!events) return;
-        const auto& fn = (*events).*field;
-        if (fn) fn(args...);
+    void releaseTransport() {
+        resolver_.reset();
+        socket_.reset();
     }
 
-    NetService* service_;
-    std::shared_ptr<const Events> events_;
-    State state_ = State::Closed;
-    double deadline_ = kNever;
     std::optional<Tcp::resolver> resolver_;
     std::optional<Tcp::socket> socket_;
     std::array<std::uint8_t, kReadChunkBytes> inbox_{};
-    std::deque<std::vector<std::uint8_t>> outbox_;
-    bool writing_ = false;
 };
 
 TcpSocket::TcpSocket(Runtime& runtime) : runtime_(runtime), events_(std::make_shared<const Events>()) {}

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/ConnectionState.h"
 #include "platform/runtime/Runtime.h"
 
 namespace pf::net {
@@ -29,7 +30,7 @@ class TcpSocket {
 public:
     static constexpr double kDefaultConnectTimeoutMs = 10000.0;
 
-    enum class State : std::uint8_t { Closed, Connecting, Open, Closing };
+    using State = ConnectionState;
 
     struct Events {
         std::function<void()> connected;

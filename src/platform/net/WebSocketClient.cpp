@@ -8,11 +8,10 @@
 #include <boost/beast/websocket.hpp>
 #include <cctype>
 #include <charconv>
-#include <deque>
-#include <limits>
 #include <optional>
 #include <utility>
 
+#include "platform/net/ClientConnection.h"
 #include "platform/net/NetService.h"
 
 namespace pf::net {
@@ -23,11 +22,6 @@ namespace websocket = beast::websocket;
 using Tcp = asio::ip::tcp;
 
 namespace {
-
-// How long a local close waits for the peer's half of the close handshake
-// before the socket is simply shut.
-constexpr double kCloseGraceMs = 2000.0;
-constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct WsUrl {
     std::string host;  // without brackets for IPv6
@@ -74,25 +68,15 @@ std::optional<WsUrl> parseUrl(const std::string& url) {
     return out;
 }
 
-// A peer that goes away without the close handshake has closed, not failed:
-// only errors of an otherwise working connection are I/O errors.
-bool isPlainDisconnect(const beast::error_code& ec) {
-    return ec == websocket::error::closed || ec == asio::error::eof || ec == beast::http::error::end_of_stream ||
-           ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
-           ec == asio::error::connection_aborted;
-}
-
 }  // namespace
 
-class WebSocketClient::Connection final : public NetService::Member,
-                                          public std::enable_shared_from_this<Connection> {
+class WebSocketClient::Connection final : public ClientConnection<Connection, Events> {
 public:
     Connection(NetService& service, std::shared_ptr<const Events> events)
-        : service_(&service), events_(std::move(events)) {}
+        : ClientConnection(service, std::move(events)) {}
 
     void start(const std::string& url, const std::string& origin, double timeoutMs, std::size_t maxMessageBytes) {
-        state_ = State::Connecting;
-        deadline_ = service_->now() + timeoutMs;
+        startAttempt(timeoutMs);
         auto parsed = parseUrl(url);
         if (!parsed) {
             // Told from the next poll, never from inside connect().
@@ -129,48 +113,19 @@ public:
             });
     }
 
-    bool send(std::span<const std::uint8_t> bytes) {
-        if (state_ != State::Open) return false;
-        outbox_.emplace_back(bytes.begin(), bytes.end());
-        if (!writing_) writeNext();
-        return true;
-    }
-
-    // Local close: the owner hears nothing more.
-    void close() {
-        events_.reset();
-        if (state_ == State::Open) {
-            state_ = State::Closing;
-            deadline_ = (service_ != nullptr ? service_->now() : 0.0) + kCloseGraceMs;
-            if (!writing_) startCloseHandshake();
-            return;
-        }
-        if (state_ == State::Connecting) shut();
-    }
-
-    void setEvents(std::shared_ptr<const Events> events) {
-        if (events_) events_ = std::move(events);
-    }
-
-    State state() const { return state_; }
-
-    void tick(double nowMs) override {
-        if (nowMs < deadline_) return;
-        if (state_ == State::Connecting) failConnect("connection timed out");
-        else if (state_ == State::Closing) shut();
-    }
-
-    void orphan() override {
-        events_.reset();
-        state_ = State::Closed;
-        service_ = nullptr;
-        resolver_.reset();
-        ws_.reset();
-    }
-
 private:
+    friend class ClientConnection<Connection, Events>;
+
+    // A peer that goes away without the close handshake has closed, not
+    // failed: only errors of an otherwise working connection are I/O errors.
+    static bool isPlainDisconnect(const beast::error_code& ec) {
+        return ec == websocket::error::closed || ec == asio::error::eof || ec == beast::http::error::end_of_stream ||
+               ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+               ec == asio::error::connection_aborted;
+    }
+
     void onResolved(const beast::error_code& ec, const Tcp::resolver::results_type& results) {
-        if (state_ != State::Connecting) return;
+        if (!isConnecting()) return;
         if (ec) return failConnect(ec.message());
         beast::get_lowest_layer(*ws_).async_connect(
             results, [self = shared_from_this()](const beast::error_code& e, const Tcp::endpoint&) {
@@ -179,7 +134,7 @@ private:
     }
 
     void onConnected(const beast::error_code& ec) {
-        if (state_ != State::Connecting) return;
+        if (!isConnecting()) return;
         if (ec) return failConnect(ec.message());
         beast::error_code ignored;
         beast::get_lowest_layer(*ws_).socket().set_option(Tcp::no_delay(true), ignored);
@@ -188,12 +143,10 @@ private:
     }
 
     void onHandshake(const beast::error_code& ec) {
-        if (state_ != State::Connecting) return;
+        if (!isConnecting()) return;
         if (ec) return failConnect(ec.message());
-        state_ = State::Open;
-        deadline_ = kNever;
-        emit(&Events::open);
-        if (state_ == State::Open) readNext();
+        opened(&Events::open);
+        if (isOpen()) readNext();
     }
 
     void readNext() {
@@ -204,89 +157,44 @@ private:
 
     void onRead(const beast::error_code& ec) {
         // While closing, the close handshake's own completion shuts the socket.
-        if (state_ != State::Open) return;
-        if (ec) return isPlainDisconnect(ec) ? endByPeer() : fail(ec.message());
+        if (!isOpen()) return;
+        if (ec) return onBroken(ec);
         const auto data = inbox_.cdata();
         const auto* begin = static_cast<const std::uint8_t*>(data.data());
         std::vector<std::uint8_t> bytes(begin, begin + data.size());
         inbox_.consume(inbox_.size());
-        if (auto events = events_; events && events->message) events->message(bytes);
-        if (state_ == State::Open) readNext();
+        emit(&Events::message, bytes);
+        if (isOpen()) readNext();
     }
 
-    void writeNext() {
-        writing_ = true;
-        ws_->async_write(asio::buffer(outbox_.front()),
-                         [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-                             self->onWritten(ec);
-                         });
+    void writeFront(const std::vector<std::uint8_t>& bytes) {
+        ws_->async_write(asio::buffer(bytes), [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+            self->onWritten(ec);
+        });
     }
 
-    void onWritten(const beast::error_code& ec) {
-        writing_ = false;
-        if (state_ == State::Closed) return;
-        if (ec) {
-            if (state_ == State::Closing) return shut();
-            return isPlainDisconnect(ec) ? endByPeer() : fail(ec.message());
-        }
-        outbox_.pop_front();
-        if (!outbox_.empty()) return writeNext();
-        if (state_ == State::Closing) startCloseHandshake();
-    }
-
-    void startCloseHandshake() {
+    // The close handshake; the socket is shut when it ends, or when the
+    // grace period runs out first.
+    void finishClose() {
         ws_->async_close(websocket::close_code::normal,
                          [self = shared_from_this()](const beast::error_code&) { self->shut(); });
     }
 
-    void failConnect(const std::string& error) {
-        if (state_ != State::Connecting) return;
-        shut();
-        emit(&Events::connectFailed, error);
-    }
-
-    void fail(const std::string& error) {
-        shut();
-        emit(&Events::ioError, error);
-        emit(&Events::closed);
-    }
-
-    void endByPeer() {
-        shut();
-        emit(&Events::closed);
-    }
-
-    // Drops the socket at once; handlers still pending finish as aborted and
-    // find the connection closed.
-    void shut() {
-        state_ = State::Closed;
-        deadline_ = kNever;
-        outbox_.clear();
+    void dropTransport() {
         beast::error_code ignored;
         if (resolver_) resolver_->cancel();
         if (ws_) beast::get_lowest_layer(*ws_).socket().close(ignored);
     }
 
-    // Calls one event through a copy of the event set, so that the owner may
-    // replace the events, close, or destroy the client from inside it.
-    template <class Field, class... Args>
-    void emit(Field field, const Args&... args) {
-        auto events = events_;
-        if (!events) return;
-        const auto& fn = (*events).*field;
-        if (fn) fn(args...);
+    void releaseTransport() {
+        resolver_.reset();
+        ws_.reset();
     }
 
-    NetService* service_;
-    std::shared_ptr<const Events> events_;
-    State state_ = State::Closed;
-    double deadline_ = kNever;
     WsUrl url_;
     std::optional<Tcp::resolver> resolver_;
     std::optional<websocket::stream<beast::tcp_stream>> ws_;
     beast::flat_buffer inbox_;
-    std::deque<std::vector<std::uint8_t>> outbox_;
-    bool writing_ = false;
 };
 
 WebSocketClient::WebSocketClient(Runtime& runtime)

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/ConnectionState.h"
 #include "platform/runtime/Runtime.h"
 
 namespace pf::net {
@@ -38,7 +39,7 @@ public:
     // and an unbounded message would let a broken peer exhaust memory.
     static constexpr std::size_t kDefaultMaxMessageBytes = 16u << 20;
 
-    enum class State : std::uint8_t { Closed, Connecting, Open, Closing };
+    using State = ConnectionState;
 
     struct Events {
         std::function<void()> open;

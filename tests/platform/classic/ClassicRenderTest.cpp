@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/classic/TextField.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/RenderContext.h"
+#include "platform/gpu/TextLayout.h"
 
 namespace pf::classic {
 namespace {
@@ -158,6 +160,41 @@ TEST_F(ClassicRenderTest, htmlTextShowsOnAClassicPanel) {
     EXPECT_GT(dark, 20);
     EXPECT_GT(red, 20);
     EXPECT_TRUE(gpu::test::pixelNear(*bmp, 32, 48, 0x0000FF));
+}
+
+TEST_F(ClassicRenderTest, wrappedMixedFormatTextIsDrawnWithinItsLines) {
+    // Two runs, so the second starts mid-line and has to be split; the box
+    // holds three and a half glyphs, so anything drawn past a line's end
+    // would show in the box's right part.
+    constexpr double kGlyph = 12;
+    auto field = std::make_shared<TextField>();
+    field->setBoxSize(2 * gpu::TextLayout::kGutter + 3.5 * kGlyph, kStageSize);
+    field->setWordWrap(true);
+    field->setHtmlText("<font size=\"12\" color=\"#FFFFFF\">一</font><font size=\"12\" color=\"#FFFF00\">二三四五六七八</font>");
+    classic->addChild(field);
+    ASSERT_EQ(field->numLines(), 3);
+    double lineRight = 0;
+    for (int i = 0; i < field->numLines(); ++i) {
+        const auto m = *field->getLineMetrics(i);
+        lineRight = std::max(lineRight, m.x + m.width);
+    }
+    ASSERT_LE(field->textHeight(), kStageSize);
+    auto bmp = frame();
+    // Ink: the glyphs' red over the blue underneath.
+    auto inked = [&](int x, int y) { return ((bmp->getPixel32(x, y) >> 16) & 0xFF) > 0x60; };
+    std::vector<int> inkPerLine(3, 0);
+    double top = gpu::TextLayout::kGutter;
+    for (int i = 0; i < 3; ++i) {
+        const auto m = *field->getLineMetrics(i);
+        for (int y = static_cast<int>(top); y < static_cast<int>(top + m.height); ++y)
+            for (int x = 0; x < kStageSize; ++x) {
+                if (!inked(x, y)) continue;
+                ++inkPerLine[static_cast<std::size_t>(i)];
+                EXPECT_LE(x, lineRight + 1) << "line " << i << " at " << x << "," << y;
+            }
+        top += m.height + m.leading;
+    }
+    for (int n : inkPerLine) EXPECT_GT(n, 20);
 }
 
 }  // namespace
