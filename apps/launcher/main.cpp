@@ -5,14 +5,20 @@
 // last frame is written as a PNG.
 //
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
-//            [--screenshot=FILE]
+//            [--screenshot=FILE] [--agreement-host=URL] [--website-host=URL]
+//
+// The two hosts (also PF_AGREEMENT_HOST, PF_WEBSITE_HOST) are scheme and
+// host only, such as "https://www.ziver.cn"; pages on the agreement host are
+// the only ones that may call back into the app.
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "launcher/MainAND.h"
 #include "platform/classic/Stage.h"
@@ -45,6 +51,25 @@ std::optional<std::uint64_t> parseCount(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, n);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return n;
+}
+
+// A host setting from its flag or variable: "http(s)://host[:port]" with
+// nothing after the host, else the default stays and the run says why.
+void readHost(const pf::CommandLine& options, std::string_view flag, std::string_view variable,
+              std::string& target) {
+    std::optional<std::string> text = options.value(flag);
+    if (!text) text = options.env(variable);
+    if (!text) return;
+    const std::string& url = *text;
+    const std::size_t start = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+    const bool plainHost = start != 0 && url.size() > start &&
+                           url.find_first_of("/?#@ ", start) == std::string::npos;
+    if (!plainHost) {
+        std::fprintf(stderr, "launcher: %.*s takes a scheme and host only; keeping %s\n",
+                     static_cast<int>(flag.size()), flag.data(), target.c_str());
+        return;
+    }
+    target = url;
 }
 
 }  // namespace
@@ -93,7 +118,10 @@ int main(int argc, char** argv) {
     {
         // The classic stage and everything on it go before the GPU runtime.
         auto stage = pf::classic::Stage::create(runtime, &gpu);
-        auto launcher = pf::MainAND::create(stage, pf::LauncherSettings{});
+        pf::LauncherSettings settings;
+        readHost(options, "--agreement-host", "PF_AGREEMENT_HOST", settings.agreementHost);
+        readHost(options, "--website-host", "PF_WEBSITE_HOST", settings.websiteHost);
+        auto launcher = pf::MainAND::create(stage, std::move(settings));
         code = runtime.run();
         if (auto file = options.value("--screenshot")) {
             auto bitmap = gpu.drawToBitmap();

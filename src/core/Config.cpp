@@ -763,3 +763,11 @@ void Config::registerClass(pf::ModuleClasses& module) {
             return Value();
         }));
 }
+
+std::pair<double, double> Config::visibleSize() {
+    double w = stageScaleInfo.get("屏幕w").toNumber();
+    double h = stageScaleInfo.get("屏幕h").toNumber();
+    if (!std::isfinite(w) || w <= 0) w = stageW;
+    if (!std::isfinite(h) || h <= 0) h = stageH;
+    return {w, h};
+}

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     static pf::Value stageScale;
     // {屏幕w, 屏幕h}: the visible size in design pixels (fit type 2 only).
     static pf::Value stageScaleInfo;
+    // The visible size in design pixels, unrounded: stageScaleInfo's, or the
+    // design stage where that holds no usable size.
+    static std::pair<double, double> visibleSize();
     static int stageRealW;
     static int stageRealH;
     // The GPU layer's view port in device pixels (a rectangle).

@@ -60,4 +60,5 @@ void CoreHooks::clearAll() {
     removeLossOverlay = nullptr;
     recoverAlert = nullptr;
     askAlert = nullptr;
+    showAlert = nullptr;
 }

@@ -19,8 +19,12 @@ struct LauncherSettings {
     classic::ModuleSignature trustedKey = classic::ModuleSignature::buildKey();
     // The launcher store's name: the application id, "LSOM" when unknown.
     std::string applicationId;
-    // Scheme and host of the agreement pages.
+    // Scheme and host of the agreement pages. Only pages on this host may
+    // call back into the app from the agreement's web view.
     std::string agreementHost = "https://www.ziver.cn";
+    // Scheme and host of the product's website, whose page "/ysz.html" the
+    // agreement's web view blocks, going back to the first page.
+    std::string websiteHost = "https://www.ziver.cn";
     // Makes the agreement screen for the two page addresses; it calls
     // `accepted` on acceptance. Empty: the launcher's own V_Licence.
     std::function<std::shared_ptr<classic::DisplayObject>(const std::string& privacyUrl, const std::string& useUrl,

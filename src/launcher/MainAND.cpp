@@ -85,7 +85,8 @@ void MainAND::start() {
         data.set("url1", privacy);
         data.set("url2", use);
         agreement_ = V_Licence::create(data, [accepted](const std::string&) { accepted(); },
-                                       settings_.agreementHost, *settings_.runtime);
+                                       settings_.agreementHost, *settings_.runtime,
+                                       {settings_.agreementHost, settings_.websiteHost});
     }
     if (agreement_) stage->addChild(agreement_);
 }
@@ -236,6 +237,8 @@ void MainAND::unloadModule() {
         root_.reset();
     }
     if (loader) {
+        // Callbacks the module left with the platform object are its code.
+        if (PF) PF->forgetModule();
         auto module = std::move(loader);
         loader.reset();
         module->unload();

@@ -7,8 +7,7 @@
 #include "platform/classic/TextEvent.h"
 #include "platform/classic/TextFormat.h"
 #include <algorithm>
-
-#include "platform/dyn/Json.h"
+#include <cstdio>
 
 namespace pf {
 
@@ -29,6 +28,9 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kEnterKey = 13;
 constexpr double kBarHeight = 50;
 constexpr double kBackTextSize = 30;
+// The page view leaves this much of the stage's width and height free: half
+// on each side, and the bar's height above.
+constexpr double kPageInset = 50;
 
 std::size_t countChars(const std::string& utf8) {
     std::size_t n = 0;
@@ -60,8 +62,11 @@ std::shared_ptr<classic::TextField> makeText(const std::string& plainForWidth, d
 }  // namespace
 
 std::shared_ptr<V_Licence> V_Licence::create(const Value& data, Funback accepted, const std::string& mainHost,
-                                             Runtime& runtime) {
+                                             Runtime& runtime, MyWebView_App::Hosts pageHosts) {
     std::shared_ptr<V_Licence> screen(new V_Licence(std::move(accepted), runtime));
+    if (pageHosts.pages.empty()) pageHosts.pages = mainHost;
+    if (pageHosts.website.empty()) pageHosts.website = mainHost;
+    screen->pageHosts_ = std::move(pageHosts);
     screen->url1 = mainHost + "/ziver/agreement/ploc/privacy.html";
     screen->url2 = mainHost + "/ziver/agreement/ploc/use.html";
     if (data.get("url1").isString()) screen->url1 = data.get("url1").toString();
@@ -191,7 +196,6 @@ void V_Licence::second() {
 
 void V_Licence::openLink(const std::string& event) {
     const std::string& url = event == "1" ? url1 : url2;
-    openedPage_ = url + "?" + Json::stringify(Value::object({{"airweb", true}})).value_or("{}");
     closePage();
     auto* s = stage();
     if (!s) return;
@@ -207,12 +211,22 @@ void V_Licence::openLink(const std::string& event) {
         if (auto self = weak.lock()) self->closePage();
     });
     s->addChild(titleBar_);
+
+    const Value view = Value::object({{"width", s->stageWidth() - kPageInset},
+                                      {"height", s->stageHeight() - kPageInset},
+                                      {"x", kPageInset / 2},
+                                      {"y", kBarHeight}});
+    webPage_ = MyWebView_App::create(
+        url, Value::object({{"airweb", true}}), [] { std::printf("网页关闭\n"); }, *s, view, pageHosts_, runtime_);
+    webPage_->uiTitle = titleBar_;
 }
 
 void V_Licence::closePage() {
-    if (!titleBar_) return;
-    if (auto* parent = titleBar_->parent()) parent->removeChild(titleBar_.get());
-    titleBar_.reset();
+    if (webPage_) webPage_->closeWin();
+    if (titleBar_) {
+        if (auto* parent = titleBar_->parent()) parent->removeChild(titleBar_.get());
+        titleBar_.reset();
+    }
 }
 
 }  // namespace pf

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/MyWebView_App.h"
 #include "platform/classic/Sprite.h"
 #include "platform/classic/TextField.h"
 #include "platform/dyn/Value.h"
@@ -20,8 +21,10 @@ public:
     static constexpr double kButtonHeight = 40;
 
     // `data` may carry "url1" and "url2"; the defaults are on `mainHost`.
+    // The link pages trust `pageHosts` (`mainHost` where a host is empty).
     static std::shared_ptr<V_Licence> create(const Value& data, Funback accepted, const std::string& mainHost,
-                                             Runtime& runtime = Runtime::instance());
+                                             Runtime& runtime = Runtime::instance(),
+                                             MyWebView_App::Hosts pageHosts = {});
 
     std::string_view className() const override { return "V_Licence"; }
 
@@ -38,8 +41,8 @@ public:
     std::string url2;
     std::shared_ptr<classic::Sprite> layer;
 
-    // The page address the last link opened ("" before any), with its data.
-    const std::string& openedPage() const { return openedPage_; }
+    // The web window the last link opened; null before any.
+    const std::shared_ptr<MyWebView_App>& webPage() const { return webPage_; }
     const std::shared_ptr<classic::Sprite>& titleBar() const { return titleBar_; }
     void closePage();
 
@@ -62,7 +65,8 @@ private:
     std::shared_ptr<classic::Sprite> accept_;
     std::shared_ptr<classic::Sprite> other_;
     std::shared_ptr<classic::Sprite> titleBar_;
-    std::string openedPage_;
+    std::shared_ptr<MyWebView_App> webPage_;
+    MyWebView_App::Hosts pageHosts_;
     bool keysHooked_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "launcher/V_Licence.h"
 #include "platform/dyn/Fn.h"
 #include "platform/io/LocalStore.h"
+#include "platform/media/DesktopWebView.h"
 
 namespace pf::test {
 namespace {
@@ -225,6 +226,24 @@ TEST_F(MainANDAgreementTest, anAcceptedAgreementIsNotShownAndTheAccessFileIsNotR
     settle();
     EXPECT_TRUE(launcher->loader);
     EXPECT_FALSE(storedExists(MainAND::appAccessName));
+}
+
+TEST_F(MainANDAgreementTest, theAgreementLinksOpenOnTheConfiguredHosts) {
+    auto s = settings();
+    s.agreementHost = "https://agree.example";
+    s.websiteHost = "https://site.example";
+    launcher = MainAND::create(stage, s);
+    auto licence = screen();
+    ASSERT_TRUE(licence);
+    licence->openLink("1");
+    auto window = licence->webPage();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->urlIndex, "https://agree.example/ziver/agreement/vtne/privacy.html?{\"airweb\":true}");
+    settle(2);
+    auto& view = dynamic_cast<media::DesktopWebView&>(*window->webAir);
+    EXPECT_FALSE(view.pageNavigates("https://site.example/ysz.html"));
+    EXPECT_EQ(view.history().back(), window->urlIndex) << "the website's blocked page sends the view back";
+    licence->closePage();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The agreement screen on a headless stage: its pages, the refusal steps,
-// the Enter key and the link pages.
+// the Enter key and the link pages in the web view.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "LauncherFixture.h"
 #include "launcher/V_Licence.h"
+#include "platform/classic/TextEvent.h"
+#include "platform/media/DesktopWebView.h"
 
 namespace pf::test {
 namespace {
@@ -23,6 +25,12 @@ protected:
         const double y = button->y() + V_Licence::kButtonHeight / 2;
         stage->injectMouseDown(x, y);
         stage->injectMouseUp(x, y);
+    }
+
+    // What the message field raises when one of its links is clicked.
+    void clickLink(const char* event) {
+        licence->message()->dispatchEvent(
+            std::make_shared<classic::TextEvent>(std::string(classic::TextEvent::kLink), event));
     }
 
     std::shared_ptr<V_Licence> licence;
@@ -54,18 +62,38 @@ TEST_F(V_LicenceTest, acceptingOnEitherPageAnswersOk) {
     EXPECT_EQ(licence->parent(), stage.get()) << "the screen never removes itself";
 }
 
-TEST_F(V_LicenceTest, aLinkOpensItsPageWithTheDataOverTheNoticeAndBackClosesItOnce) {
-    licence->openLink("1");
-    EXPECT_EQ(licence->openedPage(), "https://h/p.html?{\"airweb\":true}");
+TEST_F(V_LicenceTest, aLinkOpensItsPageInTheWebViewOverTheNoticeAndBackClosesItOnce) {
+    clickLink("1");
+    auto window = licence->webPage();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->urlIndex, "https://h/p.html?{\"airweb\":true}");
+    auto& view = dynamic_cast<media::DesktopWebView&>(*window->webAir);
+    const auto port = view.viewPort();
+    EXPECT_EQ(port.x, 25);
+    EXPECT_EQ(port.y, 50);
+    EXPECT_EQ(port.width, 1280 - 50);
+    EXPECT_EQ(port.height, 720 - 50);
     ASSERT_TRUE(licence->titleBar());
     EXPECT_EQ(licence->titleBar()->parent(), stage.get());
-    licence->openLink("other");
-    EXPECT_EQ(licence->openedPage(), "https://h/u.html?{\"airweb\":true}");
-    licence->closePage();
-    licence->closePage();
+    EXPECT_EQ(window->uiTitle, licence->titleBar());
+    runtime.step(3);
+    EXPECT_TRUE(view.isVisible());
+
+    // "< 返回" sits at the bar's top left.
+    stage->injectMouseDown(10, 10);
+    stage->injectMouseUp(10, 10);
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_TRUE(view.isDisposed());
     EXPECT_FALSE(licence->titleBar());
+    EXPECT_EQ(stage->numChildren(), 1);
+    licence->closePage();
     EXPECT_EQ(licence->title()->text(), "权限声明");
     EXPECT_EQ(licence->step, 1);
+
+    clickLink("2");
+    EXPECT_EQ(licence->webPage()->urlIndex, "https://h/u.html?{\"airweb\":true}");
+    dynamic_cast<media::DesktopWebView&>(*licence->webPage()->webAir).pageNavigates("http://exit/");
+    EXPECT_FALSE(licence->titleBar() && licence->titleBar()->parent()) << "the window took its bar along";
 }
 
 }  // namespace

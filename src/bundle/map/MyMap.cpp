@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
+#include "bundle/map/MyMap_objdata.h"
 #include "bundle/source/MySourceManager.h"
-#include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_ImgUtils.h"
 #include "bundle/tools/Tool_SpriteUtils.h"
 #include "bundle/tween/TmpTween.h"
 #include "core/Config.h"
+#include "core/MainManager.h"
 #include "core/MainManagerOne.h"
 #include "core/tools/Point.h"
 #include "core/tools/Tool_Function.h"
@@ -30,12 +31,15 @@ int toInt(double v) {
 
 double num(const pf::Value& v, const char* key) { return v.get(key).toNumber(); }
 
-std::optional<MyMap_object::Rec> recOf(const pf::Value& r) {
-    if (!r.isObject() && !r.isHost()) return std::nullopt;
-    return MyMap_object::Rec{num(r, "x"), num(r, "y"), num(r, "w"), num(r, "h")};
+// The tracker may be what is calling the map when the map goes: it stops
+// listening at once and is freed a frame later, once its dispatch returned.
+void retire(std::unique_ptr<PointerTracker> t) {
+    if (!t) return;
+    t->destroyF();
+    if (!MainManager::_instence) return;
+    std::shared_ptr<PointerTracker> parked(std::move(t));
+    MainManager::_instence->add_delayFunction(pf::Value(pf::Fn::make([parked] {})), 1);
 }
-
-bool isIndex(const pf::Value& v) { return v.isNumber() && v.toNumber() >= 0; }
 
 }  // namespace
 
@@ -56,9 +60,10 @@ MyMap::MyMap(const MyMap_opition& opt) : option(opt) {
 }
 
 MyMap::~MyMap() {
-    // The frame registry and the tween driver must never call a gone map.
+    // The frame registry, the tween driver and the tracker must never call a gone map.
     mmo_.reset();
     if (tmpT_) tmpT_->destroyF();
+    retire(std::move(mme_));
 }
 
 std::shared_ptr<pf::gpu::Sprite> MyMap::layer(int key) const {
@@ -164,8 +169,7 @@ std::optional<MyMap_object::Rec> MyMap::measure(const std::string& swf, const st
 
 std::shared_ptr<MyMap_object> MyMap::addChildToLayer(const std::shared_ptr<pf::gpu::DisplayObject>& display, int key,
                                                      double x, double y, bool inAlwaysArea) {
-    auto l = layer(key);
-    if (!l) {
+    if (!layer(key)) {
         Config::Log("Map中没有图层", key);
         return nullptr;
     }
@@ -173,9 +177,9 @@ std::shared_ptr<MyMap_object> MyMap::addChildToLayer(const std::shared_ptr<pf::g
     if (!obj) {
         obj = std::make_shared<MyMap_object>();
         obj->mc = display;
-        if (auto* bs = dynamic_cast<SwfSprite*>(display.get())) {
-            obj->swf = bs->swfName;
-            obj->url = bs->classLink;
+        if (auto source = MyMap_object::sourceOf(display.get())) {
+            obj->swf = source->swf;
+            obj->url = source->url;
         }
         if (display) {
             obj->setName(display->name());
@@ -183,15 +187,86 @@ std::shared_ptr<MyMap_object> MyMap::addChildToLayer(const std::shared_ptr<pf::g
         }
         obj->isShowed = true;
     }
-    l->addChild(obj);
+    place(obj, key, inAlwaysArea);
     if (!std::isnan(x)) obj->setX(x);
     if (!std::isnan(y)) obj->setY(y);
     if (!obj->rec) obj->rec = measure(obj->swf, obj->url);
-    if (inAlwaysArea) {
+    return obj;
+}
+
+bool MyMap::place(const std::shared_ptr<MyMap_object>& obj, int key, bool registered) {
+    auto l = layer(key);
+    if (!l) {
+        Config::Log("Map中没有图层", key);
+        return false;
+    }
+    l->addChild(obj);
+    if (registered) {
         obj->inAlwaysArea = true;
         DicObjects[key].push_back(obj);
     }
-    return obj;
+    return true;
+}
+
+bool MyMap::addGripGround(const std::string& bundle, const std::string& link) {
+    if (destroyed_ || !MySourceManager::instance) return false;
+    auto tile = MySourceManager::instance->getObjFromSwf(pf::Value(bundle), pf::Value(link));
+    if (!tile) return false;
+    const double w = tile->width(), h = tile->height();
+    Tool_ObjUtils::destroyF_One(tile);
+    // A tile without size would never fill the world.
+    if (!(w > 0) || !(h > 0)) return false;
+    option.gripW = w;
+    option.gripH = h;
+    const double columns = (option.xMax - option.xMin) / w, rows = (option.yMax - option.yMin) / h;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            auto obj = std::make_shared<MyMap_object>();
+            obj->swf = bundle;
+            obj->url = link;
+            obj->rec = MyMap_object::Rec{0, 0, w, h};
+            if (!place(obj, 1, true)) return false;
+            obj->setX(i * w);
+            obj->setY(j * h);
+        }
+    }
+    return true;
+}
+
+int MyMap::insertLayer(int index, const std::shared_ptr<pf::gpu::Sprite>& sprite) {
+    if (!sprite || destroyed_) return -1;
+    index = std::clamp(index, 0, numChildren());
+    for (const auto& [key, l] : layers_)
+        if (l == sprite) {
+            addChildAt(sprite, std::min(index, numChildren() - 1));
+            return key;
+        }
+    addChildAt(sprite, index);
+    if (auto first = layer(1)) {
+        sprite->setX(first->x());
+        sprite->setY(first->y());
+    }
+    int key = static_cast<int>(layers_.size());
+    while (layers_.count(key)) ++key;
+    layers_[key] = sprite;
+    sprite->setScaleX(camera.scale);
+    sprite->setScaleY(camera.scale);
+    return key;
+}
+
+void MyMap::removeLayer(const std::shared_ptr<pf::gpu::DisplayObject>& sprite) {
+    if (!sprite) return;
+    std::erase_if(layers_, [&](const auto& entry) { return entry.second == sprite; });
+    Tool_ObjUtils::destroyF_One(sprite);
+}
+
+void MyMap::removeLayer(int key) {
+    auto it = layers_.find(key);
+    if (key < 0 || it == layers_.end()) return;
+    auto l = std::move(it->second);
+    layers_.erase(it);
+    // The culling list of the key stays; its destroyed objects drop out on the next update.
+    Tool_ObjUtils::destroyF_One(l);
 }
 
 void MyMap::initF(const pf::Value& onInitEnd, const pf::Value& onCameraChange) {
@@ -206,34 +281,20 @@ void MyMap::createBatch() {
     const std::size_t n = list.isArray() ? list.length() : 0;
     std::size_t made = 0;
     while (initIndex_ < n) {
-        const pf::Value d = list.at(initIndex_++);
-        std::string swf, url;
-        pf::Value info = d.get("selfInfo");
-        const pf::Value pid = d.get("pid");
-        if (isIndex(pid)) info = option.presuppositions.at(static_cast<std::size_t>(pid.toNumber()));
-        const pf::Value sw = info.get("swf");
-        const pf::Value ul = info.get("url");
-        if (isIndex(sw)) {
-            const pf::Value entry = option.swfs.at(static_cast<std::size_t>(sw.toNumber()));
-            swf = entry.get("swf").toString();
-            url = isIndex(ul) ? entry.get("url").at(static_cast<std::size_t>(ul.toNumber())).toString()
-                              : ul.toString();
-        } else {
-            swf = sw.isNullish() ? "" : sw.toString();
-            url = ul.isNullish() ? "" : ul.toString();
-        }
-        const int key = toInt(info.get("layer").toNumber());
-        if (auto l = layer(key)) {
+        const MyMap_objdata d = MyMap_objdata::fromValue(list.at(initIndex_++));
+        // A record that names no preset it can be made from is left out.
+        if (const auto preset = d.preset(option.presuppositions)) {
+            const auto source = preset->resolve(option.swfs);
             auto obj = std::make_shared<MyMap_object>();
-            obj->swf = swf;
-            obj->url = url;
-            obj->rec = recOf(info.get("rec"));
-            obj->inAlwaysArea = true;
-            l->addChild(obj);
-            DicObjects[key].push_back(obj);
-            if (d.get("name").isString()) obj->setName(d.get("name").toString());
-            obj->setX(num(d, "x"));
-            obj->setY(num(d, "y"));
+            obj->swf = source.swf;
+            obj->url = source.url;
+            obj->rec = preset->rec;
+            if (place(obj, preset->layer, true)) {
+                if (d.name) obj->setName(*d.name);
+                if (d.mt) obj->setTransformationMatrix(*d.mt);
+                obj->setX(d.x);
+                obj->setY(d.y);
+            }
         }
         if (++made == kBatch) {
             mmo_->add_delayFunction(pf::Value(pf::Fn::make([this] { createBatch(); })), 1);
@@ -256,6 +317,54 @@ void MyMap::addAutoEnterFrame() {
     if (autoFrame_) return;
     autoFrame_ = true;
     mmo_->addEnterFrameFun(pf::Fn::make([this] { enterF(); }));
+}
+
+PointerTracker* MyMap::tracker(bool* made) {
+    if (made) *made = false;
+    if (mme_ || destroyed_) return mme_.get();
+    if (!PointerTracker::make) return nullptr;
+    mme_ = PointerTracker::make(sharedFromThis());
+    if (made) *made = mme_ != nullptr;
+    return mme_.get();
+}
+
+bool MyMap::addMouseClickHandler(const pf::Value& onTap) {
+    auto* t = tracker();
+    if (!t) return false;
+    // The handler holds the map only while it runs: a tap may end the screen.
+    std::weak_ptr<MyMap> weak = std::static_pointer_cast<MyMap>(sharedFromThis());
+    t->setValue("点击", pf::Value(pf::Fn::make([weak, onTap](const pf::Value& point) {
+        auto self = weak.lock();
+        if (!self || self->destroyed_ || point.isNullish()) return;
+        const pf::Value f = onTap;
+        Tool_Function::onRunFunction(f, self->onTapPoint(point));
+    })));
+    return true;
+}
+
+bool MyMap::addMouseMovieHandler(const pf::Value& onSlide) {
+    bool made = false;
+    auto* t = tracker(&made);
+    if (!t) return false;
+    // The course map pans from the first unit of travel; a tracker made
+    // earlier for taps keeps its own threshold.
+    if (made) t->setValue("_开始移动距离", pf::Value(1));
+    pf::Value handler = onSlide;
+    if (handler.isNullish()) {
+        std::weak_ptr<MyMap> weak = std::static_pointer_cast<MyMap>(sharedFromThis());
+        handler = pf::Value(pf::Fn::make([weak](const pf::Value& record) {
+            if (auto self = weak.lock()) self->onMoveWithSlideDic(record);
+        }));
+    }
+    t->setValue("滑动", handler);
+    return true;
+}
+
+bool MyMap::addMouseRollHandler(const pf::Value& onWheel) {
+    auto* t = tracker();
+    if (!t) return false;
+    t->setValue("滚轮", onWheel);
+    return true;
 }
 
 pf::Value MyMap::onTapPoint(const pf::Value& point) {
@@ -373,11 +482,13 @@ void MyMap::destroyF() {
     }
     moveEnd_ = changeF_ = funInitEnd_ = pf::Value::null();
     camera.tarFollow = pf::Value::null();
+    retire(std::move(mme_));
     for (auto& [key, list] : DicObjects)
         for (auto& o : list)
             if (o) o->destroyF();
     DicObjects.clear();
-    for (auto& [key, l] : layers_) l->removeFromParent(true);
+    auto layers = std::move(layers_);
     layers_.clear();
+    for (auto& [key, l] : layers) Tool_ObjUtils::destroyF_One(l);
     removeFromParent(true);
 }

@@ -7,6 +7,9 @@
 // Every camera move reports its end: a move that is interrupted (by a tap, a
 // drag step or a newer move) calls its end callback too, so an owner that
 // stays busy until the end of a move can never stay busy for good.
+//
+// Pointer input comes through the UI layer's tracker (PointerTracker) on the
+// map itself: taps arrive in world units, drags pan and releases flick.
 #include <cmath>
 #include <map>
 #include <memory>
@@ -17,6 +20,8 @@
 #include "bundle/map/MyMap_camera.h"
 #include "bundle/map/MyMap_object.h"
 #include "bundle/map/MyMap_opition.h"
+#include "bundle/map/PointerTracker.h"
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Sprite.h"
 
@@ -24,7 +29,7 @@ class MainManagerOne;
 class TmpTween;
 class Point;
 
-class MyMap : public pf::gpu::Sprite {
+class MyMap : public pf::gpu::Sprite, public IDestroyable {
 public:
     explicit MyMap(const MyMap_opition& option);
     ~MyMap() override;
@@ -34,6 +39,20 @@ public:
     std::shared_ptr<MyMap_object> addChildToLayer(const std::shared_ptr<pf::gpu::DisplayObject>& display, int layer,
                                                   double x = NAN, double y = NAN, bool inAlwaysArea = true);
 
+    // Fills layer 1 from the world origin with tiles of that bundle link,
+    // columns and rows while they start inside the world's width and height;
+    // writes the tile size to the option. False when no tile can be made.
+    bool addGripGround(const std::string& bundle, const std::string& link);
+
+    // Puts `sprite` at that display index as a new layer, placed and scaled
+    // as the others, and returns its key (a sprite that already is a layer
+    // keeps its key); -1 for no sprite.
+    int insertLayer(int index, const std::shared_ptr<pf::gpu::Sprite>& sprite);
+    // Destroys the sprite, dropping its layer entry when it is one.
+    void removeLayer(const std::shared_ptr<pf::gpu::DisplayObject>& sprite);
+    // Destroys the layer under that key and drops its entry.
+    void removeLayer(int key);
+
     // Makes the option's always-present objects, 30 per frame, then calls
     // onInitEnd once; onCameraChange is installed after the first batch.
     void initF(const pf::Value& onInitEnd, const pf::Value& onCameraChange = pf::Value::null());
@@ -41,6 +60,15 @@ public:
     // Runs the update now and then on every app frame.
     void addAutoEnterFrame();
     void enterF();
+
+    // Pointer input through the tracker on the map (made on first use):
+    // taps call onTap with the point in world units; drags and releases go
+    // to onSlide, or to onMoveWithSlideDic without one (a tracker made here
+    // counts a press as a drag after 1 unit of travel); wheel turns call
+    // onWheel with the delta. False when no tracker can be had.
+    bool addMouseClickHandler(const pf::Value& onTap);
+    bool addMouseMovieHandler(const pf::Value& onSlide = pf::Value::null());
+    bool addMouseRollHandler(const pf::Value& onWheel);
 
     // A tap at `point` (map coordinates): ends a running move, turns the
     // point into world units (in place) and returns it.
@@ -55,10 +83,14 @@ public:
     void cameraLookAt(const pf::Value& target);
     void onSortLayer(int key);
 
-    void destroyF();
+    // Also what the destroy helper calls when the screen's tree goes.
+    void destroyF() override;
 
     std::shared_ptr<pf::gpu::Sprite> layer(int key) const;
+    std::size_t layerCount() const { return layers_.size(); }
     bool moving() const { return tmpT_ != nullptr; }
+
+    std::string_view className() const override { return "MyMap"; }
 
     bool busy = false;
     bool isMip = false;
@@ -83,11 +115,16 @@ private:
     // Ends the running timed move, reporting its end to its owner.
     void endMove();
     std::optional<MyMap_object::Rec> measure(const std::string& swf, const std::string& url);
+    // Puts the object on the layer (registered for culling when asked);
+    // logs and gives false when there is no such layer.
+    bool place(const std::shared_ptr<MyMap_object>& obj, int key, bool registered);
+    PointerTracker* tracker(bool* made = nullptr);
 
     std::map<int, std::shared_ptr<pf::gpu::Sprite>> layers_;
     std::unique_ptr<MainManagerOne> mmo_;
     std::shared_ptr<TmpTween> tmpT_;
     std::shared_ptr<Point> proxy_;
+    std::unique_ptr<PointerTracker> mme_;
     pf::Value moveEnd_ = pf::Value::null();
     pf::Value funInitEnd_ = pf::Value::null();
     pf::Value changeF_ = pf::Value::null();

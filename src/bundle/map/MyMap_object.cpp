@@ -2,8 +2,16 @@
 #include "bundle/map/MyMap_object.h"
 
 #include "bundle/source/MySourceManager.h"
+#include "bundle/swf/SwfImage.h"
+#include "bundle/swf/SwfSprite.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
+
+std::optional<MyMap_object::Source> MyMap_object::sourceOf(const pf::gpu::DisplayObject* display) {
+    if (auto* s = dynamic_cast<const SwfSprite*>(display)) return Source{s->swfName, s->classLink};
+    if (auto* i = dynamic_cast<const SwfImage*>(display)) return Source{i->swfName, i->classLink};
+    return std::nullopt;
+}
 
 void MyMap_object::onShowF(bool shown) {
     if (isDestroyed) return;

@@ -2,10 +2,12 @@
 #include "bundle/tools/Tool_ImgUtils.h"
 
 #include "bundle/swf/SwfMovieClip.h"
+#include "bundle/tools/SpriteControlHooks.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/gpu/Texture.h"
 
 void Tool_ImgUtils::onNoSmooth(pf::gpu::DisplayObject* object, double scaleLimit) {
@@ -63,4 +65,17 @@ void Tool_ImgUtils::setMipMap(pf::gpu::DisplayObject* object, bool on) {
 std::shared_ptr<pf::gpu::Texture> Tool_ImgUtils::getTextureFromBitmap(const std::shared_ptr<pf::gpu::BitmapData>& bitmap) {
     if (!bitmap || bitmap->isEmpty()) return nullptr;
     return pf::gpu::Texture::fromBitmapData(bitmap);
+}
+
+std::shared_ptr<pf::gpu::Sprite> Tool_ImgUtils::_生成ImageNum(const std::string& prefix,
+                                                             const std::shared_ptr<pf::gpu::DisplayObjectContainer>& spr,
+                                                             const std::string& url,
+                                                             const std::optional<std::string>& swf) {
+    if (!spr || !SpriteControlHooks::makeImageNum) return nullptr;
+    auto child = spr->getChildByName(url);
+    if (!child) return nullptr;
+    auto number = SpriteControlHooks::makeImageNum(prefix, swf.value_or(std::string()));
+    if (number && SpriteControlHooks::setImageNumValue)
+        SpriteControlHooks::setImageNumValue(*number, "父对象", pf::Value(child));
+    return number;
 }

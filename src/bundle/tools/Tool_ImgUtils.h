@@ -4,11 +4,15 @@
 // the pannable map uses below half scale, and textures from bitmaps that
 // survive a lost GPU context.
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace pf::gpu {
 class BitmapData;
 class DisplayObject;
+class DisplayObjectContainer;
 class Image;
+class Sprite;
 class Texture;
 }  // namespace pf::gpu
 
@@ -27,4 +31,11 @@ public:
     // A texture that uploads the same bitmap again after a lost context (it
     // keeps the bitmap alive); null when no texture can be made.
     static std::shared_ptr<pf::gpu::Texture> getTextureFromBitmap(const std::shared_ptr<pf::gpu::BitmapData>& bitmap);
+    // A digit-image number of font `prefix` and bundle `swf` (none: no
+    // bundle) in the place of `spr`'s direct child `url`; null without it.
+    // The number comes from the UI layer's factory (SpriteControlHooks).
+    static std::shared_ptr<pf::gpu::Sprite> _生成ImageNum(const std::string& prefix,
+                                                         const std::shared_ptr<pf::gpu::DisplayObjectContainer>& spr,
+                                                         const std::string& url,
+                                                         const std::optional<std::string>& swf = std::nullopt);
 };

@@ -7,11 +7,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_SpriteUtils.h"
 #include "core/Config.h"
+#include "core/tools/Tool_Function.h"
+#include "platform/classic/DisplayObjectContainer.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -34,10 +37,7 @@ Visible visible() {
     Visible v{};
     v.stageW = Config::stageW;
     v.stageH = Config::stageH;
-    v.w = Config::stageScaleInfo.get("屏幕w").toNumber();
-    v.h = Config::stageScaleInfo.get("屏幕h").toNumber();
-    if (!std::isfinite(v.w)) v.w = v.stageW;
-    if (!std::isfinite(v.h)) v.h = v.stageH;
+    std::tie(v.w, v.h) = Config::visibleSize();
     v.realW = Config::stageRealW;
     v.realH = Config::stageRealH;
     return v;
@@ -269,24 +269,32 @@ void Tool_ViewFit::onViewFitF(const std::shared_ptr<pf::gpu::DisplayObjectContai
     }
 }
 
-void Tool_ViewFit::onWindowFitScreen(const std::shared_ptr<pf::gpu::DisplayObject>& window, double mode) {
-    if (!window || !std::isfinite(mode)) return;
+namespace {
+
+// The window modes on either display tree: `Box` is the tree's container
+// type, from which the backdrop (first child) is taken.
+template <class Box, class Object>
+void fitWindow(Object& win, double mode) {
+    if (!std::isfinite(mode)) return;
     const Visible v = visible();
     const double w0 = v.w / v.stageW, h0 = v.h / v.stageH;
-    auto& win = *window;
+    auto scaleWin = [&win](double s) {
+        win.setScaleX(win.scaleX() * s);
+        win.setScaleY(win.scaleY() * s);
+    };
     if (mode == 0) {
         win.setScaleX(win.scaleX() * w0);
         win.setScaleY(win.scaleY() * h0);
     } else if (mode == 1) {
-        scaleBy(win, w0);
+        scaleWin(w0);
         win.setY((v.realH - v.stageH * w0) / 2);
     } else if (mode == 1.1) {
-        scaleBy(win, h0);
+        scaleWin(h0);
         win.setX((v.realW - v.stageW * h0) / 2);
     } else if (mode == 2 || mode == 3) {
         win.setX(v.w / 2);
         win.setY(v.h / 2);
-        if (mode == 3) scaleBy(win, std::min(w0, h0));
+        if (mode == 3) scaleWin(std::min(w0, h0));
     } else if (mode >= 4 && mode < 5) {
         const double dx = v.stageW - v.w, dy = v.stageH - v.h;
         if (dx == dy) return;
@@ -297,8 +305,8 @@ void Tool_ViewFit::onWindowFitScreen(const std::shared_ptr<pf::gpu::DisplayObjec
         if (narrow) win.setY(v.stageH * (1 - s) / 2);
         else win.setX(v.stageW * (1 - s) / 2);
         if (mode == 4.1) return;
-        auto* box = dynamic_cast<pf::gpu::DisplayObjectContainer*>(window.get());
-        auto back = box && box->numChildren() > 0 ? box->getChildAt(0) : nullptr;
+        auto* box = dynamic_cast<Box*>(&win);
+        Object* back = box && box->numChildren() > 0 ? &*box->getChildAt(0) : nullptr;
         if (!back || s == 0) return;
         if (narrow) {
             back->setY(-win.y() / win.scaleY());
@@ -307,16 +315,34 @@ void Tool_ViewFit::onWindowFitScreen(const std::shared_ptr<pf::gpu::DisplayObjec
             back->setX(-win.x() / win.scaleX());
             back->setScaleX(back->scaleX() / s);
             if (mode == 4.2) {
-                const double bh = measure(*back, win).height;
+                const double bh = back->getBounds(&win).height;
                 back->setY(back->y() - (bh - v.h) / (2 * s));
             }
         }
     } else if (mode == 5) {
-        scaleBy(win, w0);
+        scaleWin(w0);
     } else if (mode == 6) {
-        scaleBy(win, h0);
+        scaleWin(h0);
     } else if (mode == 7) {
-        scaleBy(win, h0);
+        scaleWin(h0);
         win.setX(win.x() + (v.stageW - v.stageW * h0) / 2 + (v.w - v.stageW));
     }
+}
+
+}  // namespace
+
+void Tool_ViewFit::installHooks() {
+    Tool_Function::FunBundleLayout = [](const pf::Value& sprite) {
+        Tool_Function::BundleLayout layout;
+        if (auto bundle = sprite.asHost<SwfSprite>()) layout = {bundle->metaData, bundle->classLink};
+        return layout;
+    };
+}
+
+void Tool_ViewFit::onWindowFitScreen(const std::shared_ptr<pf::gpu::DisplayObject>& window, double mode) {
+    if (window) fitWindow<pf::gpu::DisplayObjectContainer>(*window, mode);
+}
+
+void Tool_ViewFit::onWindowFitScreen(const std::shared_ptr<pf::classic::DisplayObject>& window, double mode) {
+    if (window) fitWindow<pf::classic::DisplayObjectContainer>(*window, mode);
 }

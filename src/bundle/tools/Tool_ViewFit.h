@@ -11,6 +11,10 @@ class DisplayObject;
 class DisplayObjectContainer;
 }  // namespace pf::gpu
 
+namespace pf::classic {
+class DisplayObject;
+}
+
 class Tool_ViewFit {
 public:
     // The device is at least as wide as the design's 2:1.
@@ -24,4 +28,10 @@ public:
 
     // Fits a whole window by mode; modes that match no rule change nothing.
     static void onWindowFitScreen(const std::shared_ptr<pf::gpu::DisplayObject>& window, double mode = 0);
+    // The same for a window of the classic display list.
+    static void onWindowFitScreen(const std::shared_ptr<pf::classic::DisplayObject>& window, double mode = 0);
+
+    // Lets the older layout (Tool_Function.onFitViewToScreen) read the
+    // metadata and class link of bundle sprites.
+    static void installHooks();
 };

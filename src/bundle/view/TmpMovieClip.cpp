@@ -7,6 +7,7 @@
 #include "bundle/tools/Tool_ViewFit.h"
 #include "bundle/view/MyKMovieClip.h"
 #include "core/MainManager.h"
+#include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/ScriptError.h"
 #include "platform/gpu/Event.h"
@@ -133,7 +134,9 @@ void TmpMovieClip::listenTapOnAddedToStage() {
 void TmpMovieClip::waitForTap() {
     if (tapListening_ || End) return;
     tapListening_ = true;
-    setTouchable(true);
+    // Bundle clips are made untouchable, so a tap on what the holder shows
+    // would never reach it: the holder and everything in it take touches.
+    Tool_Function::onTouchable(pf::Value(sharedFromThis()));
     std::weak_ptr<TmpMovieClip> weak = std::static_pointer_cast<TmpMovieClip>(sharedFromThis());
     addEventListener(pf::gpu::Event::kTouch, [weak](pf::gpu::Event& e) {
         auto self = weak.lock();

@@ -271,10 +271,7 @@ void Tool_Function::onWindowFitScreen(const pf::Value& window, double modeValue)
     const double W = Config::stageW, H = Config::stageH;
     // Without a visible-area record (fit types other than 2) the visible area
     // is the design stage itself, which leaves the window as it is.
-    double w = Config::stageScaleInfo.get("屏幕w").toNumber();
-    double h = Config::stageScaleInfo.get("屏幕h").toNumber();
-    if (!std::isfinite(w)) w = W;
-    if (!std::isfinite(h)) h = H;
+    const auto [w, h] = Config::visibleSize();
     const double realW = Config::stageRealW, realH = Config::stageRealH;
 
     auto num = [&window](const char* key) { return window.get(key).toNumber(); };

@@ -5,18 +5,25 @@
 // conversions, setting properties from a dictionary, display-tree helpers
 // (adding a child that may be a script object, touchability, rotation, the
 // older window fit), dates with day arithmetic in the fixed zone UTC+8,
-// colour channels, and point geometry on screen coordinates.
+// colour channels, point geometry on screen coordinates, and the device,
+// network and text helpers (network state, addresses and the app market,
+// simulated keys, the SMS request, tagged and bitmap texts, JSON).
 //
-// The class has no state and no instances. Scripts receive it as the global
+// The class has no instances; its statics hold only the program module and
+// seams that tests replace (the clock, the script-class store, the URL
+// opener, the key simulator). Scripts receive it as the global
 // `Tool_Function`, so every public member is also callable by name through
 // the class registry (registerClass). Its members are grouped by concern,
-// each group in a source file of its own (Tool_Function.cpp,
-// Tool_FunctionDates.cpp, Tool_FunctionGeometry.cpp); the device, network and
-// text helpers join as a further group.
+// each group in a source file of its own
+// (Tool_Function.cpp, Tool_FunctionDates.cpp, Tool_FunctionGeometry.cpp,
+// Tool_FunctionDevice.cpp, Tool_FunctionUrl.cpp, Tool_FunctionKeys.cpp,
+// Tool_FunctionSms.cpp, Tool_FunctionText.cpp).
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +31,17 @@
 
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Value.h"
+#include "platform/media/KeySimulator.h"
+
+namespace pf {
+class Runtime;
+}
+namespace pf::gpu {
+class BitmapData;
+}
+namespace pf::media {
+class UrlOpener;
+}
 
 namespace tool_detail {
 
@@ -120,6 +138,18 @@ public:
     static void onRotationF(const pf::Value& target, double angle, std::string_view type = "deg");
     // The older window fit for the visible area; `mode` is cut to 0 to 4.
     static void onWindowFitScreen(const pf::Value& window, double mode = 0);
+    // The older layout of a GPU sprite's direct children for the visible area
+    // (fit type 2) by the "适配" rules of its bundle metadata
+    // (Tool_FunctionFit.cpp); Tool_ViewFit holds the current one.
+    static void onFitViewToScreen(const pf::Value& target);
+    // What the older layout reads of a bundle sprite: its metadata and class
+    // link. The bundle layer sets it (Tool_ViewFit::installHooks); left
+    // empty, no sprite has rules.
+    struct BundleLayout {
+        pf::Value metaData;
+        std::string classLink;
+    };
+    static inline std::function<BundleLayout(const pf::Value& sprite)> FunBundleLayout;
 
     // ----- dates -----
     // The fixed zone of day arithmetic: UTC minus local time, in hours (UTC+8).
@@ -193,6 +223,9 @@ public:
     // True when an active interface other than loopback, cable tethering or
     // a virtual adapter is up.
     static bool isNetConnected();
+    // A cable tethering or virtual link, by the interface's name; such a
+    // link does not count as a network.
+    static bool isUSBConnection(std::string name);
     // "AA-BB-CC-DD-EE-FF" of the first hardware interface, or null.
     static pf::Value getMAC();
     // The national identity-card number check, with the birth year 3 to 100
@@ -200,5 +233,68 @@ public:
     static bool validateIdCard(const std::string& id);
     static bool validateIdCard(const std::string& id, int currentYear);
 
+    // ----- addresses -----
+    // A "market://" address goes to the app market of the channel through the
+    // platform object's native extension (the browser for "bubugao", and
+    // without a platform object); anything else opens in the browser.
+    static void onOpenNetURL(const std::string& url);
+    // The runtime that device services and requests run on: the stage's,
+    // else the process's.
+    static pf::Runtime& deviceRuntime();
+    // Where addresses are handed to the system; empty makes this build's
+    // opener on first use. Tests install their own.
+    static inline std::shared_ptr<pf::media::UrlOpener> urlOpener;
+
+    // ----- simulated keys -----
+    static constexpr const char* STR_Enter = "{ENTER}";
+    static constexpr const char* STR_BS = "{BS}";
+    static constexpr const char* STR_DELETE = "{DELETE}";
+    static constexpr const char* STR_UP = "{UP}";
+    static constexpr const char* STR_DOWN = "{DOWN}";
+    static constexpr const char* STR_LEFT = "{LEFT}";
+    static constexpr const char* STR_RIGHT = "{RIGHT}";
+    static constexpr const char* STR_ESC = "{ESC}";
+    static constexpr const char* STR_TAB = "{TAB}";
+    // Presses the keys of a send-keys text on the desktop build. Only the key
+    // names above and plain characters are taken; any other text is refused
+    // with a log line and presses nothing.
+    static void on手动触发键盘事件(const std::string& key);
+    // The presses of a send-keys text with the script that makes an OS script
+    // host press them; nothing when the text holds anything but key names and
+    // plain characters.
+    static std::optional<pf::media::KeySimulator::Request> simulatedKeys(std::string_view key);
+    // Empty makes this build's simulator on first use, which on the desktop
+    // hands the presses to the stage's key events. Tests install their own.
+    static inline std::shared_ptr<pf::media::KeySimulator> keySimulator;
+
+    // ----- SMS verification -----
+    // Asks the SMS service (SmsSettings) to send the template's message with
+    // `code` to `phone`; `callback` later gets {结果: true} when the service
+    // answered 200 with a result of 0, else {结果: false, 失败原因: the reply
+    // text, or null without a reply}.
+    static void sendSME_checkPhoneNumber(const pf::Value& callback, const std::string& phone, const std::string& code);
+    // For a null result or one whose 结果 is false: an alert with its
+    // 失败原因 (or "失败！" when that is missing or empty) whose OK runs `onOk`.
+    // A result whose 结果 is true or missing shows nothing.
+    static void onShowNetBadWindow(const pf::Value& result, const pf::Value& onOk);
+
+    // ----- text forms -----
+    // The value of an "&"-tagged text; null for null, the empty text, a text
+    // without "&" and one nested too deeply.
+    static pf::Value onDecodeStringToAS(const pf::Value& text);
+    // The same grammar with the older version store's two differences:
+    // `plainObjects` makes "dict" a plain object, `keepUtf` leaves "utf"
+    // tokens as they are.
+    static pf::Value decodeTaggedText(std::string_view text, bool plainObjects, bool keepUtf);
+    // Base64 of the width, the height (uint32 each) and the pixels as alpha,
+    // red, green, blue, all big-endian.
+    static std::string on生成StrByBitmapData(const pf::gpu::BitmapData& bitmap);
+    // The bitmap of such a text; null when it cannot be read whole.
+    static std::shared_ptr<pf::gpu::BitmapData> on生成BitmapData_From_Str(std::string_view text);
+    // The parsed JSON value; unset (and a log line) when the text is not JSON.
+    static pf::Value onJSONParse(const std::string& text);
+
     static void registerClass(pf::ModuleClasses& module);
+    // The script names of the device, address, key, SMS and text members.
+    static void registerDeviceMembers(pf::ClassRecord& record);
 };

@@ -1,5 +1,6 @@
-// Tool_Function's device helpers: network state and hardware address from the
-// system's interface list, and the identity-card number check.
+// Tool_Function's device helpers: the runtime device services run on,
+// network state and hardware address from the system's interface list, and
+// the identity-card number check.
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
@@ -11,16 +12,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/AppStage.h"
+#include "core/Config.h"
 #include "core/tools/Tool_Function.h"
 
 namespace {
-
-// Cable tethering and virtual adapters do not count as a network.
-bool isUSBConnection(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.find("vmware") != std::string::npos || name.find("pseudo") != std::string::npos ||
-           name == "asix0" || name == "rndis0" || name == "ecm0";
-}
 
 constexpr std::array<int, 35> kProvinces = {11, 12, 13, 14, 15, 21, 22, 23, 31, 32, 33, 34, 35, 36, 37, 41, 42, 43,
                                             44, 45, 46, 50, 51, 52, 53, 54, 61, 62, 63, 64, 65, 71, 81, 82, 91};
@@ -53,6 +49,16 @@ char checkChar(const std::string& first17) {
 }
 
 }  // namespace
+
+pf::Runtime& Tool_Function::deviceRuntime() {
+    return Config::mStage ? Config::mStage->runtime() : pf::Runtime::instance();
+}
+
+bool Tool_Function::isUSBConnection(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("vmware") != std::string::npos || name.find("pseudo") != std::string::npos ||
+           name == "asix0" || name == "rndis0" || name == "ecm0";
+}
 
 bool Tool_Function::isNetConnected() {
     ifaddrs* list = nullptr;

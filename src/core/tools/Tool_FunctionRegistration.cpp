@@ -39,6 +39,7 @@ void Tool_Function::registerClass(pf::ModuleClasses& module) {
     action(r, "onRotationF",
            [](const ScriptArgs& a) { onRotationF(a.value(0), a.number(1), a.text(2, "deg")); });
     action(r, "onWindowFitScreen", [](const ScriptArgs& a) { onWindowFitScreen(a.value(0), a.number(1)); });
+    action(r, "onFitViewToScreen", [](const ScriptArgs& a) { onFitViewToScreen(a.value(0)); });
 
     // dates
     method(r, "onDate_Data_to_String", [](const ScriptArgs& a) {
@@ -89,4 +90,6 @@ void Tool_Function::registerClass(pf::ModuleClasses& module) {
     method(r, "getBezierPoints", [](const ScriptArgs& a) { return getBezierPoints(a.value(0), a.number(1)); });
     method(r, "globalToLocal",
            [](const ScriptArgs& a) { return globalToLocal(a.value(0), a.number(1), a.number(2)); });
+
+    registerDeviceMembers(r);
 }

@@ -23,6 +23,7 @@ Value DesktopNativeExtension::myFun(std::span<const Value> args) {
     const std::string command = args.empty() ? std::string() : args[0].toString();
     const auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value(); };
     commands_.push_back(command);
+    if (auto it = answers_.find(command); it != answers_.end()) return it->second;
 
     if (command == "获得手机网络") return Value(R"({"网络":"WIFI"})");
 

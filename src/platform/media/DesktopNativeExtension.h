@@ -17,7 +17,8 @@
 //
 // Any other command answers nothing and raises a "log" event. Tests and the
 // desktop app raise further status events (such as "更新失败") with
-// raiseStatus.
+// raiseStatus, and make a command answer something else with answer.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     Value call(std::string_view function, std::span<const Value> args) override;
 
     void raiseStatus(std::string code, std::string level) { raise(std::move(code), std::move(level)); }
+    // Later calls of `command` answer `result` (as a device that answers
+    // otherwise would), with no other effect.
+    void answer(std::string command, Value result) { answers_[std::move(command)] = std::move(result); }
     const std::string& deviceNumber() const { return deviceNumber_; }
     // The commands received, in order.
     const std::vector<std::string>& commands() const { return commands_; }
@@ -46,6 +50,7 @@ private:
     std::shared_ptr<UrlOpener> urls_;
     std::string deviceNumber_;
     std::vector<std::string> commands_;
+    std::map<std::string, Value> answers_;
 };
 
 }  // namespace pf::media

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "../layers/DisplayFixture.h"
+#include "FitFixture.h"
 #include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_ViewFit.h"
 #include "core/Config.h"
@@ -16,27 +16,7 @@ namespace {
 
 using pf::Value;
 
-class ToolViewFitTest : public DisplayFixture {
-protected:
-    // The visible area of fit type 2 for a device of this size.
-    void device(int w, int h) {
-        Config::TypeFit = 2;
-        const double scale = std::max(w / 1280.0, h / 640.0);
-        const double vw = w / scale, vh = h / scale;
-        Config::stageScaleInfo = Value::object({{"屏幕w", Value(vw)}, {"屏幕h", Value(vh)}});
-        Config::stageRealW = static_cast<int>(vw);
-        Config::stageRealH = static_cast<int>(vh);
-    }
-    static std::shared_ptr<pf::gpu::Quad> add(pf::gpu::Sprite& parent, const char* name, double x, double y, double w,
-                                             double h) {
-        auto q = std::make_shared<pf::gpu::Quad>(w, h);
-        q->setName(name);
-        q->setX(x);
-        q->setY(y);
-        parent.addChild(q);
-        return q;
-    }
-};
+class ToolViewFitTest : public FitFixture {};
 
 struct FitCase {
     const char* name;
@@ -85,6 +65,21 @@ TEST_F(ToolViewFitTest, exactlyTwoToOneKeepsTheDesignAndOtherFitTypesDoNothing) 
     Config::TypeFit = 1;
     Tool_ViewFit::onViewFitF(screen);
     EXPECT_NEAR(q->x(), 1180, 1e-9);
+}
+
+TEST_F(ToolViewFitTest, notchedScreenKeepsAMarginForAllButFullScreenElements) {
+    device(1920, 1080);
+    Config::iSWakongping = true;
+    auto screen = std::make_shared<pf::gpu::Sprite>();
+    auto btn = add(*screen, "btn", 1180, 20, 80, 60);
+    auto back = add(*screen, "back", 0, 0, 1280, 640);
+    Tool_ViewFit::onViewFitF(screen);
+    EXPECT_NEAR(btn->scaleX(), 0.8102, 1e-4);
+    EXPECT_NEAR(btn->x(), 1005.98, 0.01);
+    EXPECT_NEAR(btn->y(), 20, 0.01);
+    // A full-screen backdrop is fitted as without the notch.
+    EXPECT_NEAR(back->scaleX(), 1, 1e-12);
+    EXPECT_NEAR(back->x(), -71.5, 0.01);
 }
 
 TEST_F(ToolViewFitTest, associatedBadgeKeepsItsOffsetFromItsFittedTarget) {

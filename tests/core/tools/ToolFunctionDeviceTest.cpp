@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/tools/Tool_Function.h"
 
@@ -28,6 +29,17 @@ TEST(ToolFunctionDeviceTest, identityCardNumbersFollowFormProvinceDateAgeAndChec
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(Tool_Function::validateIdCard(c.id, 2025), c.valid);
+    }
+}
+
+TEST(ToolFunctionDeviceTest, cableTetheringAndVirtualLinksAreNoNetwork) {
+    const std::pair<const char*, bool> names[] = {
+        {"rndis0", true}, {"ASIX0", true},    {"ecm0", true},  {"VMware Network Adapter", true}, {"pseudo-if", true},
+        {"wlan0", false}, {"rndis1", false},  {"ti0", false},  {"ppp0", false},                  {"eth0", false},
+    };
+    for (const auto& [name, cable] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Tool_Function::isUSBConnection(name), cable);
     }
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+// UiHooks: what the UI layer plugs into the layers below it when it starts:
+// the control factories of the sprite helpers (SpriteControlHooks), so that
+// the bundle layer's name-binding helpers make real buttons and numbers, and
+// the pannable map's pointer tracker (PointerTracker).
+class UiHooks {
+public:
+    static void install();
+};

@@ -1,0 +1,58 @@
+// The UI tests' fixture.
+#include "UiFixture.h"
+
+#include <filesystem>
+
+#include "bundle/layers/LayerGpuManager.h"
+#include "bundle/map/PointerTracker.h"
+#include "bundle/tools/SpriteControlHooks.h"
+#include "core/GpuRuntimeLayer.h"
+#include "platform/dyn/Array.h"
+#include "platform/gpu/TouchProcessor.h"
+#include "ui/ImageNum.h"
+#include "ui/MyMouseEventGpu.h"
+#include "ui/UiHooks.h"
+
+void UiFixture::SetUp() {
+    SourceFixture::SetUp();
+    UiHooks::install();
+    ImageNum::SWFDefault = "SWF_Default";
+}
+
+void UiFixture::TearDown() {
+    ImageNum::removeNeed缓存(std::nullopt);
+    SpriteControlHooks::clear();
+    PointerTracker::make = nullptr;
+    SourceFixture::TearDown();
+}
+
+pf::gpu::Sprite& UiFixture::view() { return *LayerGpuManager::instance->LayerView; }
+
+void UiFixture::touch(pf::gpu::TouchPhase phase, double x, double y, int id) {
+    auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+    ASSERT_NE(layer, nullptr);
+    layer->gpu().touchProcessor().enqueue(id, phase, x, y);
+    step();
+}
+
+void UiFixture::tap(double x, double y) {
+    touch(pf::gpu::TouchPhase::Began, x, y);
+    touch(pf::gpu::TouchPhase::Ended, x, y);
+}
+
+void UiFixture::drag(double x0, double y, std::initializer_list<double> xs) {
+    touch(pf::gpu::TouchPhase::Began, x0, y);
+    double last = x0;
+    for (double x : xs) {
+        touch(pf::gpu::TouchPhase::Moved, x, y);
+        last = x;
+    }
+    touch(pf::gpu::TouchPhase::Ended, last, y);
+}
+
+void UiFixture::loadBundle(const pf::test::BundleBuilder& bundle) {
+    std::filesystem::path folder = dir / "app" / "assets" / "FrontSource" / bundle.name();
+    std::filesystem::create_directories(folder);
+    bundle.write(folder);
+    load(ImageNum::addSource(bundle.name()));
+}
