@@ -1,37 +1,14 @@
 // The launcher fixture: roots, module files and the signing key.
 #include "LauncherFixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
-#include "ModuleSigner.h"
 #include "platform/classic/StoredFile.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/io/LocalStore.h"
 #include "platform/runtime/VirtualClock.h"
+#include "support/BuiltFile.h"
+#include "support/TestSigningKey.h"
 
 namespace pf::test {
-
-namespace {
-
-std::vector<std::uint8_t> readAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const tools::ModuleSigner& signer() {
-    static const tools::ModuleSigner s = [] {
-        const auto pem = readAll(PF_TEST_MODULE_KEY);
-        auto made = tools::ModuleSigner::fromPem(std::string(pem.begin(), pem.end()));
-        if (!made) throw std::runtime_error("the test key does not read");
-        return std::move(*made);
-    }();
-    return s;
-}
-
-}  // namespace
 
 LauncherFixture::LauncherFixture()
     : runtime(std::make_shared<VirtualClock>()),
@@ -47,17 +24,17 @@ LauncherFixture::~LauncherFixture() {
 }
 
 const std::vector<std::uint8_t>& LauncherFixture::mainModule() {
-    static const auto bytes = readAll(PF_MAIN_MODULE);
+    static const auto bytes = BuiltFile::read(PF_MAIN_MODULE);
     return bytes;
 }
 
 const std::vector<std::uint8_t>& LauncherFixture::moduleWithoutConfig() {
-    static const auto bytes = readAll(PF_MAIN_MODULE_NOCONFIG);
+    static const auto bytes = BuiltFile::read(PF_MAIN_MODULE_NOCONFIG);
     return bytes;
 }
 
 const std::vector<std::uint8_t>& LauncherFixture::failingModule() {
-    static const auto bytes = readAll(PF_FAILING_MODULE);
+    static const auto bytes = BuiltFile::read(PF_FAILING_MODULE);
     return bytes;
 }
 
@@ -71,7 +48,7 @@ void LauncherFixture::storeModule(const std::vector<std::uint8_t>& bytes, const 
     if (signature) {
         sig = *signature;
     } else {
-        const auto made = signer().sign(bytes);
+        const auto made = TestSigningKey::signer().sign(bytes);
         sig.assign(made.begin(), made.end());
     }
     ASSERT_TRUE(files->write(io::Root::Storage, std::string(MainAND::kStoredModule) + ".sig", sig));
@@ -92,7 +69,7 @@ LauncherSettings LauncherFixture::settings() {
     LauncherSettings s;
     s.runtime = &runtime;
     s.files = files.get();
-    s.trustedKey = classic::ModuleSignature(signer().publicKey());
+    s.trustedKey = classic::ModuleSignature(TestSigningKey::signer().publicKey());
     return s;
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/dyn/Json.h"
+#include "support/LoopbackAcceptor.h"
 #include "support/Pump.h"
 
 namespace pf::test {
@@ -126,11 +127,7 @@ struct GameServer::Impl {
     explicit Impl(Transport t) : transport(t), work(asio::make_work_guard(io)), acceptor(io) {}
 
     void listen() {
-        const Tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(Tcp::acceptor::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
+        LoopbackAcceptor::listen(acceptor);
         acceptNext();
         thread = std::thread([this] {
             // A throwing answer function is a test's bug; keep serving the

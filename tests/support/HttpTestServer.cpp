@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/LoopbackAcceptor.h"
 #include "support/Pump.h"
 
 namespace pf::test {
@@ -68,11 +69,7 @@ struct HttpTestServer::Impl {
     Impl() : work(asio::make_work_guard(io)), acceptor(io) {}
 
     void listen() {
-        const Tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(Tcp::acceptor::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
+        LoopbackAcceptor::listen(acceptor);
         acceptNext();
         thread = std::thread([this] { io.run(); });
     }

@@ -13,13 +13,6 @@ namespace {
 
 EVP_PKEY* asKey(void* key) { return static_cast<EVP_PKEY*>(key); }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 void ModuleSigner::KeyDeleter::operator()(void* key) const { EVP_PKEY_free(asKey(key)); }
@@ -69,10 +62,7 @@ ModuleSigner::PublicKey ModuleSigner::publicKey() const {
     return key;
 }
 
-std::string ModuleSigner::publicKeyHex() const {
-    const PublicKey key = publicKey();
-    return toHex(key);
-}
+std::string ModuleSigner::publicKeyHex() const { return classic::ModuleSignature(publicKey()).hex(); }
 
 ModuleSigner::Signature ModuleSigner::sign(std::span<const std::uint8_t> message) const {
     Signature signature{};
@@ -88,38 +78,13 @@ ModuleSigner::Signature ModuleSigner::sign(std::span<const std::uint8_t> message
 
 bool ModuleSigner::verify(const PublicKey& key, std::span<const std::uint8_t> message,
                           std::span<const std::uint8_t> signature) {
-    if (signature.size() != kSignatureBytes) return false;
-    EVP_PKEY* pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
-    if (pkey == nullptr) return false;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    const bool ok = ctx != nullptr && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
-                    EVP_DigestVerify(ctx, signature.data(), signature.size(), message.data(), message.size()) == 1;
-    EVP_MD_CTX_free(ctx);
-    EVP_PKEY_free(pkey);
-    return ok;
+    return classic::ModuleSignature(key).verify(message, signature);
 }
 
 std::optional<ModuleSigner::PublicKey> ModuleSigner::publicKeyFromHex(std::string_view hex) {
-    if (hex.size() != kPublicKeyBytes * 2) return std::nullopt;
-    PublicKey key{};
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        key[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return key;
-}
-
-std::string ModuleSigner::toHex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
+    const auto signature = classic::ModuleSignature::fromHex(hex);
+    if (!signature) return std::nullopt;
+    return signature->key();
 }
 
 }  // namespace pf::tools

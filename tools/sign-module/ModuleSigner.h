@@ -11,13 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/classic/ModuleSignature.h"
+
 namespace pf::tools {
 
 class ModuleSigner {
 public:
-    static constexpr std::size_t kPublicKeyBytes = 32;
-    static constexpr std::size_t kSignatureBytes = 64;
-    using PublicKey = std::array<std::uint8_t, kPublicKeyBytes>;
+    static constexpr std::size_t kPublicKeyBytes = classic::ModuleSignature::kPublicKeyBytes;
+    static constexpr std::size_t kSignatureBytes = classic::ModuleSignature::kSignatureBytes;
+    using PublicKey = classic::ModuleSignature::PublicKey;
     using Signature = std::array<std::uint8_t, kSignatureBytes>;
 
     // A fresh key pair from the system's random source.
@@ -35,10 +37,10 @@ public:
     std::string publicKeyHex() const;
     Signature sign(std::span<const std::uint8_t> message) const;
 
+    // Checked exactly as the app checks a stored module.
     static bool verify(const PublicKey& key, std::span<const std::uint8_t> message,
                        std::span<const std::uint8_t> signature);
     static std::optional<PublicKey> publicKeyFromHex(std::string_view hex);
-    static std::string toHex(std::span<const std::uint8_t> bytes);
 
 private:
     struct KeyDeleter {

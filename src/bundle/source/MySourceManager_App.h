@@ -113,6 +113,9 @@ private:
 
     void loadPicture(const SourceTuple& item);
     void loadNetPicture(const SourceTuple& item);
+    // A picture the update store holds in a form that decodes: taken from
+    // there and the item finished; false leaves the item to the caller.
+    bool loadUpdatedPicture(const std::string& key);
     void loadAtlas(const SourceTuple& item);
     void loadBundle(const SourceTuple& item);
     void loadUpdatedBundle(const SourceTuple& item);

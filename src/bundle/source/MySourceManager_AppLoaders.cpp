@@ -55,17 +55,20 @@ double MySourceManager_App::bundleScale(int width) const {
 
 // ----- pictures -----
 
+bool MySourceManager_App::loadUpdatedPicture(const std::string& key) {
+    if (!hasUpdate(key)) return false;
+    // An updated copy that does not decode falls back to the packaged file.
+    std::shared_ptr<pf::gpu::BitmapData> bitmap = updateStore->getBitmapdata(key);
+    if (!bitmap) return false;
+    if (auto texture = pf::gpu::Texture::fromBitmapData(bitmap, false, 1)) textures_->addTexture(key, texture);
+    Dic_have[key] = KindPic;
+    finishItem();
+    return true;
+}
+
 void MySourceManager_App::loadPicture(const SourceTuple& item) {
     const std::string key = item.key();
-    if (hasUpdate(key)) {
-        // An updated copy that does not decode falls back to the packaged file.
-        if (std::shared_ptr<pf::gpu::BitmapData> bitmap = updateStore->getBitmapdata(key)) {
-            if (auto texture = pf::gpu::Texture::fromBitmapData(bitmap, false, 1)) textures_->addTexture(key, texture);
-            Dic_have[key] = KindPic;
-            finishItem();
-            return;
-        }
-    }
+    if (loadUpdatedPicture(key)) return;
     std::string file = item.pictureFile();
     std::shared_ptr<pf::gpu::Texture> texture;
     if (item.type == "atf") {
@@ -86,14 +89,7 @@ void MySourceManager_App::loadPicture(const SourceTuple& item) {
 
 void MySourceManager_App::loadNetPicture(const SourceTuple& item) {
     const std::string key = item.key();
-    if (hasUpdate(key)) {
-        if (std::shared_ptr<pf::gpu::BitmapData> bitmap = updateStore->getBitmapdata(key)) {
-            if (auto texture = pf::gpu::Texture::fromBitmapData(bitmap, false, 1)) textures_->addTexture(key, texture);
-            Dic_have[key] = KindPic;
-            finishItem();
-            return;
-        }
-    }
+    if (loadUpdatedPicture(key)) return;
     std::weak_ptr<MySourceManager_App> self = weak_from_this();
     const std::uint64_t serial = itemSerial_;
     pf::Fn done = pf::Fn::make([self, serial, key](const pf::Value& result) {

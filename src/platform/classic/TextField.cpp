@@ -8,12 +8,12 @@
 #include "platform/classic/HtmlText.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/TextEvent.h"
-#include "platform/classic/TextLineBreaker.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Painter.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/TextLayout.h"
+#include "platform/gpu/TextLineBreaker.h"
 #include "platform/gpu/Texture.h"
 
 namespace pf::classic {
@@ -176,7 +176,7 @@ void TextField::layoutParagraph(const std::vector<const TextRun*>& runs, const T
     };
     std::vector<std::string_view> texts;
     for (const auto* r : runs) texts.push_back(r->text);
-    const auto lines = TextLineBreaker::breakLines(
+    const auto lines = gpu::TextLineBreaker::breakLines(
         texts, wrapWidth, [&](std::size_t run, std::string_view text) { return layoutOne(run, text).textBounds.width; });
 
     for (const auto& spans : lines) {

@@ -1,10 +1,11 @@
 #pragma once
 // A classic text field: plain or HTML text (see HtmlText) broken into lines
-// paragraph by paragraph (see TextLineBreaker, which may end a line inside a
-// run, so a mixed-format paragraph wraps like a plain one), each line's
-// pieces drawn by the GPU layer's text layout. Clicking an "event:" link
-// sends a "link" TextEvent with the rest of the href. Nothing is selectable
-// or editable: the app's input goes through the native text-input field.
+// paragraph by paragraph (see gpu::TextLineBreaker, which may end a line
+// inside a run, so a mixed-format paragraph wraps like a plain one), each
+// line's pieces drawn by the GPU layer's text layout. Clicking an "event:"
+// link sends a "link" TextEvent with the rest of the href. Nothing is
+// selectable or editable: the app's input goes through the native text-input
+// field.
 #include <memory>
 #include <optional>
 #include <string>

@@ -192,9 +192,7 @@ void GpuRuntime::advanceTime(double seconds) {
     juggler_->advanceTime(seconds);
 }
 
-bool GpuRuntime::render(bool force) {
-    if (!hasContext() || !painter_) return false;
-    if (!force && skipUnchanged_ && RedrawTracker::count() == lastDrawnChange_) return false;
+void GpuRuntime::drawFrame() {
     context_->makeCurrent();
     painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
     painter_->clear(stage_->color(), 1.0);
@@ -202,6 +200,12 @@ bool GpuRuntime::render(bool force) {
     if (overlay_) overlay_(*painter_);
     painter_->finishFrame();
     lastDrawCount_ = painter_->drawCount();
+}
+
+bool GpuRuntime::render(bool force) {
+    if (!hasContext() || !painter_) return false;
+    if (!force && skipUnchanged_ && RedrawTracker::count() == lastDrawnChange_) return false;
+    drawFrame();
     ++framesDrawn_;
     // Drawing may itself touch the tracker (text laid out on first draw):
     // what was drawn is what counts.
@@ -212,13 +216,7 @@ bool GpuRuntime::render(bool force) {
 
 std::shared_ptr<BitmapData> GpuRuntime::drawToBitmap() {
     if (!hasContext() || !painter_) return nullptr;
-    context_->makeCurrent();
-    painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
-    painter_->clear(stage_->color(), 1.0);
-    stage_->render(*painter_);
-    if (overlay_) overlay_(*painter_);
-    painter_->finishFrame();
-    lastDrawCount_ = painter_->drawCount();
+    drawFrame();
     const int x0 = std::max(0, static_cast<int>(std::lround(viewPort_.x)));
     const int y0 = std::max(0, static_cast<int>(std::lround(viewPort_.y)));
     const int x1 = std::min(context_->windowWidth(), static_cast<int>(std::lround(viewPort_.right())));

@@ -159,6 +159,8 @@ private:
     void restoreContext();
     void createRoot();
     void forgetContext();
+    // Draws the stage and the overlay into the back buffer, not yet shown.
+    void drawFrame();
 
     pf::Runtime& runtime_;
     RootFactory rootFactory_;

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/FontLibrary.h"
+#include "platform/gpu/TextLineBreaker.h"
 
 namespace pf::gpu {
 
@@ -56,14 +58,12 @@ std::uint32_t codepointAt(const std::string& s, std::size_t i, std::size_t len) 
     return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
-// Characters of scripts written without spaces may be broken between.
-bool breaksAnywhere(std::uint32_t cp) { return cp >= 0x2E80; }
-
 struct Measurer {
     TTF_Font* font;
     double spacingPx;
-    double width(const std::string& s) const {
-        if (s.empty()) return 0;
+    double width(std::string_view text) const {
+        if (text.empty()) return 0;
+        const std::string s(text);
         int w = 0, h = 0;
         if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
         std::size_t chars = 0;
@@ -72,54 +72,24 @@ struct Measurer {
     }
 };
 
+// Each paragraph (text between line breaks) on its lines; a paragraph that
+// is not wrapped, or has no width to wrap to, is one line.
 std::vector<std::string> breakLines(const std::string& text, const Measurer& m, double maxWidthPx, bool wrap) {
+    const double wrapWidth = wrap ? maxWidthPx : 0;
+    const auto measure = [&](std::size_t, std::string_view s) { return m.width(s); };
     std::vector<std::string> out;
-    std::string paragraph;
-    auto flushParagraph = [&](const std::string& p) {
-        if (!wrap || maxWidthPx <= 0) {
-            out.push_back(p);
-            return;
+    const std::string_view all(text);
+    for (std::size_t start = 0;;) {
+        const std::size_t stop = all.find_first_of("\r\n", start);
+        const std::string_view paragraph = all.substr(start, stop == std::string_view::npos ? stop : stop - start);
+        for (const auto& spans : TextLineBreaker::breakLines({paragraph}, wrapWidth, measure)) {
+            std::string line;
+            for (const auto& span : spans) line += paragraph.substr(span.begin, span.end - span.begin);
+            out.push_back(std::move(line));
         }
-        std::string line;
-        std::size_t lastBreak = std::string::npos;  // in `line`: where a break may go
-        for (std::size_t i = 0; i < p.size();) {
-            std::size_t len = std::min(charLength(static_cast<unsigned char>(p[i])), p.size() - i);
-            const std::uint32_t cp = codepointAt(p, i, len);
-            const std::string ch = p.substr(i, len);
-            if (!line.empty() && breaksAnywhere(cp)) lastBreak = line.size();
-            std::string candidate = line + ch;
-            if (!line.empty() && m.width(candidate) > maxWidthPx && cp != ' ') {
-                if (lastBreak != std::string::npos && lastBreak > 0) {
-                    std::string head = line.substr(0, lastBreak);
-                    std::string tail = line.substr(lastBreak);
-                    while (!head.empty() && head.back() == ' ') head.pop_back();
-                    while (!tail.empty() && tail.front() == ' ') tail.erase(tail.begin());
-                    out.push_back(head);
-                    line = tail + ch;
-                } else {
-                    out.push_back(line);
-                    line = ch;
-                }
-                lastBreak = std::string::npos;
-                if (breaksAnywhere(cp)) lastBreak = line.size();
-            } else {
-                line = std::move(candidate);
-            }
-            if (cp == ' ') lastBreak = line.size();
-            if (breaksAnywhere(cp)) lastBreak = line.size();
-            i += len;
-        }
-        out.push_back(line);
-    };
-    for (char c : text) {
-        if (c == '\n' || c == '\r') {
-            flushParagraph(paragraph);
-            paragraph.clear();
-        } else {
-            paragraph.push_back(c);
-        }
+        if (stop == std::string_view::npos) break;
+        start = stop + 1;
     }
-    flushParagraph(paragraph);
     return out;
 }
 

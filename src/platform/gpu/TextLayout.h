@@ -1,7 +1,7 @@
 #pragma once
-// Lays out and draws text for text fields: lines broken at spaces (and
-// between CJK characters, which need none) to fit the box, shrunk to fit
-// when asked, aligned within the box, drawn as white glyphs with their
+// Lays out and draws text for text fields: paragraphs broken into lines by
+// TextLineBreaker to fit the box, shrunk to fit when asked, aligned within
+// the box, drawn as white glyphs with their
 // coverage in alpha (the field tints them). A gutter of 2 points keeps text
 // off the box's edges, as classic text fields do.
 #include <memory>

@@ -2,46 +2,28 @@
 #include "TestModules.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+
+#include "support/BuiltFile.h"
+#include "support/TestSigningKey.h"
 
 namespace pf::test {
 
-namespace {
-
-std::vector<std::uint8_t> readAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 const std::vector<std::uint8_t>& TestModules::movie() {
-    static const auto bytes = readAll(PF_TEST_MOVIE);
+    static const auto bytes = BuiltFile::read(PF_TEST_MOVIE);
     return bytes;
 }
 
 const std::vector<std::uint8_t>& TestModules::failingMovie() {
-    static const auto bytes = readAll(PF_TEST_MOVIE_FAILING);
+    static const auto bytes = BuiltFile::read(PF_TEST_MOVIE_FAILING);
     return bytes;
 }
 
 const std::vector<std::uint8_t>& TestModules::plainObject() {
-    static const auto bytes = readAll(PF_TEST_PLAIN_OBJECT);
+    static const auto bytes = BuiltFile::read(PF_TEST_PLAIN_OBJECT);
     return bytes;
 }
 
-const tools::ModuleSigner& TestModules::signer() {
-    static const tools::ModuleSigner signer = [] {
-        const auto pem = readAll(PF_TEST_MODULE_KEY);
-        auto s = tools::ModuleSigner::fromPem(std::string(pem.begin(), pem.end()));
-        if (!s) throw std::runtime_error("the test key does not read");
-        return std::move(*s);
-    }();
-    return signer;
-}
+const tools::ModuleSigner& TestModules::signer() { return TestSigningKey::signer(); }
 
 classic::ModuleSignature TestModules::publicKey() { return classic::ModuleSignature(signer().publicKey()); }
 

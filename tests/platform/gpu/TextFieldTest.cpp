@@ -1,12 +1,16 @@
 // Text fields drawn with SDL2_ttf glyphs of the CJK font: colour, alignment,
-// wrapping of Chinese text, shrinking to fit and growing to the text.
+// wrapping of Chinese, Latin and punctuation, shrinking to fit and growing
+// to the text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "GpuFixture.h"
 #include "platform/gpu/FontLibrary.h"
 #include "platform/gpu/TextField.h"
+#include "platform/gpu/TextLayout.h"
 
 namespace pf::gpu::test {
 namespace {
@@ -69,6 +73,39 @@ TEST_F(TextFieldTest, chineseTextWrapsBetweenCharactersAndLatinAtSpaces) {
         EXPECT_NE(l.back(), ' ');
     }
     EXPECT_GE(latin.lines().size(), 2u);
+}
+
+// How wide `text` is drawn on one line at `size`.
+double widthOf(const std::string& text, double size) {
+    TextField probe(10, 10, text, format("left", size));
+    probe.setAutoSize(TextField::AutoSize::Horizontal);
+    return probe.textBounds().width;
+}
+
+TEST_F(TextFieldTest, wrappedLinesKeepPunctuationWithItsTextAndBreakBetweenChineseAndLatin) {
+    struct Case {
+        const char* text;
+        // The text the box is made just wide enough for.
+        const char* widest;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"一二三四，五六", "一二三四", {"一二三", "四，五六"}},
+        {"一二三四”。五", "一二三四", {"一二三", "四”。五"}},
+        {"一二三《四五》", "一二三《", {"一二三", "《四五》"}},
+        {"一二三四, 五", "一二三四", {"一二三", "四, 五"}},
+        {"汉字pinyin汉字", "汉字pinyi", {"汉字", "pinyin汉", "字"}},
+        {"请输入ID和密码。", "请输入ID和密码", {"请输入ID和密", "码。"}},
+    };
+    constexpr double kSize = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Less than any glyph is wide: the box holds `widest` and no more.
+        const double box = widthOf(c.widest, kSize) + 2 * TextLayout::kGutter + 0.5;
+        TextField tf(box, 200, c.text, format("left", kSize));
+        EXPECT_EQ(tf.lines(), c.lines);
+        EXPECT_LE(tf.textBounds().width, box - 2 * TextLayout::kGutter);
+    }
 }
 
 TEST_F(TextFieldTest, autoScaleShrinksUntilTheTextFitsAndAutoSizeGrowsTheBox) {

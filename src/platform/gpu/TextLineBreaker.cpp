@@ -1,12 +1,12 @@
-// Line breaking for word-wrapped classic text: the break rules of Chinese and
+// Line breaking for word-wrapped text: the break rules of Chinese and
 // Latin text and the greedy filling of lines.
-#include "platform/classic/TextLineBreaker.h"
+#include "platform/gpu/TextLineBreaker.h"
 
 #include <map>
 #include <string>
 #include <utility>
 
-namespace pf::classic {
+namespace pf::gpu {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::vector<TextLineBreaker::Line> TextLineBreaker::breakLines(const std::vector
     return lines;
 }
 
-}  // namespace pf::classic
+}  // namespace pf::gpu

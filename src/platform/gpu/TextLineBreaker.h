@@ -1,17 +1,17 @@
 #pragma once
-// Where the lines of a word-wrapped classic paragraph end. Chinese is written
-// without spaces, so a line may end between any two CJK characters and
-// between CJK and Latin text; Latin words break only at spaces. A line never
-// starts with closing punctuation ("，。》" ...) nor ends with opening
-// punctuation ("《“" ...), and a word is broken inside only when it alone is
-// wider than the line. A paragraph may mix formats, so it comes as runs and
-// a line may end inside a run.
+// Where the lines of a word-wrapped paragraph end, for both kinds of text
+// field. Chinese is written without spaces, so a line may end between any
+// two CJK characters and between CJK and Latin text; Latin words break only
+// at spaces. A line never starts with closing punctuation ("，。》" ...) nor
+// ends with opening punctuation ("《“" ...), and a word is broken inside only
+// when it alone is wider than the line. A paragraph may mix formats, so it
+// comes as runs and a line may end inside a run.
 #include <cstddef>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-namespace pf::classic {
+namespace pf::gpu {
 
 class TextLineBreaker {
 public:
@@ -37,4 +37,4 @@ public:
     static bool mayBreakBetween(char32_t before, char32_t after);
 };
 
-}  // namespace pf::classic
+}  // namespace pf::gpu
