@@ -260,7 +260,9 @@ void MyLoader::registerClass(pf::ModuleClasses& module) {
     });
     const std::pair<const char*, std::string_view> kinds[] = {
         {"TypePIC", TypePIC}, {"TypeByte", TypeByte}, {"TypePICByte", TypePICByte}, {"TypeString", TypeString}};
-    for (const auto& [name, kind] : kinds)
-        r.staticMember(name, pf::StaticMember{[kind] { return pf::Value(kind); }, nullptr, pf::Fn()});
+    for (const auto& entry : kinds) {
+        const std::string_view kind = entry.second;
+        r.staticMember(entry.first, pf::StaticMember{[kind] { return pf::Value(kind); }, nullptr, pf::Fn()});
+    }
     ScriptArgs::action(r, "onLoadF", [](const ScriptArgs& a) { onLoadF(a.value(0), a.value(1)); });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/io/Files.h"
@@ -20,7 +21,13 @@ MyResourceVersion::MyResourceVersion() {
     std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, kVersionFile);
     if (!bytes) return;
     std::optional<pf::Value> map = pf::amf3::decode(*bytes);
-    if (map && map->isObject()) versions_ = *map;
+    if (!map) return;
+    // A decoded graph may be cyclic: one nobody keeps is released, or it is
+    // never freed.
+    if (map->isObject())
+        versions_ = *map;
+    else
+        pf::Amf3Reader::release(*map);
 }
 
 MyResourceVersion& MyResourceVersion::getInstance() {
@@ -72,7 +79,9 @@ std::optional<std::string> MyResourceVersion::getSWF_XML(const std::string& name
     if (!bytes) return std::nullopt;
     std::optional<pf::Value> value = pf::amf3::decode(*bytes);
     if (!value || value->isNullish()) return std::nullopt;
-    return value->toString();
+    std::string text = value->toString();
+    pf::Amf3Reader::release(*value);
+    return text;
 }
 
 std::string MyResourceVersion::getKMCPath(const std::string& name) { return "/kmc/" + name + "/" + name + ".kmc"; }

@@ -164,7 +164,7 @@ void MyMouseEvent::setValue(std::string_view key, const pf::Value& value) {
     else if (key == "up事件") up_ = value;
     else if (key == "move事件") move_ = value;
     else if (key == "滑动") {
-        slide_.emplace();
+        slide_ = SlideRecord{};
         slide_->fun = value;
         slide_->startDistance = MinMove;
     } else if (key == "停止本次滑动") {

@@ -234,17 +234,17 @@ void MyMouseEventGpu::onRightClick(double x, double y) {
 void MyMouseEventGpu::setValue(std::string_view key, const pf::Value& value) {
     if (destroyed_) return;
     if (key == "点击") {
-        if (!click_) click_.emplace();
+        if (!click_) click_ = ClickRecord{};
         click_->fun_click = value;
         click_->down = false;
     } else if (key == "down事件") {
-        if (!click_) click_.emplace();
+        if (!click_) click_ = ClickRecord{};
         click_->fun_down = value;
     } else if (key == "up事件") {
-        if (!click_) click_.emplace();
+        if (!click_) click_ = ClickRecord{};
         click_->fun_up = value;
     } else if (key == "滑动") {
-        slide_.emplace();
+        slide_ = SlideRecord{};
         slide_->fun = value;
         slide_->startDistance = _开始移动距离;
     } else if (key == "停止本次") {

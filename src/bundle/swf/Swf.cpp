@@ -33,6 +33,22 @@ bool Swf::canShowColorFilter = true;
 
 namespace {
 
+// Holds a link in the chain of what is being made, for as long as its maker runs.
+struct MakingEntry {
+    MakingEntry(std::vector<std::string>& chain, std::string key) : chain(chain) {
+        entered = std::find(chain.begin(), chain.end(), key) == chain.end();
+        if (entered) chain.push_back(std::move(key));
+    }
+    ~MakingEntry() {
+        if (entered) chain.pop_back();
+    }
+    MakingEntry(const MakingEntry&) = delete;
+    MakingEntry& operator=(const MakingEntry&) = delete;
+
+    std::vector<std::string>& chain;
+    bool entered = false;
+};
+
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 // Luminance weights of red, green and blue in a tint matrix.
 constexpr double kLumR = 0.3086;
@@ -304,6 +320,11 @@ std::shared_ptr<SwfSprite> Swf::createSprite(std::string_view link, const pf::Va
     pf::Value e = entry(dataKey_Sprite, link);
     auto list = e.asArray();
     if (!list) return nullptr;
+    const MakingEntry making(making_, std::string(dataKey_Sprite) + "/" + std::string(link));
+    if (!making.entered) {
+        Config::Log("sprite " + std::string(link) + " contains itself");
+        return nullptr;
+    }
     auto sprite = std::make_shared<SwfSprite>();
     std::size_t first = 0;
     if (list->length() > 0 && list->get(0).isObject() && !list->get(0).has("url")) first = 1;
@@ -323,6 +344,11 @@ std::shared_ptr<SwfSprite> Swf::createSprite(std::string_view link, const pf::Va
 std::shared_ptr<SwfMovieClip> Swf::makeClip(std::string_view link, bool withCaches) {
     pf::Value e = entry(dataKey_MovieClip, link);
     if (!e.isObject()) return nullptr;
+    const MakingEntry making(making_, std::string(dataKey_MovieClip) + "/" + std::string(link));
+    if (!making.entered) {
+        Config::Log("movie clip " + std::string(link) + " contains itself");
+        return nullptr;
+    }
     std::optional<SwfMovieClip::Cache> caches;
     if (withCaches) {
         caches.emplace();

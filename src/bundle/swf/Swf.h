@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/Value.h"
@@ -119,4 +120,8 @@ private:
     std::shared_ptr<pf::gpu::TextureStore> assets_;
     pf::Value swfData_;
     std::unique_ptr<SwfUpdateManager> updateManager_;
+    // The sprites and clips being made, outermost first ("spr/<link>",
+    // "mc/<link>"): one that contains itself, directly or through others,
+    // is made empty-handed (null) instead of recursing until the stack runs out.
+    std::vector<std::string> making_;
 };

@@ -110,6 +110,8 @@ std::optional<std::vector<std::uint8_t>> StoredFile::read(std::span<const std::u
     auto bytes = value->asByteArray();
     if (!bytes) {
         fail(error, "the payload is " + value->kindName() + ", not a byte array");
+        // Nobody owns the refused value; a cyclic one would never be freed.
+        Amf3Reader::release(*value);
         return std::nullopt;
     }
     return std::move(bytes->bytes());

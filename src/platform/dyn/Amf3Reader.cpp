@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <exception>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/dyn/Amf3Externalizable.h"
@@ -80,7 +81,10 @@ std::optional<Value> Amf3Reader::readValue() {
     if (top) resetTables();
     try {
         Value v = value();
-        if (top) resetTables();
+        if (top) {
+            breakOrphans(v);
+            resetTables();
+        }
         return v;
     } catch (const Failure&) {
     } catch (const std::exception& e) {
@@ -370,19 +374,77 @@ void Amf3Reader::resetTables() {
     traits_.clear();
 }
 
-void Amf3Reader::breakCycles() {
-    for (Value& v : objects_) {
+namespace {
+
+// The array, object, dictionary or object vector a value refers to; null for
+// anything else.
+const void* container(const Value& v) {
+    if (auto a = v.asArray()) return a.get();
+    if (auto o = v.asObject()) return o.get();
+    if (auto d = v.asDictionary()) return d.get();
+    if (auto vec = v.asHost<TypedVector>()) return vec->elementKind() == VectorKind::Object ? vec.get() : nullptr;
+    return nullptr;
+}
+
+void emptyContainer(const Value& v) {
+    if (auto a = v.asArray()) {
+        a->items().clear();
+        a->named().clear();
+    } else if (auto o = v.asObject()) {
+        o->props().clear();
+    } else if (auto d = v.asDictionary()) {
+        d->entries().clear();
+    } else if (auto vec = v.asHost<TypedVector>()) {
+        if (vec->elementKind() == VectorKind::Object) vec->objects().clear();
+    }
+}
+
+// Every container reachable from the value, each once, without recursion.
+std::vector<Value> reachable(const Value& value, std::unordered_set<const void*>& seen) {
+    std::vector<Value> pending{value};
+    std::vector<Value> found;
+    while (!pending.empty()) {
+        const Value v = std::move(pending.back());
+        pending.pop_back();
+        const void* identity = container(v);
+        if (!identity || !seen.insert(identity).second) continue;
+        found.push_back(v);
         if (auto a = v.asArray()) {
-            a->items().clear();
-            a->named().clear();
+            for (const Value& item : a->items()) pending.push_back(item);
+            for (const auto& entry : a->named()) pending.push_back(entry.second);
         } else if (auto o = v.asObject()) {
-            o->props().clear();
+            for (const auto& entry : o->props()) pending.push_back(entry.second);
         } else if (auto d = v.asDictionary()) {
-            d->entries().clear();
+            for (const auto& entry : d->entries()) {
+                pending.push_back(entry.first);
+                pending.push_back(entry.second);
+            }
         } else if (auto vec = v.asHost<TypedVector>()) {
-            if (vec->elementKind() == VectorKind::Object) vec->objects().clear();
+            for (const Value& item : vec->objects()) pending.push_back(item);
         }
     }
+    return found;
+}
+
+}  // namespace
+
+void Amf3Reader::breakCycles() {
+    for (const Value& v : objects_) emptyContainer(v);
+}
+
+void Amf3Reader::breakOrphans(const Value& result) {
+    if (objects_.empty()) return;
+    std::unordered_set<const void*> seen;
+    (void)reachable(result, seen);
+    for (const Value& v : objects_)
+        if (const void* identity = container(v); identity && !seen.contains(identity)) emptyContainer(v);
+}
+
+void Amf3Reader::release(const Value& value) {
+    // Collected first and emptied after, so that no container is freed
+    // while the walk still stands in it.
+    std::unordered_set<const void*> seen;
+    for (const Value& v : reachable(value, seen)) emptyContainer(v);
 }
 
 }  // namespace pf

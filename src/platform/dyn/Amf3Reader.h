@@ -46,6 +46,12 @@ public:
     // The next `count` raw bytes, for externalizable handlers.
     std::optional<std::span<const std::uint8_t>> readRaw(std::size_t count);
 
+    // Empties every array, object, dictionary and object vector reachable
+    // from the value. A decoded graph may be cyclic (the format allows it);
+    // a caller that drops one instead of handing it to an owner releases it
+    // this way, or it is never freed.
+    static void release(const Value& value);
+
     std::size_t position() const { return pos_; }
     std::size_t remaining() const { return in_.size() - pos_; }
     bool failed() const { return failed_; }
@@ -79,6 +85,9 @@ private:
 
     void resetTables();
     void breakCycles();
+    // Empties what the tables hold but the value does not reach: a later
+    // member of the same name can cut a cycle loose from the result.
+    void breakOrphans(const Value& result);
 
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;

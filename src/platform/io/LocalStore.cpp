@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Object.h"
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Files.h"
@@ -72,7 +73,13 @@ void LocalStore::load() {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return;
     auto value = amf3::decode(bytes);
-    if (value && value->isObject()) data_ = std::move(*value);
+    if (!value) return;
+    // A decoded graph may be cyclic: one nobody keeps is released, or it is
+    // never freed.
+    if (value->isObject())
+        data_ = std::move(*value);
+    else
+        Amf3Reader::release(*value);
 }
 
 bool LocalStore::remove(std::string_view key) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/Object.h"
 #include "platform/io/AtomicFile.h"
@@ -75,10 +76,12 @@ void ProtectedStore::load() {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return;
     const auto value = amf3::decode(bytes);
-    const auto object = value ? value->asObject() : nullptr;
-    if (!object) return;
-    for (const auto& [key, item] : *object)
-        if (auto array = item.asByteArray()) values_[key] = array->bytes();
+    if (!value) return;
+    if (const auto object = value->asObject())
+        for (const auto& [key, item] : *object)
+            if (auto array = item.asByteArray()) values_[key] = array->bytes();
+    // Only the bytes are kept; the decoded graph (possibly cyclic) goes.
+    Amf3Reader::release(*value);
 }
 
 std::optional<ProtectedStore::Bytes> ProtectedStore::get(std::string_view key) const {

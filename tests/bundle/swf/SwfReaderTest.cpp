@@ -17,6 +17,7 @@
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/FilterChain.h"
 #include "platform/gpu/ColorMatrixFilter.h"
 #include "platform/gpu/TextureStore.h"
@@ -250,6 +251,28 @@ TEST_F(SwfReaderTest, missingAtlasEntriesMakeNothingAndNeverCrash) {
     auto clip = swf->createMovieClip("mc_gone");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->numChildren(), 0);
+    clip->update();
+    EXPECT_EQ(clip->numChildren(), 0);
+}
+
+TEST_F(SwfReaderTest, aSpriteOrClipThatContainsItselfStopsAtTheRepeat) {
+    // Such a description used to recurse until the stack ran out.
+    BundleBuilder b("loops");
+    b.sectionJson("spr", "spr_a", "[" + rec("spr", "spr_b") + "]");
+    b.sectionJson("spr", "spr_b", "[" + rec("spr", "spr_a") + "]");
+    b.sectionJson("mc", "mc_self",
+                  R"({"frames": [[)" + rec("mc", "mc_self", R"("index": 0)") + R"(]], "labels": [],
+                      "objCount": {"mc_self": ["mc", 1]}})");
+    auto swf = load(b);
+    ASSERT_TRUE(swf);
+    auto sprite = swf->createSprite("spr_a");
+    ASSERT_TRUE(sprite);
+    ASSERT_EQ(sprite->numChildren(), 1);
+    auto inner = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(sprite->getChildAt(0));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->numChildren(), 0);
+    auto clip = swf->createMovieClip("mc_self");
+    ASSERT_TRUE(clip);
     clip->update();
     EXPECT_EQ(clip->numChildren(), 0);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/io/ProtectedStore.h"
@@ -78,6 +79,25 @@ TEST(ProtectedStore, namesThatAreNotOnePlainFileNameAreRefused) {
     pf::test::TempDir tmp;
     for (const char* name : {"", "a/b", "..", "../x", "/abs"})
         EXPECT_FALSE(ProtectedStore::open(tmp.path(), name)) << name;
+}
+
+TEST(ProtectedStore, aCyclicFileKeepsItsBytesAndFreesTheRest) {
+    pf::test::TempDir tmp;
+    fs::path file;
+    {
+        auto store = ProtectedStore::open(tmp.path(), "com.test.app");
+        ASSERT_TRUE(store);
+        file = store->file();
+    }
+    // {k: bytes "x", s: the object itself}; the decoded graph must not
+    // outlive the load (the leak check runs in the sanitizer build).
+    const char amf[] = "\x0a\x0b\x01\x03k\x0c\x03x\x03s\x0a\x00\x01";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(amf, sizeof amf - 1);
+    auto store = ProtectedStore::open(tmp.path(), "com.test.app");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get("k"), bytes("x"));
+    EXPECT_FALSE(store->has("s"));
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ TEST(StoredFileTest, aPayloadThatIsNoByteArrayIsRefused) {
     EXPECT_EQ(error, "stored file: the payload is String, not a byte array");
 }
 
+TEST(StoredFileTest, aCyclicPayloadIsRefusedWithoutLeaking) {
+    // An array holding 7 and itself; LeakSanitizer sees it if the refusal keeps the cycle.
+    std::string error;
+    EXPECT_FALSE(StoredFile::read(Bytes{0x00, 0x04, 'b', 'y', 't', 'e', 0, 0x09, 0x05, 0x01, 0x04, 0x07, 0x0A, 0x00},
+                                  &error));
+    EXPECT_EQ(error, "stored file: the payload is Array, not a byte array");
+}
+
 TEST(StoredFileTest, anEmptyByteArrayReadsAsNoBytes) {
     const auto payload = StoredFile::read(StoredFile::write({}, {StoredFile::Kind::Byte, 0, ""}));
     ASSERT_TRUE(payload);

@@ -405,6 +405,45 @@ TEST(Amf3Test, aFailedDecodeLeavesNoCycleBehind) {
     EXPECT_FALSE(amf3::decode(b));
 }
 
+TEST(Amf3Test, aCycleALaterMemberCutsLooseIsNotLeaked) {
+    // An array holding itself, then replaced under the same key by 1: the
+    // result no longer reaches the cycle. The sanitizer build's leak checker
+    // sees it if it stays alive.
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        Bytes result;  // the value left, encoded again
+    };
+    const Case cases[] = {
+        {"object member",
+         {0x0A, 0x0B, 0x01, 0x03, 'a', 0x09, 0x03, 0x01, 0x0A, 0x02, 0x00, 0x04, 0x01, 0x01},
+         {0x0A, 0x0B, 0x01, 0x03, 'a', 0x04, 0x01, 0x01}},
+        {"dictionary key",
+         {0x11, 0x05, 0x00, 0x00, 0x09, 0x03, 0x01, 0x0A, 0x02, 0x00, 0x04, 0x01},
+         {0x11, 0x03, 0x00, 0x00, 0x04, 0x01}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto decoded = amf3::decode(c.bytes, &error);
+        ASSERT_TRUE(decoded) << c.what << ": " << error;
+        EXPECT_EQ(hex(amf3::encode(*decoded)), hex(c.result)) << c.what;
+    }
+}
+
+TEST(Amf3Test, releaseFreesADecodedCycleOnceDropped) {
+    // [7, <itself>] inside {o: [<the array>], d: dictionary of the array}: one
+    // cycle reached through every kind of container.
+    const Value holder = *amf3::decode(Bytes{0x0A, 0x0B, 0x01, 0x03, 'o', 0x09, 0x05, 0x01, 0x04, 0x07, 0x0A, 0x02,
+                                             0x03, 'd', 0x11, 0x03, 0x00, 0x0A, 0x02, 0x0A, 0x02, 0x01});
+    std::weak_ptr<Array> loop = holder.get("o").asArray();
+    ASSERT_FALSE(loop.expired());
+    ASSERT_EQ(loop.lock()->items().at(1).identity(), holder.get("o").identity());
+    Amf3Reader::release(holder);
+    EXPECT_TRUE(holder.get("o").isUndefined());
+    // What the holder no longer reaches is gone.
+    EXPECT_TRUE(loop.expired());
+}
+
 TEST(Amf3Test, externalizableClassesUseTheirRegisteredHandler) {
     const std::string name = "flex.messaging.io.ArrayCollection";
     amf3::registerExternalizable(name, Amf3Externalizable{

@@ -132,11 +132,17 @@ TEST_F(LocalStoreTest, undecodableFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
 }
 
 TEST_F(LocalStoreTest, nonObjectContentReadsAsEmpty) {
-    tmp.write("storage/#LocalStores/ff.corvi.app.amf3", "\x06\x07" "abc");  // the string "abc"
-    auto store = open();
-    ASSERT_TRUE(store);
-    EXPECT_TRUE(store->data().isObject());
-    EXPECT_EQ(store->data().length(), 0u);
+    const std::string contents[] = {
+        std::string("\x06\x07" "abc"),                // the string "abc"
+        std::string("\x09\x03\x01\x09\x00", 5),  // an array holding itself (freed, or the leak check says)
+    };
+    for (const std::string& content : contents) {
+        tmp.write("storage/#LocalStores/ff.corvi.app.amf3", content);
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->data().isObject());
+        EXPECT_EQ(store->data().length(), 0u);
+    }
 }
 
 TEST_F(LocalStoreTest, clearEmptiesInPlaceAndDeletesTheFile) {
