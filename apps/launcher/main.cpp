@@ -57,8 +57,7 @@ std::optional<std::uint64_t> parseCount(const std::string& text) {
 // nothing after the host, else the default stays and the run says why.
 void readHost(const pf::CommandLine& options, std::string_view flag, std::string_view variable,
               std::string& target) {
-    std::optional<std::string> text = options.value(flag);
-    if (!text) text = options.env(variable);
+    const std::optional<std::string> text = options.setting(flag, variable);
     if (!text) return;
     const std::string& url = *text;
     const std::size_t start = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;

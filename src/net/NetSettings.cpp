@@ -29,8 +29,7 @@ bool NetSettings::setGuestPassword(std::string_view digits) {
 }
 
 void NetSettings::configure(const pf::CommandLine& options) {
-    std::optional<std::string> text = options.value(kGuestPasswordFlag);
-    if (!text) text = options.env(kGuestPasswordVariable);
+    const std::optional<std::string> text = options.setting(kGuestPasswordFlag, kGuestPasswordVariable);
     if (!text) return;
     // The value itself is a secret of sorts: say that it was refused, not what it was.
     if (!setGuestPassword(*text)) Config::Log("游客密码设置无效，需要6位数字");

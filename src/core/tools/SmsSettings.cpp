@@ -40,12 +40,6 @@ bool hostNameChar(char c) {
            c == ':' || c == '[' || c == ']';
 }
 
-std::optional<std::string> option(const pf::CommandLine& options, std::string_view flag, std::string_view variable) {
-    std::optional<std::string> text = options.value(flag);
-    if (!text) text = options.env(variable);
-    return text;
-}
-
 }  // namespace
 
 const std::string& SmsSettings::host() { return values().host; }
@@ -89,14 +83,14 @@ bool SmsSettings::setTemplateId(std::string_view digits) {
 }
 
 void SmsSettings::configure(const pf::CommandLine& options) {
-    if (auto text = option(options, kHostFlag, kHostVariable); text && !setHost(*text))
+    if (auto text = options.setting(kHostFlag, kHostVariable); text && !setHost(*text))
         Config::Log("短信服务地址设置无效");
-    if (auto text = option(options, kAppIdFlag, kAppIdVariable); text && !setAppId(*text))
+    if (auto text = options.setting(kAppIdFlag, kAppIdVariable); text && !setAppId(*text))
         Config::Log("短信服务应用ID设置无效，需要10位数字");
     // Never echo the key, not even a wrong one: it may be the right key mistyped.
-    if (auto text = option(options, kAppKeyFlag, kAppKeyVariable); text && !setAppKey(*text))
+    if (auto text = options.setting(kAppKeyFlag, kAppKeyVariable); text && !setAppKey(*text))
         Config::Log("短信服务密钥设置无效，需要32位小写十六进制");
-    if (auto text = option(options, kTemplateIdFlag, kTemplateIdVariable); text && !setTemplateId(*text))
+    if (auto text = options.setting(kTemplateIdFlag, kTemplateIdVariable); text && !setTemplateId(*text))
         Config::Log("短信模板ID设置无效");
 }
 

@@ -50,4 +50,9 @@ std::optional<std::string> CommandLine::env(std::string_view name) const {
     return v;
 }
 
+std::optional<std::string> CommandLine::setting(std::string_view flag, std::string_view variable) const {
+    if (auto v = value(flag)) return v;
+    return env(variable);
+}
+
 }  // namespace pf

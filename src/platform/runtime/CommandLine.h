@@ -30,6 +30,8 @@ public:
     std::optional<std::string> value(std::string_view flag) const;
     // An environment variable; unset and empty variables both read as none.
     std::optional<std::string> env(std::string_view name) const;
+    // A setting: the flag's value when given, else the variable's.
+    std::optional<std::string> setting(std::string_view flag, std::string_view variable) const;
 
     const std::vector<std::string>& args() const { return args_; }
 
