@@ -87,6 +87,11 @@ void registerUiClasses(pf::ModuleClasses& module) {
         })
         .staticVar("Dic_BtnSound", MyViewBtnController::Dic_BtnSound);
 
+    module.add("com.MyClass.MyGestures.MyGesture").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(std::make_shared<MyGesture>(a.value(0).asHost<pf::gpu::DisplayObject>(), a.value(1),
+                                                     a.value(2)));
+    });
     module.add("com.MyClass.MyGestures.MyGesture_DragAndCopy").factory([](std::span<const pf::Value> args) {
         const ScriptArgs a(args);
         return pf::Value(

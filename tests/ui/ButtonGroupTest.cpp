@@ -293,7 +293,8 @@ TEST_F(ButtonGroupTest, scriptsReachTheGroupsAndTheBindingByName) {
     EXPECT_EQ(log.size(), 1u) << "the destroy helper reaches its destroyF";
 
     for (const char* name : {"com.MyClass.MyView.BTNController", "com.MyClass.MyView.MyViewBtnController",
-                             "com.MyClass.MyGestures.MyGesture_DragAndCopy", "com.MyClass.Tools.MyDebugInfo"})
+                             "com.MyClass.MyGestures.MyGesture", "com.MyClass.MyGestures.MyGesture_DragAndCopy",
+                             "com.MyClass.Tools.MyDebugInfo"})
         EXPECT_NE(pf::ClassRegistry::instance().find(name), nullptr) << name;
     const pf::ClassRecord* binding = pf::ClassRegistry::instance().find("MyViewBtnController");
     ASSERT_TRUE(binding->setStatic("Dic_BtnSound", Value::object({{"默认", Value("dianjianniu")}})));
