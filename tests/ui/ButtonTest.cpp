@@ -129,6 +129,18 @@ TEST_F(ButtonTest, callbacksGetTheValueAndTheTouchStopsAtTheButton) {
               (std::vector<std::string>{"down:btn_ok", "ancestor:(x=110, y=110)", "up:btn_ok", "click:btn_ok"}));
 }
 
+TEST_F(ButtonTest, aSecondFingerOnAPressedButtonNeitherPressesNorClicksIt) {
+    auto btn = button("mc_btn");
+    btn->initTouch(logger("down"), logger("up"), logger("click"));
+    touch(TouchPhase::Began, 110, 110, 1);
+    touch(TouchPhase::Began, 130, 115, 2);
+    touch(TouchPhase::Ended, 130, 115, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"down"})) << "the tracker follows the first touch on the button";
+    touch(TouchPhase::Moved, 112, 110, 1);
+    touch(TouchPhase::Ended, 112, 110, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click"}));
+}
+
 TEST_F(ButtonTest, framesShowOnlyWhenSetAndPauseShowsFrameFour) {
     auto four = button("mc_btn");
     auto* mc = dynamic_cast<SwfMovieClip*>(four->MC.get());
