@@ -30,8 +30,6 @@ public:
     std::string viewPortText() const override;
     void dispose() override;
 
-    std::string_view className() const override { return "Starling"; }
-
 private:
     explicit GpuRuntimeLayer(std::unique_ptr<pf::gpu::GpuRuntime> gpu);
 

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
 #include "platform/gpu/Sprite.h"
@@ -29,7 +30,7 @@ class TextField;
 class BTN_Virtual;
 class MyMouseEventGpu;
 
-class BTN_Gpu : public pf::gpu::Sprite {
+class BTN_Gpu : public pf::gpu::Sprite, public IDestroyable {
 public:
     static constexpr unsigned FrameNor = 1;
     static constexpr unsigned FrameDown = 2;
@@ -71,7 +72,7 @@ public:
     void change按钮区域(const std::shared_ptr<BTN_Virtual>& area) { BtnVir = area; }
     void setEventStop(bool stop = true);
     void removeTouch();
-    void destroyF();
+    void destroyF() override;
     pf::Value getValue(std::string_view name) const { return getProperty(name); }
 
     std::string_view className() const override { return "BTN_Gpu"; }

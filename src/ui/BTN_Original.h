@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/classic/Sprite.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
@@ -24,7 +25,7 @@ class MouseEvent;
 class BTN_Virtual;
 class MyMouseEvent;
 
-class BTN_Original : public pf::classic::Sprite {
+class BTN_Original : public pf::classic::Sprite, public IDestroyable {
 public:
     static constexpr unsigned FrameNor = 1;
     static constexpr unsigned FrameDown = 2;
@@ -50,7 +51,7 @@ public:
     void change按钮区域(const std::shared_ptr<BTN_Virtual>& area) { area_ = area; }
     void setAuto清理();
     void removeTouch();
-    void destroyF();
+    void destroyF() override;
     pf::Value getValue(std::string_view name) const { return getProperty(name); }
 
     std::string_view className() const override { return "BTN_Original"; }

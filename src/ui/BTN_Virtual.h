@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
 
@@ -24,7 +25,7 @@ namespace pf::gpu {
 class DisplayObject;
 }
 
-class BTN_Virtual : public pf::Host {
+class BTN_Virtual : public pf::Host, public IDestroyable {
 public:
     enum Shape : unsigned { Rectangle = 0, Triangle = 1, Compound = 2, Circle = 3 };
 
@@ -43,7 +44,7 @@ public:
     bool checkIn(int x, int y) const;
     // Whether `other`, shifted by (dx, dy), overlaps this area.
     bool hitTest(const BTN_Virtual& other, int dx, int dy) const;
-    void destroyF() { tar = nullptr; }
+    void destroyF() override { tar = nullptr; }
 
     std::string_view className() const override { return "BTN_Virtual"; }
     bool hasProperty(std::string_view name) const override;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
@@ -26,7 +27,7 @@
 
 class SwfSprite;
 
-class ImageNum : public pf::gpu::Sprite {
+class ImageNum : public pf::gpu::Sprite, public IDestroyable {
 public:
     // The bundle a placeholder falls back to; the entry sets "SWF_Default".
     static std::string SWFDefault;
@@ -60,7 +61,7 @@ public:
     // Appends [bundle, "swf", "FrontSource/" + bundle] to the list (a new one for null).
     static pf::Value addSource(const std::string& bundle, pf::Value list = pf::Value::null());
     pf::Value addSource(pf::Value list = pf::Value::null()) const { return addSource(SwfName, std::move(list)); }
-    void destroyF();
+    void destroyF() override;
 
     static void addNeed缓存(const std::string& font, bool on);
     // No font: pooling off everywhere and the pool cleared.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
@@ -25,7 +26,7 @@ class MouseEvent;
 class Stage;
 }  // namespace pf::classic
 
-class MyMouseEvent : public pf::Host {
+class MyMouseEvent : public pf::Host, public IDestroyable {
 public:
     // Travel in window pixels beyond which a started slide no longer clicks.
     static constexpr int kCloseClickDistance = 20;
@@ -46,7 +47,7 @@ public:
     // "点击", "down事件", "up事件", "move事件", "滑动", "停止本次滑动", "暂停".
     // Handlers get the mouse event, or null where the press ended without one.
     void setValue(std::string_view key, const pf::Value& value = pf::Value::null());
-    void destroyF();
+    void destroyF() override;
 
     bool isOpen() const { return open_; }
 

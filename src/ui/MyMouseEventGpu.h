@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/tools/IDestroyable.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
@@ -32,7 +33,7 @@ class Touch;
 class TouchEvent;
 }  // namespace pf::gpu
 
-class MyMouseEventGpu : public pf::Host {
+class MyMouseEventGpu : public pf::Host, public IDestroyable {
 public:
     // Default travel, in stage pixels, beyond which a press counts as moved.
     static constexpr int kMoveThreshold = 10;
@@ -83,7 +84,7 @@ public:
     void onStageClick();
     void onForceClick();
 
-    void destroyF();
+    void destroyF() override;
 
     std::string_view className() const override { return "MyMouseEventGpu"; }
     bool hasProperty(std::string_view name) const override;

@@ -2,14 +2,20 @@
 #include "ui/UiClasses.h"
 
 #include "core/tools/ScriptArgs.h"
-#include "platform/gpu/DisplayObject.h"
 #include "platform/classic/DisplayObjectContainer.h"
+#include "platform/gpu/DisplayObjectContainer.h"
+#include "ui/BTNController.h"
+#include "ui/BTNControllerGpu.h"
 #include "ui/BTN_Gpu.h"
 #include "ui/BTN_Original.h"
 #include "ui/BTN_Virtual.h"
 #include "ui/ImageNum.h"
+#include "ui/MyDebugInfo.h"
+#include "ui/MyGesture_DragAndCopy.h"
+#include "ui/MyKeyboard.h"
 #include "ui/MyMouseEvent.h"
 #include "ui/MyMouseEventGpu.h"
+#include "ui/MyViewBtnController.h"
 
 void registerUiClasses(pf::ModuleClasses& module) {
     module.add("com.MyClass.MyView.MyMouseEventGpu")
@@ -57,4 +63,53 @@ void registerUiClasses(pf::ModuleClasses& module) {
     });
     ScriptArgs::action(number, "clearF", [](const ScriptArgs&) { ImageNum::clearF(); });
     ScriptArgs::action(number, "_手动缓存", [](const ScriptArgs& a) { ImageNum::_手动缓存(a.text(0), a.text(1)); });
+
+    auto& group = module.add("com.MyClass.MyView.BTNControllerGpu").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(BTNControllerGpu::create(a.value(0).asHost<pf::gpu::DisplayObjectContainer>(),
+                                                  BTNControllerGpu::itemsOf(a.value(1)), a.value(2), a.value(3),
+                                                  a.value(4), a.value(5)));
+    });
+    for (std::string_view mode : {BTNControllerGpu::冒泡_禁止, BTNControllerGpu::冒泡_触发禁止})
+        group.staticMember(mode == BTNControllerGpu::冒泡_禁止 ? "冒泡_禁止" : "冒泡_触发禁止",
+                           pf::StaticMember{[mode] { return pf::Value(std::string(mode)); }, nullptr, pf::Fn()});
+    module.add("com.MyClass.MyView.BTNController").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(BTNController::create(a.value(0).asHost<pf::classic::DisplayObjectContainer>(),
+                                               BTNController::itemsOf(a.value(1)), a.value(2), a.value(3),
+                                               a.value(4), a.value(5)));
+    });
+    module.add("com.MyClass.MyView.MyViewBtnController")
+        .factory([](std::span<const pf::Value> args) {
+            const ScriptArgs a(args);
+            return pf::Value(MyViewBtnController::create(a.value(0).asHost<pf::gpu::DisplayObjectContainer>(),
+                                                         a.value(1), a.value(2), a.value(3), a.value(4)));
+        })
+        .staticVar("Dic_BtnSound", MyViewBtnController::Dic_BtnSound);
+
+    module.add("com.MyClass.MyGestures.MyGesture").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(std::make_shared<MyGesture>(a.value(0).asHost<pf::gpu::DisplayObject>(), a.value(1),
+                                                     a.value(2)));
+    });
+    module.add("com.MyClass.MyGestures.MyGesture_DragAndCopy").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(
+            MyGesture_DragAndCopy::create(a.value(0).asHost<pf::gpu::DisplayObject>(), a.value(1), a.value(2)));
+    });
+    auto& keys = module.add("com.MyClass.Tools.MyKeyboard");
+    for (const MyKeyboard::Key& key : MyKeyboard::kKeys)
+        keys.staticMember(std::string(key.name),
+                          pf::StaticMember{[code = key.code] { return pf::Value(code); }, nullptr, pf::Fn()});
+
+    auto& debug = module.add("com.MyClass.Tools.MyDebugInfo");
+    debug.staticMember("Col", pf::StaticMember{[] { return pf::Value(MyDebugInfo::Col); },
+                                               [](const pf::Value& v) { MyDebugInfo::Col = v.toUint32(); }, pf::Fn()});
+    debug.staticMember("Instance", pf::StaticMember{[] {
+                                                        return MyDebugInfo::Instance ? pf::Value(MyDebugInfo::Instance)
+                                                                                     : pf::Value::null();
+                                                    },
+                                                    nullptr, pf::Fn()});
+    ScriptArgs::action(debug, "Trace", [](const ScriptArgs& a) { MyDebugInfo::Trace(a.text(0)); });
+    ScriptArgs::action(debug, "destroyF", [](const ScriptArgs&) { MyDebugInfo::destroyF(); });
 }

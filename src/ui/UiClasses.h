@@ -4,6 +4,7 @@ namespace pf {
 class ModuleClasses;
 }
 
-// The pointer trackers and buttons of both display lists, the hit area and
-// the digit-image number, under the given module.
+// The pointer trackers, buttons and button groups of both display lists, the
+// hit area, the button binding, the gestures, the key codes, the debug log
+// and the digit-image number, under the given module.
 void registerUiClasses(pf::ModuleClasses& module);

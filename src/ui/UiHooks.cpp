@@ -1,13 +1,18 @@
 // The UI layer's hooks into the bundle layer.
 #include "ui/UiHooks.h"
 
+#include <string>
+
 #include "bundle/tools/SpriteControlHooks.h"
+#include "core/CoreHooks.h"
 #include "ui/BTN_Gpu.h"
 #include "ui/BTN_Original.h"
 #include "ui/ImageNum.h"
 #include "ui/MapPointerTracker.h"
+#include "ui/MyDebugInfo.h"
 
 void UiHooks::install() {
+    CoreHooks::debugTrace = [](const std::string& text) { MyDebugInfo::Trace(text); };
     PointerTracker::make = [](const std::shared_ptr<pf::gpu::DisplayObject>& target) {
         return std::make_unique<MapPointerTracker>(target);
     };

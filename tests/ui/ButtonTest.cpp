@@ -27,21 +27,14 @@ std::string record(const std::string& type, const std::string& url, int index, c
            R"(, "sx": 1, "sy": 1, "skewx": 0, "skewy": 0, "alpha": 1})";
 }
 
-// A clip of `frames` frames, each showing img_a.
-std::string imageClip(int frames) {
-    std::string out = R"({"frames": [)";
-    for (int f = 0; f < frames; ++f) out += (f ? ", [" : "[") + record("img", "img_a", 0, "", 0, 0) + "]";
-    return out + R"(], "labels": [], "objCount": {"img_a": ["img", 1]}})";
-}
-
 class ButtonTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
         pf::test::BundleBuilder b("btns");
         b.picture("img_a", 40, 20, 0xFFFF0000).sectionJson("img", "img_a", "[0, 0]");
-        b.sectionJson("mc", "mc_btn", imageClip(4));
-        b.sectionJson("mc", "mc_two", imageClip(2));
+        b.sectionJson("mc", "mc_btn", UiFixture::imageClip(4));
+        b.sectionJson("mc", "mc_two", UiFixture::imageClip(2));
         // Two buttons of one link, moved by the panel's second frame.
         b.sectionJson("mc", "mc_panel",
                       R"({"frames": [[)" + record("mc", "mc_btn", 0, "btn_ok", 10, 10) + ", " +
@@ -134,6 +127,18 @@ TEST_F(ButtonTest, callbacksGetTheValueAndTheTouchStopsAtTheButton) {
     tap(110, 110);
     EXPECT_EQ(log,
               (std::vector<std::string>{"down:btn_ok", "ancestor:(x=110, y=110)", "up:btn_ok", "click:btn_ok"}));
+}
+
+TEST_F(ButtonTest, aSecondFingerOnAPressedButtonNeitherPressesNorClicksIt) {
+    auto btn = button("mc_btn");
+    btn->initTouch(logger("down"), logger("up"), logger("click"));
+    touch(TouchPhase::Began, 110, 110, 1);
+    touch(TouchPhase::Began, 130, 115, 2);
+    touch(TouchPhase::Ended, 130, 115, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"down"})) << "the tracker follows the first touch on the button";
+    touch(TouchPhase::Moved, 112, 110, 1);
+    touch(TouchPhase::Ended, 112, 110, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click"}));
 }
 
 TEST_F(ButtonTest, framesShowOnlyWhenSetAndPauseShowsFrameFour) {

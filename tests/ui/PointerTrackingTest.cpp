@@ -1,13 +1,17 @@
 // The GPU pointer tracker driven through the GPU layer's own touch path:
 // the click threshold, drag records and flick speeds, the rest countdown on
-// the frame loop, cancels, the modal stage-click role, window wheel turns
-// and teardown.
+// the frame loop, cancels, the modal stage-click role, window wheel turns,
+// teardown, and the threshold in stage pixels on a scaled device.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
+#include "core/Config.h"
+#include "core/GpuRuntimeLayer.h"
+#include "platform/gpu/RenderContext.h"
 #include "bundle/map/PointerTracker.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Quad.h"
@@ -148,6 +152,46 @@ TEST_F(PointerTrackingTest, tapsDragsAndCancelsCallTheirHandlersInOrder) {
     touch(TouchPhase::Ended, 180, 150);
     EXPECT_EQ(log, (std::vector<std::string>{"down", "slide:移动,0,0,170,150", "slide:滑动,0,0"}))
         << "a cancel calls neither up nor click, and the finger's release finds no press";
+}
+
+TEST_F(PointerTrackingTest, theThresholdIsInStagePixelsOnADeviceShownAtTwiceTheDesignSize) {
+    auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+    ASSERT_NE(layer, nullptr);
+    layer->setViewPort(0, 0, 2560, 1280);
+    const std::uint32_t window = layer->gpu().context()->windowId();
+    // The window's own mouse, in device pixels, through the layer's input path.
+    auto mouse = [&](std::uint32_t type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = window;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+        step();
+    };
+    auto spr = target();
+    auto mme = MyMouseEventGpu::create(spr);
+    int clicks = 0;
+    mme->addClickHandler(Value(pf::Fn::make([&](const Value&) { ++clicks; })));
+    const struct {
+        int deviceTravel;
+        int clicks;
+    } cases[] = {{20, 1}, {22, 0}};
+    for (const auto& c : cases) {
+        clicks = 0;
+        mouse(SDL_MOUSEBUTTONDOWN, 300, 300);
+        EXPECT_DOUBLE_EQ(mme->startXY.x, 150) << "stage point of device pixel 300";
+        mouse(SDL_MOUSEMOTION, 300 + c.deviceTravel, 300);
+        mouse(SDL_MOUSEBUTTONUP, 300, 300);
+        EXPECT_EQ(clicks, c.clicks) << c.deviceTravel << " device pixels";
+    }
 }
 
 TEST_F(PointerTrackingTest, withTwoFingersOnlyTheTouchAtTouchIdIsFollowed) {

@@ -56,3 +56,12 @@ void UiFixture::loadBundle(const pf::test::BundleBuilder& bundle) {
     bundle.write(folder);
     load(ImageNum::addSource(bundle.name()));
 }
+
+std::string UiFixture::imageClip(int frames) {
+    const std::string img =
+        R"({"type": "img", "url": "img_a", "index": 0, "name": "", "x": 0, "y": 0, "sx": 1, "sy": 1, )"
+        R"("skewx": 0, "skewy": 0, "alpha": 1})";
+    std::string out = R"({"frames": [)";
+    for (int f = 0; f < frames; ++f) out += (f ? ", [" : "[") + img + "]";
+    return out + R"(], "labels": [], "objCount": {"img_a": ["img", 1]}})";
+}

@@ -28,4 +28,7 @@ protected:
     void drag(double x0, double y, std::initializer_list<double> xs);
     // Writes the bundle into the package and loads it through the resource manager.
     void loadBundle(const pf::test::BundleBuilder& bundle);
+    // The record of a bundle frame clip of `frames` frames, each showing the
+    // image "img_a" at the clip's origin.
+    static std::string imageClip(int frames);
 };

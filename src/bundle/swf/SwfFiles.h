@@ -6,8 +6,8 @@
 //
 // Compressed ".atf" pictures: the renderer draws through OpenGL ES 2.0 and
 // uploads only RGBA pictures, and the software rasteriser of headless runs
-// offers no compressed format that every device shares, so no ATF form is
-// supported. An ".atf" file (recognised by its "ATF" signature or not) is
+// offers no compressed format that every device shares, so compressed .atf
+// textures are not supported. An ".atf" file (whatever its signature) is
 // refused like a missing picture: the load fails with kAtfRefused, and a
 // packaged ".png" or ".jpg" of the same bundle is never shadowed by it
 // because ".png" is looked for first.
@@ -23,7 +23,7 @@ class TextureStore;
 
 class SwfFiles {
 public:
-    static constexpr std::string_view kAtfRefused = "compressed ATF textures are not supported";
+    static constexpr std::string_view kAtfRefused = "compressed .atf textures are not supported";
 
     // Null (with the reason in `error`) when a file is missing or does not
     // decode; needs a drawing context for the picture.

@@ -1,4 +1,4 @@
-// ParticleConfig: reading particle-designer descriptions.
+// ParticleConfig: reading particle descriptions.
 #include "platform/media/ParticleConfig.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ constexpr int kMaxParticlesCap = 16000;
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Element names differ in case between designer versions.
+// Element names differ in case between description versions.
 pugi::xml_node child(const pugi::xml_node& root, const char* name) {
     for (auto n : root.children())
         if (std::equal(std::string_view(n.name()).begin(), std::string_view(n.name()).end(), std::string_view(name).begin(),

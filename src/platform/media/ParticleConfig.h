@@ -1,5 +1,5 @@
 #pragma once
-// ParticleConfig: the settings of a particle emitter as the particle-designer
+// ParticleConfig: the settings of a particle emitter as its particle
 // description (an XML document with a <particleEmitterConfig> root whose
 // children carry "value", "x"/"y" or "red"/"green"/"blue"/"alpha"
 // attributes) gives them. Sizes and positions are in points, angles in
@@ -37,7 +37,7 @@ struct ParticleConfig {
     // Radial emitters.
     double maxRadius = 100, maxRadiusVariance = 0, minRadius = 0;
     double rotatePerSecond = 0, rotatePerSecondVariance = 0;
-    // GL blend factors as the designer writes them (1 = one, 0x303 = one
+    // GL blend factors as the description writes them (1 = one, 0x303 = one
     // minus source alpha, ...).
     int blendFuncSource = 1, blendFuncDestination = 0x303;
 

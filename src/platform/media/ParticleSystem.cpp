@@ -14,7 +14,7 @@ namespace pf::media {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-// GL's blend factor numbers as the designer writes them.
+// GL's blend factor numbers as the description writes them.
 constexpr int kGlOne = 1;
 
 // The clock's weak hold on a system.

@@ -1,6 +1,6 @@
 #pragma once
 // ParticleSystem: a particle emitter of the GPU display tree, configured by
-// a particle-designer description (ParticleConfig) and drawn as one mesh of
+// a particle description (ParticleConfig) and drawn as one mesh of
 // textured quads, one per living particle. Gravity emitters shoot particles
 // from the emitter with a speed and accelerate them (gravity, radial and
 // tangential acceleration); radial emitters turn them around the emitter

@@ -1,4 +1,4 @@
-// Particle systems named by bundles: the designer description, emission,
+// Particle systems named by bundles: the particle description, emission,
 // life and the animation clock, and placement from sprite records.
 #include <gtest/gtest.h>
 

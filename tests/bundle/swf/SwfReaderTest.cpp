@@ -358,7 +358,8 @@ TEST_F(SwfFilesTest, picturesArePreferredPngThenAtfThenJpgAndAtfIsRefused) {
     const auto jpg = dir_.path() / "pick.jpg";
     const auto atf = dir_.path() / "pick.atf";
     {
-        std::ofstream(atf, std::ios::binary) << "ATF\x00\x00\x00garbage";
+        // The compressed-texture file signature, then a broken body.
+        std::ofstream(atf, std::ios::binary) << "\x41\x54\x46" << std::string(3, '\0') << "garbage";
     }
     std::string error;
     EXPECT_TRUE(SwfFiles::loadStore(dir_.path(), "pick", error)) << "a .png shadows the .atf";
