@@ -11,10 +11,11 @@ std::string PinYinUtil::toPinyin(std::string_view str, bool abbreviative, bool a
     if (str.empty()) return {};
     const std::size_t options = (abbreviative ? 1u : 0u) | (addSpace ? 2u : 0u) | (filterOther ? 4u : 0u);
     ResultMap& map = pyCatch().byOptions[options];
-    if (auto hit = map.find(str); hit != map.end()) return hit->second;
+    const Probe probe{str, std::hash<std::string_view>{}(str)};
+    if (auto hit = map.find(probe); hit != map.end()) return hit->second;
 
     std::string result = convert(str, abbreviative, addSpace, filterOther);
-    remember(map, str, result);
+    remember(map, probe, result);
     return result;
 }
 
@@ -102,16 +103,16 @@ PinYinUtil::Cache& PinYinUtil::pyCatch() {
     return cache;
 }
 
-void PinYinUtil::remember(ResultMap& map, std::string_view str, const std::string& result) {
+void PinYinUtil::remember(ResultMap& map, const Probe& probe, const std::string& result) {
     Cache& cache = pyCatch();
-    const std::size_t size = str.size() + result.size();
+    const std::size_t size = probe.text.size() + result.size();
     if (size > Cache::maxBytes) return;
     if (cache.entries + 1 > Cache::maxEntries || cache.bytes + size > Cache::maxBytes) {
         for (ResultMap& m : cache.byOptions) m.clear();
         cache.entries = 0;
         cache.bytes = 0;
     }
-    map.emplace(std::string(str), result);
+    map.emplace(CachedText{std::string(probe.text), probe.hash}, result);
     ++cache.entries;
     cache.bytes += size;
 }

@@ -82,13 +82,29 @@ private:
     // spares work, so it is bounded: when one more entry would pass either
     // cap it is emptied and starts again, and a result too large for the byte
     // cap is not kept at all. The engine's content names stay far below both.
+    // A text is hashed once per conversion: the key keeps its hash, and a
+    // look-up probes with the hash already made.
+    struct CachedText {
+        std::string text;
+        std::size_t hash;
+    };
+    struct Probe {
+        std::string_view text;
+        std::size_t hash;
+    };
     struct TextHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
+        std::size_t operator()(const CachedText& key) const noexcept { return key.hash; }
+        std::size_t operator()(const Probe& probe) const noexcept { return probe.hash; }
+    };
+    struct TextEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            return a.hash == b.hash && std::string_view(a.text) == std::string_view(b.text);
         }
     };
-    using ResultMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+    using ResultMap = std::unordered_map<CachedText, std::string, TextHash, TextEqual>;
     struct Cache {
         static constexpr std::size_t maxEntries = 4096;
         static constexpr std::size_t maxBytes = std::size_t{4} << 20;
@@ -103,5 +119,5 @@ private:
     // The same conversion reading each unit by searchReading, for comparison.
     static std::string convertBySearch(std::string_view str, bool abbreviative, bool addSpace,
                                        bool filterOther);
-    static void remember(ResultMap& map, std::string_view str, const std::string& result);
+    static void remember(ResultMap& map, const Probe& probe, const std::string& result);
 };
