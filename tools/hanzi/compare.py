@@ -4,7 +4,7 @@
     python3 tools/hanzi/compare.py [PAIRS_CPP]
 
 Makes a text of the most common characters: 350,000 characters drawn from
-the 3,000 most frequent simplified characters of Unihan's kHanyuPinlu counts,
+the 3,000 most frequent GB 2312 characters of Unihan's kHanyuPinlu counts,
 each as often as it is written, in a fixed pseudo-random order; OpenCC's s2t
 turns it into traditional text. That text is then converted back both by the
 pair table (one character at a time, the first pair answering, as
@@ -12,20 +12,23 @@ ZHCharTrans::TWToCN does) and by OpenCC's t2s, and every character where the
 two differ is counted and sorted into the reasons the table allows:
 
   quirk      the table's own pairs say so (a traditional side that simplified
-             text uses too, such as 猛 -> 勐, or a pair it fixes otherwise)
+             text uses too, such as 猛 -> 勐, the reversed pair 鉅/钜, or a
+             pair it fixes otherwise)
   absent     a traditional form the table must not hold (髮 復 覆 歷 台 臺)
-  no room    the table's figures leave no room for the pair: OpenCC's
-             simplified form already has its one pair with another traditional
-             form, or the traditional form is a GB 2312 character, or the
-             simplified character's stretch of the body or share of GB 2312
-             is full (the generator's --verbose lists those it left out)
-  word       OpenCC's character table gives what the pair table gives: the
-             difference comes from OpenCC's conversion of a whole word
+  word       the difference comes from OpenCC's conversion of a whole word:
+             its character table gives what the pair table gives, or its s2t
+             chose this traditional form by the word (麪 beside the usual 麵),
+             and one simplified character has one pair
+  no room    the usual traditional form of a character that the table's
+             figures leave no room for: a GB 2312 character (徵), or a
+             simplified character whose stretch of the body or share of
+             GB 2312 is full (the generator's --verbose lists those left out)
   other      none of these: a pair the table could still gain
 
 The table read is src/hanzi/ZHCharTransPairs.cpp unless another file is named.
 Needs Debian's opencc and unicode-data, nothing else.
 """
+import bisect
 import collections
 import os
 import re
@@ -55,16 +58,16 @@ def read_pairs(path):
     return list(zip(sides["CN"], sides["TW"]))
 
 
-def common_text(unihan):
-    ranked = sorted(((unihan.frequency(u), u) for u in range(0x4E00, 0xA000) if unihan.frequency(u)),
-                    reverse=True)[:COMMON]
+def common_text(unihan, gb2312):
+    # Unihan counts traditional forms too; simplified text is GB 2312's.
+    ranked = sorted(((unihan.frequency(u), u) for u in range(0x4E00, 0xA000)
+                     if unihan.frequency(u) and u in gb2312), reverse=True)[:COMMON]
     total = sum(f for f, _ in ranked)
     cumulative, acc = [], 0
     for f, u in ranked:
         acc += f
         cumulative.append(acc)
     out, state = [], 20240601
-    import bisect
     for _ in range(TEXT_LENGTH):
         state = (state * 1664525 + 1013904223) % 2 ** 32
         out.append(chr(ranked[bisect.bisect_right(cumulative, (state >> 8) * total // 2 ** 24)][1]))
@@ -84,13 +87,16 @@ def main():
     for s, t in table:
         to_cn.setdefault(t, s)
     cn_side = {s for s, _ in table}
-    fixed = {p[1]: p[0] for p in list(pair_table.POSITIONED.values()) + pair_table.TAIL + pair_table.UNPLACED}
+    fixed_pairs = list(pair_table.POSITIONED.values()) + pair_table.TAIL + pair_table.UNPLACED
+    fixed = {p[1]: p[0] for p in fixed_pairs}
+    # Simplified sides of fixed pairs that are traditional characters (鉅).
+    fixed_cn = {p[0] for p in fixed_pairs if p[0] not in fixed}
     unihan = unihan_source.Unihan()
     opencc = opencc_source.CharacterTables()
     gb2312 = gbk_source.gb2312_units()
     left_out = pair_table.left_out(unihan, opencc, gbk_source.gbk_codes(), gb2312)
 
-    traditional = opencc_convert("s2t.json", common_text(unihan))
+    traditional = opencc_convert("s2t.json", common_text(unihan, gb2312))
     reference = opencc_convert("t2s.json", traditional)
     ours = "".join(to_cn.get(c, c) for c in traditional)
     if len(reference) != len(ours):
@@ -103,11 +109,11 @@ def main():
         if ref == got:
             continue
         cc = chr(opencc.simplified(ord(t)))
-        if t in fixed and fixed[t] == got:
+        if (t in fixed and fixed[t] == got) or t in fixed_cn:
             why = "quirk"
         elif t in pair_table.ABSENT or cc in pair_table.ABSENT:
             why = "absent"
-        elif cc == got:
+        elif cc == got or opencc.traditional(ord(cc))[0] != ord(t):
             why = "word"
         elif got == t and cc != t and (cc in cn_side or ord(t) in gb2312 or ord(cc) in left_out):
             why = "no room"
@@ -119,7 +125,7 @@ def main():
     print(f"text: {chars} characters of the {COMMON} most common, {changed} changed by OpenCC t2s")
     print(f"differing from OpenCC t2s: {differing} characters ({100 * differing / chars:.2f} %), "
           f"{sum(len(c) for c in reasons.values())} distinct")
-    for why in ("quirk", "absent", "no room", "word", "other"):
+    for why in ("quirk", "absent", "word", "no room", "other"):
         found = reasons.get(why, collections.Counter())
         listed = " ".join(f"{k} {n}" for k, n in found.most_common())
         print(f"  {why}: {sum(found.values())} in {len(found)}: {listed}")

@@ -1,11 +1,14 @@
 """The simplified-traditional pair table: 2,553 pairs in a fixed layout.
 
 The pairs whose place or partner the system fixes are written out below.
-The rest of the body is filled from Unihan's traditional/simplified variant
-links (semantic variants where those run short), in ascending order of the
-simplified character, so that every stretch between two fixed pairs holds
-exactly as many pairs as the layout asks, and the simplified side ends with
-the fixed share of GB 2312 level 1, level 2 and GBK-only characters.
+The rest of the body holds the standard correspondence, OpenCC's character
+tables checked against Unihan's traditional/simplified variant links, in
+ascending order of the simplified character (semantic variants fill in only
+where a stretch runs short), so that every stretch between two fixed pairs
+holds exactly as many pairs as the layout asks, and the simplified side ends
+with the fixed share of GB 2312 level 1, level 2 and GBK-only characters.
+Where the layout has fewer places than pairs, the pairs of the most written
+characters stay.
 """
 import collections
 
@@ -42,6 +45,10 @@ VERBOSE = False
 BODY_LENGTH = 2532
 PAIR_COUNT = 2553
 SIMPLIFIED_SHARE = {"l1": 1306, "l2": 1024, "gbk": 213}
+# A frequency count for a character that kHanyuPinlu does not count, by the
+# kFrequency (1 most used to 5) of its traditional form: the tenth percentile
+# of the counts of the characters it does count whose forms rate alike.
+USAGE_COUNT = {1: 1500, 2: 290, 3: 77, 4: 23, 5: 12}
 
 
 def build(unihan, opencc, gbk, gb2312):
@@ -96,15 +103,14 @@ def _select(unihan, opencc, gbk, gb2312):
                 and s not in absent and s not in tail_only)
 
     def tier(s, t):
-        """0: Unihan and OpenCC agree on t as the usual form; 1: both name t;
-        2: one of them names t; 3: a semantic variant only (a filler)."""
+        """0: OpenCC's usual form of s, which Unihan links too; 1: OpenCC's
+        usual form alone; 2: a form either names; 3: a semantic variant only
+        (a filler)."""
         usual = opencc.traditional(s)[0] == t and opencc.simplified(t) == s
         named_cc = t in opencc.traditional(s) and opencc.simplified(t) == s
         linked = t in unihan_links.get(s, [])
-        if usual and linked:
-            return 0
-        if named_cc and linked:
-            return 1
+        if usual:
+            return 0 if linked else 1
         if named_cc or linked:
             return 2
         return 3
@@ -139,10 +145,10 @@ def _select(unihan, opencc, gbk, gb2312):
         t = c.get("t", c["ts"][0]) if t is None else t
         s = c["s"]
         usual = opencc.traditional(s)[0] == t or (s not in opencc.to_traditional and tier(s, t) < 3)
-        # The frequency dictionary leaves out the rarer characters (and many
-        # written mostly in names); for those, how often Unihan says the
-        # traditional form is used decides among them, below every counted one.
-        written = (unihan.frequency(s) or (7 - unihan.usage(t)) / 2) * (10 if usual else 1)
+        # The frequency dictionary leaves out the rarer characters and many
+        # written mostly in names (刘, 吴, 赵); for those, the count is
+        # estimated from how often Unihan says the traditional form is used.
+        written = (unihan.frequency(s) or USAGE_COUNT.get(unihan.usage(t), 1)) * (10 if usual else 1)
         return (1 if tier(s, t) < 3 else 0) * 10 ** 9 + written
 
     def keep_rank(c):
