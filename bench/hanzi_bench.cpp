@@ -12,6 +12,16 @@
 #include "hanzi/PinYinUtil.h"
 #include "hanzi/ZHCharTrans.h"
 
+// The conversion without the memo, by the dense table of readings and by the
+// binary search over the keys that the table is made from.
+class PinYinUtilBenchAccess {
+public:
+    static std::string convert(std::string_view text) { return PinYinUtil::convert(text, false, false, false); }
+    static std::string convertBySearch(std::string_view text) {
+        return PinYinUtil::convertBySearch(text, false, false, false);
+    }
+};
+
 namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{1} << 20;
@@ -91,6 +101,60 @@ void BM_ToPinyin_NewNames(benchmark::State& state) {
 }
 BENCHMARK(BM_ToPinyin_NewNames)->Unit(benchmark::kMillisecond);
 
+// The names in Chinese characters alone: the pieces of Chinese text cut at
+// their punctuation, so every character has a reading.
+const std::vector<std::string>& hanziNames() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const std::string& n : names()) {
+            std::string kept;
+            for (std::size_t pos = 0; pos < n.size();) {
+                const auto lead = static_cast<unsigned char>(n[pos]);
+                const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                // The ideographs U+4E00 to U+9FFF start with E4 to E9.
+                if (length == 3 && lead >= 0xE4 && lead <= 0xE9) kept.append(n, pos, length);
+                pos += length;
+            }
+            if (!kept.empty()) out.push_back(kept);
+        }
+        return out;
+    }();
+    return list;
+}
+
+std::size_t codePointsOf(const std::vector<std::string>& list) {
+    std::size_t chars = 0;
+    for (const std::string& n : list) chars += codePoints(n);
+    return chars;
+}
+
+// The conversion alone, no memo: the dense table against the binary search
+// it replaced, on the mixed names and on names of Chinese characters only.
+template <std::string (*Convert)(std::string_view)>
+void convertNames(benchmark::State& state, const std::vector<std::string>& list) {
+    const std::size_t chars = codePointsOf(list);
+    for (auto _ : state) {
+        for (const std::string& n : list) benchmark::DoNotOptimize(Convert(n));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chars));
+}
+void BM_Pinyin_DenseTable(benchmark::State& state) {
+    convertNames<&PinYinUtilBenchAccess::convert>(state, names());
+}
+void BM_Pinyin_BinarySearch(benchmark::State& state) {
+    convertNames<&PinYinUtilBenchAccess::convertBySearch>(state, names());
+}
+void BM_Pinyin_DenseTable_Hanzi(benchmark::State& state) {
+    convertNames<&PinYinUtilBenchAccess::convert>(state, hanziNames());
+}
+void BM_Pinyin_BinarySearch_Hanzi(benchmark::State& state) {
+    convertNames<&PinYinUtilBenchAccess::convertBySearch>(state, hanziNames());
+}
+BENCHMARK(BM_Pinyin_DenseTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pinyin_BinarySearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pinyin_DenseTable_Hanzi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pinyin_BinarySearch_Hanzi)->Unit(benchmark::kMillisecond);
+
 // The engine's repeated look-ups: a few hundred names, answered by the memo.
 void BM_ToPinyin_RepeatedNames(benchmark::State& state) {
     const auto& all = names();
@@ -116,6 +180,20 @@ void BM_TWToCN_OpenCC(benchmark::State& state) {
     const std::string& t = text();
     for (auto _ : state) benchmark::DoNotOptimize(converter.Convert(t));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+    // Where the two conversions of the text part: code points that differ
+    // (both keep the number of code points on this text).
+    const std::string ours = ZHCharTrans::TWToCN(t), theirs = converter.Convert(t);
+    std::size_t differing = 0;
+    for (std::size_t a = 0, b = 0; a < ours.size() && b < theirs.size();) {
+        std::size_t la = 1, lb = 1;
+        while (a + la < ours.size() && (static_cast<unsigned char>(ours[a + la]) & 0xC0) == 0x80) ++la;
+        while (b + lb < theirs.size() && (static_cast<unsigned char>(theirs[b + lb]) & 0xC0) == 0x80) ++lb;
+        differing += ours.compare(a, la, theirs, b, lb) != 0;
+        a += la;
+        b += lb;
+    }
+    state.counters["differing"] = static_cast<double>(differing);
+    state.counters["chars"] = static_cast<double>(codePoints(t));
 }
 BENCHMARK(BM_TWToCN_OpenCC)->Unit(benchmark::kMillisecond);
 

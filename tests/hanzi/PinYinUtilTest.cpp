@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TableAccess.h"
+#include "hanzi/GbkEncoder.h"
+#include "hanzi/Utf8.h"
 
 namespace {
 
@@ -100,6 +102,37 @@ TEST(PinYinUtil, symbolRowsReadAsTheKeysBelowThem) {
         {"〇─┤", false, true, false, "ling ling ling"},
         {"乂", false, false, false, "yi"},
     });
+}
+
+// The dense table of readings gives, for every unit of the basic plane, what
+// the greatest key not above the unit's GBK code gives.
+TEST(PinYinUtil, everyUnitReadsAsTheGreatestKeyNotAboveItsCode) {
+    for (std::uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const auto unit = static_cast<char16_t>(u);
+        std::optional<std::string_view> expected;
+        const std::optional<std::uint16_t> code = hanzi::GbkEncoder::encode(unit);
+        if (u >= 128 && code && *code >= 0x8140 && *code <= 0xFD9B)
+            expected = PinYinUtilTestAccess::readingOfCode(*code);
+        ASSERT_EQ(PinYinUtilTestAccess::readingOfUnit(unit), expected) << std::hex << u;
+    }
+}
+
+// A text of every character of the basic plane, between ASCII and the
+// symbols, converts the same through the dense table as through the search.
+TEST(PinYinUtil, conversionByTheDenseTableMatchesTheSearch) {
+    std::string text;
+    for (std::uint32_t u = 1; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        hanzi::Utf8::appendBasic(text, static_cast<char16_t>(u));
+        if (u % 7 == 0) text += "a ";
+    }
+    text += "\xFF𠀀";
+    for (int options = 0; options < 8; ++options) {
+        const bool abbreviative = options & 1, addSpace = options & 2, filterOther = options & 4;
+        EXPECT_EQ(PinYinUtilTestAccess::convert(text, abbreviative, addSpace, filterOther),
+                  PinYinUtilTestAccess::convertBySearch(text, abbreviative, addSpace, filterOther))
+            << options;
+    }
 }
 
 class PinYinCache : public testing::Test {

@@ -22,6 +22,17 @@ public:
     static std::vector<Key> keys();
     // The value of the greatest key not above code (nothing below the first key).
     static std::optional<std::string_view> readingOfCode(std::uint16_t code);
+    // The reading the conversion takes for a unit, from its dense table.
+    static std::optional<std::string_view> readingOfUnit(char16_t unit) { return PinYinUtil::pinyin(unit); }
+    // A whole conversion without the memo, by the dense table and by the
+    // binary search the table is made from.
+    static std::string convert(std::string_view text, bool abbreviative, bool addSpace, bool filterOther) {
+        return PinYinUtil::convert(text, abbreviative, addSpace, filterOther);
+    }
+    static std::string convertBySearch(std::string_view text, bool abbreviative, bool addSpace,
+                                       bool filterOther) {
+        return PinYinUtil::convertBySearch(text, abbreviative, addSpace, filterOther);
+    }
     static std::size_t cachedEntries();
     static void clearCache();
     static std::size_t maxCachedEntries() { return PinYinUtil::Cache::maxEntries; }

@@ -29,6 +29,20 @@ TEST(ZHCharTrans, convertsMixedTextUnitByUnit) {
     EXPECT_EQ(ZHCharTrans::CNToTW("发复历谷云几后"), "發複曆穀雲幾後");
 }
 
+// Characters written in nearly every traditional text take their standard
+// simplified form, and back.
+TEST(ZHCharTrans, convertsTheCommonCharacters) {
+    const Pair common[] = {
+        {"當會對體聽爲氣歡", "当会对体听为气欢"},
+        {"塊號傷彈葉糧", "块号伤弹叶粮"},
+        {"他們說當時的會議對經濟發展很重要。", "他们说当时的会议对经济发展很重要。"},
+    };
+    for (const Pair& p : common) {
+        EXPECT_EQ(ZHCharTrans::TWToCN(p.from), p.to) << p.from;
+        EXPECT_EQ(ZHCharTrans::CNToTW(p.to), p.from) << p.to;
+    }
+}
+
 TEST(ZHCharTrans, firstPairOfACharacterAnswers) {
     const Pair toTraditional[] = {
         {"志制只系范松面准拼咨", "誌製隻係範鬆麵準拚谘"},

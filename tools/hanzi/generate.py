@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gbk as gbk_source  # noqa: E402
+import opencc as opencc_source  # noqa: E402
 import pairs as pair_table  # noqa: E402
 import spell as spell_table  # noqa: E402
 import unihan as unihan_source  # noqa: E402
@@ -111,13 +112,15 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="list the tuned readings")
     args = parser.parse_args()
     spell_table.VERBOSE = args.verbose
+    pair_table.VERBOSE = args.verbose
 
     codes = gbk_source.gbk_codes()
     gb2312 = gbk_source.gb2312_units()
     unihan = unihan_source.Unihan()
     print(f"glibc {glibc_version()}, Unihan from {unihan_source.UNIHAN_DIR}")
 
-    pairs = pair_table.build(unihan, codes, gb2312)
+    opencc = opencc_source.CharacterTables()
+    pairs = pair_table.build(unihan, opencc, codes, gb2312)
     table = spell_table.build(unihan, codes, pairs)
 
     files = {

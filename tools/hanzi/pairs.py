@@ -1,11 +1,14 @@
 """The simplified-traditional pair table: 2,553 pairs in a fixed layout.
 
 The pairs whose place or partner the system fixes are written out below.
-The rest of the body is filled from Unihan's traditional/simplified variant
-links (semantic variants where those run short), in ascending order of the
-simplified character, so that every stretch between two fixed pairs holds
-exactly as many pairs as the layout asks, and the simplified side ends with
-the fixed share of GB 2312 level 1, level 2 and GBK-only characters.
+The rest of the body holds the standard correspondence, OpenCC's character
+tables checked against Unihan's traditional/simplified variant links, in
+ascending order of the simplified character (semantic variants fill in only
+where a stretch runs short), so that every stretch between two fixed pairs
+holds exactly as many pairs as the layout asks, and the simplified side ends
+with the fixed share of GB 2312 level 1, level 2 and GBK-only characters.
+Where the layout has fewer places than pairs, the pairs of the most written
+characters stay.
 """
 import collections
 
@@ -38,13 +41,32 @@ ABSENT = "髮復覆歷台臺我中"
 # Simplified characters whose only pair is in the tail.
 TAIL_ONLY = "志制咨只系范松尝面准拼"
 
+VERBOSE = False
 BODY_LENGTH = 2532
 PAIR_COUNT = 2553
 SIMPLIFIED_SHARE = {"l1": 1306, "l2": 1024, "gbk": 213}
+# A frequency count for a character that kHanyuPinlu does not count, by the
+# kFrequency (1 most used to 5) of its traditional form: the tenth percentile
+# of the counts of the characters it does count whose forms rate alike.
+USAGE_COUNT = {1: 1500, 2: 290, 3: 77, 4: 23, 5: 12}
 
 
-def build(unihan, gbk, gb2312):
+def build(unihan, opencc, gbk, gb2312):
     """Returns the list of (simplified, traditional) code points."""
+    table, lost = _select(unihan, opencc, gbk, gb2312)
+    if VERBOSE:
+        print(f"pairs left out ({len(lost)}):", " ".join(chr(s) + chr(t) for s, t in lost))
+    return table
+
+
+def left_out(unihan, opencc, gbk, gb2312):
+    """The simplified characters of standard pairs that the figures leave no
+    room for."""
+    return {s for s, _ in _select(unihan, opencc, gbk, gb2312)[1]}
+
+
+def _select(unihan, opencc, gbk, gb2312):
+    """The table, and the standard pairs left out of it, most written first."""
     def in_gbk(u):
         return 0x4E00 <= u <= 0x9FFF and u in gbk
 
@@ -59,49 +81,78 @@ def build(unihan, gbk, gb2312):
     absent = {ord(c) for c in ABSENT}
     tail_only = {ord(c) for c in TAIL_ONLY}
 
-    traditional = collections.defaultdict(list)
+    unihan_links = collections.defaultdict(list)
     for s in range(0x4E00, 0x9FA6):
         for t in unihan.variant_list(s, "kTraditionalVariant"):
-            if t != s and in_gbk(t) and t not in traditional[s]:
-                traditional[s].append(t)
+            if t != s and in_gbk(t) and t not in unihan_links[s]:
+                unihan_links[s].append(t)
     for t in range(0x4E00, 0x9FA6):
         for s in unihan.variant_list(t, "kSimplifiedVariant"):
-            if s != t and in_gbk(s) and t not in traditional[s]:
-                traditional[s].append(t)
+            if s != t and in_gbk(s) and t not in unihan_links[s]:
+                unihan_links[s].append(t)
 
-    def partner_ok(t):
+    def partner_ok(s, t):
+        # A traditional form that OpenCC converts to another character would
+        # turn that character's text into this one's.
         return (in_gbk(t) and t not in gb2312 and 0x4E1F <= t <= 0x9F9C
-                and t not in absent and t not in fixed_tw and t not in fixed_cn)
+                and t not in absent and t not in fixed_tw and t not in fixed_cn
+                and opencc.to_simplified.get(t, [s])[0] == s)
 
     def simplified_ok(s):
         return (in_gbk(s) and s not in fixed_cn and s not in fixed_tw
                 and s not in absent and s not in tail_only)
 
-    # Candidates, each with its partners in preference order and a tier:
-    # 0 a traditional-variant link, 1 a semantic variant found in Big5,
-    # 2 any other semantic variant.
+    def tier(s, t):
+        """0: OpenCC's usual form of s, which Unihan links too; 1: OpenCC's
+        usual form alone; 2: a form either names; 3: a semantic variant only
+        (a filler)."""
+        usual = opencc.traditional(s)[0] == t and opencc.simplified(t) == s
+        named_cc = t in opencc.traditional(s) and opencc.simplified(t) == s
+        linked = t in unihan_links.get(s, [])
+        if usual:
+            return 0 if linked else 1
+        if named_cc or linked:
+            return 2
+        return 3
+
+    # Every simplified character that can take a pair, with its possible
+    # partners, the standard form first.
     candidates = []
     for s in range(0x4E08, 0x9F9F):
         if not simplified_ok(s):
             continue
-        links = [t for t in traditional.get(s, []) if partner_ok(t)]
-        semantic = []
-        for field in ("kSemanticVariant", "kZVariant", "kSpecializedSemanticVariant"):
-            for t in unihan.variant_list(s, field):
-                if partner_ok(t) and t not in links and t not in semantic:
-                    semantic.append(t)
-        if links:
-            links.sort(key=lambda t: not unihan.in_big5(t))
-            also_traditional = s in unihan.variant_list(s, "kTraditionalVariant")
-            candidates.append(dict(s=s, ts=links, tier=0, also_traditional=also_traditional))
-        elif semantic and s in gb2312:
-            semantic.sort(key=lambda t: not unihan.in_big5(t))
-            candidates.append(dict(s=s, ts=semantic, tier=1 if unihan.in_big5(semantic[0]) else 2,
-                                   also_traditional=False))
+        options = [t for t in opencc.traditional(s) + unihan_links.get(s, []) if t != s]
+        if s in gb2312:
+            for field in ("kSemanticVariant", "kZVariant", "kSpecializedSemanticVariant"):
+                options += unihan.variant_list(s, field)
+        ts = []
+        for t in options:
+            if t not in ts and partner_ok(s, t):
+                ts.append(t)
+        if not ts:
+            continue
+        # Standard forms in OpenCC's order (its usual form first); fillers
+        # that Big5 holds before the others.
+        ts.sort(key=lambda t: (tier(s, t), tier(s, t) == 3 and not unihan.in_big5(t)))
+        candidates.append(dict(s=s, ts=ts))
+
+    def value(c, t=None):
+        """How much a pair matters: standard pairs before fillers, then by how
+        often its traditional form is written: as often as the simplified
+        character where it is that character's usual traditional form, far
+        less where the simplified character usually stands in traditional
+        text too (才 beside 纔)."""
+        t = c.get("t", c["ts"][0]) if t is None else t
+        s = c["s"]
+        usual = opencc.traditional(s)[0] == t or (s not in opencc.to_traditional and tier(s, t) < 3)
+        # The frequency dictionary leaves out the rarer characters and many
+        # written mostly in names (刘, 吴, 赵); for those, the count is
+        # estimated from how often Unihan says the traditional form is used.
+        written = (unihan.frequency(s) or USAGE_COUNT.get(unihan.usage(t), 1)) * (10 if usual else 1)
+        return (1 if tier(s, t) < 3 else 0) * 10 ** 9 + written
 
     def keep_rank(c):
-        return (c["tier"], c["also_traditional"], not unihan.in_big5(c["ts"][0]),
-                not unihan.has(c["s"], "kTGHZ2013"), c["s"])
+        return (-value(c), c["s"])
 
     # Give every candidate one partner of its own, best candidates first, so
     # that no character ends up on both sides or twice on the traditional one.
@@ -129,7 +180,7 @@ def build(unihan, gbk, gb2312):
         if p1 < OUT_OF_ORDER_AT < p2:
             need -= 1
         need -= sum(1 for s, _ in unplaced if x1 < s < x2)
-        pool = sorted((c for c in kept if x1 < c["s"] < x2), key=keep_rank)
+        pool = sorted((c for c in kept if x1 < c["s"] < x2), key=lambda c: (-value(c), c["s"]))
         if len(pool) < need or need < 0:
             raise SystemExit(f"pair table: {chr(x1)}..{chr(x2)} needs {need}, has {len(pool)}")
         stretches.append(dict(pool=pool, chosen=set(range(need))))
@@ -143,8 +194,9 @@ def build(unihan, gbk, gb2312):
                 c[share(st["pool"][i]["s"])] += 1
         return c
 
-    # Trade the weakest chosen pair of an over-full share for the strongest
-    # unchosen pair of a short one, inside one stretch, until the shares fit.
+    # Trade a chosen pair of an over-full share for an unchosen pair of a
+    # short one, inside one stretch, losing as little as possible each time,
+    # until the shares fit.
     for _ in range(10000):
         tot = totals()
         gap = {k: SIMPLIFIED_SHARE[k] - tot[k] for k in SIMPLIFIED_SHARE}
@@ -159,12 +211,12 @@ def build(unihan, gbk, gb2312):
             outs = [i for i in st["chosen"] if share(st["pool"][i]["s"]) == give]
             if ins and outs:
                 a, b = min(ins), max(outs)
-                option = (keep_rank(st["pool"][a])[:4], -b, j, a, b)
+                option = (value(st["pool"][b]) - value(st["pool"][a]), j, a, b)
                 if best is None or option < best:
                     best = option
         if best is None:
             raise SystemExit(f"pair table: cannot reach the simplified shares {gap}")
-        _, _, j, a, b = best
+        _, j, a, b = best
         stretches[j]["chosen"].discard(b)
         stretches[j]["chosen"].add(a)
 
@@ -177,7 +229,10 @@ def build(unihan, gbk, gb2312):
     body.insert(OUT_OF_ORDER_AT, (ord(odd[0]), ord(odd[1])))
     table = body + [(ord(v[0]), ord(v[1])) for v in TAIL]
     verify(table, gbk, gb2312)
-    return table
+    chosen = {s for s, _ in table}
+    lost = sorted((c for c in candidates if c["s"] not in chosen and tier(c["s"], c["ts"][0]) < 3),
+                  key=lambda c: (-value(c), c["s"]))
+    return table, [(c["s"], c.get("t", c["ts"][0])) for c in lost]
 
 
 def verify(table, gbk, gb2312):

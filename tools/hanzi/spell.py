@@ -442,6 +442,10 @@ def tune(unihan, unit_of, reading, locked, pairs):
                 rank = support(unihan, u, new)
                 if new in (reading[c], "none", "r") or rank > 2:
                     continue
+                # A reading in fewer than one use in 200 (會 kuai) is not the
+                # one usual where the character is written.
+                if rank == 1 and freq[new] * 200 < sum(freq.values()):
+                    rank = 2
                 use = sum(freq.values()) + sum(sum(pinlu(unihan, x).values())
                                                for pair in pair_units[u] for x in pair)
                 order = -freq[new] if rank <= 1 else use

@@ -29,6 +29,7 @@ class Unihan:
         self.readings = _read("Readings")
         self.variants = _read("Variants")
         self.mappings = _read("OtherMappings")
+        self.dictionary = _read("DictionaryLikeData")
 
     # --- readings -----------------------------------------------------------
     @staticmethod
@@ -66,6 +67,17 @@ class Unihan:
                 if parsed not in out:
                     out.append(parsed)
         return out
+
+    def frequency(self, unit):
+        """How often the character is written: the sum of its kHanyuPinlu
+        counts (a frequency dictionary of modern Chinese), 0 if it has none."""
+        value = self.readings.get(unit, {}).get("kHanyuPinlu", "")
+        return sum(int(n) for n in re.findall(r"\((\d+)\)", value))
+
+    def usage(self, unit):
+        """kFrequency: how often the character is used in traditional text,
+        1 (most often) to 5, or 6 when Unihan does not say."""
+        return int(self.dictionary.get(unit, {}).get("kFrequency", 6))
 
     def has(self, unit, field):
         return field in self.readings.get(unit, {})
