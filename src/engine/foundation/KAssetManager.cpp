@@ -509,6 +509,17 @@ pf::Value KAssetManager::getLibName(const pf::Value& libObj) {
 
 // ----- dependencies -----
 
+std::vector<std::string> KAssetManager::splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t semi = text.find(';', at);
+        items.push_back(text.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+        if (semi == std::string::npos) return items;
+        at = semi + 1;
+    }
+}
+
 pf::Value KAssetManager::getRely(const std::string& fileNameIn, bool isAutoToPinin) {
     std::string fileName = fileNameIn;
     if (isAutoToPinin) {
@@ -536,14 +547,7 @@ pf::Value KAssetManager::getRely(const std::string& fileNameIn, bool isAutoToPin
     if (!lib.isObject() || !lib.get("rely").isString()) return pf::Value::null();
     std::string rely = lib.get("rely").toString();
     pf::Value out = pf::Value::array();
-    std::vector<std::string> items;
-    std::size_t at = 0;
-    while (true) {
-        std::size_t semi = rely.find(';', at);
-        items.push_back(rely.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-        if (semi == std::string::npos) break;
-        at = semi + 1;
-    }
+    std::vector<std::string> items = splitList(rely);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         std::string item = *it;
         if (item.find_first_not_of(" \t") == std::string::npos) continue;
@@ -558,14 +562,7 @@ pf::Value KAssetManager::getRely(const std::string& fileNameIn, bool isAutoToPin
 }
 
 void KAssetManager::parseRely(const std::string& str, const pf::Value& libObj) {
-    std::vector<std::string> items;
-    std::size_t at = 0;
-    while (true) {
-        std::size_t semi = str.find(';', at);
-        items.push_back(str.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-        if (semi == std::string::npos) break;
-        at = semi + 1;
-    }
+    std::vector<std::string> items = splitList(str);
     pf::Value relyArr = libObj.get("relyArr");
     if (!relyArr.isArray()) {
         relyArr = pf::Value::array();

@@ -84,6 +84,8 @@ public:
 
     pf::Value getRely(const std::string& fileName, bool isAutoToPinin = true);
     void parseRely(const std::string& str, const pf::Value& libObj);
+    // The items of a ";" list (the form of `rely` and of the resident folders).
+    static std::vector<std::string> splitList(const std::string& text);
 
     // ----- movie libraries -----
     // One AMF 3 value (a text value is JSON); nothing, with the reason, when

@@ -154,10 +154,11 @@ void expandRecord(const pf::Value& record, const pf::Value& previousLibName) {
 void dropUnkeptKeys(const pf::Value& record) {
     std::shared_ptr<pf::Object> o = record.asObject();
     if (!o) return;
-    std::vector<std::string> drop;
-    for (const auto& [key, value] : *o)
-        if (!kKeptKeys.contains(key)) drop.push_back(key);
-    for (const std::string& key : drop) o->remove(key);
+    // Rebuilt rather than erased key by key: each erase re-indexes the rest.
+    pf::Object::Props kept;
+    for (auto& [key, value] : o->props())
+        if (kKeptKeys.contains(key)) kept.set(key, std::move(value));
+    o->props() = std::move(kept);
 }
 
 pf::Value expandLayer(const pf::Value& layer, int totalFrame) {
@@ -319,15 +320,7 @@ void KAssetManager::loadEffect(const pf::Value& libObj) {
     std::vector<std::string> items;
     pf::Value rely = libObj.get("rely");
     if (!rely.isNullish() && !rely.toString().empty()) {
-        std::string text = rely.toString();
-        std::size_t at = 0;
-        while (true) {
-            std::size_t semi = text.find(';', at);
-            items.push_back(
-                PinYinUtil::toPinyin(text.substr(at, semi == std::string::npos ? std::string::npos : semi - at)));
-            if (semi == std::string::npos) break;
-            at = semi + 1;
-        }
+        for (const std::string& item : splitList(rely.toString())) items.push_back(PinYinUtil::toPinyin(item));
     }
     for (const std::string& n : names) {
         std::string item = "/effect/" + n + ".kmc";

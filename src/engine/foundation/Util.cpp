@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/foundation/KAssetManager.h"
 #include "hanzi/ZHCharTrans.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Stage.h"
@@ -189,13 +190,7 @@ bool Util::checkHoldDirLib(const pf::Value& libObj) {
             }
             std::string text = v.toString();
             pf::Value list = pf::Value::array();
-            std::size_t at = 0;
-            while (true) {
-                std::size_t semi = text.find(';', at);
-                list.asArray()->push(text.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-                if (semi == std::string::npos) break;
-                at = semi + 1;
-            }
+            for (const std::string& item : KAssetManager::splitList(text)) list.asArray()->push(pf::Value(item));
             settings.set(kResidentFolders, list);
             v = list;
         }
