@@ -668,7 +668,14 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
                 if (!stillNeeded) disposeLib(pf::Value(dep), forceDispose);
             }
         }
-        releaseTree(libObj);
+        // A library that still serves another one as its movement data, or
+        // that the table cache holds, stays whole.
+        bool shared = std::any_of(loadv_.begin(), loadv_.end(), [&](const std::shared_ptr<Entry>& e) {
+            return e->loaded && e->obj.isObject() && strictEquals(e->obj.get("moveDataObj"), libObj);
+        });
+        if (readJsonCatch_.isObject())
+            for (const auto& [key, value] : *readJsonCatch_.asObject()) shared |= strictEquals(value, libObj);
+        if (!shared) releaseTree(libObj);
     } catch (const std::exception& e) {
         log("disposeLibErr:" + errorText(e), Log::ERROR);
     }

@@ -94,6 +94,10 @@ TEST_F(Tables, movementLibraryIsReadAtOnceAndSharedByItsSkins) {
     pf::Value moveObj = got->front().get("moveDataObj");
     EXPECT_EQ(moveObj.get("path").toString(), "/res/renwu/walk.kmc");
     EXPECT_EQ(moveObj.get("mcObjs").get("root").get("frameLayer").length(), 2u);
+    assets().disposeLib(pf::Value("skin"));
+    pf::Value again = assets().loadSkinData("/renwu/walk.kmc");
+    EXPECT_TRUE(strictEquals(again, moveObj));  // shared movement data outlives the skin
+    EXPECT_EQ(again.get("mcObjs").get("root").get("frameLayer").length(), 2u);
 }
 
 }  // namespace
