@@ -11,6 +11,7 @@
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ByteArray.h"
+#include "platform/dyn/Dictionary.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/dyn/ScriptError.h"
@@ -791,6 +792,7 @@ void KAssetManager::releaseTree(const pf::Value& root) {
         if (!id || !seen.insert(id).second) continue;
         if (std::shared_ptr<pf::Array> a = v.asArray()) {
             for (const pf::Value& item : a->items()) stack.push_back(item);
+            for (const auto& [key, item] : a->named()) stack.push_back(item);
             held.push_back(v);
         } else if (std::shared_ptr<pf::Object> o = v.asObject()) {
             for (const auto& [key, item] : *o) {
@@ -799,10 +801,20 @@ void KAssetManager::releaseTree(const pf::Value& root) {
                 stack.push_back(item);
             }
             held.push_back(v);
+        } else if (std::shared_ptr<pf::Dictionary> d = v.asDictionary()) {
+            for (const auto& [key, item] : *d) {
+                stack.push_back(key);
+                stack.push_back(item);
+            }
+            held.push_back(v);
         }
     }
     for (const pf::Value& v : held) {
-        if (std::shared_ptr<pf::Array> a = v.asArray()) a->items().clear();
+        if (std::shared_ptr<pf::Array> a = v.asArray()) {
+            a->items().clear();
+            a->named().clear();
+        }
         if (std::shared_ptr<pf::Object> o = v.asObject()) o->props().clear();
+        if (std::shared_ptr<pf::Dictionary> d = v.asDictionary()) d->entries().clear();
     }
 }

@@ -232,6 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST(LibraryDecode, aDictionaryHoldingItselfIsNoLibraryAndIsFreed) {
+    // Found by the movie-library fuzzer: the sanitizers' leak check sees the
+    // cycle if the refused value is not emptied.
+    const std::vector<std::uint8_t> bytes = {0x11, 0x11, 0x3a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                             0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x0b, 0x00, 0x00, 0x00, 0x00,
+                                             0x00, 0xf8, 0x00, 0xf8, 0x00, 0xf8, 0x06, 0x85, 0x43, 0xc9, 0xff,
+                                             0xff, 0x7b};
+    std::string error;
+    EXPECT_FALSE(KAssetManager::decodeLibrary(bytes, &error).has_value());
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(AssetQueue, hugeKeyframeSpansStopAtTheSymbolsFrames) {
     writeApp("res/big.kmc",
              hostile(R"({"fileName":"big","mcObjs":{"root":{"totalFrame":3,"layers":[[)"
