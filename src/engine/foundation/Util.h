@@ -99,8 +99,6 @@ public:
     // Whether the asset manager must hold this library: the resident-folder
     // switch is on and the library lies in one of the resident folders.
     static bool checkHoldDirLib(const pf::Value& libObj);
-    // Engine pause (held finished loads wait for its end).
-    static inline bool isPauseing = false;
 
     // ----- host hooks (empty until a host sets them) -----
     static inline std::function<void()> exit;
