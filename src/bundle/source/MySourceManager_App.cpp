@@ -8,6 +8,7 @@
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
+#include "core/AppStage.h"
 #include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/MainManager.h"
@@ -21,6 +22,7 @@
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/TextureStore.h"
 #include "platform/io/Files.h"
+#include "platform/runtime/Runtime.h"
 
 MySourceManager_App::MySourceManager_App() : textures_(std::make_shared<pf::gpu::TextureStore>()) {
     const pf::io::Roots& roots = pf::io::Files::instance().roots();
@@ -29,6 +31,7 @@ MySourceManager_App::MySourceManager_App() : textures_(std::make_shared<pf::gpu:
     Util::getFileByteArray = &AppLoadFile::getFileByteArray;
     Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
     Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
+    Util::hostRuntime = []() -> pf::Runtime& { return Config::mStage ? Config::mStage->runtime() : pf::Runtime::instance(); };
 }
 
 MySourceManager_App::~MySourceManager_App() = default;

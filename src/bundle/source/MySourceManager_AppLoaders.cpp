@@ -215,17 +215,23 @@ void MySourceManager_App::loadKmc(const SourceTuple& item) {
 
     const std::string key = item.key();
     KAssetManager& engine = KAssetManager::getInstance();
-    engine.addLoad(file + ".kmc", {}, folder);
-    engine.loadQueue([this, file, key, &engine](double progress) {
+    engine.addLoad(file + ".kmc", pf::Value::null(), {}, pf::Value::null(), pf::Value::null(), pf::Value(folder));
+    // The engine answers on later frames; a manager stopped or past this item
+    // meanwhile takes no answer.
+    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    const std::uint64_t serial = itemSerial_;
+    engine.loadQueue([self, serial, file, key](double progress) {
+        auto alive = self.lock();
+        if (!alive || alive->stopped_ || alive->itemSerial_ != serial) return;
         if (progress < 1) {
-            sendProgress(pf::Value(progress));
+            alive->sendProgress(pf::Value(progress));
             return;
         }
-        if (engine.getLibObj(file))
-            Dic_have[key] = KindKmc;
+        if (!KAssetManager::getInstance().getLibObj(file).isNullish())
+            alive->Dic_have[key] = KindKmc;
         else
             Config::Log("加载" + file + "失败");
-        finishItem();
+        alive->finishItem();
     });
 }
 

@@ -1,10 +1,16 @@
 #pragma once
-// AppLoadFile: the engine's file reads on the host, handed to the engine
-// through its host hooks (Util) by the resource manager.
-#include <cstdint>
+// AppLoadFile: the host side of the engine's file hooks (Util): a
+// synchronous whole-file read, an asynchronous one answered on a later frame,
+// and the cancelling of every pending asynchronous read. The resource
+// manager installs these into Util when it is made.
+//
+// Paths are native: one of the two roots (Util::tmpDirectoryPath,
+// Util::applicationDirectoryPath) followed by a name inside it. A path under
+// neither root, or a name that would leave its root, reads as a missing
+// file, so nothing built from content can reach outside the two roots.
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/foundation/Util.h"
 
@@ -12,11 +18,14 @@ class AppLoadFile {
 public:
     AppLoadFile() = delete;
 
-    // The whole file at a native path, or nothing when it does not exist.
-    static std::optional<std::vector<std::uint8_t>> getFileByteArray(const std::string& path);
-    // False when the file does not exist; else true, and getRet gets the
-    // bytes (errors raised in it are swallowed). Reads complete before the
-    // call returns, so there is never a read left to cancel.
-    static bool getFileByteArraySync(const std::string& path, Util::ReadDone getRet);
+    // The whole file, or nothing when it does not exist (logs
+    // "读取本地文件时间:" with the milliseconds it took).
+    static std::optional<Util::Bytes> getFileByteArray(const std::string& filePath);
+    // False at once when the file does not exist; else true, and getRet gets
+    // the bytes on a later frame (nothing when the read failed after it
+    // began). Errors raised in getRet are swallowed.
+    static bool getFileByteArraySync(const std::string& filePath, Util::ReadDone getRet);
+    // No callback of a pending read runs afterwards.
     static void cancelSyncLoad();
+    static std::size_t pendingReads();
 };

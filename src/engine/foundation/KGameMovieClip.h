@@ -1,8 +1,7 @@
 #pragma once
 // KGameMovieClip: an engine game clip made from a library the engine's asset
-// manager holds. Only the lookup is here: the shown symbol's record stays
-// null until the engine reads the movie-library format, so the resource
-// manager never hands out an engine clip without symbol data.
+// manager holds. Only the lookup is here so far: the shown symbol's record
+// (expanded by the asset manager); playback comes with the engine clips.
 #include <string>
 
 #include "platform/dyn/Value.h"

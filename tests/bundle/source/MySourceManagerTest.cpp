@@ -38,7 +38,9 @@ TEST_P(SourcePathTest, loadsFromItsPlace) {
             std::string folder = f.substr(0, f.size() - 1);
             writeBundle(false, folder, folder.substr(folder.rfind('/') + 1));
         } else {
-            writeApp(f, f.ends_with(".png") || f.ends_with(".jpg") ? png() : "text of " + f);
+            writeApp(f, f.ends_with(".png") || f.ends_with(".jpg") ? png()
+                        : f.ends_with(".kmc")                        ? kmc(f)
+                                                                     : "text of " + f);
         }
     }
     for (const std::string& f : c.storageFiles) {
@@ -46,7 +48,7 @@ TEST_P(SourcePathTest, loadsFromItsPlace) {
             std::string folder = f.substr(0, f.size() - 1);
             writeBundle(true, folder, folder.substr(folder.rfind('/') + 1));
         } else {
-            writeStorage(f, f.ends_with(".png") ? png(0xFF0000FF) : "text of " + f);
+            writeStorage(f, f.ends_with(".png") ? png(0xFF0000FF) : f.ends_with(".kmc") ? kmc(f) : "text of " + f);
         }
     }
     if (!c.updatedIds.empty()) writeVersions(c.updatedIds);
@@ -70,7 +72,7 @@ TEST_P(SourcePathTest, loadsFromItsPlace) {
         EXPECT_NE(sm().getImgFromSwf(c.key, "img_a"), nullptr) << c.label;
     }
     if (kind == "kmc") {
-        EXPECT_NE(KAssetManager::getInstance().getLibObj(c.key), nullptr) << c.label;
+        EXPECT_FALSE(KAssetManager::getInstance().getLibObj(c.key).isNullish()) << c.label;
     }
     if (kind == "json") {
         std::string expected = "text of ";
@@ -145,8 +147,8 @@ TEST_F(SourceFixture, itemsAreSpacedByLoadWaiteFrames) {
 TEST_F(SourceFixture, progressCarriesItemsLeftNothingOrAFraction) {
     writeApp("assets/t.txt", "t");
     writeApp("assets/p.png", png());
-    writeApp("assets/lib/lib.kmc", "k");
-    writeApp("assets/lib2/lib2.kmc", "k");
+    writeApp("assets/lib/lib.kmc", kmc("lib.kmc"));
+    writeApp("assets/lib2/lib2.kmc", kmc("lib2.kmc"));
     load(list(R"([["t","txt"],["p","png"],["t","txt"],["lib","kmc"]])"));
     ASSERT_GE(progress.size(), 5u);
     EXPECT_EQ(pf::Json::stringify(progress[0].value), "[3]");  // a text: items left

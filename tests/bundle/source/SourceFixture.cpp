@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/BundleBuilder.h"
+#include "support/KmcBuilder.h"
 #include "bundle/source/MySourceManagerOne.h"
 #include "bundle/tools/Tool_BitmapData.h"
 #include "engine/foundation/KAssetManager.h"
@@ -41,7 +42,7 @@ void SourceFixture::TearDown() {
     MySourceManager_App::addSound = nullptr;
     MySourceManager_App::removeSound = nullptr;
     MyResourceVersion::instance = nullptr;
-    KAssetManager::getInstance().clear();
+    KAssetManager::getInstance().disposeAll(pf::Value::null(), true);
     DisplayFixture::TearDown();
     pf::io::Files::instance().setRoots(savedRoots_);
 }
@@ -101,4 +102,13 @@ void SourceFixture::writeVersions(const std::vector<std::string>& ids) const {
     MySourceManager_App::updateStore = MyResourceVersion::instance
                                            ? MyResourceVersion::instance
                                            : (MyResourceVersion::getInstance(), MyResourceVersion::instance);
+}
+
+std::string SourceFixture::kmc(const std::string& file) {
+    std::string name = file.substr(file.rfind('/') + 1);
+    name = name.substr(0, name.find('.'));
+    pf::test::KmcBuilder b(name);
+    b.symbol("root").frames(2).layer({pf::test::KmcBuilder::key("img_a").span(1)});
+    std::vector<std::uint8_t> bytes = b.bytes();
+    return std::string(bytes.begin(), bytes.end());
 }

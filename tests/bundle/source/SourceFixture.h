@@ -32,6 +32,8 @@ protected:
     void writeApp(const std::string& name, const std::string& bytes) const;
     void writeStorage(const std::string& name, const std::string& bytes) const;
     static std::string png(std::uint32_t argb = 0xFFFF0000, int size = 4);
+    // A builder-made movie library named after the file.
+    static std::string kmc(const std::string& file);
     // A bundle with one image "img_a" in `folder` (relative to the root).
     void writeBundle(bool storage, const std::string& folder, const std::string& name) const;
     // The version map: every id at version 1.

@@ -1,0 +1,139 @@
+// A symbol's keyframes expanded into whole frames, from builder-made files.
+#include "EngineFixture.h"
+#include "platform/dyn/Array.h"
+
+namespace {
+
+using pf::test::KmcBuilder;
+
+// Decodes the builder's file and runs the post-processing a loaded library
+// gets; answers the root symbol.
+pf::Value expanded(KmcBuilder& b) {
+    std::optional<pf::Value> lib = KAssetManager::decodeLibrary(b.bytes());
+    EXPECT_TRUE(lib.has_value());
+    KAssetManager manager;
+    manager.kmcNext(*lib, 1);
+    return manager.getMCObject(*lib);
+}
+
+pf::Value cell(const pf::Value& symbol, int frame, int layer = 0) {
+    return symbol.get("frameLayer").at(static_cast<std::size_t>(frame)).get("frame").at(static_cast<std::size_t>(layer));
+}
+
+struct TweenCase {
+    const char* label;
+    KmcBuilder::Key key;
+    std::vector<double> x;
+    std::vector<double> alpha;
+    bool sameRecord;
+};
+
+class SymbolExpansion : public ::testing::TestWithParam<TweenCase> {};
+
+TEST_P(SymbolExpansion, keyframeSpansBecomeFrames) {
+    const TweenCase& c = GetParam();
+    KmcBuilder b("lib");
+    b.symbol("root").frames(3).layer({c.key});
+    pf::Value symbol = expanded(b);
+    for (int f = 0; f < 3; ++f) {
+        pf::Value e = cell(symbol, f);
+        EXPECT_EQ(e.get("matrix").get("tx").toNumber(), c.x[f]) << c.label << " frame " << f;
+        EXPECT_DOUBLE_EQ(e.get("al").toNumber(), c.alpha[f]) << c.label << " frame " << f;
+        EXPECT_EQ(strictEquals(e, cell(symbol, 0)), f == 0 || c.sameRecord) << c.label << " frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyframes, SymbolExpansion,
+    ::testing::Values(TweenCase{"move", KmcBuilder::key("a").span(2).move(-5, 0), {0, 5, 10}, {1, 1, 1}, false},
+                      TweenCase{"move keeps no alpha", KmcBuilder::key("a").span(2).move(-1, 0).alpha(0.5),
+                                {0, 1, 2}, {0.5, 1, 1}, false},
+                      TweenCase{"fade", KmcBuilder::key("a").span(2).alpha(0.5, 0.25), {0, 0, 0}, {0.5, 0.25, 0},
+                                false},
+                      TweenCase{"hold", KmcBuilder::key("a").span(2).alpha(0.5), {0, 0, 0}, {0.5, 0.5, 0.5}, true}),
+    [](const auto& info) {
+        std::string n = info.param.label;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(SymbolExpansionRecords, pivotIsNegatedAndOnlyKeptKeysStay) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(1).layer({KmcBuilder::key("a").at(3, 4).pivot(10, -2).name("hero_btn").set("zz", 1)});
+    pf::Value e = cell(expanded(b), 0);
+    EXPECT_EQ(e.get("cx").toNumber(), -10);
+    EXPECT_EQ(e.get("cy").toNumber(), 2);
+    EXPECT_EQ(e.get("matrix").get("ty").toNumber(), 4);
+    EXPECT_EQ(e.get("mcName").toString(), "hero_btn");
+    EXPECT_FALSE(e.has("zz"));
+    EXPECT_FALSE(e.has("x"));
+    EXPECT_FALSE(e.has("frameNum"));
+}
+
+TEST(SymbolExpansionRecords, continuationTakesThePreviousLibraryNameAndShortLayersEnd) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(3).layer({KmcBuilder::key("a"), KmcBuilder::empty().at(7, 0)}).layer({KmcBuilder::key("b")});
+    pf::Value symbol = expanded(b);
+    EXPECT_EQ(cell(symbol, 1).get("libName").toString(), "a");
+    EXPECT_EQ(cell(symbol, 1).get("matrix").get("tx").toNumber(), 7);
+    EXPECT_EQ(cell(symbol, 0, 1).get("libName").toString(), "b");
+    EXPECT_TRUE(cell(symbol, 1, 1).isUndefined());
+    EXPECT_TRUE(cell(symbol, 2, 0).isUndefined());
+}
+
+TEST(SymbolExpansionRecords, threeDimensionalElementsMoveTheirPlaceIntoObj3d) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(1).layer({KmcBuilder::key("a").at(5, 6).set("rotationY", 30)});
+    pf::Value e = cell(expanded(b), 0);
+    EXPECT_EQ(e.get("obj3d").get("x").toNumber(), 5);
+    EXPECT_EQ(e.get("obj3d").get("rotationY").toNumber(), 30);
+    EXPECT_EQ(e.get("obj3d").get("scaleZ").toNumber(), 1);
+    EXPECT_EQ(e.get("matrix").get("tx").toNumber(), 0);
+}
+
+TEST(SymbolExpansionRecords, areasAndScriptsSpreadOverTheirFrames) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(8).layer({KmcBuilder::key("a").span(7)}).area(3, "hit", 0, 0, 4, 4, 2).area(4, "own", 1, 1, 1, 1);
+    b.symbol("root").script(0, "a", 2).script(1, "b");
+    pf::Value symbol = expanded(b);
+    for (int f : {3, 4, 5}) {
+        pf::Value areas = symbol.get("frameLayer").at(f).get("area");
+        ASSERT_TRUE(areas.isArray()) << f;
+        bool hasHit = false;
+        for (const pf::Value& a : areas.asArray()->items()) hasHit |= a.get("id").toString() == "hit";
+        EXPECT_TRUE(hasHit) << f;
+    }
+    EXPECT_TRUE(symbol.get("frameLayer").at(6).get("area").isUndefined());
+    EXPECT_FALSE(symbol.get("areaObject").get("3").at(0).has("fNum"));
+    auto script = [&](int f) { return symbol.get("frameLayer").at(f).get("scriptObj").get("o_info").toString(); };
+    EXPECT_EQ(script(0), "a");
+    EXPECT_EQ(script(1), "b");  // its own frame wins over the spread
+    EXPECT_EQ(script(2), "a");
+    EXPECT_TRUE(symbol.get("frameLayer").at(3).get("scriptObj").isUndefined());
+}
+
+TEST(SymbolExpansionRecords, expandingTwiceChangesNothing) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(3).layer({KmcBuilder::key("a").span(2).move(-5, 0)}).area(0, "x", 0, 0, 1, 1, 1);
+    pf::Value symbol = expanded(b);
+    pf::Value first = symbol.get("frameLayer");
+    KAssetManager::unMcObject(symbol);
+    EXPECT_TRUE(strictEquals(symbol.get("frameLayer"), first));
+    EXPECT_EQ(symbol.get("frameLayer").at(1).get("area").length(), 1u);
+    EXPECT_FALSE(symbol.has("layers"));
+}
+
+TEST(SymbolExpansionRecords, symbolLookupAnswersTheRootAndNullForUnloadedLibraries) {
+    KAssetManager manager;
+    EXPECT_TRUE(manager.getMCObject(pf::Value("nowhere")).isNullish());
+    KmcBuilder b("lib");
+    b.symbol("root").frames(2);
+    b.symbol("other").frames(5).set("init", true).layer({KmcBuilder::key("a")});
+    std::optional<pf::Value> lib = KAssetManager::decodeLibrary(b.bytes());
+    manager.kmcNext(*lib, 1);
+    EXPECT_EQ(manager.getMCObject(*lib).get("totalFrame").toInt32(), 2);
+    EXPECT_TRUE(manager.getMCObject(*lib, "other").has("layers"));  // init entries stay unexpanded
+}
+
+}  // namespace
