@@ -10,6 +10,7 @@
 #include "ui/ImageNum.h"
 #include "ui/MyMouseEvent.h"
 #include "ui/MyMouseEventGpu.h"
+#include "ui/TextWindowHooks.h"
 
 void registerUiClasses(pf::ModuleClasses& module) {
     module.add("com.MyClass.MyView.MyMouseEventGpu")
@@ -57,4 +58,5 @@ void registerUiClasses(pf::ModuleClasses& module) {
     });
     ScriptArgs::action(number, "clearF", [](const ScriptArgs&) { ImageNum::clearF(); });
     ScriptArgs::action(number, "_手动缓存", [](const ScriptArgs& a) { ImageNum::_手动缓存(a.text(0), a.text(1)); });
+    TextWindowHooks::registerClasses(module);
 }

@@ -6,6 +6,7 @@
 #include "ui/BTN_Original.h"
 #include "ui/ImageNum.h"
 #include "ui/MapPointerTracker.h"
+#include "ui/TextWindowHooks.h"
 
 void UiHooks::install() {
     PointerTracker::make = [](const std::shared_ptr<pf::gpu::DisplayObject>& target) {
@@ -27,4 +28,5 @@ void UiHooks::install() {
     SpriteControlHooks::makeClassicButton = [](const std::shared_ptr<pf::classic::DisplayObject>& child) {
         return std::static_pointer_cast<pf::classic::DisplayObject>(BTN_Original::create(child));
     };
+    TextWindowHooks::install();
 }
