@@ -180,7 +180,12 @@ void AlertWindow::flushWaiting() {
 }
 
 void AlertWindow::onRecoverF() {
-    if (!Instance) return;
+    if (!Instance) {
+        // Requests made while the context was lost, with no alert open, would
+        // otherwise wait for the next return from the background.
+        if (!Arr_Waite.empty()) flushWaiting();
+        return;
+    }
     Arr_Waite.push_front(Instance->request_);
     Instance->clickF(-1);
 }
@@ -281,11 +286,13 @@ void AlertWindow::buildGpu(bool noPop) {
     }
     if (b1) {
         btnOk_ = BTN_Gpu::create(b1);
+        btnOk_->setNoAutoClear();  // the pop-in moves the window off the stage for a moment
         btnOk_->initTouch(pf::Value::null(), pf::Value::null(), answer(0));
         btnOk_->setEventStop(true);
     }
     if (b2) {
         btnNo_ = BTN_Gpu::create(b2);
+        btnNo_->setNoAutoClear();
         btnNo_->initTouch(pf::Value::null(), pf::Value::null(), answer(1));
         btnNo_->setEventStop(true);
     }
