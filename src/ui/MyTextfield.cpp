@@ -62,7 +62,7 @@ std::unique_ptr<MyTextfield::Shared>& shared() {
 }
 
 std::shared_ptr<MyRenderTexture> newAtlas(const std::function<void()>& restore) {
-    auto atlas = std::make_shared<MyRenderTexture>(MyTextfield::kAtlasSize, MyTextfield::kAtlasSize);
+    auto atlas = std::make_shared<MyRenderTexture>(MyTextfield::atlasSize, MyTextfield::atlasSize);
     atlas->add纹理恢复方法(restore);
     return atlas;
 }
@@ -156,9 +156,10 @@ void MyTextfield::layout() {
         for (std::size_t i = 0; !texture && i < s.atlases.size(); ++i) texture = s.atlases[i]->getTexture(key);
         if (!texture) {
             s.measure->setText(ch);
+            s.measure->textBounds();  // sizes the box to the glyph now, not at the next drawing
             const double w = s.measure->width(), h = s.measure->height();
             const int pad = s.atlases.front()->padding();
-            if (w + pad > kAtlasSize || h + pad > kAtlasSize) {
+            if (w + pad > atlasSize || h + pad > atlasSize) {
                 // No atlas can hold it: drawn as plain text this once.
                 auto fallback = std::make_shared<pf::gpu::TextField>(w, h, ch, measureFormat);
                 fallback->setX(pen);

@@ -27,6 +27,8 @@ class Texture;
 class MyTextfield : public pf::gpu::TextField {
 public:
     static constexpr int kAtlasSize = 2048;
+    // The size of new atlases (smaller in tests, to reach a glyph that fits none).
+    static inline int atlasSize = kAtlasSize;
     static constexpr const char* kRestoreNote = "正在恢复MyText纹理";
 
     MyTextfield(int width, int height, std::string text = "", pf::gpu::TextFormat format = {});
