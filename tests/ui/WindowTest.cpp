@@ -441,4 +441,58 @@ TEST_F(WindowTest, toastWithoutItsSymbolIsSkippedAfterAShortWhile) {
     EXPECT_EQ(AlertSmall::NowMC->INFO, "二");
 }
 
+TEST_F(WindowTest, classicBusyClipStandsInWhenTheSymbolIsMissing) {
+    pf::test::BundleBuilder b("SWF_Default");
+    b.picture("img_back", 16, 16, kBackdrop).sectionJson("img", "img_back", "[0, 0]");
+    loadBundle(b);
+    classicLayers();
+    LoadingSmall::class_org = Value(pf::Fn::make([] {
+        auto clip = std::make_shared<pf::classic::Sprite>();
+        auto tx = std::make_shared<pf::classic::TextField>();
+        tx->setName("tx");
+        clip->addChild(tx);
+        return Value(std::static_pointer_cast<pf::Host>(clip));
+    }));
+    LoadingSmall::showF(Value("上传中"));
+    ASSERT_TRUE(LoadingSmall::One && LoadingSmall::One->orgOne);
+    EXPECT_FALSE(LoadingSmall::One->sprBack);
+    auto* clip = dynamic_cast<pf::classic::DisplayObjectContainer*>(LoadingSmall::One->orgOne->getChildAt(0));
+    EXPECT_EQ(dynamic_cast<pf::classic::TextField*>(clip->getChildByName("tx"))->text(), "上传中");
+    auto top = ClassicOverlayLayer::spriteOf(LayerManager::getInstence().topLayer);
+    EXPECT_EQ(top->numChildren(), 1);
+    LoadingSmall::removeF(1);
+    EXPECT_EQ(top->numChildren(), 0);
+}
+
+TEST_F(WindowTest, classicToastClosesOnItsOwnTapOnlyAndFitsItsBackdropToTheText) {
+    loadDefaultBundle();
+    classicLayers();
+    AlertSmall::Class_AlertMc = Value(pf::Fn::make([] {
+        auto clip = std::make_shared<pf::classic::MovieClip>(1);
+        auto back = std::make_shared<pf::classic::Sprite>();
+        back->setName("_b");
+        back->graphics().beginFill(0x404040);
+        back->graphics().drawRect(0, 0, 300, 20);
+        back->graphics().endFill();
+        clip->addChild(back);
+        auto t1 = std::make_shared<pf::classic::TextField>();
+        t1->setName("t1");
+        t1->setY(10);
+        clip->addChild(t1);
+        return Value(std::static_pointer_cast<pf::Host>(clip));
+    }));
+    AlertSmall::showF(Value("已复制到剪切板"));
+    ASSERT_TRUE(AlertSmall::NowMC && AlertSmall::NowMC->isOpen());
+    ASSERT_TRUE(AlertSmall::NowMC->tf);
+    EXPECT_EQ(AlertSmall::NowMC->tf->text(), "已复制到剪切板");
+    auto* back = AlertSmall::NowMC->mcBack->getChildByName("_b");
+    EXPECT_DOUBLE_EQ(back->height(), AlertSmall::NowMC->tf->textHeight() + 20);
+    classicStage->injectMouseDown(600, 500);
+    classicStage->injectMouseUp(600, 500);
+    EXPECT_TRUE(AlertSmall::NowMC);
+    classicStage->injectMouseDown(50, 15);
+    classicStage->injectMouseUp(50, 15);
+    EXPECT_FALSE(AlertSmall::NowMC);
+}
+
 }  // namespace
