@@ -16,6 +16,7 @@
 #include "ui/MyMouseEvent.h"
 #include "ui/MyMouseEventGpu.h"
 #include "ui/MyViewBtnController.h"
+#include "ui/TextWindowHooks.h"
 
 void registerUiClasses(pf::ModuleClasses& module) {
     module.add("com.MyClass.MyView.MyMouseEventGpu")
@@ -112,4 +113,5 @@ void registerUiClasses(pf::ModuleClasses& module) {
                                                     nullptr, pf::Fn()});
     ScriptArgs::action(debug, "Trace", [](const ScriptArgs& a) { MyDebugInfo::Trace(a.text(0)); });
     ScriptArgs::action(debug, "destroyF", [](const ScriptArgs&) { MyDebugInfo::destroyF(); });
+    TextWindowHooks::registerClasses(module);
 }

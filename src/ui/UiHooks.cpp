@@ -10,6 +10,7 @@
 #include "ui/ImageNum.h"
 #include "ui/MapPointerTracker.h"
 #include "ui/MyDebugInfo.h"
+#include "ui/TextWindowHooks.h"
 
 void UiHooks::install() {
     CoreHooks::debugTrace = [](const std::string& text) { MyDebugInfo::Trace(text); };
@@ -32,4 +33,5 @@ void UiHooks::install() {
     SpriteControlHooks::makeClassicButton = [](const std::shared_ptr<pf::classic::DisplayObject>& child) {
         return std::static_pointer_cast<pf::classic::DisplayObject>(BTN_Original::create(child));
     };
+    TextWindowHooks::install();
 }
