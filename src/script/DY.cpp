@@ -211,26 +211,44 @@ ScriptEntry::~ScriptEntry() { --budget.nesting; }
 struct DY::Place {
     bool ok = false;
     int slot = -1;  // a local of the current frame
+    // The backing object, when the place is a field on it: no reference copy.
+    pf::Object* object = nullptr;
     Value container;
     const std::string* name = nullptr;
     Value index;
 };
 
 struct DY::Args {
-    Value inlined[kInlineArgs];
+    // Only the arguments given are constructed.
+    alignas(Value) unsigned char storage[sizeof(Value) * kInlineArgs];
     std::vector<Value> spilled;
     std::size_t count = 0;
+    Value* inlined() { return reinterpret_cast<Value*>(storage); }
+    const Value* inlined() const { return reinterpret_cast<const Value*>(storage); }
+    Args() = default;
+    Args(const Args&) = delete;
+    Args& operator=(const Args&) = delete;
+    ~Args() {
+        if (spilled.empty())
+            for (std::size_t i = 0; i < count; ++i) inlined()[i].~Value();
+    }
     void push(Value v) {
         if (count < kInlineArgs && spilled.empty()) {
-            inlined[count++] = std::move(v);
+            new (inlined() + count++) Value(std::move(v));
             return;
         }
-        if (spilled.empty()) spilled.assign(std::make_move_iterator(inlined), std::make_move_iterator(inlined + count));
+        if (spilled.empty()) {
+            spilled.reserve(count + 1);
+            for (std::size_t i = 0; i < count; ++i) {
+                spilled.push_back(std::move(inlined()[i]));
+                inlined()[i].~Value();
+            }
+        }
         spilled.push_back(std::move(v));
         ++count;
     }
     std::span<const Value> span() const {
-        return spilled.empty() ? std::span<const Value>(inlined, count) : std::span<const Value>(spilled);
+        return spilled.empty() ? std::span<const Value>(inlined(), count) : std::span<const Value>(spilled);
     }
 };
 
@@ -344,13 +362,24 @@ Value DY::invoke(const GNode* fn, const std::string& name, std::span<const Value
         throw ScriptLimitError("脚本调用层数超出上限=" + std::to_string(budget.depth));
     if (budget.stackBase && budget.stackBase - stackHere() > kStackBudget)
         throw ScriptLimitError("脚本调用层数超出上限=" + std::to_string(budget.depth));
-    Value inlineSlots[kInlineSlots];
+    // The frame: exactly the method's slots, on the native stack when few.
+    alignas(Value) unsigned char inlineSlots[sizeof(Value) * kInlineSlots];
     std::unique_ptr<Value[]> heapSlots;
-    Value* slots = inlineSlots;
-    if (fn->slotCount > kInlineSlots) {
-        heapSlots = std::make_unique<Value[]>(static_cast<std::size_t>(fn->slotCount));
+    Value* slots = reinterpret_cast<Value*>(inlineSlots);
+    const int slotCount = fn->slotCount;
+    if (slotCount > kInlineSlots) {
+        heapSlots = std::make_unique<Value[]>(static_cast<std::size_t>(slotCount));
         slots = heapSlots.get();
+    } else {
+        for (int i = 0; i < slotCount; ++i) new (slots + i) Value();
     }
+    struct Destroy {
+        Value* slots;
+        int count;
+        ~Destroy() {
+            for (int i = 0; i < count; ++i) slots[i].~Value();
+        }
+    } destroy{slots, slotCount > kInlineSlots ? 0 : slotCount};
     const GNode* params = fn->child(0);
     const std::size_t bound = std::min(params->childs.size(), args.size());
     for (std::size_t i = 0; i < bound; ++i) slots[i] = args[i];
@@ -461,6 +490,32 @@ Value DY::readName(const GNode* ident) {
 bool DY::resolvePlace(const GNode* ident, Place& place) {
     const std::size_t parts = ident->childs.size();
     const std::string& first = ident->child(0)->word;
+    const std::uint8_t flags = ident->pathFlags;
+    if (parts == 1 && flags == 0) {
+        // The common places: a local, or a field on a plain backing object.
+        if (frame_ && ident->slot >= 0 && !frame_->slots[ident->slot].isNullish()) {
+            place.ok = true;
+            place.slot = ident->slot;
+            return true;
+        }
+        if (superObject_) {
+            if (const Value* field = superObject_->props().find(first); field && !field->isNullish()) {
+                place.ok = true;
+                place.object = superObject_;
+                place.name = &first;
+                return true;
+            }
+        }
+    } else if (parts == 2 && flags == GNode::kStartsWithThis && superObject_) {
+        // this.name: a field of this instance unless the name is _super or _rootnode.
+        const std::string& key = ident->child(1)->word;
+        if (key != "_super" && key != "_rootnode") {
+            place.ok = true;
+            place.object = superObject_;
+            place.name = &key;
+            return true;
+        }
+    }
     // Index parts are evaluated before the walk starts.
     Value indexes[kInlineArgs];
     std::vector<Value> moreIndexes;
@@ -468,7 +523,7 @@ bool DY::resolvePlace(const GNode* ident, Place& place) {
         return i < kInlineArgs ? indexes[i] : moreIndexes[i - kInlineArgs];
     };
     if (parts > kInlineArgs) moreIndexes.resize(parts - kInlineArgs);
-    for (std::size_t i = 1; i < parts; ++i) {
+    for (std::size_t i = 1; (flags & GNode::kHasIndex) && i < parts; ++i) {
         const GNode* part = ident->child(i);
         if (part->gtype == T::Index) (i < kInlineArgs ? indexes[i] : moreIndexes[i - kInlineArgs]) = getValue(part->child(0));
     }
@@ -479,10 +534,10 @@ bool DY::resolvePlace(const GNode* ident, Place& place) {
     Value container;
     std::size_t start = 0;
     bool inFrame = false;
-    if (first == "this") {
+    if (flags & GNode::kStartsWithThis) {
         container = self();
         start = 1;
-    } else if (first == "_super") {
+    } else if (flags & GNode::kStartsWithSuper) {
         container = self();
     } else if (frame_ && ident->slot >= 0 && !frame_->slots[ident->slot].isNullish()) {
         inFrame = true;
@@ -527,12 +582,23 @@ bool DY::resolvePlace(const GNode* ident, Place& place) {
 
 Value DY::readPlace(const Place& place) const {
     if (place.slot >= 0) return frame_->slots[place.slot];
+    if (place.object) {
+        const Value* v = place.object->props().find(*place.name);
+        return v ? *v : Value();
+    }
     return propOf(place.container, place.name, place.index);
 }
 
 void DY::writePlace(const Place& place, Value value) {
     if (place.slot >= 0) {
         frame_->slots[place.slot] = std::move(value);
+        return;
+    }
+    if (place.object) {
+        if (Value* v = place.object->props().find(*place.name))
+            *v = std::move(value);
+        else
+            place.object->set(*place.name, std::move(value));
         return;
     }
     setPropOf(place.container, place.name, place.index, std::move(value));
@@ -546,6 +612,7 @@ Value DY::readPath(const GNode* ident) {
     }
     Value v = readPlace(place);
     if (!v.isNullish()) return v;
+    if (place.object && root_->method(*place.name)) return methodFunction(*place.name);
     if (DY* other = asDY(place.container); other && place.name && other->root_->method(*place.name))
         return other->methodFunction(*place.name);
     return Value();
@@ -575,7 +642,12 @@ Value DY::callNode(const GNode* node) {
             Log::debug(joinArgs(args.span()));
             return Value();
         }
-        if (const GNode* fn = root_->method(n); fn && superObject_ && !superObject_->props().contains(n)) {
+        if (node->cachedClass != root_.get() || node->cachedVersion != root_->version) {
+            node->cachedClass = root_.get();
+            node->cachedVersion = root_->version;
+            node->cachedMethod = root_->method(n);
+        }
+        if (const GNode* fn = node->cachedMethod; fn && superObject_ && !superObject_->props().contains(n)) {
             // The common case first: a method of this class and no function
             // of that name on the backing object.
             if (!apiGet(n).isFunction()) return invoke(fn, n, args.span());
@@ -817,8 +889,9 @@ Value DY::tryStm(const GNode* node) {
 Value DY::getValue(const GNode* node) {
     switch (node->gtype) {
         case T::ConstID: return node->value();
-        case T::IDENT: return node->childs.size() == 1 && node->child(0)->word != "this" ? readName(node)
-                                                                                          : readPath(node);
+        case T::IDENT:
+            return node->childs.size() == 1 && !(node->pathFlags & GNode::kStartsWithThis) ? readName(node)
+                                                                                           : readPath(node);
         case T::VarID: return Value(node->word);
         case T::MOP: {
             Value a = getValue(node->child(0));

@@ -599,6 +599,8 @@ NodePtr Parser::operand() {
 NodePtr Parser::namePath() {
     NodePtr path = node(GNodeType::IDENT, nullptr);
     path->addChild(node(GNodeType::VarID, &expect(TokenType::ident)));
+    if (path->child(0)->word == "this") path->pathFlags |= GNode::kStartsWithThis;
+    if (path->child(0)->word == "_super") path->pathFlags |= GNode::kStartsWithSuper;
     while (true) {
         if (at(TokenType::DOT)) {
             ++pos_;
@@ -608,6 +610,7 @@ NodePtr Parser::namePath() {
             index->addChild(expression());
             expect(TokenType::RBRACKET);
             path->addChild(std::move(index));
+            path->pathFlags |= GNode::kHasIndex;
         } else {
             return path;
         }

@@ -84,6 +84,16 @@ public:
     // Operator nodes: the operator as a small code, so the walk switches on
     // an int instead of comparing texts.
     int op = 0;
+    // IDENT: what its parts are, so the walk tests bits instead of texts.
+    std::uint8_t pathFlags = 0;
+    static constexpr std::uint8_t kStartsWithThis = 1;
+    static constexpr std::uint8_t kStartsWithSuper = 2;
+    static constexpr std::uint8_t kHasIndex = 4;
+    // FunCall: the method last found for its single name, valid while the
+    // class and its version are the same.
+    mutable const void* cachedClass = nullptr;
+    mutable std::uint64_t cachedVersion = 0;
+    mutable const GNode* cachedMethod = nullptr;
 
     const pf::Value& value() const;
     int line() const { return hasToken ? token.line : -1; }
