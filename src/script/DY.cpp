@@ -44,6 +44,7 @@ struct Budget {
     std::int64_t steps = 0;
     int depth = 0;
     const char* stackBase = nullptr;
+    int callDepthLimit = 0;
 };
 Budget budget;
 
@@ -120,7 +121,28 @@ bool relational(int op, const Value& a, const Value& b) {
     }
 }
 
+// Every comparison but "as" gives a Boolean.
+bool test(int op, const Value& a, const Value& b) {
+    switch (op) {
+        case kEq: return looseEquals(a, b);
+        case kNe: return !looseEquals(a, b);
+        case kLt:
+        case kGt:
+        case kLe:
+        case kGe:
+            if (a.isNumber() && b.isNumber()) {
+                double x = a.toNumber(), y = b.toNumber();
+                return op == kLt ? x < y : op == kGt ? x > y : op == kLe ? x <= y : x >= y;
+            }
+            return relational(op, a, b);
+        case kIs: return isInstanceOf(a, b);
+        case kIn: return !b.isNullish() && b.has(a);
+        default: throw pf::ScriptError("解析出错=未知的语句");
+    }
+}
+
 Value compare(int op, const Value& a, const Value& b) {
+    if (op != kAs) return Value(test(op, a, b));
     switch (op) {
         case kEq: return Value(looseEquals(a, b));
         case kNe: return Value(!looseEquals(a, b));
@@ -203,6 +225,7 @@ ScriptEntry::ScriptEntry() {
         budget.steps = limits.steps;
         budget.depth = 0;
         budget.stackBase = stackHere();
+        budget.callDepthLimit = limits.callDepth;
     }
 }
 
@@ -271,6 +294,7 @@ std::shared_ptr<DY> DY::make(const std::string& className, std::span<const Value
     auto dy = std::make_shared<DY>(it->second);
     dy->api_.set("_root", Script::_root);
     for (const auto& [name, value] : Script::defaults) dy->api_.set(std::string_view(name), value);
+    ++GenTree::apiVersion;
     for (const std::string& field : dy->root_->fieldOrder) {
         if (isReserved(field)) throw pf::ScriptError(className + "不能声明字段=" + field);
         const GNode* decl = dy->root_->fields.at(field).get();
@@ -358,7 +382,7 @@ Value DY::call(const std::string& name, std::span<const Value> args) {
 
 Value DY::invoke(const GNode* fn, const std::string& name, std::span<const Value> args) {
     step();
-    if (budget.depth >= ScriptHost::instance().limits().callDepth)
+    if (budget.depth >= budget.callDepthLimit)
         throw ScriptLimitError("脚本调用层数超出上限=" + std::to_string(budget.depth));
     if (budget.stackBase && budget.stackBase - stackHere() > kStackBudget)
         throw ScriptLimitError("脚本调用层数超出上限=" + std::to_string(budget.depth));
@@ -594,6 +618,7 @@ void DY::writePlace(const Place& place, Value value) {
         frame_->slots[place.slot] = std::move(value);
         return;
     }
+    if (!place.container.isPrimitive() && place.container.identity() == apiObject_) ++GenTree::apiVersion;
     if (place.object) {
         if (Value* v = place.object->props().find(*place.name))
             *v = std::move(value);
@@ -638,7 +663,7 @@ Value DY::callNode(const GNode* node) {
         const std::string& n = callee->child(0)->word;
         Args args;
         evalArgs(node, 1, args);
-        if (n == "trace" || n == "output") {
+        if (callee->pathFlags & GNode::kIsTrace) {
             Log::debug(joinArgs(args.span()));
             return Value();
         }
@@ -649,8 +674,13 @@ Value DY::callNode(const GNode* node) {
         }
         if (const GNode* fn = node->cachedMethod; fn && superObject_ && !superObject_->props().contains(n)) {
             // The common case first: a method of this class and no function
-            // of that name on the backing object.
-            if (!apiGet(n).isFunction()) return invoke(fn, n, args.span());
+            // of that name on the backing object or in the API.
+            if (node->cachedApi != apiObject_ || node->cachedApiVersion != GenTree::apiVersion) {
+                node->cachedApi = apiObject_;
+                node->cachedApiVersion = GenTree::apiVersion;
+                node->cachedApiFunction = apiGet(n).isFunction();
+            }
+            if (!node->cachedApiFunction) return invoke(fn, n, args.span());
         }
         Value own = backingGet(n);
         if (own.isFunction()) return own.call(args.span());
@@ -746,7 +776,7 @@ Value DY::executeST(const GNode* node) {
         case T::IfElseStm:
             for (const auto& branch : node->childs) {
                 if (branch->gtype == T::ELSEIF) {
-                    if (getValue(branch->child(0)).toBoolean()) return executeST(branch->child(1));
+                    if (condition(branch->child(0))) return executeST(branch->child(1));
                 } else {
                     return executeST(branch.get());
                 }
@@ -767,6 +797,7 @@ Value DY::executeST(const GNode* node) {
         case T::importStm: {
             const std::string& full = node->word;
             api_.set(std::string_view(full.substr(full.rfind('.') == std::string::npos ? 0 : full.rfind('.') + 1)), Script::getDef(full));
+            ++GenTree::apiVersion;
             return Value();
         }
         case T::TRY: return tryStm(node);
@@ -785,7 +816,7 @@ Value DY::loop(const GNode* node) {
         std::size_t depth;
         ~Pop() { d.jumpstates.resize(depth - 1); }
     } pop{*this, jumpstates.size()};
-    while (getValue(cond).toBoolean()) {
+    while (condition(cond)) {
         step();
         Value r = executeST(body);
         if (isret) return r;
@@ -886,6 +917,48 @@ Value DY::tryStm(const GNode* node) {
 
 // ----- expressions -----
 
+// A constant or a local read in place, without a copy; anything else is
+// evaluated into `scratch`.
+const Value& DY::operand(const GNode* node, Value& scratch) {
+    if (node->gtype == T::ConstID && node->hasToken) return node->token.value;
+    if (node->gtype == T::IDENT && frame_ && node->slot >= 0 && node->childs.size() == 1) {
+        const Value& local = frame_->slots[node->slot];
+        if (!local.isNullish()) return local;
+    }
+    scratch = getValue(node);
+    return scratch;
+}
+
+// Whether evaluating the node can change a local (so a left operand read in
+// place could change under it).
+static bool readsOnly(const GNode* node) {
+    return node->gtype == T::ConstID || (node->gtype == T::IDENT && node->pathFlags == 0 && node->childs.size() == 1);
+}
+
+// Applies `f` to the two operands of a binary node, left first, reading
+// them in place where that cannot change what the left one sees.
+template <class F>
+auto DY::onOperands(const GNode* node, F&& f) {
+    Value sa, sb;
+    if (readsOnly(node->child(1))) {
+        const Value& a = operand(node->child(0), sa);
+        return f(a, operand(node->child(1), sb));
+    }
+    sa = getValue(node->child(0));
+    return f(sa, operand(node->child(1), sb));
+}
+
+bool DY::condition(const GNode* node) {
+    if (node->gtype == T::COP && node->op != kAs)
+        return onOperands(node, [op = node->op](const Value& a, const Value& b) { return test(op, a, b); });
+    if (node->gtype == T::LOPNot) return !condition(node->child(0));
+    if (node->gtype == T::LOP) {
+        bool left = condition(node->child(0));
+        return node->op == kLogOr ? (left || condition(node->child(1))) : (left && condition(node->child(1)));
+    }
+    return getValue(node).toBoolean();
+}
+
 Value DY::getValue(const GNode* node) {
     switch (node->gtype) {
         case T::ConstID: return node->value();
@@ -893,22 +966,20 @@ Value DY::getValue(const GNode* node) {
             return node->childs.size() == 1 && !(node->pathFlags & GNode::kStartsWithThis) ? readName(node)
                                                                                            : readPath(node);
         case T::VarID: return Value(node->word);
-        case T::MOP: {
-            Value a = getValue(node->child(0));
-            Value b = getValue(node->child(1));
-            return arith(node->op, a, b);
-        }
+        case T::MOP:
+            return onOperands(node, [op = node->op](const Value& a, const Value& b) { return arith(op, a, b); });
         case T::COP: {
+            if (node->op != kAs) return Value(condition(node));
             Value a = getValue(node->child(0));
             Value b = getValue(node->child(1));
             return compare(node->op, a, b);
         }
         case T::LOP: {
-            bool left = getValue(node->child(0)).toBoolean();
+            bool left = condition(node->child(0));
             if (node->op == kLogOr) return left ? Value(true) : getValue(node->child(1));
             return left ? getValue(node->child(1)) : Value(false);
         }
-        case T::LOPNot: return Value(!getValue(node->child(0)).toBoolean());
+        case T::LOPNot: return Value(!condition(node->child(0)));
         case T::Nagtive: {
             Value v = getValue(node->child(0));
             if (v.isInt() && v.toInt32() != 0 && v.toInt32() != INT32_MIN) return Value(-v.toInt32());

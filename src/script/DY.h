@@ -94,6 +94,10 @@ private:
     struct Args;
 
     pf::Value invoke(const GNode* fn, const std::string& name, std::span<const pf::Value> args);
+    const pf::Value& operand(const GNode* node, pf::Value& scratch);
+    bool condition(const GNode* node);
+    template <class F>
+    auto onOperands(const GNode* node, F&& f);
     pf::Value readName(const GNode* ident);
     pf::Value readPath(const GNode* ident);
     bool resolvePlace(const GNode* ident, Place& place);

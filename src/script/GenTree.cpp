@@ -175,6 +175,7 @@ NodePtr Parser::importStm() {
     std::string shortName = full.substr(full.rfind('.') == std::string::npos ? 0 : full.rfind('.') + 1);
     pf::Value found = GenTree::lookupClass ? GenTree::lookupClass(full) : pf::Value();
     cls_.API.set(std::string_view(shortName), found);
+    ++GenTree::apiVersion;
     cls_.imports.push_back(full);
     return n;
 }
@@ -601,6 +602,7 @@ NodePtr Parser::namePath() {
     path->addChild(node(GNodeType::VarID, &expect(TokenType::ident)));
     if (path->child(0)->word == "this") path->pathFlags |= GNode::kStartsWithThis;
     if (path->child(0)->word == "_super") path->pathFlags |= GNode::kStartsWithSuper;
+    if (path->child(0)->word == "trace" || path->child(0)->word == "output") path->pathFlags |= GNode::kIsTrace;
     while (true) {
         if (at(TokenType::DOT)) {
             ++pos_;

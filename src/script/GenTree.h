@@ -89,11 +89,16 @@ public:
     static constexpr std::uint8_t kStartsWithThis = 1;
     static constexpr std::uint8_t kStartsWithSuper = 2;
     static constexpr std::uint8_t kHasIndex = 4;
+    static constexpr std::uint8_t kIsTrace = 8;  // the single name trace or output
     // FunCall: the method last found for its single name, valid while the
     // class and its version are the same.
     mutable const void* cachedClass = nullptr;
     mutable std::uint64_t cachedVersion = 0;
     mutable const GNode* cachedMethod = nullptr;
+    // FunCall: whether the API object held a function of its single name.
+    mutable const void* cachedApi = nullptr;
+    mutable std::uint64_t cachedApiVersion = 0;
+    mutable bool cachedApiFunction = false;
 
     const pf::Value& value() const;
     int line() const { return hasToken ? token.line : -1; }
@@ -150,6 +155,9 @@ public:
     std::uint64_t version = 0;
 
     static std::unordered_map<std::string, ClassRef> Branch;
+    // Counts writes into API objects (imports, defaults, assignments), so a
+    // call can keep what it found there until the next write.
+    static inline std::uint64_t apiVersion = 1;
     // Reads a class source file of the application directory ("script/X.as");
     // unset means the runtime offers no file access.
     static std::function<std::optional<std::string>(const std::string& path)> readAppFile;

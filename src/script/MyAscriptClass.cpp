@@ -18,6 +18,22 @@ const pf::ClassRecord& classNamed(const std::string& className) {
     return *record;
 }
 
+// What the instance holds as MAC: the runner, weakly. The runner owns the
+// instance, so a strong reference back would keep both alive for good.
+class RunnerRef : public pf::Host {
+public:
+    explicit RunnerRef(std::weak_ptr<MyAscriptClass> runner) : runner_(std::move(runner)) {}
+    std::string_view className() const override { return "MyAscriptClass"; }
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override {
+        auto runner = runner_.lock();
+        if (!runner) throw pf::ScriptError("MyAscriptClass已销毁>不存在此方法=" + std::string(name));
+        return runner->callMethod(name, args);
+    }
+
+private:
+    std::weak_ptr<MyAscriptClass> runner_;
+};
+
 std::string argText(std::span<const pf::Value> args, std::size_t i) {
     return i < args.size() ? args[i].toString() : std::string();
 }
@@ -31,7 +47,7 @@ std::shared_ptr<MyAscriptClass> MyAscriptClass::create(const std::string& classN
     std::shared_ptr<MyAscriptClass> runner(new MyAscriptClass());
     runner->classType = "ascript";
     parser::Script::ensureInit();
-    const pf::Value self(std::static_pointer_cast<pf::Host>(runner));
+    const pf::Value self(std::make_shared<RunnerRef>(runner));
     const pf::Value list = pf::Value::array(std::vector<pf::Value>(args.begin(), args.end()));
     const double version = codeStore ? codeStore->getVertion(className) : 0;
     if (version == 0) {
@@ -62,8 +78,7 @@ void MyAscriptClass::destroyF() {
     if (ascriptIns) {
         std::shared_ptr<parser::DY> ins = std::move(ascriptIns);
         ins->callMethod("destroyF", {});
-        // The instance holds the runner through MAC; dropping it ends that cycle.
-        ins->setProperty("MAC", pf::Value::null());
+
     }
     Tool_ObjUtils::destroyF_One(Dic_Value);
     Dic_Value = pf::Value::object();

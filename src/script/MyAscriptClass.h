@@ -7,6 +7,10 @@
 // Through MAC a popup reaches host classes by name, but only those on the
 // script allow-list (ScriptHost): the popup's code comes from the server, and
 // the allow-list is what the app has decided such code may touch.
+//
+// The runner owns its instance and the instance sees the runner weakly, so
+// whoever shows the popup keeps the runner for as long as its code should
+// live (a code-only popup too); dropping the runner frees both.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -203,6 +203,22 @@ TEST_F(ClassScriptTest, runtimeErrorsCarryTextsAndLines) {
     EXPECT_THROW(Script::execute("a.b.c = 1;"), pf::ScriptError);
 }
 
+TEST_F(ClassScriptTest, methodValuesAsHandlers) {
+    Script::LoadFromString(
+        "class W{ var seen = 0; function one(e){ seen += e; nothing.go(); } function two(a, b){ nothing.go(); }"
+        " function run(){ return [one, two]; } }");
+    auto ins = Script::New("W");
+    Value pair = ins->callMethod("run", {});
+    Value one = pair.at(0), two = pair.at(1);
+    // A one-parameter handler that fails logs and lets the dispatch go on.
+    EXPECT_TRUE(one.call(std::vector<Value>{Value(3)}).isUndefined());
+    EXPECT_EQ(ins->getProperty("seen").toNumber(), 3);
+    EXPECT_TRUE(logged("未定义方法=nothing"));
+    EXPECT_THROW(two.call(std::vector<Value>{Value(1), Value(2)}), pf::ScriptError);
+    // One function per instance and name.
+    EXPECT_TRUE(ins->callMethod("run", {}).at(0) == one);
+}
+
 TEST_F(ClassScriptTest, stepBudgetAndCallDepthEndARunawayScript) {
     ScriptHost::instance().setLimits(ScriptLimits{100000, 50});
     Script::LoadFromString(
