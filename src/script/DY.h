@@ -124,7 +124,6 @@ private:
     // reads without a shared-pointer copy.
     pf::Object* superObject_ = nullptr;
     Frame* frame_ = nullptr;
-    int line_ = -1;
     std::unordered_map<std::string, pf::Value> wrappers_;
 };
 

@@ -354,8 +354,10 @@ void registerClasses() {
         {"atan", [](double x) { return std::atan(x); }},   {"exp", [](double x) { return std::exp(x); }},
         {"log", [](double x) { return std::log(x); }},
     };
-    for (const auto& [name, f] : unary)
-        math.staticMethod(name, pf::Fn([f](std::span<const Value> a) { return Value(f(argNumber(a, 0, std::nan("")))); }, 1));
+    for (const auto& entry : unary) {
+        F1 f = entry.second;
+        math.staticMethod(entry.first, pf::Fn([f](std::span<const Value> a) { return Value(f(argNumber(a, 0, std::nan("")))); }, 1));
+    }
     math.staticMethod("pow", pf::Fn([](std::span<const Value> a) {
         return Value(std::pow(argNumber(a, 0, std::nan("")), argNumber(a, 1, std::nan(""))));
     }, 2));
