@@ -500,7 +500,7 @@ Value DY::readName(const GNode* ident) {
         if (!local.isNullish()) return local;
     }
     const std::string& name = ident->child(0)->word;
-    if (name == "_super") return super_;
+    if (ident->pathFlags & GNode::kStartsWithSuper) return super_;
     Value field = backingGet(name);
     if (!field.isNullish()) return field;
     if (root_->method(name)) return methodFunction(name);
