@@ -394,9 +394,13 @@ Value DY::invoke(const GNode* fn, const std::string& name, std::span<const Value
     if (slotCount > kInlineSlots) {
         heapSlots = std::make_unique<Value[]>(static_cast<std::size_t>(slotCount));
         slots = heapSlots.get();
-    } else {
-        for (int i = 0; i < slotCount; ++i) new (slots + i) Value();
     }
+    const GNode* params = fn->child(0);
+    const std::size_t bound = std::min(params->childs.size(), args.size());
+    if (slots != heapSlots.get())
+        for (int i = 0; i < slotCount; ++i) new (slots + i) Value();
+    // By each parameter's slot: a name given twice is one slot, the later argument wins.
+    for (std::size_t i = 0; i < bound; ++i) slots[params->child(i)->slot] = args[i];
     struct Destroy {
         Value* slots;
         int count;
@@ -404,9 +408,6 @@ Value DY::invoke(const GNode* fn, const std::string& name, std::span<const Value
             for (int i = 0; i < count; ++i) slots[i].~Value();
         }
     } destroy{slots, slotCount > kInlineSlots ? 0 : slotCount};
-    const GNode* params = fn->child(0);
-    const std::size_t bound = std::min(params->childs.size(), args.size());
-    for (std::size_t i = 0; i < bound; ++i) slots[i] = args[i];
     Frame frame{slots, fn->line()};
     Frame* outer = frame_;
     const bool outerReturn = isret;
@@ -961,7 +962,7 @@ bool DY::condition(const GNode* node) {
 
 Value DY::getValue(const GNode* node) {
     switch (node->gtype) {
-        case T::ConstID: return node->value();
+        case T::ConstID: return node->hasToken ? node->token.value : node->value();
         case T::IDENT:
             return node->childs.size() == 1 && !(node->pathFlags & GNode::kStartsWithThis) ? readName(node)
                                                                                            : readPath(node);

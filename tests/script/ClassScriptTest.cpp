@@ -146,6 +146,8 @@ TEST_F(ClassScriptTest, classSourcesAndTheirResults) {
         // methods as values keep their instance
         {"class T{ var n = 10; function add(x){ return n + x; } function run(){ var f = add; return f(5); } }", "undefined"},
         {"class T{ var n = 10; var f; function add(x){ return n + x; } function run(){ f = add; return f(5); } }", "15"},
+        // a parameter named twice is one local
+        {"class T{ function f(a, a){ return a; } function run(){ return f(1, 2); } }", "2"},
         // try runs its block, binds the error and always runs finally
         {"class T{ var log = \"\"; function run(){ try { log += \"a\"; nothing.call(); log += \"b\"; } catch (e) { log += \"c\"; } finally { log += \"f\"; } return log; } }",
          "acf"},
