@@ -101,18 +101,9 @@ bool isInstanceOf(const Value& v, const Value& cls) {
     return c && c->isInstance(v);
 }
 
-bool relational(int op, const Value& a, const Value& b) {
-    if (a.isString() && b.isString()) {
-        const std::string& x = *a.asStringPtr();
-        const std::string& y = *b.asStringPtr();
-        switch (op) {
-            case kLt: return x < y;
-            case kGt: return x > y;
-            case kLe: return x <= y;
-            default: return x >= y;
-        }
-    }
-    double x = a.toNumber(), y = b.toNumber();
+// Two texts compare by their units, anything else as numbers (false with NaN).
+template <class T>
+bool ordered(int op, const T& x, const T& y) {
     switch (op) {
         case kLt: return x < y;
         case kGt: return x > y;
@@ -130,11 +121,8 @@ bool test(int op, const Value& a, const Value& b) {
         case kGt:
         case kLe:
         case kGe:
-            if (a.isNumber() && b.isNumber()) {
-                double x = a.toNumber(), y = b.toNumber();
-                return op == kLt ? x < y : op == kGt ? x > y : op == kLe ? x <= y : x >= y;
-            }
-            return relational(op, a, b);
+            if (a.isString() && b.isString()) return ordered(op, *a.asStringPtr(), *b.asStringPtr());
+            return ordered(op, a.toNumber(), b.toNumber());
         case kIs: return isInstanceOf(a, b);
         case kIn: return !b.isNullish() && b.has(a);
         default: throw pf::ScriptError("解析出错=未知的语句");
@@ -142,26 +130,8 @@ bool test(int op, const Value& a, const Value& b) {
 }
 
 Value compare(int op, const Value& a, const Value& b) {
-    if (op != kAs) return Value(test(op, a, b));
-    switch (op) {
-        case kEq: return Value(looseEquals(a, b));
-        case kNe: return Value(!looseEquals(a, b));
-        case kLt:
-        case kGt:
-        case kLe:
-        case kGe:
-            if (a.isNumber() && b.isNumber()) {
-                double x = a.toNumber(), y = b.toNumber();
-                return Value(op == kLt ? x < y : op == kGt ? x > y : op == kLe ? x <= y : x >= y);
-            }
-            return Value(relational(op, a, b));
-        case kIs: return Value(isInstanceOf(a, b));
-        case kAs: return isInstanceOf(a, b) ? a : Value::null();
-        case kIn:
-            if (b.isNullish()) return Value(false);
-            return Value(b.has(a));
-        default: throw pf::ScriptError("解析出错=未知的语句");
-    }
+    if (op == kAs) return isInstanceOf(a, b) ? a : Value::null();
+    return Value(test(op, a, b));
 }
 
 std::string joinArgs(std::span<const Value> args) {

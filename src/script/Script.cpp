@@ -80,6 +80,8 @@ bool isDataKey(const std::string& key) {
     return true;
 }
 
+// Not Json::quote: the lexer reads no numeric escapes, so control
+// characters other than these five stay as they are.
 void encodeText(const std::string& s, std::string& out) {
     out += '"';
     for (char c : s) {
