@@ -15,7 +15,7 @@
 #include "net/NetResult.h"
 #include "net/NetRuntime.h"
 #include "net/NetTrace.h"
-#include "net/UriEncoding.h"
+#include "core/tools/UriEncoding.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/TextEncoding.h"

@@ -10,7 +10,7 @@
 #include "core/tools/Tool_Function.h"
 #include "net/NetRuntime.h"
 #include "net/NetTrace.h"
-#include "net/UriEncoding.h"
+#include "core/tools/UriEncoding.h"
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"

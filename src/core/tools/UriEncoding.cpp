@@ -1,5 +1,5 @@
 // Percent-encoding over the UTF-8 bytes.
-#include "net/UriEncoding.h"
+#include "core/tools/UriEncoding.h"
 
 namespace {
 

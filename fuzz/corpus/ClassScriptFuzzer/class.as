@@ -1,0 +1,1 @@
+package a.b{ import x.Y; public class T{ var n:int = 3; function T(a, b){ if (a < b) { n++; } else { n -= 1; } } function f(){ for (var i = 0; i < 3; i++) { switch (i) { case 1: break; default: trace(i); } } try { g(); } catch (e) { } finally { } return {a:1, b:[1, "s"]}; } } }

@@ -1,0 +1,1 @@
+class F{ var n = 1; function a(x){ n += x; for (var i = 0; i < 10; i++) { if (i == 3) { continue; } n = n * 2; } return b(n); } function b(y){ try { return [y, {k:y}][1].k; } catch (e) { trace(e); } finally { n++; } } function F(){ a(2); } }

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CoreHooks.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/ScriptError.h"
+#include "script/DY.h"
+#include "script/Lex.h"
+#include "script/Script.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+using parser::Script;
+using pf::Value;
+
+// Captures the script log for the test's duration.
+class ClassScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreHooks::trace = [this](const std::string& line) { log.push_back(line); };
+        Script::resetCaches();
+        Script::init(Value());
+    }
+    void TearDown() override {
+        CoreHooks::trace = nullptr;
+        ScriptHost::instance().clearAllowList();
+        ScriptHost::instance().setLimits(ScriptLimits{});
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : log)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Loads a class and returns what its method run() returns.
+    Value run(const std::string& source, const std::string& cls = "T") {
+        Script::LoadFromString(source);
+        auto ins = Script::New(cls);
+        return ins->callMethod("run", {});
+    }
+    std::vector<std::string> log;
+};
+
+TEST(ClassLex, tokensOfTheEdgeCases) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int, std::string>> tokens;
+    } cases[] = {
+        {"x+=1;", {{1, "x"}, {3, "+="}, {2, "1"}, {27, ";"}}},
+        {"a&=b", {{1, "a"}, {4, "&"}, {3, "="}, {1, "b"}}},
+        {"0X1F", {{2, "0"}, {1, "X1F"}}},
+        {"1_000 -5", {{1, "1_000"}, {4, "-"}, {2, "5"}}},
+        {"a===b", {{1, "a"}, {6, "=="}, {3, "="}, {1, "b"}}},
+        {"$a ? b", {{1, "a"}, {1, "b"}}},
+        {"x // end", {{1, "x"}}},
+        {"a /* open", {{1, "a"}}},
+        {"拼音1 each", {{1, "拼音1"}, {55, "each"}}},
+    };
+    for (const Case& c : cases) {
+        parser::Lex lex(c.text);
+        ASSERT_EQ(lex.words.size(), c.tokens.size()) << c.text;
+        for (std::size_t i = 0; i < c.tokens.size(); ++i) {
+            EXPECT_EQ(lex.words[i].type, c.tokens[i].first) << c.text << " #" << i;
+            EXPECT_EQ(lex.words[i].word, c.tokens[i].second) << c.text << " #" << i;
+        }
+    }
+}
+
+TEST(ClassLex, hexConstantsLinesAndUndot) {
+    struct Hex {
+        const char* text;
+        double value;
+    } hex[] = {{"0x1F", 31}, {"#1F", 31}, {"#FF0000", 16711680}, {"0xFFFFFFFF", 4294967295.0}, {"0x100000000", 0}};
+    for (const Hex& h : hex) EXPECT_EQ(parser::Lex(h.text).words.at(0).value.toNumber(), h.value) << h.text;
+
+    parser::Lex lines("a\n'x\ny'\nb");
+    ASSERT_EQ(lines.words.size(), 3u);
+    EXPECT_EQ(lines.words[2].line, 2);  // the break inside the literal is not counted
+    EXPECT_EQ(lines.words[0].getLine(), "a");
+
+    EXPECT_EQ(parser::Lex("a.b").words.size(), 3u);
+    parser::Lex undot("a.b", true);
+    ASSERT_EQ(undot.words.size(), 1u);
+    EXPECT_EQ(undot.words[0].parts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(parser::Lex("").hasWords());
+}
+
+TEST_F(ClassScriptTest, parseErrorsNameTheLineAndWord) {
+    struct Case {
+        const char* body;
+        const char* word;
+    } cases[] = {
+        {"function run(){ x = y = 1; }", "="},
+        {"function run(){ if (x = 1) { } }", "="},
+        {"function run(){ for (;;) { } }", ";"},
+        {"function run(){ f().g; }", "."},
+        {"function run(){ x = {\"a\":1}; }", "a"},
+        {"function run(){ return }", "}"},
+        {"function run(){ break; }", "break"},
+        {"function run(){ if (a) { continue; } }", "continue"},
+        {"function run(){ x = [1, 2] + 3; }", "+"},
+    };
+    for (const Case& c : cases) {
+        std::string source = std::string("class T {\n") + c.body + "\n}";
+        try {
+            Script::LoadFromString(source);
+            ADD_FAILURE() << c.body;
+        } catch (const pf::ScriptError& e) {
+            std::string text = e.what();
+            EXPECT_NE(text.find("T语法错误>行号:1,"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string("，单词：") + c.word), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(ClassScriptTest, classSourcesAndTheirResults) {
+    struct Case {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        // precedence and associativity
+        {"class T{ function run(){ return 1 + 2 * 3 - 4 - 1; } }", "2"},
+        {"class T{ function run(){ return (1 & 3 + 4) + \",\" + (7 >> 1) + \",\" + (-7 >> 1) + \",\" + (1 << 33); } }", "5,3,-4,2"},
+        // conversions
+        {"class T{ function run(){ return \"1\" + 2; } }", "12"},
+        {"class T{ function run(){ return \"5\" - 2; } }", "3"},
+        {"class T{ function run(){ var s = \"5\"; var old = s++; return s + \"/\" + old; } }", "51/5"},
+        {"class T{ function run(){ return (\"a\" || 0) + \",\" + (0 && 1) + \",\" + (1 / 0) + \",\" + (-7 % 3); } }",
+         "true,false,Infinity,-1"},
+        {"class T{ function run(){ return (\"2\" == 2) + \",\" + (null == undefined) + \",\" + (\"b\" > \"a\"); } }",
+         "true,true,true"},
+        {"class T{ function run(){ return parseInt(\"ff\", 16) + parseFloat(\"1.5px\") + Math.floor(2.7); } }", "258.5"},
+        // fields, statics of the default API, loops
+        {"class T{ var n; var i:int = 0; function run(){ while (i < 3) { i++; } return n + \",\" + i; } }", "0,3"},
+        {"class T{ function run(){ var s = 0; for (var i = 0; i < 5; i++) { if (i == 2) { continue; } s += i; } return s; } }",
+         "8"},
+        {"class T{ function run(){ var k = \"\"; var o = {a:1, b:2}; for (var x in o) { k += x; } for each (var v in [4,5]) { k += v; } return k; } }",
+         "ab45"},
+        {"class T{ function run(){ for (var i = 0; i < 9; i++) { if (i == 3) { return i; } } return -1; } }", "3"},
+        // switch: fall-through and loose case values
+        {"class T{ function run(){ var r = \"\"; switch (2) { case 1: r += \"1\"; case \"2\": r += \"2\"; case 3: r += \"3\"; break; default: r += \"d\"; } return r; } }",
+         "23"},
+        {"class T{ function run(){ var r = \"\"; switch (9) { case 1: r += \"1\"; default: r += \"d\"; } return r; } }", "d"},
+        // methods as values keep their instance
+        {"class T{ var n = 10; function add(x){ return n + x; } function run(){ var f = add; return f(5); } }", "undefined"},
+        {"class T{ var n = 10; var f; function add(x){ return n + x; } function run(){ f = add; return f(5); } }", "15"},
+        // a parameter named twice is one local
+        {"class T{ function f(a, a){ return a; } function run(){ return f(1, 2); } }", "2"},
+        // try runs its block, binds the error and always runs finally
+        {"class T{ var log = \"\"; function run(){ try { log += \"a\"; nothing.call(); log += \"b\"; } catch (e) { log += \"c\"; } finally { log += \"f\"; } return log; } }",
+         "acf"},
+        {"class T{ var log = \"\"; function g(){ try { return 1; } catch (e) { } finally { log += \"f\"; } return 2; } function run(){ return g() + log; } }",
+         "1f"},
+        // getters and setters are methods of the class
+        {"class T{ var _v = 1; function getV(){ return _v; } function setV(x){ _v = x * 2; } function run(){ setV(4); return getV(); } }",
+         "8"},
+        // a script class made with new; the backing object as inheritance
+        {"class T{ function run(){ var p = new P(3); return p.twice() + p.base; } }\n", "611"},
+        {"class T{ var x = 1; function run(){ _super = {y:2}; return x + _super.y; } }", "3"},
+        // visibility words stripped as tokens, never inside literals
+        {"public class T{ public var s = \"public x\"; private function run(){ return s; } }", "public x"},
+        // nested arrays and objects
+        {"class T{ function run(){ var a = [1, [2, 3], {k:4}]; a[1][0] = 9; a.push(5); return a[1][0] + a[2].k + a.length + \"\"; } }",
+         "17"},
+        {"class T{ function run(){ var s = \"Hello\"; var t = s.substr(1, 2); return s.length + s.charAt(1) + s.indexOf(\"l\") + t.toUpperCase(); } }",
+         "5e2EL"},
+    };
+    Script::LoadFromString("class P{ var base = \"11\"; var k; function P(x){ k = x; } function twice(){ return k * 2; } }");
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(run(c.source).toString(), c.result) << c.source;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.source << "\n" << e.what();
+        }
+    }
+}
+
+TEST_F(ClassScriptTest, runtimeErrorsCarryTextsAndLines) {
+    Script::LoadFromString("class E{\nfunction a(){ return b(1); }\nfunction b(x){\nvar q = 1;\nnothing.go();\n}\n}");
+    auto ins = Script::New("E");
+    try {
+        ins->callMethod("a", {});
+        FAIL();
+    } catch (const pf::ScriptError& e) {
+        std::string text = e.what();
+        EXPECT_EQ(text.rfind("调用>E类的a出错>\r调用>E类的b1出错>\r未定义方法=nothing", 0), 0u) << text;
+        EXPECT_NE(text.find("E.b 行号:4"), std::string::npos) << text;
+        EXPECT_NE(text.find("E.a 行号:1"), std::string::npos) << text;
+    }
+    // The instance is clean afterwards and runs again.
+    EXPECT_THROW(ins->callMethod("a", {}), pf::ScriptError);
+    EXPECT_THROW(ins->callMethod("missing", {}), pf::ScriptError);
+    Script::LoadFromString("class F{ function run(){ String(5); } }");
+    try {
+        Script::New("F")->callMethod("run", {});
+        FAIL();
+    } catch (const pf::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("[object Object]不存在String方法"), std::string::npos) << e.what();
+    }
+    Script::LoadFromString("class G{ function run(){ unknownCall(1); } }");
+    Script::New("G")->callMethod("run", {});
+    EXPECT_TRUE(logged("类和全局都不存在该脚本方法=unknownCall"));
+    EXPECT_THROW(Script::execute("a.b.c = 1;"), pf::ScriptError);
+}
+
+TEST_F(ClassScriptTest, methodValuesAsHandlers) {
+    Script::LoadFromString(
+        "class W{ var seen = 0; function one(e){ seen += e; nothing.go(); } function two(a, b){ nothing.go(); }"
+        " function run(){ return [one, two]; } }");
+    auto ins = Script::New("W");
+    Value pair = ins->callMethod("run", {});
+    Value one = pair.at(0), two = pair.at(1);
+    // A one-parameter handler that fails logs and lets the dispatch go on.
+    EXPECT_TRUE(one.call(std::vector<Value>{Value(3)}).isUndefined());
+    EXPECT_EQ(ins->getProperty("seen").toNumber(), 3);
+    EXPECT_TRUE(logged("未定义方法=nothing"));
+    EXPECT_THROW(two.call(std::vector<Value>{Value(1), Value(2)}), pf::ScriptError);
+    // One function per instance and name.
+    EXPECT_TRUE(ins->callMethod("run", {}).at(0) == one);
+}
+
+TEST_F(ClassScriptTest, stepBudgetAndCallDepthEndARunawayScript) {
+    ScriptHost::instance().setLimits(ScriptLimits{100000, 50});
+    Script::LoadFromString(
+        "class L{ function spin(){ var i = 0; while (true) { try { i++; } catch (e) { } } } "
+        "function deep(n){ return deep(n + 1); } }");
+    auto ins = Script::New("L");
+    EXPECT_THROW(ins->callMethod("spin", {}), parser::ScriptLimitError);
+    EXPECT_THROW(ins->callMethod("deep", std::vector<Value>{Value(0)}), parser::ScriptLimitError);
+    // Each entry from the host has a fresh budget.
+    EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
+}
+
+TEST_F(ClassScriptTest, facadeEvalExecuteDeclare) {
+    EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
+    EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
+    const Value args[] = {Value(2), Value(3)};
+    EXPECT_EQ(Script::eval("args[0] + args[1]", args).toNumber(), 5);
+    Script::execute("var n = 4;");
+    EXPECT_EQ(Script::eval("n").toNumber(), 4);
+    Script::execute("var a = 1; var b = 2;");
+    EXPECT_EQ(Script::eval("a + b").toNumber(), 3);
+    Script::declare("function twice(x){ return x * 2; }");
+    Script::LoadFromString("class U{ function run(){ return twice(21); } }");
+    EXPECT_EQ(Script::New("U")->callMethod("run", {}).toNumber(), 42);
+    Script::vm->setProperty("kdebug", Value(pf::Fn::make([](const std::string& s) { return s + "!"; })));
+    EXPECT_EQ(Script::eval("kdebug(\"x\")").toString(), "x!");
+    EXPECT_THROW(Script::New("NotThere"), pf::ScriptError);
+}
+
+TEST_F(ClassScriptTest, encodeAndDecodeRoundTripWithoutRunningCode) {
+    Value data = Value::object({{"a", Value(1)},
+                                {"b", Value("x\"y\n")},
+                                {"odd key", Value::array({Value(1), Value::null(), Value(-2.5)})},
+                                {"c.d", Value(true)},
+                                {"n", Value::null()}});
+    std::string text = Script::encode(data);
+    EXPECT_EQ(text, "{a:1,b:\"x\\\"y\\n\",\"odd key\":[1,null,-2.5],c.d:true,n:null}");
+    EXPECT_TRUE(deepEquals(Script::decode(text), data)) << Script::encode(Script::decode(text));
+    EXPECT_EQ(Script::encode(Value::object({{"a", Value(1)}, {"b", Value("x")}})), "{a:1,b:\"x\"}");
+    // Data never runs: calls, names and operators are refused.
+    Script::execute("var hit = 0;");
+    for (const char* bad : {"hit = 1", "f()", "[1,,2]", "{a:b}", "1 + 1", "{a:1,}", "$"})
+        EXPECT_THROW(Script::decode(bad), pf::ScriptError) << bad;
+    EXPECT_EQ(Script::eval("hit").toNumber(), 0);
+}
+
+TEST_F(ClassScriptTest, hostStaticsOnlyThroughTheAllowList) {
+    static int counter = 0;
+    pf::ClassRegistry::instance().add("test.script.Counter").staticVar("count", counter).staticMethod(
+        "bump", pf::Fn::make([](int by) { return counter += by; }));
+    pf::ClassRegistry::instance().add("test.secret.Vault").staticMethod("open",
+                                                                         pf::Fn::make([] { return 99; }));
+    ScriptHost::instance().setAllowList({"test.script.*"});
+    Script::LoadFromString(
+        "import test.script.Counter;\nclass H{ function run(){ Counter.bump(2); return Counter.count + \",\" + "
+        "test.script.Counter.bump(1); } function peek(){ return test.secret.Vault.open(); } }");
+    auto ins = Script::New("H");
+    EXPECT_EQ(ins->callMethod("run", {}).toString(), "2,3");
+    EXPECT_THROW(ins->callMethod("peek", {}), pf::ScriptError);
+    EXPECT_THROW(Script::eval("getDefinitionByName(\"test.secret.Vault\")"), pf::ScriptError);
+    EXPECT_THROW(Script::eval("getDefinitionByName(\"../etc/passwd\")"), pf::ScriptError);
+    EXPECT_FALSE(Script::eval("getDefinitionByName(\"test.script.Counter\")").isNullish());
+    pf::ClassRegistry::instance().remove("test.script.Counter");
+    pf::ClassRegistry::instance().remove("test.secret.Vault");
+}
+
+TEST_F(ClassScriptTest, frameScriptsShareOneParsedClassPerText) {
+    const std::string text = "var counter = 0; function onFrame(){ counter++; }";
+    const Value five[] = {Value(), Value::object(), Value(), Value::object(), Value::object()};
+    auto a = Script::newFrameScript(text, five);
+    auto b = Script::newFrameScript(text, five);
+    EXPECT_FALSE(parser::GenTree::Branch.contains("KscriptClass"));
+    EXPECT_EQ(a->_rootnode(), b->_rootnode());
+    a->callMethod("onFrame", {});
+    a->callMethod("onFrame", {});
+    b->callMethod("onFrame", {});
+    EXPECT_EQ(a->getProperty("counter").toNumber(), 2);
+    EXPECT_EQ(b->getProperty("counter").toNumber(), 1);
+    EXPECT_TRUE(a->_rootnode()->method("onFrame"));
+    auto c = Script::newFrameScript("function onStart(){ }", five);
+    EXPECT_NE(c->_rootnode(), a->_rootnode());
+}
+
+}  // namespace
