@@ -2,16 +2,14 @@
 #include "engine/foundation/AppLoadFile.h"
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+
+#include "platform/io/WholeFile.h"
 
 std::optional<std::vector<std::uint8_t>> AppLoadFile::getFileByteArray(const std::string& path) {
     auto start = std::chrono::steady_clock::now();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    auto bytes = pf::io::WholeFile::read(path, pf::io::ReadLimit::kAny).bytes;
+    if (!bytes) return std::nullopt;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::clog << "读取本地文件时间:" << ms << '\n';
     return bytes;
