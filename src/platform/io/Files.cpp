@@ -55,7 +55,7 @@ std::optional<fs::path> Files::resolve(Root root, std::string_view name) const {
     return SafePath::join(roots_.of(root), name);
 }
 
-std::optional<fs::path> Files::confined(Root root, std::string_view name) const {
+std::optional<fs::path> Files::confine(Root root, std::string_view name) const {
     return SafePath::confine(roots_.of(root), name);
 }
 
@@ -66,13 +66,13 @@ std::optional<fs::path> Files::removable(Root root, std::string_view name) const
 }
 
 bool Files::exists(Root root, std::string_view name) const {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     std::error_code ec;
     return p && fs::exists(*p, ec);
 }
 
 bool Files::isFolder(Root root, std::string_view name) const {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     std::error_code ec;
     return p && fs::is_directory(*p, ec);
 }
@@ -89,24 +89,24 @@ std::optional<Files::Bytes> Files::read(Root root, std::string_view name, ReadLi
 
 WholeFile::Result Files::readEntry(Root root, std::string_view name, ReadLimit limit) const {
     if (!resolve(root, name)) return WholeFile::Result{std::nullopt, ReadFailure::Outside};
-    return readPath(confined(root, name), limit);
+    return readPath(confine(root, name), limit);
 }
 
 std::optional<Files::Listing> Files::list(Root root, std::string_view name) const {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     if (!p) return std::nullopt;
     return listPath(*p);
 }
 
 RequestId Files::readAsync(Root root, std::string_view name, ReadCallback done, ReadLimit limit) {
     // The path is resolved now: the roots may change before the answer.
-    return enqueue([path = confined(root, name), limit, done = std::move(done)] {
+    return enqueue([path = confine(root, name), limit, done = std::move(done)] {
         if (done) done(readPath(path, limit).bytes);
     });
 }
 
 RequestId Files::listAsync(Root root, std::string_view name, ListCallback done) {
-    return enqueue([path = confined(root, name), done = std::move(done)] {
+    return enqueue([path = confine(root, name), done = std::move(done)] {
         if (done) done(path ? listPath(*path) : std::nullopt);
     });
 }
@@ -137,7 +137,7 @@ void Files::poll() {
 }
 
 bool Files::write(Root root, std::string_view name, std::span<const std::uint8_t> bytes) {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     if (!p || *p == roots_.of(root)) return false;
     return AtomicFile::write(*p, bytes);
 }
@@ -163,7 +163,7 @@ bool Files::removeEntry(Root root, std::string_view name) {
 }
 
 bool Files::makeFolders(Root root, std::string_view name) {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     if (!p) return false;
     std::error_code ec;
     fs::create_directories(*p, ec);
@@ -171,7 +171,7 @@ bool Files::makeFolders(Root root, std::string_view name) {
 }
 
 std::optional<double> Files::modificationTime(Root root, std::string_view name) const {
-    auto p = confined(root, name);
+    auto p = confine(root, name);
     if (!p) return std::nullopt;
     std::error_code ec;
     const auto t = fs::last_write_time(*p, ec);

@@ -54,6 +54,9 @@ public:
     // The name alone is checked; reads and writes also check where links on
     // the way lead.
     std::optional<std::filesystem::path> resolve(Root root, std::string_view name) const;
+    // resolve() plus the check that links on the way stay inside the root:
+    // the path to read or write through when not going through this class.
+    std::optional<std::filesystem::path> confine(Root root, std::string_view name) const;
 
     // A file or a folder, inside the root.
     bool exists(Root root, std::string_view name) const;
@@ -98,8 +101,6 @@ private:
     };
 
     RequestId enqueue(std::function<void()> answer);
-    // resolve() plus the check that links on the way stay inside the root.
-    std::optional<std::filesystem::path> confined(Root root, std::string_view name) const;
     // For deletions: the entry itself may be a link, but its folder must lie
     // inside the root.
     std::optional<std::filesystem::path> removable(Root root, std::string_view name) const;
