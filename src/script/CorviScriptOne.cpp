@@ -9,13 +9,6 @@
 
 namespace {
 
-void debugLine(const std::string& line) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(line);
-    else
-        std::printf("%s\n", line.c_str());
-}
-
 constexpr std::string_view kReturn = "return ";
 constexpr std::string_view kResult = "_return_result";
 
@@ -29,7 +22,7 @@ CorviScriptOne::CorviScriptOne() {
             if (i) line += ' ';
             line += args[i].toString();
         }
-        debugLine(line);
+        Config::Log(line);
         return pf::Value::undefined();
     })));
 }
@@ -38,7 +31,7 @@ void CorviScriptOne::addToGlobalObject(std::string_view type, const pf::Value& t
 
 bool CorviScriptOne::addFunction(const std::string& code) {
     if (!code.starts_with("function ")) {
-        debugLine("ERROR！addFunction应该传入function");
+        Config::Log("ERROR！addFunction应该传入function");
         return false;
     }
     CellCode cells;
@@ -47,7 +40,7 @@ bool CorviScriptOne::addFunction(const std::string& code) {
         Parser parser(scanner);
         cells = parser.parse(&vm);
     } catch (const VMSyntaxError& e) {
-        debugLine(e.what());
+        Config::Log(e.what());
         return false;
     }
     vm.setByteCode(cells);
@@ -64,7 +57,7 @@ void CorviScriptOne::applyContext(const pf::Value& context, bool clear) {
 pf::Value CorviScriptOne::runFunction(std::string_view funName, const pf::Value& context, std::span<const pf::Value> args) {
     pf::Value fn = vm.getGlobal(funName);
     if (!VirtualMachine::isCallable(fn)) {
-        debugLine("没有找到Function：" + std::string(funName));
+        Config::Log("没有找到Function：" + std::string(funName));
         return pf::Value::null();
     }
     applyContext(context, false);
@@ -96,7 +89,7 @@ bool CorviScriptOne::doScriptOnce(const pf::Value& codestring, const pf::Value& 
     }
     std::string text = codestring.toString();
     if (text.starts_with("function ")) {
-        debugLine("ERROR！doScriptOnce不应该传入function");
+        Config::Log("ERROR！doScriptOnce不应该传入function");
         return false;
     }
     if (text.empty() || (text.back() != '}' && text.back() != ';')) text += ';';

@@ -19,13 +19,6 @@
 
 namespace {
 
-void debugLine(const std::string& line) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(line);
-    else
-        std::printf("%s\n", line.c_str());
-}
-
 std::string trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string_view::npos) return "";
@@ -293,18 +286,18 @@ pf::Value CorviScript_component::parseCode(const std::string& input, bool cache)
         }
     }
     if (!s.starts_with("package")) {
-        debugLine("传入的脚本不是class类型！");
+        Config::Log("传入的脚本不是class类型！");
         return pf::Value::null();
     }
     std::size_t classAt = s.find("class ");
     std::size_t brace = classAt == std::string::npos ? std::string::npos : s.find('{', classAt);
     if (brace == std::string::npos) {
-        debugLine("传入的脚本不是class类型！");
+        Config::Log("传入的脚本不是class类型！");
         return pf::Value::null();
     }
     std::string className = trim(std::string_view(s).substr(classAt + 6, brace - classAt - 6));
     if (std::size_t ext = className.find(" extends"); ext != std::string::npos) className = trim(className.substr(0, ext));
-    debugLine("得到class脚本：" + className);
+    Config::Log("得到class脚本：" + className);
     replaceAll(s, "public var ", "private var ");
     replaceAll(s, "public function ", "private function ");
     replaceAll(s, "protected function ", "private function ");
@@ -522,7 +515,7 @@ void CorviScript_component::init(const pf::Value& tar, const pf::Value& script, 
         } else if (auto cached = DicClass().find(text); cached != DicClass().end()) {
             members = cached->second;
         } else {
-            debugLine("无法初始化的脚本：" + text);
+            Config::Log("无法初始化的脚本：" + text);
         }
     } else if (!source.isNullish()) {
         members = source;
@@ -609,7 +602,7 @@ void CorviScript_component::setValue(const std::string& name, const pf::Value& v
         cso_->addToGlobalObject(name, val);
         return;
     }
-    if (!setProperty(name, val)) debugLine("脚本中调用原始的setValue：" + name + "，报错，this没有这个属性");
+    if (!setProperty(name, val)) Config::Log("脚本中调用原始的setValue：" + name + "，报错，this没有这个属性");
 }
 
 pf::Value CorviScript_component::getClassByName(const std::string& cname) {
@@ -622,12 +615,12 @@ pf::Value CorviScript_component::getClassByName(const std::string& cname) {
 pf::Value CorviScript_component::newClassByName(const std::string& cname, std::span<const pf::Value> args) {
     pf::Value cls = getClassByName(cname);
     if (cls.isNullish() || args.size() > 6) {
-        debugLine("脚本中NEW CLASS ： " + cname + "  得到Null！");
+        Config::Log("脚本中NEW CLASS ： " + cname + "  得到Null！");
         return pf::Value::null();
     }
     if (auto classValue = cls.asHost<ClassValue>()) return classValue->construct(args);
     if (const pf::Fn* fn = cls.asFunction()) return fn->call(args);
-    debugLine("脚本中NEW CLASS ： " + cname + "  得到Null！");
+    Config::Log("脚本中NEW CLASS ： " + cname + "  得到Null！");
     return pf::Value::null();
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/tools/ClassValue.h"
 #include "platform/dyn/Array.h"
@@ -81,13 +82,6 @@ std::string_view operandKinds(Op op) {
     }
 }
 
-void debugLine(const std::string& line) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(line);
-    else
-        std::printf("%s\n", line.c_str());
-}
-
 thread_local VirtualMachine* currentMachine = nullptr;
 
 // UTF-8 code points, for the 16-bit-unit text operations of scripts.
@@ -116,7 +110,10 @@ std::string joinPoints(const std::vector<std::string>& points, std::size_t from,
 class VirtualMachine::RunScope {
 public:
     explicit RunScope(VirtualMachine& m) : vm_(m), previous_(currentMachine) {
-        if (vm_.hostDepth_++ == 0) vm_.stepsLeft_ = ScriptHost::instance().limits().steps;
+        if (vm_.hostDepth_++ == 0) {
+            vm_.stepsLeft_ = ScriptHost::instance().limits().steps;
+            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, ScriptHost::instance().limits().callDepth));
+        }
         currentMachine = &vm_;
     }
     ~RunScope() {
@@ -386,6 +383,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
 
     // Pass 2: every cell written at run time becomes a slot of its body.
     std::vector<int> tempOf(static_cast<std::size_t>(n), -1);
+    std::vector<int> producers(static_cast<std::size_t>(n), 0);
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
         std::string_view kinds = operandKinds(op);
@@ -401,6 +399,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             Op cop = std::get<Op>(cells[static_cast<std::size_t>(consumer)]);
             if (operandKinds(cop)[static_cast<std::size_t>(c - consumer - 1)] != 'v') bad(i + 1 + k);
             if (instrBody[static_cast<std::size_t>(consumer)] != instrBody[static_cast<std::size_t>(i)]) bad(i + 1 + k);
+            ++producers[static_cast<std::size_t>(c)];
             if (tempOf[static_cast<std::size_t>(c)] < 0)
                 tempOf[static_cast<std::size_t>(c)] = bodies[static_cast<std::size_t>(instrBody[static_cast<std::size_t>(i)])].temps++;
         }
@@ -440,6 +439,10 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     program->cellToCode.assign(static_cast<std::size_t>(n) + 1, -1);
     std::vector<std::pair<std::size_t, int>> jumps;  // code position, target cell
     auto& code = program->code;
+    // A local read whose only consumer is the very next instruction is not
+    // copied: the consumer reads the local's slot itself, which nothing can
+    // change in between.
+    std::vector<int> localAlias(static_cast<std::size_t>(n), 0);
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
         std::string_view kinds = operandKinds(op);
@@ -460,6 +463,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                     v = Val::null();
                 return -1 - constant(v);
             }
+            if (localAlias[static_cast<std::size_t>(at)] > 0) return localAlias[static_cast<std::size_t>(at)];
             if (tempOf[static_cast<std::size_t>(at)] >= 0) return tempSlot(at);
             if (!std::holds_alternative<std::monostate>(c)) bad(at);
             return -1 - undefinedConstant;
@@ -494,6 +498,15 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 code.push_back(nameConstant(nm));
             }
         };
+        if (op == Op::GETL && !named) {
+            int slot = slotOfLocal(body, name(i + 1));
+            const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
+            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(*target)] == i + 3) {
+                localAlias[static_cast<std::size_t>(*target)] = slot;
+                continue;  // the cell maps to the consumer's instruction
+            }
+        }
         switch (op) {
             case Op::GETL: local(GETLS, GETLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::SETL:
@@ -1090,8 +1103,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
     if (callee.isObj()) {
         Obj* o = callee.obj();
         if (o->kind == Kind::Fun || o->coroutine >= 0) {
-            if (calls_.size() >= static_cast<std::size_t>(ScriptHost::instance().limits().callDepth))
-                fail("VirtualMachine [CallDepth] : calls nested too deeply");
+            if (calls_.size() >= callDepthLimit_) fail("VirtualMachine [CallDepth] : calls nested too deeply");
             bool coroutine = o->kind != Kind::Fun;
             int protoIndex = coroutine ? o->coroutine : static_cast<Fun*>(o)->proto;
             const Program* program = coroutine ? o->coroutineProgram : static_cast<Fun*>(o)->program;
@@ -1126,7 +1138,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
         result = callHostValue(static_cast<HostBox*>(callee.ref)->value, toHost(thisValue), args);
     } else if (named && callee.isNullish()) {
         stack_.resize(base);
-        debugLine("ERROR！！func==null！！id=" + (name ? name->text : std::string()));
+        Config::Log("ERROR！！func==null！！id=" + (name ? name->text : std::string()));
         pc = nextPc;
         return true;
     } else {
@@ -1152,7 +1164,7 @@ bool VirtualMachine::execute(const pf::Value& returningValue) {
     RunScope scope(*this);
     if (suspendedCall_.frame) {
         suspendedCall_.frame->slots[static_cast<std::size_t>(suspendedCall_.slot)] = fromHost(returningValue);
-        debugLine("updating with returningValue");
+        Config::Log("updating with returningValue");
         suspendedCall_ = {};
         returnSuspendTarget = -1;
     }
@@ -1229,7 +1241,7 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
     while (true) {
-        if (--stepsLeft_ < 0) {
+        if (--stepsLeft_ < 0) [[unlikely]] {
             stepsLeft_ = 0;
             leave(pc);
             fail("VirtualMachine [StepLimit] : the script ran past its step budget");
@@ -1446,9 +1458,15 @@ bool VirtualMachine::runLoop(bool resumed) {
                     scope_ = static_cast<Obj*>(scope_)->withParent;
                 pc += 1;
                 break;
-            case kOp(Op::LIT): OUT(2) = V(1); pc += 3; break;
+            case kOp(Op::LIT): {
+                Val v = V(1);
+                OUT(2) = v.tag == Tag::Absent ? Val() : v;
+                pc += 3;
+                break;
+            }
             case kOp(Op::DUP): {
                 Val v = V(1);
+                if (v.tag == Tag::Absent) v = Val();
                 OUT(2) = v;
                 OUT(3) = v;
                 pc += 4;
@@ -1492,6 +1510,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case SETLS: {
                 Val v = V(2);
+                if (v.tag == Tag::Absent) v = Val();
                 R[code[pc + 1]] = v;
                 OUT(3) = v;
                 pc += 4;
@@ -1512,6 +1531,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case kOp(Op::SET): {
                 Val v = V(2);
+                if (v.tag == Tag::Absent) v = Val();
                 if (Val* b = findBinding(NAME(1)))
                     *b = v;
                 else

@@ -219,6 +219,7 @@ private:
     std::vector<vm::GcObj*> grey_;
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
+    std::size_t callDepthLimit_ = 200;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     VirtualMachine* outerCurrent_ = nullptr;
 

@@ -38,6 +38,9 @@ struct Str : GcObj {
     explicit Str(std::string t) : GcObj(Kind::Str), text(std::move(t)) {}
     std::string text;
     bool interned = false;
+    // Where this name was last found in an object's properties: most look-ups
+    // of one name hit the same object again (a global, a field in a loop).
+    mutable std::uint32_t hint = 0;
 };
 
 struct Obj;
@@ -118,6 +121,21 @@ struct Obj : GcObj {
     static constexpr std::size_t kIndexFrom = 8;
 
     Val* find(Str* key) {
+        if (key->hint < props.size() && props[key->hint].first == key) return &props[key->hint].second;
+        if (index) {
+            auto it = index->find(key);
+            if (it == index->end()) return nullptr;
+            key->hint = it->second;
+            return &props[it->second].second;
+        }
+        for (std::uint32_t i = 0; i < props.size(); ++i)
+            if (props[i].first == key) {
+                key->hint = i;
+                return &props[i].second;
+            }
+        return nullptr;
+    }
+    Val* findUnhinted(Str* key) {
         if (index) {
             auto it = index->find(key);
             return it == index->end() ? nullptr : &props[it->second].second;
