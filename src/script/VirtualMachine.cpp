@@ -308,6 +308,9 @@ void VirtualMachine::initialize() {
 }
 
 void VirtualMachine::setByteCode(const CellCode& cells) {
+    // A host function called by the script may not pull the program away
+    // under the run that called it.
+    if (hostDepth_ > 0) fail("VirtualMachine [UnknownOperation] : the program cannot be replaced while it runs");
     auto program = std::make_shared<Program>();
     const int n = static_cast<int>(cells.size());
     auto bad = [&](int at) {
@@ -1172,6 +1175,16 @@ bool VirtualMachine::execute(const pf::Value& returningValue) {
     try {
         suspended = runLoop(true);
     } catch (...) {
+        // A failed coroutine gives the frame of before back, as its end would.
+        for (std::size_t i = callBase_; i < calls_.size(); ++i)
+            if (calls_[i].kind == RecordKind::CoroutineBase) {
+                frame_ = calls_[i].frame;
+                scope_ = calls_[i].scope;
+                self_ = calls_[i].self;
+                running_ = calls_[i].program;
+                programCounter = calls_[i].returnPc;
+                break;
+            }
         calls_.resize(std::min(calls_.size(), callBase_));
         functionDepth_ = 0;
         runCoroutineMode = false;

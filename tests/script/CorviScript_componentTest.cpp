@@ -8,6 +8,7 @@
 
 #include "UiFixture.h"
 #include "bundle/layers/LayerGpuManager.h"
+#include "core/MainManager.h"
 #include "core/tools/GpuDisplayHooks.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Array.h"
@@ -96,6 +97,25 @@ TEST_F(CorviScript_componentTest, aComponentWhoseOwnerIsDestroyedStopsRunning) {
     step(2);
     EXPECT_TRUE(component->isDestroy());
     EXPECT_EQ(component->cso(), nullptr);
+}
+
+TEST_F(CorviScript_componentTest, aHostCallAnsweredOnALaterFrameResumesTheCoroutine) {
+    auto owner = box(0, 0);
+    auto component = attach(owner, "function onInit(){ got = 0; }\ncoroutine job(){ got = later() + 1; }");
+    VirtualMachine& vm = component->cso()->vm;
+    vm.setGlobal("later", pf::Value(pf::Fn::variadic([&vm](std::span<const pf::Value>) {
+        vm.suspend();
+        // The answer comes two frames later, from the frame loop.
+        MainManager::getInstence().add_delayFunction(
+            pf::Value(pf::Fn::make([&vm] { vm.execute(pf::Value(6)); })), 2);
+        return pf::Value::undefined();
+    })));
+    EXPECT_TRUE(vm.runCoroutine("job"));
+    EXPECT_EQ(component->getGlobalValue("got").toNumber(), 0);
+    step(1);
+    EXPECT_EQ(component->getGlobalValue("got").toNumber(), 0);
+    step(3);
+    EXPECT_EQ(component->getGlobalValue("got").toNumber(), 7);
 }
 
 TEST_F(CorviScript_componentTest, classTextBecomesMembersAndFunctions) {
