@@ -1,0 +1,2126 @@
+#include "script/VirtualMachine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <unordered_set>
+
+#include "core/Config.h"
+#include "core/CoreHooks.h"
+#include "core/tools/ClassValue.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Json.h"
+#include "platform/dyn/NumberConversion.h"
+#include "platform/dyn/Object.h"
+#include "platform/dyn/ScriptError.h"
+#include "script/ScriptHost.h"
+
+using vm::Arr;
+using vm::Frame;
+using vm::Fun;
+using vm::GcObj;
+using vm::HostBox;
+using vm::Kind;
+using vm::Native;
+using vm::Obj;
+using vm::Program;
+using vm::Proto;
+using vm::Str;
+using vm::Tag;
+using vm::Val;
+
+namespace {
+
+// Internal instructions: the cell operations keep their numbers; the local
+// forms are split by where the name lives.
+enum In : std::int32_t {
+    END = 100,
+    CALLLS,  // slot n r
+    CALLLN,  // name n r (own name of the current frame)
+    GETLS,   // slot r
+    GETLN,   // name r
+    SETLS,   // slot v r
+    SETLN,   // name v r
+    GETMVS,  // object slot r
+    GETMVN,  // object name r
+    DELLS,   // slot r
+    DELLN,   // name r
+    ARGN,    // i name
+};
+
+constexpr int kOp(Op op) { return static_cast<int>(op); }
+
+// Operand kinds of each cell operation: v value, r result, n name, c count,
+// L address, i position, m marker.
+std::string_view operandKinds(Op op) {
+    switch (op) {
+        case Op::NOP: case Op::SPD: case Op::EWITH: return "";
+        case Op::JMP: return "L";
+        case Op::IF: case Op::NIF: return "vL";
+        case Op::CALL: case Op::CALLL: return "ncr";
+        case Op::CALLM: return "vvcr";
+        case Op::CALLF: return "vcr";
+        case Op::RET: case Op::CRET: case Op::PUSH: case Op::WITH: return "v";
+        case Op::FUNC: case Op::COR: return "Lr";
+        case Op::ARG: return "in";
+        case Op::POP: case Op::THIS: return "r";
+        case Op::LIT: return "vr";
+        case Op::DUP: return "vrr";
+        case Op::ARRAY: case Op::OBJ: return "cr";
+        case Op::GETL: case Op::GET: case Op::DELL: return "nr";
+        case Op::SETL: case Op::SET: return "nvr";
+        case Op::GETM: case Op::DELM: return "vvr";
+        case Op::GETMV: return "vmnr";
+        case Op::SETM: return "vvvr";
+        case Op::NEW: return "vcr";
+        case Op::DEL: return "vr";
+        case Op::NOT: case Op::LNOT: case Op::INC: case Op::DEC: case Op::TYPEOF: case Op::NUM: case Op::STR:
+            return "vr";
+        default: return "vvr";
+    }
+}
+
+thread_local VirtualMachine* currentMachine = nullptr;
+
+// UTF-8 code points, for the 16-bit-unit text operations of scripts.
+std::vector<std::string> codePoints(const std::string& s) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string joinPoints(const std::vector<std::string>& points, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to && i < points.size(); ++i) out += points[i];
+    return out;
+}
+
+}  // namespace
+
+// Marks an entry from the host (or from a native back into the script):
+// the outermost entry starts the step budget, and `current` names the
+// machine while it runs.
+class VirtualMachine::RunScope {
+public:
+    explicit RunScope(VirtualMachine& m) : vm_(m), previous_(currentMachine) {
+        if (vm_.hostDepth_++ == 0) {
+            vm_.stepsLeft_ = ScriptHost::instance().limits().steps;
+            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, ScriptHost::instance().limits().callDepth));
+        }
+        currentMachine = &vm_;
+    }
+    ~RunScope() {
+        --vm_.hostDepth_;
+        currentMachine = previous_;
+    }
+
+private:
+    VirtualMachine& vm_;
+    VirtualMachine* previous_;
+};
+
+VirtualMachine* VirtualMachine::current() { return currentMachine; }
+
+VirtualMachine::VirtualMachine() { initialize(); }
+
+VirtualMachine::~VirtualMachine() {
+    *alive_ = false;
+    hostFunctions_.clear();
+    freeAll();
+}
+
+void VirtualMachine::fail(const std::string& message) { throw pf::ScriptError(message); }
+
+// ----- heap -----
+
+template <class T, class... A>
+T* VirtualMachine::allocate(A&&... args) {
+    T* object = new T(std::forward<A>(args)...);
+    object->nextObject = objects_;
+    objects_ = object;
+    ++objectCount_;
+    return object;
+}
+
+void VirtualMachine::freeAll() {
+    for (GcObj* o = objects_; o;) {
+        GcObj* next = o->nextObject;
+        delete o;
+        o = next;
+    }
+    objects_ = nullptr;
+    objectCount_ = 0;
+    strings_.clear();
+    freeFrames_.clear();
+}
+
+Str* VirtualMachine::intern(std::string_view text) {
+    auto found = strings_.find(text);
+    if (found != strings_.end()) return found->second;
+    Str* s = allocate<Str>(std::string(text));
+    s->interned = true;
+    strings_.emplace(std::string_view(s->text), s);
+    return s;
+}
+
+Str* VirtualMachine::newString(std::string text) { return allocate<Str>(std::move(text)); }
+Obj* VirtualMachine::newObject() { return allocate<Obj>(); }
+Arr* VirtualMachine::newArray() {
+    Arr* a = allocate<Arr>();
+    a->proto = arrayProto_;
+    return a;
+}
+Native* VirtualMachine::newNative(vm::NativeFn fn) { return allocate<Native>(std::move(fn)); }
+
+void VirtualMachine::mark(Val v) {
+    if ((v.tag == Tag::Str || v.tag == Tag::Obj || v.tag == Tag::Host) && v.ref) markObject(v.ref);
+}
+
+void VirtualMachine::markObject(GcObj* o) {
+    if (!o || o->marked) return;
+    o->marked = true;
+    grey_.push_back(o);
+}
+
+void VirtualMachine::drainMarks() {
+    while (!grey_.empty()) {
+        GcObj* o = grey_.back();
+        grey_.pop_back();
+        switch (o->kind) {
+            case Kind::Str:
+            case Kind::Host: break;
+            case Kind::Frame: {
+                auto* f = static_cast<Frame*>(o);
+                for (const Val& v : f->slots) mark(v);
+                for (const Val& v : f->args) mark(v);
+                markObject(f->scope);
+                markObject(f->parentEnvironment);
+                markObject(f->arguments);
+                markObject(f->extra);
+                break;
+            }
+            default: {
+                auto* obj = static_cast<Obj*>(o);
+                for (auto& [key, value] : obj->props) {
+                    markObject(key);
+                    mark(value);
+                }
+                markObject(obj->proto);
+                markObject(obj->withParent);
+                markObject(obj->coroutineScope);
+                if (o->kind == Kind::Arr)
+                    for (const Val& v : static_cast<Arr*>(o)->items) mark(v);
+                if (o->kind == Kind::Fun) markObject(static_cast<Fun*>(o)->scope);
+                break;
+            }
+        }
+    }
+}
+
+void VirtualMachine::collectGarbage() {
+    markObject(global_);
+    markObject(arrayProto_);
+    markObject(stringProto_);
+    markObject(numberProto_);
+    for (Str* s : {lengthName_, prototypeName_, argumentsName_, parametersName_}) markObject(s);
+    for (const auto& program : programs_) {
+        for (const Val& v : program->constants) mark(v);
+        for (const Proto& p : program->protos) {
+            for (Str* s : p.localNames) markObject(s);
+            for (Str* s : p.parameters) markObject(s);
+        }
+    }
+    markObject(topFrame_);
+    markObject(frame_);
+    markObject(scope_);
+    mark(self_);
+    mark(returnValue_);
+    for (const Val& v : stack_) mark(v);
+    for (const CallRecord& r : calls_) {
+        markObject(r.frame);
+        markObject(r.scope);
+        mark(r.self);
+        markObject(r.constructed);
+    }
+    for (const SavedRun& s : saved_) {
+        markObject(s.frame);
+        markObject(s.scope);
+        mark(s.self);
+    }
+    for (Frame* f : freeFrames_) markObject(f);
+    for (const auto& [object, fn] : hostFunctions_) markObject(object);
+    markObject(suspendedCall_.frame);
+    drainMarks();
+
+    GcObj** link = &objects_;
+    std::size_t live = 0;
+    while (GcObj* o = *link) {
+        if (o->marked) {
+            o->marked = false;
+            link = &o->nextObject;
+            ++live;
+            continue;
+        }
+        *link = o->nextObject;
+        if (o->kind == Kind::Str && static_cast<Str*>(o)->interned) strings_.erase(static_cast<Str*>(o)->text);
+        delete o;
+    }
+    objectCount_ = live;
+    collectAt_ = std::max<std::size_t>(100000, live * 2);
+}
+
+// ----- set-up -----
+
+void VirtualMachine::initialize() {
+    calls_.clear();
+    saved_.clear();
+    stack_.clear();
+    hostFunctions_.clear();
+    freeAll();
+    programs_.clear();
+    program_.reset();
+    running_ = nullptr;
+    byteCode_.clear();
+    byteCode_.emplace_back();
+    programCounter = 1;
+    functionDepth_ = 0;
+    hostEntry_ = false;
+    callBase_ = 0;
+    suspendedCall_ = {};
+    returnSuspendTarget = -1;
+    externalSuspend = false;
+    runCoroutineMode = false;
+    lengthName_ = intern("length");
+    prototypeName_ = intern("prototype");
+    argumentsName_ = intern("arguments");
+    parametersName_ = intern("parameters");
+    global_ = newObject();
+    topFrame_ = nullptr;
+    installBuiltins();
+    setByteCode(byteCode_);
+}
+
+void VirtualMachine::setByteCode(const CellCode& cells) {
+    // A host function called by the script may not pull the program away
+    // under the run that called it.
+    if (hostDepth_ > 0) fail("VirtualMachine [UnknownOperation] : the program cannot be replaced while it runs");
+    auto program = std::make_shared<Program>();
+    const int n = static_cast<int>(cells.size());
+    auto bad = [&](int at) {
+        std::string name = "?";
+        if (at < n) {
+            const Cell& c = cells[at];
+            if (auto* s = std::get_if<std::string>(&c)) name = *s;
+            if (auto* v = std::get_if<pf::Value>(&c)) name = v->toString();
+            if (auto* i = std::get_if<int>(&c)) name = std::to_string(*i);
+        }
+        fail("VirtualMachine [UnknownOperation] : " + name + " at pc" + std::to_string(at));
+    };
+
+    // Pass 1: instructions, bodies, local names.
+    struct Body {
+        int end;
+        int proto;
+        bool hasWith = false;
+        std::vector<std::string> locals;
+        int temps = 0;
+    };
+    std::vector<Body> bodies{{std::numeric_limits<int>::max(), 0, false, {}, 0}};
+    program->protos.emplace_back();
+    program->protos[0].topLevel = true;
+    std::vector<int> cellInstr(static_cast<std::size_t>(n), -1);
+    std::vector<int> instrBody(static_cast<std::size_t>(n), -1);
+    std::vector<int> starts;
+    std::vector<int> funcProto(static_cast<std::size_t>(n), 0);
+    std::vector<int> open{0};
+    auto addLocal = [&](int body, const Cell& c, int at) {
+        auto* name = std::get_if<std::string>(&c);
+        if (!name) bad(at);
+        auto& locals = bodies[static_cast<std::size_t>(body)].locals;
+        if (std::find(locals.begin(), locals.end(), *name) == locals.end()) locals.push_back(*name);
+    };
+    for (int i = 1; i < n;) {
+        while (bodies[static_cast<std::size_t>(open.back())].end <= i) open.pop_back();
+        const Op* op = std::get_if<Op>(&cells[static_cast<std::size_t>(i)]);
+        if (!op) bad(i);
+        std::string_view kinds = operandKinds(*op);
+        if (i + static_cast<int>(kinds.size()) > n - 1) bad(i);
+        int body = open.back();
+        starts.push_back(i);
+        for (int k = 0; k <= static_cast<int>(kinds.size()); ++k) cellInstr[static_cast<std::size_t>(i + k)] = i;
+        instrBody[static_cast<std::size_t>(i)] = body;
+        const Cell* operand = &cells[static_cast<std::size_t>(i + 1 < n ? i + 1 : i)];
+        switch (*op) {
+            case Op::GETL: case Op::SETL: case Op::CALLL: case Op::DELL: addLocal(body, *operand, i + 1); break;
+            case Op::ARG: addLocal(body, cells[static_cast<std::size_t>(i + 2)], i + 2); break;
+            case Op::GETMV: {
+                const Op* marker = std::get_if<Op>(&cells[static_cast<std::size_t>(i + 2)]);
+                if (!marker || (*marker != Op::GETL && *marker != Op::GET)) bad(i + 2);
+                if (*marker == Op::GETL) addLocal(body, cells[static_cast<std::size_t>(i + 3)], i + 3);
+                break;
+            }
+            case Op::WITH: bodies[static_cast<std::size_t>(body)].hasWith = true; break;
+            default: break;
+        }
+        if (*op == Op::FUNC || *op == Op::COR) {
+            const int* end = std::get_if<int>(operand);
+            if (!end || *end <= i + 3 || *end > n) bad(i + 1);
+            if (*end > bodies[static_cast<std::size_t>(body)].end) bad(i + 1);
+            Proto proto;
+            proto.coroutine = *op == Op::COR;
+            proto.entry = i + 3;  // a cell until the code is laid out
+            program->protos.push_back(proto);
+            funcProto[static_cast<std::size_t>(i)] = static_cast<int>(program->protos.size()) - 1;
+            bodies.push_back({*end, static_cast<int>(program->protos.size()) - 1, false, {}, 0});
+            open.push_back(static_cast<int>(bodies.size()) - 1);
+        }
+        i += 1 + static_cast<int>(kinds.size());
+    }
+
+    // Pass 2: every cell written at run time becomes a slot of its body.
+    std::vector<int> tempOf(static_cast<std::size_t>(n), -1);
+    std::vector<int> producers(static_cast<std::size_t>(n), 0);
+    for (int i : starts) {
+        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+        std::string_view kinds = operandKinds(op);
+        for (int k = 0; k < static_cast<int>(kinds.size()); ++k) {
+            if (kinds[static_cast<std::size_t>(k)] != 'r') continue;
+            const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]);
+            if (!target) bad(i + 1 + k);
+            if (*target == 0) continue;
+            int c = *target;
+            if (c < 0 || c >= n || cellInstr[static_cast<std::size_t>(c)] < 0 || cellInstr[static_cast<std::size_t>(c)] == c)
+                bad(i + 1 + k);
+            int consumer = cellInstr[static_cast<std::size_t>(c)];
+            Op cop = std::get<Op>(cells[static_cast<std::size_t>(consumer)]);
+            if (operandKinds(cop)[static_cast<std::size_t>(c - consumer - 1)] != 'v') bad(i + 1 + k);
+            if (instrBody[static_cast<std::size_t>(consumer)] != instrBody[static_cast<std::size_t>(i)]) bad(i + 1 + k);
+            ++producers[static_cast<std::size_t>(c)];
+            if (tempOf[static_cast<std::size_t>(c)] < 0)
+                tempOf[static_cast<std::size_t>(c)] = bodies[static_cast<std::size_t>(instrBody[static_cast<std::size_t>(i)])].temps++;
+        }
+    }
+
+    // Protos: slots are the sink, the locals (unless names are looked up
+    // because a with statement may stand between), then the operand cells.
+    for (Body& b : bodies) {
+        Proto& p = program->protos[static_cast<std::size_t>(b.proto)];
+        bool named = b.hasWith || p.topLevel;
+        if (!named)
+            for (const std::string& name : b.locals) p.localNames.push_back(intern(name));
+        p.firstTemp = 1 + static_cast<int>(p.localNames.size());
+        p.slotCount = p.firstTemp + b.temps;
+    }
+    auto slotOfLocal = [&](int body, const std::string& name) -> int {
+        const Proto& p = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
+        for (std::size_t s = 0; s < p.localNames.size(); ++s)
+            if (p.localNames[s]->text == name) return static_cast<int>(s) + 1;
+        return -1;
+    };
+
+    // Pass 3: emit.
+    std::unordered_map<std::string, int> nameConstants;
+    auto constant = [&](Val v) {
+        program->constants.push_back(v);
+        return static_cast<int>(program->constants.size()) - 1;
+    };
+    int undefinedConstant = constant(Val::undefined());
+    auto nameConstant = [&](const std::string& name) {
+        auto found = nameConstants.find(name);
+        if (found != nameConstants.end()) return found->second;
+        int k = constant(Val::string(intern(name)));
+        nameConstants.emplace(name, k);
+        return k;
+    };
+    program->cellToCode.assign(static_cast<std::size_t>(n) + 1, -1);
+    std::vector<std::pair<std::size_t, int>> jumps;  // code position, target cell
+    auto& code = program->code;
+    // A local read whose only consumer is the very next instruction is not
+    // copied: the consumer reads the local's slot itself, which nothing can
+    // change in between.
+    std::vector<int> localAlias(static_cast<std::size_t>(n), 0);
+    for (int i : starts) {
+        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+        std::string_view kinds = operandKinds(op);
+        int body = instrBody[static_cast<std::size_t>(i)];
+        const Proto& proto = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
+        auto tempSlot = [&](int cell) { return proto.firstTemp + tempOf[static_cast<std::size_t>(cell)]; };
+        auto value = [&](int at) -> std::int32_t {
+            const Cell& c = cells[static_cast<std::size_t>(at)];
+            if (auto* lit = std::get_if<pf::Value>(&c)) {
+                Val v;
+                if (lit->isString())
+                    v = Val::string(intern(lit->toString()));
+                else if (lit->isNumber())
+                    v = Val::number(lit->toNumber());
+                else if (lit->isBoolean())
+                    v = Val::boolean_(lit->toBoolean());
+                else if (lit->isNull())
+                    v = Val::null();
+                return -1 - constant(v);
+            }
+            if (localAlias[static_cast<std::size_t>(at)] > 0) return localAlias[static_cast<std::size_t>(at)];
+            if (tempOf[static_cast<std::size_t>(at)] >= 0) return tempSlot(at);
+            if (!std::holds_alternative<std::monostate>(c)) bad(at);
+            return -1 - undefinedConstant;
+        };
+        auto result = [&](int at) -> std::int32_t {
+            int target = std::get<int>(cells[static_cast<std::size_t>(at)]);
+            if (target == 0) return 0;
+            int consumerBody = instrBody[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(target)])];
+            const Proto& cp = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(consumerBody)].proto)];
+            return cp.firstTemp + tempOf[static_cast<std::size_t>(target)];
+        };
+        auto name = [&](int at) {
+            auto* s = std::get_if<std::string>(&cells[static_cast<std::size_t>(at)]);
+            if (!s) bad(at);
+            return *s;
+        };
+        auto count = [&](int at) {
+            auto* c = std::get_if<int>(&cells[static_cast<std::size_t>(at)]);
+            if (!c || *c < 0) bad(at);
+            return *c;
+        };
+        program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
+        bool named = bodies[static_cast<std::size_t>(body)].hasWith || proto.topLevel;
+        auto local = [&](In slotForm, In nameForm, int at) {
+            std::string nm = name(at);
+            int slot = named ? -1 : slotOfLocal(body, nm);
+            if (slot > 0) {
+                code.push_back(slotForm);
+                code.push_back(slot);
+            } else {
+                code.push_back(nameForm);
+                code.push_back(nameConstant(nm));
+            }
+        };
+        if (op == Op::GETL && !named) {
+            int slot = slotOfLocal(body, name(i + 1));
+            const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
+            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(*target)] == i + 3) {
+                localAlias[static_cast<std::size_t>(*target)] = slot;
+                continue;  // the cell maps to the consumer's instruction
+            }
+        }
+        switch (op) {
+            case Op::GETL: local(GETLS, GETLN, i + 1); code.push_back(result(i + 2)); continue;
+            case Op::SETL:
+                local(SETLS, SETLN, i + 1);
+                code.push_back(value(i + 2));
+                code.push_back(result(i + 3));
+                continue;
+            case Op::CALLL:
+                local(CALLLS, CALLLN, i + 1);
+                code.push_back(count(i + 2));
+                code.push_back(result(i + 3));
+                continue;
+            case Op::DELL: local(DELLS, DELLN, i + 1); code.push_back(result(i + 2)); continue;
+            case Op::ARG: {
+                int position = count(i + 1);
+                local(static_cast<In>(kOp(Op::ARG)), ARGN, i + 2);
+                code.insert(code.end() - 1, position);
+                continue;
+            }
+            case Op::GETMV: {
+                code.push_back(0);  // replaced below
+                std::size_t at = code.size() - 1;
+                code.push_back(value(i + 1));
+                Op marker = std::get<Op>(cells[static_cast<std::size_t>(i + 2)]);
+                std::string nm = name(i + 3);
+                int slot = (marker == Op::GETL && !named) ? slotOfLocal(body, nm) : -1;
+                if (slot > 0) {
+                    code[at] = GETMVS;
+                    code.push_back(slot);
+                } else {
+                    code[at] = marker == Op::GETL ? GETMVN : kOp(Op::GETMV);
+                    code.push_back(nameConstant(nm));
+                }
+                code.push_back(result(i + 4));
+                continue;
+            }
+            default: break;
+        }
+        code.push_back(kOp(op));
+        for (int k = 0; k < static_cast<int>(kinds.size()); ++k) {
+            int at = i + 1 + k;
+            switch (kinds[static_cast<std::size_t>(k)]) {
+                case 'v': code.push_back(value(at)); break;
+                case 'r': code.push_back(result(at)); break;
+                case 'n': code.push_back(nameConstant(name(at))); break;
+                case 'c': case 'i': code.push_back(count(at)); break;
+                case 'L': {
+                    int target = count(at);
+                    if (target > n) bad(at);
+                    jumps.emplace_back(code.size(), target);
+                    code.push_back(0);
+                    break;
+                }
+                default: bad(at);
+            }
+        }
+        if (op == Op::FUNC || op == Op::COR)
+            // The body's prototype number goes after the address.
+            code.insert(code.end() - 1, funcProto[static_cast<std::size_t>(i)]);
+    }
+    program->cellToCode[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(code.size());
+    code.push_back(END);
+    for (auto [position, target] : jumps) {
+        int to = program->cellToCode[static_cast<std::size_t>(target)];
+        if (to < 0) bad(target);
+        code[position] = to;
+    }
+    program->codeToCell.assign(code.size(), n);
+    for (int i : starts) program->codeToCell[static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)])] = i;
+    for (std::size_t p = 1; p < program->protos.size(); ++p) {
+        Proto& proto = program->protos[p];
+        int cell = proto.entry;
+        if (cell <= 0 || program->cellToCode[static_cast<std::size_t>(cell)] < 0) fail("VirtualMachine [UnknownOperation] : body at pc" + std::to_string(cell));
+        proto.entry = program->cellToCode[static_cast<std::size_t>(cell)];
+    }
+
+    byteCode_ = cells;
+    program_ = program;
+    programs_.push_back(program);
+    running_ = program.get();
+    calls_.clear();
+    stack_.clear();
+    functionDepth_ = 0;
+    suspendedCall_ = {};
+    topFrame_ = newFrame(0, running_, global_);
+    topFrame_->captured = true;
+    frame_ = topFrame_;
+    scope_ = global_;
+    self_ = Val::object(global_);
+    programCounter = 1;
+}
+
+// ----- frames -----
+
+Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope) {
+    Frame* f;
+    if (!freeFrames_.empty()) {
+        f = freeFrames_.back();
+        freeFrames_.pop_back();
+    } else {
+        f = allocate<Frame>();
+    }
+    const Proto& p = program->protos[static_cast<std::size_t>(proto)];
+    f->proto = proto;
+    f->program = program;
+    f->slots.assign(static_cast<std::size_t>(p.slotCount), Val());
+    for (int s = 1; s < p.firstTemp; ++s) f->slots[static_cast<std::size_t>(s)] = Val::absent();
+    f->scope = scope;
+    return f;
+}
+
+void VirtualMachine::releaseFrame(Frame* f) {
+    if (!f || f->captured || f == topFrame_) return;
+    f->slots.clear();
+    f->args.clear();
+    f->scope = nullptr;
+    f->parentEnvironment = nullptr;
+    f->arguments = nullptr;
+    f->extra = nullptr;
+    freeFrames_.push_back(f);
+}
+
+void VirtualMachine::capture(Frame* f) {
+    while (f && !f->captured) {
+        f->captured = true;
+        if (f->parentEnvironment) capture(f->parentEnvironment);
+        GcObj* s = f->scope;
+        while (s && s->kind != Kind::Frame) s = parentScope(s);
+        f = static_cast<Frame*>(s);
+    }
+}
+
+void VirtualMachine::fillDynamicScopeVars(Frame* f, Frame* caller) {
+    for (const std::string& name : registeredDynamicScopeVars) {
+        Str* key = intern(name);
+        Val v = Val::null();
+        if (caller) {
+            if (Val* found = findOwn(caller, key); found && !found->isNullish()) v = *found;
+        }
+        if (v.isObj() && v.ref->kind == Kind::Arr) {
+            Arr* copy = newArray();
+            copy->items = static_cast<Arr*>(v.ref)->items;
+            v = Val::object(copy);
+        }
+        setOwn(f, key, v);
+    }
+}
+
+// ----- names -----
+
+GcObj* VirtualMachine::parentScope(GcObj* scope) const {
+    if (!scope) return nullptr;
+    if (scope->kind == Kind::Frame) return static_cast<Frame*>(scope)->scope;
+    if (scope == global_) return nullptr;
+    return static_cast<Obj*>(scope)->withParent;
+}
+
+Val* VirtualMachine::findOwn(GcObj* scope, Str* name) {
+    if (scope->kind == Kind::Frame) {
+        auto* f = static_cast<Frame*>(scope);
+        const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
+        for (std::size_t s = 0; s < p.localNames.size(); ++s) {
+            if (p.localNames[s] != name) continue;
+            Val& v = f->slots[s + 1];
+            if (v.tag != Tag::Absent) return &v;
+            break;
+        }
+        if (f->extra)
+            if (Val* v = f->extra->find(name)) return v;
+        if (name == argumentsName_ && !p.topLevel) {
+            if (!f->arguments) {
+                f->arguments = newArray();
+                f->arguments->items = f->args;
+            }
+            if (!f->extra) f->extra = newObject();
+            f->extra->put(name, Val::object(f->arguments));
+            return f->extra->find(name);
+        }
+        if (name == parametersName_ && !p.parameters.empty()) {
+            Arr* list = newArray();
+            for (Str* s : p.parameters) list->items.push_back(Val::string(s));
+            if (!f->extra) f->extra = newObject();
+            f->extra->put(name, Val::object(list));
+            return f->extra->find(name);
+        }
+        return nullptr;
+    }
+    return static_cast<Obj*>(scope)->find(name);
+}
+
+Val* VirtualMachine::findBinding(Str* name) {
+    for (GcObj* s = scope_; s; s = parentScope(s))
+        if (Val* v = findOwn(s, name)) return v;
+    return nullptr;
+}
+
+void VirtualMachine::setOwn(GcObj* scope, Str* name, Val value) {
+    if (value.tag == Tag::Absent) value = Val();
+    if (scope->kind == Kind::Frame) {
+        auto* f = static_cast<Frame*>(scope);
+        const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
+        for (std::size_t s = 0; s < p.localNames.size(); ++s)
+            if (p.localNames[s] == name) {
+                f->slots[s + 1] = value;
+                return;
+            }
+        if (!f->extra) f->extra = newObject();
+        f->extra->put(name, value);
+        return;
+    }
+    static_cast<Obj*>(scope)->put(name, value);
+}
+
+bool VirtualMachine::deleteOwn(GcObj* scope, Str* name) {
+    if (scope->kind == Kind::Frame) {
+        auto* f = static_cast<Frame*>(scope);
+        const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
+        for (std::size_t s = 0; s < p.localNames.size(); ++s)
+            if (p.localNames[s] == name) {
+                bool had = f->slots[s + 1].tag != Tag::Absent;
+                f->slots[s + 1] = Val::absent();
+                if (had) return true;
+            }
+        return f->extra && f->extra->erase(name);
+    }
+    return static_cast<Obj*>(scope)->erase(name);
+}
+
+// ----- values -----
+
+bool VirtualMachine::truthy(Val v) const {
+    switch (v.tag) {
+        case Tag::Bool: return v.boolean;
+        case Tag::Num: return v.num != 0 && !std::isnan(v.num);
+        case Tag::Str: return !v.str()->text.empty();
+        case Tag::Obj: return true;
+        case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toBoolean();
+        default: return false;
+    }
+}
+
+double VirtualMachine::toNumber(Val v) {
+    switch (v.tag) {
+        case Tag::Num: return v.num;
+        case Tag::Bool: return v.boolean ? 1 : 0;
+        case Tag::Null: return 0;
+        case Tag::Str: return pf::stringToNumber(v.str()->text);
+        case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toNumber();
+        case Tag::Obj:
+            if (v.ref->kind == Kind::Arr) return pf::stringToNumber(toText(v));
+            return std::nan("");
+        default: return std::nan("");
+    }
+}
+
+std::string VirtualMachine::toText(Val v) {
+    switch (v.tag) {
+        case Tag::Undefined: case Tag::Absent: return "undefined";
+        case Tag::Null: return "null";
+        case Tag::Bool: return v.boolean ? "true" : "false";
+        case Tag::Num: return pf::numberToString(v.num);
+        case Tag::Str: return v.str()->text;
+        case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toString();
+        case Tag::Obj:
+            switch (v.ref->kind) {
+                case Kind::Arr: {
+                    std::string out;
+                    auto* a = static_cast<Arr*>(v.ref);
+                    static thread_local int depth = 0;
+                    if (depth > 32) return "";
+                    ++depth;
+                    for (std::size_t i = 0; i < a->items.size(); ++i) {
+                        if (i) out += ',';
+                        if (!a->items[i].isNullish()) out += toText(a->items[i]);
+                    }
+                    --depth;
+                    return out;
+                }
+                case Kind::Fun: case Kind::Native: return "function Function() {}";
+                default: return "[object Object]";
+            }
+    }
+    return "";
+}
+
+std::string_view VirtualMachine::typeName(Val v) const {
+    switch (v.tag) {
+        case Tag::Undefined: case Tag::Absent: return "undefined";
+        case Tag::Null: return "object";
+        case Tag::Bool: return "boolean";
+        case Tag::Num: return "number";
+        case Tag::Str: return "string";
+        case Tag::Host: return static_cast<HostBox*>(v.ref)->value.typeOf();
+        case Tag::Obj: return v.ref->kind == Kind::Fun || v.ref->kind == Kind::Native ? "function" : "object";
+    }
+    return "undefined";
+}
+
+bool VirtualMachine::strictEqual(Val a, Val b) const {
+    if (a.tag == Tag::Absent) a = Val();
+    if (b.tag == Tag::Absent) b = Val();
+    if (a.tag != b.tag) return false;
+    switch (a.tag) {
+        case Tag::Undefined: case Tag::Null: return true;
+        case Tag::Bool: return a.boolean == b.boolean;
+        case Tag::Num: return a.num == b.num;
+        case Tag::Str: return a.ref == b.ref || a.str()->text == b.str()->text;
+        case Tag::Host: return strictEquals(static_cast<HostBox*>(a.ref)->value, static_cast<HostBox*>(b.ref)->value);
+        default: return a.ref == b.ref;
+    }
+}
+
+bool VirtualMachine::looseEqual(Val a, Val b) {
+    if (a.tag == Tag::Absent) a = Val();
+    if (b.tag == Tag::Absent) b = Val();
+    if (a.isNullish() && b.isNullish()) return true;
+    if (a.isNullish() || b.isNullish()) {
+        Val other = a.isNullish() ? b : a;
+        return other.tag == Tag::Host && static_cast<HostBox*>(other.ref)->value.isNullish();
+    }
+    if (a.tag == b.tag && a.tag != Tag::Host) return strictEqual(a, b);
+    if (a.tag == Tag::Host || b.tag == Tag::Host) {
+        if (a.tag == Tag::Host && b.tag == Tag::Host) return strictEqual(a, b);
+        return looseEquals(toHost(a), toHost(b));
+    }
+    if (a.isObj() || b.isObj()) {
+        Val o = a.isObj() ? a : b, p = a.isObj() ? b : a;
+        if (p.isObj()) return false;
+        Val prim = Val::string(newString(toText(o)));
+        return looseEqual(a.isObj() ? prim : a, a.isObj() ? b : prim);
+    }
+    return toNumber(a) == toNumber(b);
+}
+
+Val VirtualMachine::add(Val a, Val b) {
+    if (a.isNum() && b.isNum()) return Val::number(a.num + b.num);
+    auto primitive = [this](Val v) {
+        if (v.isObj() || v.tag == Tag::Host) {
+            if (v.tag == Tag::Host && static_cast<HostBox*>(v.ref)->value.isPrimitive()) return fromHost(static_cast<HostBox*>(v.ref)->value);
+            return Val::string(newString(toText(v)));
+        }
+        return v;
+    };
+    a = primitive(a);
+    b = primitive(b);
+    if (a.isStr() || b.isStr()) return Val::string(newString(toText(a) + toText(b)));
+    return Val::number(toNumber(a) + toNumber(b));
+}
+
+Obj* VirtualMachine::prototypeOf(Fun* fun) {
+    if (Val* p = fun->find(prototypeName_); p && p->isObj()) return p->obj();
+    Obj* proto = newObject();
+    fun->put(prototypeName_, Val::object(proto));
+    return proto;
+}
+
+bool VirtualMachine::instanceOf(Val a, Val b) {
+    if (b.isObj() && b.ref->kind == Kind::Fun) {
+        if (!a.isObj()) return false;
+        Obj* target = prototypeOf(static_cast<Fun*>(b.ref));
+        for (Obj* p = a.obj()->proto; p; p = p->proto)
+            if (p == target) return true;
+        return false;
+    }
+    if (b.tag == Tag::Host) {
+        if (auto cls = static_cast<HostBox*>(b.ref)->value.asHost<ClassValue>()) return cls->isInstance(toHost(a));
+        return false;
+    }
+    fail("VirtualMachine [TypeError] : the right side of instanceof is not a class");
+}
+
+Val VirtualMachine::binary(Op op, Val a, Val b) {
+    auto num = [](double d) { return Val::number(d); };
+    auto compare = [this](Val x, Val y, bool& undef) {
+        if (x.isStr() && y.isStr()) {
+            undef = false;
+            return x.str()->text < y.str()->text;
+        }
+        double p = toNumber(x), q = toNumber(y);
+        undef = std::isnan(p) || std::isnan(q);
+        return p < q;
+    };
+    bool undef = false;
+    switch (op) {
+        case Op::ADD: return add(a, b);
+        case Op::SUB: return num(toNumber(a) - toNumber(b));
+        case Op::MUL: return num(toNumber(a) * toNumber(b));
+        case Op::DIV: return num(toNumber(a) / toNumber(b));
+        case Op::MOD: return num(std::fmod(toNumber(a), toNumber(b)));
+        case Op::AND: return num(pf::toInt32(toNumber(a)) & pf::toInt32(toNumber(b)));
+        case Op::OR: return num(pf::toInt32(toNumber(a)) | pf::toInt32(toNumber(b)));
+        case Op::XOR: return num(pf::toInt32(toNumber(a)) ^ pf::toInt32(toNumber(b)));
+        case Op::LSH:
+            return num(static_cast<std::int32_t>(pf::toUint32(toNumber(a)) << (pf::toUint32(toNumber(b)) & 31)));
+        case Op::RSH: return num(pf::toInt32(toNumber(a)) >> (pf::toUint32(toNumber(b)) & 31));
+        case Op::URSH: return num(pf::toUint32(toNumber(a)) >> (pf::toUint32(toNumber(b)) & 31));
+        case Op::CEQ: return Val::boolean_(looseEqual(a, b));
+        case Op::CNE: return Val::boolean_(!looseEqual(a, b));
+        case Op::CSEQ: return Val::boolean_(strictEqual(a, b));
+        case Op::CSNE: return Val::boolean_(!strictEqual(a, b));
+        case Op::CLT: {
+            bool r = compare(a, b, undef);
+            return Val::boolean_(!undef && r);
+        }
+        case Op::CGT: {
+            bool r = compare(b, a, undef);
+            return Val::boolean_(!undef && r);
+        }
+        case Op::CLE: {
+            bool r = compare(b, a, undef);
+            return Val::boolean_(!undef && !r);
+        }
+        case Op::CGE: {
+            bool r = compare(a, b, undef);
+            return Val::boolean_(!undef && !r);
+        }
+        case Op::INSOF: return Val::boolean_(instanceOf(a, b));
+        default: fail("VirtualMachine [UnknownOperation] : " + std::string(opName(op)));
+    }
+}
+
+Val VirtualMachine::memberOfPrimitive(Val object, Str* key) {
+    if (object.isStr()) {
+        if (key == lengthName_) {
+            std::size_t units = 0;
+            for (const std::string& p : codePoints(object.str()->text)) units += p.size() == 4 ? 2 : 1;
+            return Val::number(static_cast<double>(units));
+        }
+        if (auto index = pf::Array::indexFromKey(key->text)) {
+            auto points = codePoints(object.str()->text);
+            if (*index < points.size()) return Val::string(newString(points[*index]));
+            return Val();
+        }
+        if (Val* v = stringProto_->find(key)) return *v;
+        return Val();
+    }
+    if (object.isNum() || object.tag == Tag::Bool) {
+        if (Val* v = numberProto_->find(key)) return *v;
+        return Val();
+    }
+    fail("VirtualMachine [TypeError] : cannot read \"" + key->text + "\" of " + toText(object));
+}
+
+Val VirtualMachine::getMember(Val object, Val key) {
+    if (object.isObj()) {
+        Obj* o = object.obj();
+        if (o->kind == Kind::Arr && key.isNum()) {
+            auto* a = static_cast<Arr*>(o);
+            double d = key.num;
+            if (d >= 0 && d < static_cast<double>(a->items.size()) && d == std::floor(d)) {
+                Val v = a->items[static_cast<std::size_t>(d)];
+                return v.tag == Tag::Absent ? Val() : v;
+            }
+        }
+        Str* name = key.isStr() ? (key.str()->interned ? key.str() : intern(key.str()->text)) : intern(toText(key));
+        if (o->kind == Kind::Arr) {
+            auto* a = static_cast<Arr*>(o);
+            if (name == lengthName_) return Val::number(static_cast<double>(a->items.size()));
+            if (auto index = pf::Array::indexFromKey(name->text))
+                return *index < a->items.size() ? a->items[*index] : Val();
+        }
+        for (Obj* p = o; p; p = p->proto)
+            if (Val* v = p->find(name)) return *v;
+        return Val();
+    }
+    if (object.tag == Tag::Host) {
+        const pf::Value& host = static_cast<HostBox*>(object.ref)->value;
+        std::string name = toText(key);
+        if (name == "length" && (host.isArray() || host.isString())) return Val::number(static_cast<double>(host.length()));
+        if (key.isNum()) return fromHost(host.get(pf::Value(key.num)));
+        return fromHost(host.get(std::string_view(name)));
+    }
+    Str* name = key.isStr() && key.str()->interned ? key.str() : intern(toText(key));
+    return memberOfPrimitive(object, name);
+}
+
+void VirtualMachine::setMember(Val object, Val key, Val value) {
+    if (value.tag == Tag::Absent) value = Val();
+    if (object.isObj()) {
+        Obj* o = object.obj();
+        if (o->kind == Kind::Arr) {
+            auto* a = static_cast<Arr*>(o);
+            std::optional<std::uint32_t> index;
+            if (key.isNum() && key.num >= 0 && key.num == std::floor(key.num) && key.num < 4294967295.0)
+                index = static_cast<std::uint32_t>(key.num);
+            else if (!key.isNum())
+                index = pf::Array::indexFromKey(toText(key));
+            if (index && *index < a->items.size() + pf::Array::kMaxGrowth) {
+                if (*index >= a->items.size()) a->items.resize(*index + 1);
+                a->items[*index] = value;
+                return;
+            }
+            if (!key.isNum() && toText(key) == "length") {
+                double n = toNumber(value);
+                if (n >= 0 && n <= static_cast<double>(a->items.size() + pf::Array::kMaxGrowth))
+                    a->items.resize(static_cast<std::size_t>(n));
+                return;
+            }
+        }
+        o->put(key.isStr() && key.str()->interned ? key.str() : intern(toText(key)), value);
+        return;
+    }
+    if (object.tag == Tag::Host) {
+        const pf::Value& host = static_cast<HostBox*>(object.ref)->value;
+        if (key.isNum())
+            host.set(pf::Value(key.num), toHost(value));
+        else
+            host.set(std::string_view(toText(key)), toHost(value));
+        return;
+    }
+    fail("VirtualMachine [TypeError] : cannot set \"" + toText(key) + "\" of " + toText(object));
+}
+
+// ----- calls -----
+
+Val VirtualMachine::callHostValue(const pf::Value& callee, const pf::Value& self, std::span<const Val> args) {
+    std::vector<pf::Value> list;
+    list.reserve(args.size());
+    for (const Val& v : args) list.push_back(toHost(v));
+    if (const pf::Fn* fn = callee.asFunction()) return fromHost(fn->call(list));
+    if (auto host = callee.asHost()) {
+        if (auto cls = std::dynamic_pointer_cast<ClassValue>(host)) return fromHost(cls->construct(list));
+        (void)self;
+        return fromHost(host->callMethod("call", list));
+    }
+    fail("VirtualMachine [TypeError] : " + callee.toString() + " is not a function");
+}
+
+Val VirtualMachine::callValue(Val callee, Val self, std::span<const Val> args) {
+    if (callee.isObj()) {
+        switch (callee.ref->kind) {
+            case Kind::Fun: return runFunctionValue(static_cast<Fun*>(callee.ref), self, args, nullptr);
+            case Kind::Native: {
+                RunScope scope(*this);
+                return static_cast<Native*>(callee.ref)->fn(*this, self, args);
+            }
+            default: break;
+        }
+    }
+    if (callee.tag == Tag::Host) {
+        RunScope scope(*this);
+        return callHostValue(static_cast<HostBox*>(callee.ref)->value, toHost(self), args);
+    }
+    fail("VirtualMachine [TypeError] : " + toText(callee) + " is not a function");
+}
+
+Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> args, Obj* constructed) {
+    RunScope scope(*this);
+    if (calls_.size() >= static_cast<std::size_t>(ScriptHost::instance().limits().callDepth))
+        fail("VirtualMachine [CallDepth] : calls nested too deeply");
+    saved_.push_back({programCounter, frame_, scope_, self_, running_, runCoroutineMode, functionDepth_, hostEntry_,
+                      callBase_});
+    Frame* f = newFrame(fun->proto, fun->program, fun->scope);
+    f->args.assign(args.begin(), args.end());
+    calls_.push_back({RecordKind::HostEntry, 0, 0, frame_, scope_, self_, running_, constructed});
+    std::size_t entryIndex = calls_.size() - 1;
+    callBase_ = calls_.size();
+    frame_ = f;
+    scope_ = f;
+    self_ = self.isNullish() ? Val::object(global_) : self;
+    running_ = fun->program;
+    functionDepth_ = 0;
+    hostEntry_ = true;
+    const Proto& proto = running_->protos[static_cast<std::size_t>(fun->proto)];
+    auto restore = [this, entryIndex] {
+        const SavedRun s = saved_.back();
+        saved_.pop_back();
+        if (calls_.size() > entryIndex) calls_.resize(entryIndex);
+        programCounter = s.programCounter;
+        frame_ = s.frame;
+        scope_ = s.scope;
+        self_ = s.self;
+        running_ = s.program;
+        runCoroutineMode = s.coroutineMode;
+        functionDepth_ = s.functionDepth;
+        hostEntry_ = s.hostEntry;
+        callBase_ = s.callBase;
+    };
+    try {
+        programCounter = running_->codeToCell[static_cast<std::size_t>(proto.entry)];
+        runLoop(false);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    Val result = returnValue_;
+    restore();
+    return result;
+}
+
+bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
+                               bool named, Str* name) {
+    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+    if (callee.isObj()) {
+        Obj* o = callee.obj();
+        if (o->kind == Kind::Fun || o->coroutine >= 0) {
+            if (calls_.size() >= callDepthLimit_) fail("VirtualMachine [CallDepth] : calls nested too deeply");
+            bool coroutine = o->kind != Kind::Fun;
+            int protoIndex = coroutine ? o->coroutine : static_cast<Fun*>(o)->proto;
+            const Program* program = coroutine ? o->coroutineProgram : static_cast<Fun*>(o)->program;
+            GcObj* scope = coroutine ? o->coroutineScope : static_cast<Fun*>(o)->scope;
+            Frame* f = newFrame(protoIndex, program, scope);
+            f->args.assign(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+            stack_.resize(base);
+            calls_.push_back({coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot, frame_,
+                              scope_, self_, running_});
+            if (coroutine) {
+                f->parentEnvironment = frame_;
+                fillDynamicScopeVars(f, frame_);
+            } else {
+                ++functionDepth_;
+            }
+            frame_ = f;
+            scope_ = f;
+            self_ = selfGiven ? self : Val::object(global_);
+            running_ = program;
+            pc = program->protos[static_cast<std::size_t>(protoIndex)].entry;
+            return true;
+        }
+    }
+    // A runtime or host function runs at once; its arguments stay on the
+    // stack (where the collector sees them) until it returns.
+    std::vector<Val> args(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+    Val thisValue = selfGiven ? self : Val::object(global_);
+    Val result;
+    if (callee.isObj() && callee.ref->kind == Kind::Native) {
+        result = static_cast<Native*>(callee.ref)->fn(*this, thisValue, args);
+    } else if (callee.tag == Tag::Host) {
+        result = callHostValue(static_cast<HostBox*>(callee.ref)->value, toHost(thisValue), args);
+    } else if (named && callee.isNullish()) {
+        stack_.resize(base);
+        Config::Log("ERROR！！func==null！！id=" + (name ? name->text : std::string()));
+        pc = nextPc;
+        return true;
+    } else {
+        fail("VirtualMachine [TypeError] : " + (name ? name->text : toText(callee)) + " is not a function");
+    }
+    stack_.resize(base);
+    pc = nextPc;
+    if (externalSuspend) {
+        externalSuspend = false;
+        if (runCoroutineMode && functionDepth_ == 0 && !hostEntry_) {
+            suspendedCall_ = {frame_, resultSlot};
+            returnSuspendTarget = resultSlot;
+            return false;
+        }
+    }
+    frame_->slots[static_cast<std::size_t>(resultSlot)] = result;
+    return true;
+}
+
+// ----- running -----
+
+bool VirtualMachine::execute(const pf::Value& returningValue) {
+    RunScope scope(*this);
+    if (suspendedCall_.frame) {
+        suspendedCall_.frame->slots[static_cast<std::size_t>(suspendedCall_.slot)] = fromHost(returningValue);
+        Config::Log("updating with returningValue");
+        suspendedCall_ = {};
+        returnSuspendTarget = -1;
+    }
+    bool suspended;
+    try {
+        suspended = runLoop(true);
+    } catch (...) {
+        // A failed coroutine gives the frame of before back, as its end would.
+        for (std::size_t i = callBase_; i < calls_.size(); ++i)
+            if (calls_[i].kind == RecordKind::CoroutineBase) {
+                frame_ = calls_[i].frame;
+                scope_ = calls_[i].scope;
+                self_ = calls_[i].self;
+                running_ = calls_[i].program;
+                programCounter = calls_[i].returnPc;
+                break;
+            }
+        calls_.resize(std::min(calls_.size(), callBase_));
+        functionDepth_ = 0;
+        runCoroutineMode = false;
+        stack_.clear();
+        throw;
+    }
+    frame_->slots[0] = Val();
+    if (!suspended) runCoroutineMode = false;
+    return suspended;
+}
+
+bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms) {
+    RunScope scope(*this);
+    Val* found = global_->find(intern(name));
+    if (!found || !found->isObj() || found->obj()->coroutine < 0)
+        fail("VirtualMachine [TypeError] : " + std::string(name) + " is not a coroutine");
+    Obj* coroutine = found->obj();
+    if (hostDepth_ == 1 && !calls_.empty()) {
+        // A coroutine still suspended is given up: its caller's state returns.
+        for (const CallRecord& r : calls_)
+            if (r.kind == RecordKind::CoroutineBase) {
+                frame_ = r.frame;
+                scope_ = r.scope;
+                self_ = r.self;
+                running_ = r.program;
+                programCounter = r.returnPc;
+                break;
+            }
+        calls_.clear();
+        functionDepth_ = 0;
+        suspendedCall_ = {};
+        returnSuspendTarget = -1;
+    }
+    runCoroutineMode = true;
+    calls_.push_back({RecordKind::CoroutineBase, programCounter, 0, frame_, scope_, self_, running_});
+    Frame* f = newFrame(coroutine->coroutine, coroutine->coroutineProgram, coroutine->coroutineScope);
+    if (parms.isArray())
+        for (const pf::Value& v : parms.asArray()->items()) f->args.push_back(fromHost(v));
+    f->parentEnvironment = frame_;
+    fillDynamicScopeVars(f, frame_);
+    frame_ = f;
+    scope_ = f;
+    self_ = Val::object(newObject());
+    running_ = coroutine->coroutineProgram;
+    const Proto& proto = running_->protos[static_cast<std::size_t>(coroutine->coroutine)];
+    programCounter = running_->codeToCell[static_cast<std::size_t>(proto.entry)];
+    return execute();
+}
+
+bool VirtualMachine::runLoop(bool resumed) {
+    (void)resumed;
+    int start = programCounter >= 0 && static_cast<std::size_t>(programCounter) < running_->cellToCode.size()
+                    ? running_->cellToCode[static_cast<std::size_t>(programCounter)]
+                    : -1;
+    if (start < 0) fail("VirtualMachine [UnknownOperation] : no instruction at pc" + std::to_string(programCounter));
+    int pc = start;
+    const std::int32_t* code = running_->code.data();
+    const Val* K = running_->constants.data();
+    Val* R = frame_->slots.data();
+    auto reload = [&] {
+        code = running_->code.data();
+        K = running_->constants.data();
+        R = frame_->slots.data();
+    };
+    auto leave = [&](int at) { programCounter = running_->codeToCell[static_cast<std::size_t>(at)]; };
+#define V(k) (code[pc + (k)] >= 0 ? R[code[pc + (k)]] : K[-1 - code[pc + (k)]])
+#define OUT(k) R[code[pc + (k)]]
+#define NAME(k) K[code[pc + (k)]].str()
+    while (true) {
+        if (--stepsLeft_ < 0) [[unlikely]] {
+            stepsLeft_ = 0;
+            leave(pc);
+            fail("VirtualMachine [StepLimit] : the script ran past its step budget");
+        }
+        switch (code[pc]) {
+            case END:
+                leave(pc);
+                return false;
+            case kOp(Op::NOP): pc += 1; break;
+            case kOp(Op::SPD):
+                if (functionDepth_ == 0 && !hostEntry_) {
+                    leave(pc + 1);
+                    return true;
+                }
+                pc += 1;
+                break;
+            case kOp(Op::JMP):
+                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                pc = code[pc + 1];
+                break;
+            case kOp(Op::IF): pc = truthy(V(1)) ? pc + 3 : code[pc + 2]; break;
+            case kOp(Op::NIF): pc = truthy(V(1)) ? code[pc + 2] : pc + 3; break;
+            case kOp(Op::CALL): {
+                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                Str* name = NAME(1);
+                Val* found = findBinding(name);
+                Val callee = found ? *found : Val();
+                int next = pc + 4;
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, next, true, name)) {
+                    leave(pc);
+                    return true;
+                }
+                reload();
+                break;
+            }
+            case CALLLS:
+            case CALLLN: {
+                Val callee;
+                Str* name = nullptr;
+                if (code[pc] == CALLLS) {
+                    callee = R[code[pc + 1]];
+                } else {
+                    name = NAME(1);
+                    Val* found = findOwn(scope_, name);
+                    callee = found ? *found : Val();
+                }
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, name)) {
+                    leave(pc);
+                    return true;
+                }
+                reload();
+                break;
+            }
+            case kOp(Op::CALLM): {
+                Val object = V(1), key = V(2);
+                int argc = code[pc + 3], result = code[pc + 4];
+                Val callee;
+                bool selfGiven = true;
+                if (object.tag == Tag::Host && static_cast<HostBox*>(object.ref)->value.isHost()) {
+                    // A host object answers calls by name itself.
+                    auto host = static_cast<HostBox*>(object.ref)->value.asHost();
+                    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+                    std::vector<pf::Value> args;
+                    for (std::size_t i = base; i < stack_.size(); ++i) args.push_back(toHost(stack_[i]));
+                    Val value = fromHost(host->callMethod(toText(key), args));
+                    stack_.resize(base);
+                    pc += 5;
+                    if (externalSuspend) {
+                        externalSuspend = false;
+                        if (runCoroutineMode && functionDepth_ == 0 && !hostEntry_) {
+                            suspendedCall_ = {frame_, result};
+                            returnSuspendTarget = result;
+                            leave(pc);
+                            return true;
+                        }
+                    }
+                    R[result] = value;
+                    break;
+                }
+                if (object.isNullish()) fail("VirtualMachine [TypeError] : cannot call \"" + toText(key) + "\" of " + toText(object));
+                callee = getMember(object, key);
+                if (callee.isNullish()) {
+                    Str* name = key.isStr() && key.str()->interned ? key.str() : intern(toText(key));
+                    Val* g = global_->find(name);
+                    callee = g ? *g : Val();
+                    selfGiven = false;
+                }
+                if (!startCall(callee, object, selfGiven, argc, result, pc, pc + 5, false,
+                               key.isStr() ? key.str() : nullptr)) {
+                    leave(pc);
+                    return true;
+                }
+                reload();
+                break;
+            }
+            case kOp(Op::CALLF): {
+                Val callee = V(1);
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, nullptr)) {
+                    leave(pc);
+                    return true;
+                }
+                reload();
+                break;
+            }
+            case kOp(Op::RET): {
+                Val v = V(1);
+                if (v.tag == Tag::Absent) v = Val();
+                returnValue_ = v;
+                if (calls_.size() <= callBase_) {
+                    // A return with no call of this run to go back to.
+                    if (hostEntry_ && !calls_.empty() && calls_.back().kind == RecordKind::HostEntry) calls_.pop_back();
+                    releaseFrame(frame_);
+                    return false;
+                }
+                CallRecord rec = calls_.back();
+                if (rec.kind != RecordKind::Function && rec.kind != RecordKind::Construct)
+                    fail("VirtualMachine [UnknownOperation] : RET at pc" + std::to_string(running_->codeToCell[static_cast<std::size_t>(pc)]));
+                calls_.pop_back();
+                releaseFrame(frame_);
+                --functionDepth_;
+                frame_ = rec.frame;
+                scope_ = rec.scope;
+                self_ = rec.self;
+                running_ = rec.program;
+                reload();
+                if (rec.kind == RecordKind::Construct && !(v.isObj() || v.tag == Tag::Host)) v = Val::object(rec.constructed);
+                R[rec.resultSlot] = v;
+                pc = rec.returnPc;
+                break;
+            }
+            case kOp(Op::CRET): {
+                Val v = V(1);
+                if (v.tag == Tag::Absent) v = Val();
+                if (calls_.size() <= callBase_) fail("VirtualMachine [UnknownOperation] : CRET without a coroutine");
+                CallRecord rec = calls_.back();
+                calls_.pop_back();
+                releaseFrame(frame_);
+                frame_ = rec.frame;
+                scope_ = rec.scope;
+                self_ = rec.self;
+                running_ = rec.program;
+                if (rec.kind == RecordKind::CoroutineBase) {
+                    programCounter = rec.returnPc;
+                    runCoroutineMode = false;
+                    return false;
+                }
+                if (rec.kind != RecordKind::Coroutine) fail("VirtualMachine [UnknownOperation] : CRET outside a coroutine");
+                reload();
+                R[rec.resultSlot] = v;
+                pc = rec.returnPc;
+                break;
+            }
+            case kOp(Op::FUNC):
+            case kOp(Op::COR): {
+                if (scope_->kind == Kind::Frame) capture(static_cast<Frame*>(scope_));
+                else capture(frame_);
+                Val made;
+                if (code[pc] == kOp(Op::FUNC)) {
+                    Fun* f = allocate<Fun>();
+                    f->proto = code[pc + 2];
+                    f->program = running_;
+                    f->scope = scope_;
+                    made = Val::object(f);
+                } else {
+                    Obj* o = newObject();
+                    o->coroutine = code[pc + 2];
+                    o->coroutineProgram = running_;
+                    o->coroutineScope = scope_;
+                    o->put(intern("__entryPoint"),
+                           Val::number(running_->codeToCell[static_cast<std::size_t>(
+                               running_->protos[static_cast<std::size_t>(code[pc + 2])].entry)]));
+                    made = Val::object(o);
+                }
+                OUT(3) = made;
+                pc = code[pc + 1];
+                break;
+            }
+            case kOp(Op::ARG): {
+                std::size_t i = static_cast<std::size_t>(code[pc + 1]);
+                R[code[pc + 2]] = i < frame_->args.size() ? frame_->args[i] : Val();
+                pc += 3;
+                break;
+            }
+            case ARGN: {
+                std::size_t i = static_cast<std::size_t>(code[pc + 1]);
+                setOwn(frame_, NAME(2), i < frame_->args.size() ? frame_->args[i] : Val());
+                pc += 3;
+                break;
+            }
+            case kOp(Op::PUSH): {
+                Val v = V(1);
+                stack_.push_back(v.tag == Tag::Absent ? Val() : v);
+                pc += 2;
+                break;
+            }
+            case kOp(Op::POP):
+                if (stack_.empty()) fail("VirtualMachine [UnknownOperation] : POP of an empty stack");
+                OUT(1) = stack_.back();
+                stack_.pop_back();
+                pc += 2;
+                break;
+            case kOp(Op::WITH): {
+                Val o = V(1);
+                if (!o.isObj()) fail("VirtualMachine [TypeError] : with needs an object");
+                if (scope_->kind == Kind::Frame) capture(static_cast<Frame*>(scope_));
+                else capture(frame_);
+                o.obj()->withParent = scope_;
+                scope_ = o.ref;
+                pc += 2;
+                break;
+            }
+            case kOp(Op::EWITH):
+                if (scope_->kind != Kind::Frame && scope_ != global_ && static_cast<Obj*>(scope_)->withParent)
+                    scope_ = static_cast<Obj*>(scope_)->withParent;
+                pc += 1;
+                break;
+            case kOp(Op::LIT): {
+                Val v = V(1);
+                OUT(2) = v.tag == Tag::Absent ? Val() : v;
+                pc += 3;
+                break;
+            }
+            case kOp(Op::DUP): {
+                Val v = V(1);
+                if (v.tag == Tag::Absent) v = Val();
+                OUT(2) = v;
+                OUT(3) = v;
+                pc += 4;
+                break;
+            }
+            case kOp(Op::THIS): OUT(1) = self_; pc += 2; break;
+            case kOp(Op::ARRAY): {
+                std::size_t n = static_cast<std::size_t>(code[pc + 1]);
+                if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : ARRAY past the stack");
+                Arr* a = newArray();
+                a->items.assign(stack_.end() - static_cast<std::ptrdiff_t>(n), stack_.end());
+                stack_.resize(stack_.size() - n);
+                OUT(2) = Val::object(a);
+                pc += 3;
+                break;
+            }
+            case kOp(Op::OBJ): {
+                std::size_t n = static_cast<std::size_t>(code[pc + 1]) * 2;
+                if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : OBJ past the stack");
+                Obj* o = newObject();
+                for (std::size_t i = stack_.size() - n; i < stack_.size(); i += 2) {
+                    Str* key = stack_[i].isStr() && stack_[i].str()->interned ? stack_[i].str() : intern(toText(stack_[i]));
+                    if (!o->find(key)) o->put(key, stack_[i + 1]);
+                }
+                stack_.resize(stack_.size() - n);
+                OUT(2) = Val::object(o);
+                pc += 3;
+                break;
+            }
+            case GETLS: {
+                Val v = R[code[pc + 1]];
+                OUT(2) = v.tag == Tag::Absent ? Val() : v;
+                pc += 3;
+                break;
+            }
+            case GETLN: {
+                Val* v = findOwn(scope_, NAME(1));
+                OUT(2) = v ? *v : Val();
+                pc += 3;
+                break;
+            }
+            case SETLS: {
+                Val v = V(2);
+                if (v.tag == Tag::Absent) v = Val();
+                R[code[pc + 1]] = v;
+                OUT(3) = v;
+                pc += 4;
+                break;
+            }
+            case SETLN: {
+                Val v = V(2);
+                setOwn(scope_, NAME(1), v);
+                OUT(3) = v;
+                pc += 4;
+                break;
+            }
+            case kOp(Op::GET): {
+                Val* v = findBinding(NAME(1));
+                OUT(2) = v ? *v : Val();
+                pc += 3;
+                break;
+            }
+            case kOp(Op::SET): {
+                Val v = V(2);
+                if (v.tag == Tag::Absent) v = Val();
+                if (Val* b = findBinding(NAME(1)))
+                    *b = v;
+                else
+                    global_->put(NAME(1), v);
+                OUT(3) = v;
+                pc += 4;
+                break;
+            }
+            case kOp(Op::GETM): {
+                Val v = getMember(V(1), V(2));
+                R[code[pc + 3]] = v;
+                pc += 4;
+                break;
+            }
+            case GETMVS:
+            case GETMVN:
+            case kOp(Op::GETMV): {
+                Val key;
+                if (code[pc] == GETMVS) {
+                    key = R[code[pc + 2]];
+                } else {
+                    Val* found = code[pc] == GETMVN ? findOwn(scope_, NAME(2)) : findBinding(NAME(2));
+                    key = found ? *found : Val();
+                }
+                Val v = getMember(V(1), key);
+                R[code[pc + 3]] = v;
+                pc += 4;
+                break;
+            }
+            case kOp(Op::SETM): {
+                Val v = V(3);
+                setMember(V(1), V(2), v);
+                OUT(4) = v;
+                pc += 5;
+                break;
+            }
+            case kOp(Op::NEW): {
+                Val ctor = V(1);
+                int argc = code[pc + 2], result = code[pc + 3];
+                if (ctor.isObj() && ctor.ref->kind == Kind::Fun) {
+                    auto* fun = static_cast<Fun*>(ctor.ref);
+                    Obj* made = newObject();
+                    made->proto = prototypeOf(fun);
+                    int next = pc + 4;
+                    startCall(ctor, Val::object(made), true, argc, result, pc, next, false, nullptr);
+                    calls_.back().kind = RecordKind::Construct;
+                    calls_.back().constructed = made;
+                    reload();
+                    break;
+                }
+                if (ctor.tag == Tag::Host || (ctor.isObj() && ctor.ref->kind == Kind::Native)) {
+                    int next = pc + 4;
+                    if (!startCall(ctor, Val(), false, argc, result, pc, next, false, nullptr)) {
+                        leave(pc);
+                        return true;
+                    }
+                    reload();
+                    break;
+                }
+                fail("VirtualMachine [TypeError] : new of " + toText(ctor) + ", which is not a function");
+            }
+            case kOp(Op::DEL): {
+                Str* name = intern(toText(V(1)));
+                bool deleted = false;
+                for (GcObj* s = scope_; s; s = parentScope(s))
+                    if (findOwn(s, name)) {
+                        deleted = deleteOwn(s, name);
+                        break;
+                    }
+                OUT(2) = Val::boolean_(deleted);
+                pc += 3;
+                break;
+            }
+            case DELLS: {
+                bool had = R[code[pc + 1]].tag != Tag::Absent;
+                R[code[pc + 1]] = Val::absent();
+                OUT(2) = Val::boolean_(had);
+                pc += 3;
+                break;
+            }
+            case DELLN: OUT(2) = Val::boolean_(deleteOwn(scope_, NAME(1))); pc += 3; break;
+            case kOp(Op::DELM): {
+                Val object = V(1), key = V(2);
+                bool deleted = false;
+                if (object.isObj()) {
+                    if (object.ref->kind == Kind::Arr && key.isNum()) {
+                        auto* a = static_cast<Arr*>(object.ref);
+                        if (key.num >= 0 && key.num < static_cast<double>(a->items.size())) {
+                            a->items[static_cast<std::size_t>(key.num)] = Val();
+                            deleted = true;
+                        }
+                    } else {
+                        deleted = object.obj()->erase(intern(toText(key)));
+                    }
+                } else if (object.tag == Tag::Host) {
+                    deleted = static_cast<HostBox*>(object.ref)->value.remove(toHost(key));
+                }
+                OUT(3) = Val::boolean_(deleted);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::ADD): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::SUB): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num - b.num) : binary(Op::SUB, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::MUL): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num * b.num) : binary(Op::MUL, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::CLT): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::boolean_(a.num < b.num) : binary(Op::CLT, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::CGT): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::boolean_(a.num > b.num) : binary(Op::CGT, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::CLE): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::boolean_(a.num <= b.num) : binary(Op::CLE, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::CGE): {
+                Val a = V(1), b = V(2);
+                OUT(3) = (a.isNum() && b.isNum()) ? Val::boolean_(a.num >= b.num) : binary(Op::CGE, a, b);
+                pc += 4;
+                break;
+            }
+            case kOp(Op::DIV): case kOp(Op::MOD): case kOp(Op::AND): case kOp(Op::OR): case kOp(Op::XOR):
+            case kOp(Op::LSH): case kOp(Op::RSH): case kOp(Op::URSH): case kOp(Op::CEQ): case kOp(Op::CNE):
+            case kOp(Op::CSEQ): case kOp(Op::CSNE): case kOp(Op::INSOF): {
+                Val v = binary(static_cast<Op>(code[pc]), V(1), V(2));
+                R[code[pc + 3]] = v;
+                pc += 4;
+                break;
+            }
+            case kOp(Op::NOT): OUT(2) = Val::number(~pf::toInt32(toNumber(V(1)))); pc += 3; break;
+            case kOp(Op::LNOT): OUT(2) = Val::boolean_(!truthy(V(1))); pc += 3; break;
+            case kOp(Op::INC):
+            case kOp(Op::DEC): {
+                Val a = V(1);
+                double step = code[pc] == kOp(Op::INC) ? 1 : -1;
+                Val v = a.isNum() ? Val::number(a.num + step)
+                                  : (step > 0 ? add(a, Val::number(1)) : Val::number(toNumber(a) - 1));
+                R[code[pc + 2]] = v;
+                pc += 3;
+                break;
+            }
+            case kOp(Op::TYPEOF): {
+                Val v = Val::string(intern(typeName(V(1))));
+                R[code[pc + 2]] = v;
+                pc += 3;
+                break;
+            }
+            case kOp(Op::NUM): OUT(2) = Val::number(toNumber(V(1))); pc += 3; break;
+            case kOp(Op::STR): {
+                Val v = Val::string(newString(toText(V(1))));
+                R[code[pc + 2]] = v;
+                pc += 3;
+                break;
+            }
+            default:
+                fail("VirtualMachine [UnknownOperation] : " + std::to_string(code[pc]) + " at pc" + std::to_string(pc));
+        }
+    }
+#undef V
+#undef OUT
+#undef NAME
+}
+
+// ----- the host boundary -----
+
+pf::Fn VirtualMachine::hostFunction(GcObj* callee) {
+    auto found = hostFunctions_.find(callee);
+    if (found != hostFunctions_.end()) return found->second;
+    std::weak_ptr<bool> alive = alive_;
+    pf::Fn fn = pf::Fn::variadic([this, alive, callee](std::span<const pf::Value> args) -> pf::Value {
+        if (alive.expired() || !*alive.lock()) return pf::Value::undefined();
+        std::vector<Val> list;
+        list.reserve(args.size());
+        for (const pf::Value& a : args) list.push_back(fromHost(a));
+        return toHost(callValue(Val::object(callee), Val::object(global_), list));
+    });
+    hostFunctions_.emplace(callee, fn);
+    return fn;
+}
+
+pf::Value VirtualMachine::toHostDeep(Val v, std::unordered_map<GcObj*, pf::Value>& seen, int depth) {
+    switch (v.tag) {
+        case Tag::Undefined: case Tag::Absent: return pf::Value::undefined();
+        case Tag::Null: return pf::Value::null();
+        case Tag::Bool: return pf::Value(v.boolean);
+        case Tag::Num: return pf::Value(v.num);
+        case Tag::Str: return pf::Value(v.str()->text);
+        case Tag::Host: return static_cast<HostBox*>(v.ref)->value;
+        case Tag::Obj: break;
+    }
+    if (v.ref->kind == Kind::Fun || v.ref->kind == Kind::Native) return pf::Value(hostFunction(v.ref));
+    if (auto found = seen.find(v.ref); found != seen.end()) return found->second;
+    if (depth > pf::Json::kMaxDepth) return pf::Value::null();
+    if (v.ref->kind == Kind::Arr) {
+        auto out = std::make_shared<pf::Array>();
+        pf::Value result(out);
+        seen.emplace(v.ref, result);
+        for (const Val& item : static_cast<Arr*>(v.ref)->items) out->push(toHostDeep(item, seen, depth + 1));
+        return result;
+    }
+    auto out = std::make_shared<pf::Object>();
+    pf::Value result(out);
+    seen.emplace(v.ref, result);
+    for (const auto& [key, value] : v.obj()->props) out->set(key->text, toHostDeep(value, seen, depth + 1));
+    return result;
+}
+
+pf::Value VirtualMachine::toHost(Val v) {
+    std::unordered_map<GcObj*, pf::Value> seen;
+    return toHostDeep(v, seen, 0);
+}
+
+Val VirtualMachine::fromHost(const pf::Value& v) {
+    switch (v.kind()) {
+        case pf::Kind::Undefined: return Val();
+        case pf::Kind::Null: return Val::null();
+        case pf::Kind::Boolean: return Val::boolean_(v.toBoolean());
+        case pf::Kind::Int:
+        case pf::Kind::Number: return Val::number(v.toNumber());
+        case pf::Kind::String: return Val::string(newString(*v.asStringPtr()));
+        default: return Val::host(allocate<HostBox>(v));
+    }
+}
+
+bool VirtualMachine::isCallable(const pf::Value& value) {
+    if (value.isFunction()) return true;
+    auto host = value.asHost();
+    return host && host->typeOf() == "function";
+}
+
+pf::Value VirtualMachine::getGlobal(std::string_view name) {
+    Val* v = global_->find(intern(name));
+    return v ? toHost(*v) : pf::Value::undefined();
+}
+
+bool VirtualMachine::hasGlobal(std::string_view name) { return global_->find(intern(name)) != nullptr; }
+
+void VirtualMachine::setGlobal(std::string_view name, const pf::Value& value) {
+    global_->put(intern(name), fromHost(value));
+}
+
+void VirtualMachine::deleteGlobal(std::string_view name) { global_->erase(intern(name)); }
+
+std::vector<std::string> VirtualMachine::globalNames() {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : global_->props) names.push_back(key->text);
+    return names;
+}
+
+pf::Value VirtualMachine::getLocal(std::string_view name) {
+    Val* v = findOwn(scope_, intern(name));
+    return v ? toHost(*v) : pf::Value::undefined();
+}
+
+pf::Value VirtualMachine::call(const pf::Value& function, const pf::Value& self, std::span<const pf::Value> args) {
+    RunScope scope(*this);
+    Val callee = fromHost(function);
+    // A function of this machine comes back as the host function made for
+    // it; call the script function itself.
+    if (callee.tag == Tag::Host) {
+        if (const pf::Fn* fn = function.asFunction())
+            for (const auto& [object, known] : hostFunctions_)
+                if (known == *fn) callee = Val::object(object);
+    }
+    std::vector<Val> list;
+    for (const pf::Value& a : args) list.push_back(fromHost(a));
+    Val receiver = self.isNullish() ? Val::object(global_) : fromHost(self);
+    return toHost(callValue(callee, receiver, list));
+}
+
+std::optional<pf::Value> VirtualMachine::callGlobal(std::string_view name, std::span<const pf::Value> args) {
+    RunScope scope(*this);
+    Val* found = global_->find(intern(name));
+    if (!found) return std::nullopt;
+    Val callee = *found;
+    bool callable = (callee.isObj() && (callee.ref->kind == Kind::Fun || callee.ref->kind == Kind::Native)) ||
+                    (callee.tag == Tag::Host && isCallable(static_cast<HostBox*>(callee.ref)->value));
+    if (!callable) return std::nullopt;
+    std::vector<Val> list;
+    for (const pf::Value& a : args) list.push_back(fromHost(a));
+    return toHost(callValue(callee, Val::object(global_), list));
+}
+
+// ----- the runtime's own functions -----
+
+namespace {
+
+Val arg(std::span<const Val> args, std::size_t i) { return i < args.size() ? args[i] : Val(); }
+
+}  // namespace
+
+void VirtualMachine::installBuiltins() {
+    arrayProto_ = newObject();
+    stringProto_ = newObject();
+    numberProto_ = newObject();
+    auto method = [this](Obj* target, std::string_view name, vm::NativeFn fn) {
+        target->put(intern(name), Val::object(newNative(std::move(fn))));
+    };
+    auto array = [](Val self) -> Arr* {
+        if (!self.isObj() || self.ref->kind != Kind::Arr) return nullptr;
+        return static_cast<Arr*>(self.ref);
+    };
+    method(arrayProto_, "push", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        if (!a) return Val();
+        for (const Val& v : args) a->items.push_back(v);
+        return Val::number(static_cast<double>(a->items.size()));
+    });
+    method(arrayProto_, "pop", [array](VirtualMachine&, Val self, std::span<const Val>) {
+        Arr* a = array(self);
+        if (!a || a->items.empty()) return Val();
+        Val v = a->items.back();
+        a->items.pop_back();
+        return v;
+    });
+    method(arrayProto_, "shift", [array](VirtualMachine&, Val self, std::span<const Val>) {
+        Arr* a = array(self);
+        if (!a || a->items.empty()) return Val();
+        Val v = a->items.front();
+        a->items.erase(a->items.begin());
+        return v;
+    });
+    method(arrayProto_, "unshift", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        if (!a) return Val();
+        a->items.insert(a->items.begin(), args.begin(), args.end());
+        return Val::number(static_cast<double>(a->items.size()));
+    });
+    method(arrayProto_, "join", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        if (!a) return Val();
+        std::string separator = arg(args, 0).isNullish() ? "," : m.toText(arg(args, 0));
+        std::string out;
+        for (std::size_t i = 0; i < a->items.size(); ++i) {
+            if (i) out += separator;
+            if (!a->items[i].isNullish()) out += m.toText(a->items[i]);
+        }
+        return Val::string(m.newString(out));
+    });
+    method(arrayProto_, "indexOf", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        if (!a) return Val::number(-1);
+        for (std::size_t i = 0; i < a->items.size(); ++i)
+            if (m.strictEqual(a->items[i], arg(args, 0))) return Val::number(static_cast<double>(i));
+        return Val::number(-1);
+    });
+    method(arrayProto_, "slice", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        Arr* out = m.newArray();
+        if (!a) return Val::object(out);
+        double size = static_cast<double>(a->items.size());
+        auto clampIndex = [size](double d) { return d < 0 ? std::max(0.0, size + d) : std::min(d, size); };
+        double from = arg(args, 0).isNullish() ? 0 : clampIndex(std::trunc(m.toNumber(arg(args, 0))));
+        double to = arg(args, 1).isNullish() ? size : clampIndex(std::trunc(m.toNumber(arg(args, 1))));
+        for (double i = from; i < to; ++i) out->items.push_back(a->items[static_cast<std::size_t>(i)]);
+        return Val::object(out);
+    });
+    method(arrayProto_, "splice", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* a = array(self);
+        Arr* out = m.newArray();
+        if (!a) return Val::object(out);
+        double size = static_cast<double>(a->items.size());
+        double start = std::trunc(m.toNumber(arg(args, 0)));
+        if (std::isnan(start)) start = 0;
+        start = start < 0 ? std::max(0.0, size + start) : std::min(start, size);
+        double count = args.size() < 2 ? size - start : std::trunc(m.toNumber(args[1]));
+        if (std::isnan(count) || count < 0) count = 0;
+        count = std::min(count, size - start);
+        auto first = a->items.begin() + static_cast<std::ptrdiff_t>(start);
+        out->items.assign(first, first + static_cast<std::ptrdiff_t>(count));
+        a->items.erase(first, first + static_cast<std::ptrdiff_t>(count));
+        if (args.size() > 2)
+            a->items.insert(a->items.begin() + static_cast<std::ptrdiff_t>(start), args.begin() + 2, args.end());
+        return Val::object(out);
+    });
+    method(arrayProto_, "concat", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* out = m.newArray();
+        if (Arr* a = array(self)) out->items = a->items;
+        for (const Val& v : args) {
+            if (Arr* other = array(v))
+                out->items.insert(out->items.end(), other->items.begin(), other->items.end());
+            else
+                out->items.push_back(v);
+        }
+        return Val::object(out);
+    });
+    method(arrayProto_, "reverse", [array](VirtualMachine&, Val self, std::span<const Val>) {
+        if (Arr* a = array(self)) std::reverse(a->items.begin(), a->items.end());
+        return self;
+    });
+
+    auto text = [](VirtualMachine& m, Val self) { return m.toText(self); };
+    method(stringProto_, "charAt", [text](VirtualMachine& m, Val self, std::span<const Val> args) {
+        auto points = codePoints(text(m, self));
+        double i = m.toNumber(arg(args, 0));
+        if (std::isnan(i)) i = 0;
+        if (i < 0 || i >= static_cast<double>(points.size())) return Val::string(m.intern(""));
+        return Val::string(m.newString(points[static_cast<std::size_t>(i)]));
+    });
+    method(stringProto_, "charCodeAt", [text](VirtualMachine& m, Val self, std::span<const Val> args) {
+        std::u16string units;
+        for (const std::string& p : codePoints(text(m, self))) {
+            unsigned char c = static_cast<unsigned char>(p[0]);
+            std::uint32_t cp = c;
+            if (p.size() == 2) cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            if (p.size() == 3) cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (p.size() == 4) cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (cp >= 0x10000) {
+                units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+                units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            } else {
+                units.push_back(static_cast<char16_t>(cp));
+            }
+        }
+        double i = m.toNumber(arg(args, 0));
+        if (std::isnan(i)) i = 0;
+        if (i < 0 || i >= static_cast<double>(units.size())) return Val::number(std::nan(""));
+        return Val::number(units[static_cast<std::size_t>(i)]);
+    });
+    method(stringProto_, "indexOf", [text](VirtualMachine& m, Val self, std::span<const Val> args) {
+        auto hay = codePoints(text(m, self));
+        std::string all = text(m, self), needle = m.toText(arg(args, 0));
+        std::size_t at = all.find(needle);
+        if (at == std::string::npos) return Val::number(-1);
+        return Val::number(static_cast<double>(codePoints(all.substr(0, at)).size()));
+    });
+    auto sub = [text](VirtualMachine& m, Val self, double from, double to) {
+        auto points = codePoints(text(m, self));
+        double size = static_cast<double>(points.size());
+        from = std::clamp(std::isnan(from) ? 0 : from, 0.0, size);
+        to = std::clamp(std::isnan(to) ? 0 : to, 0.0, size);
+        if (from > to) std::swap(from, to);
+        return Val::string(m.newString(joinPoints(points, static_cast<std::size_t>(from), static_cast<std::size_t>(to))));
+    };
+    method(stringProto_, "substring", [sub](VirtualMachine& m, Val self, std::span<const Val> args) {
+        double to = arg(args, 1).isNullish() ? std::numeric_limits<double>::infinity() : m.toNumber(args[1]);
+        return sub(m, self, m.toNumber(arg(args, 0)), to);
+    });
+    method(stringProto_, "substr", [sub, text](VirtualMachine& m, Val self, std::span<const Val> args) {
+        double size = static_cast<double>(codePoints(text(m, self)).size());
+        double from = m.toNumber(arg(args, 0));
+        if (std::isnan(from)) from = 0;
+        if (from < 0) from = std::max(0.0, size + from);
+        double length = arg(args, 1).isNullish() ? size : m.toNumber(args[1]);
+        return sub(m, self, from, from + std::max(0.0, length));
+    });
+    method(stringProto_, "split", [text](VirtualMachine& m, Val self, std::span<const Val> args) {
+        Arr* out = m.newArray();
+        std::string all = text(m, self);
+        if (arg(args, 0).isNullish()) {
+            out->items.push_back(Val::string(m.newString(all)));
+            return Val::object(out);
+        }
+        std::string separator = m.toText(args[0]);
+        if (separator.empty()) {
+            for (const std::string& p : codePoints(all)) out->items.push_back(Val::string(m.newString(p)));
+            return Val::object(out);
+        }
+        std::size_t start = 0;
+        while (true) {
+            std::size_t at = all.find(separator, start);
+            out->items.push_back(Val::string(m.newString(all.substr(start, at - start))));
+            if (at == std::string::npos) break;
+            start = at + separator.size();
+        }
+        return Val::object(out);
+    });
+    method(stringProto_, "toUpperCase", [text](VirtualMachine& m, Val self, std::span<const Val>) {
+        std::string s = text(m, self);
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return Val::string(m.newString(s));
+    });
+    method(stringProto_, "toLowerCase", [text](VirtualMachine& m, Val self, std::span<const Val>) {
+        std::string s = text(m, self);
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return Val::string(m.newString(s));
+    });
+    auto toStringMethod = [text](VirtualMachine& m, Val self, std::span<const Val>) {
+        return Val::string(m.newString(text(m, self)));
+    };
+    method(stringProto_, "toString", toStringMethod);
+    method(numberProto_, "toString", toStringMethod);
+    method(numberProto_, "toFixed", [](VirtualMachine& m, Val self, std::span<const Val> args) {
+        double digits = std::clamp(m.toNumber(arg(args, 0)), 0.0, 20.0);
+        if (std::isnan(digits)) digits = 0;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(digits), m.toNumber(self));
+        return Val::string(m.newString(buffer));
+    });
+}
+
+void VirtualMachine::installRuntimeGlobals() {
+    Obj* math = newObject();
+    auto fn = [this, math](std::string_view name, double (*f)(double)) {
+        math->put(intern(name), Val::object(newNative([f](VirtualMachine& m, Val, std::span<const Val> args) {
+            return Val::number(f(m.toNumber(arg(args, 0))));
+        })));
+    };
+    fn("abs", [](double x) { return std::fabs(x); });
+    fn("floor", [](double x) { return std::floor(x); });
+    fn("ceil", [](double x) { return std::ceil(x); });
+    fn("round", [](double x) { return std::floor(x + 0.5); });
+    fn("sqrt", [](double x) { return std::sqrt(x); });
+    fn("sin", [](double x) { return std::sin(x); });
+    fn("cos", [](double x) { return std::cos(x); });
+    fn("tan", [](double x) { return std::tan(x); });
+    fn("asin", [](double x) { return std::asin(x); });
+    fn("acos", [](double x) { return std::acos(x); });
+    fn("atan", [](double x) { return std::atan(x); });
+    fn("exp", [](double x) { return std::exp(x); });
+    fn("log", [](double x) { return std::log(x); });
+    auto fn2 = [this, math](std::string_view name, double (*f)(double, double)) {
+        math->put(intern(name), Val::object(newNative([f](VirtualMachine& m, Val, std::span<const Val> args) {
+            return Val::number(f(m.toNumber(arg(args, 0)), m.toNumber(arg(args, 1))));
+        })));
+    };
+    fn2("pow", [](double x, double y) { return std::pow(x, y); });
+    fn2("atan2", [](double y, double x) { return std::atan2(y, x); });
+    auto extreme = [this, math](std::string_view name, bool max) {
+        math->put(intern(name), Val::object(newNative([max](VirtualMachine& m, Val, std::span<const Val> args) {
+            double r = max ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            for (const Val& v : args) {
+                double d = m.toNumber(v);
+                if (std::isnan(d)) return Val::number(d);
+                r = max ? std::max(r, d) : std::min(r, d);
+            }
+            return Val::number(r);
+        })));
+    };
+    extreme("max", true);
+    extreme("min", false);
+    math->put(intern("random"), Val::object(newNative([](VirtualMachine&, Val, std::span<const Val>) {
+        static std::mt19937_64 engine{std::random_device{}()};
+        return Val::number(std::uniform_real_distribution<double>(0, 1)(engine));
+    })));
+    for (auto [name, value] : {std::pair<std::string_view, double>{"PI", M_PI}, {"E", M_E}, {"LN2", M_LN2},
+                               {"LN10", M_LN10}, {"SQRT2", M_SQRT2}})
+        math->put(intern(name), Val::number(value));
+    global_->put(intern("Math"), Val::object(math));
+
+    Obj* json = newObject();
+    json->put(intern("stringify"), Val::object(newNative([](VirtualMachine& m, Val, std::span<const Val> args) {
+        auto text = pf::Json::stringify(m.toHost(arg(args, 0)));
+        return text ? Val::string(m.newString(*text)) : Val();
+    })));
+    json->put(intern("parse"), Val::object(newNative([](VirtualMachine& m, Val, std::span<const Val> args) {
+        auto value = pf::Json::parse(m.toText(arg(args, 0)));
+        if (!value) throw pf::ScriptError("JSON.parse: the text is not JSON");
+        return m.fromHost(*value);
+    })));
+    global_->put(intern("JSON"), Val::object(json));
+    global_->put(intern("isNaN"), Val::object(newNative([](VirtualMachine& m, Val, std::span<const Val> args) {
+        return Val::boolean_(std::isnan(m.toNumber(arg(args, 0))));
+    })));
+}

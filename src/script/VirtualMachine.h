@@ -1,0 +1,228 @@
+#pragma once
+// VirtualMachine: runs the coroutine language's code. It holds one program,
+// a global object, the current frame and this value and an argument stack,
+// and offers the host three ways in: running the program from its current
+// position (`execute`), calling a function value the program made, and
+// starting a coroutine by name (`runCoroutine`). A run suspends at a yield
+// or suspend of the script, or when a host function called from a coroutine
+// asks for it (`suspend`); the host resumes it with `execute`, handing in
+// the value the suspended call returns, on a later frame if it likes.
+//
+// The cell code of the generator is lowered once, when it is set, into flat
+// instruction words. Every operand cell that an instruction writes at run
+// time becomes a slot of the activation's own frame, so recursive and
+// re-entrant runs of the same code never see each other's operands. Locals
+// of a function are slots too; names are looked up only where the language
+// looks them up (outer scopes, globals, with objects).
+//
+// Calls of script functions and coroutines run inside the one dispatch loop
+// (no native recursion); a host function that calls back into the script
+// starts a nested run, which saves and restores the machine's state. Every
+// entry from the host runs under the host's step budget and call-depth
+// limit (ScriptHost), so a script can fail with a script error but never
+// hang the frame.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dyn/Value.h"
+#include "script/CodeGenerator.h"
+#include "script/VmValue.h"
+
+class VirtualMachine {
+public:
+    VirtualMachine();
+    ~VirtualMachine();
+    VirtualMachine(const VirtualMachine&) = delete;
+    VirtualMachine& operator=(const VirtualMachine&) = delete;
+
+    // The machine that is running script code now (the innermost), or null;
+    // a host function reaches `suspend` through it.
+    static VirtualMachine* current();
+
+    void initialize();
+    void rewind() { programCounter = 1; }
+    void setProgramCounter(int p) { programCounter = p; }
+    // Takes a program of cell code (either opcode form); raises a script
+    // error when the code is malformed.
+    void setByteCode(const CellCode& code);
+    const CellCode& getByteCode() const { return byteCode_; }
+    int getByteCodeLength() const { return static_cast<int>(byteCode_.size()); }
+
+    // Runs from the current position; true when the run suspended.
+    bool execute(const pf::Value& returningValue = pf::Value::undefined());
+    // Asked by a host function during a call from a coroutine: the run
+    // suspends once that call returns.
+    void suspend() { externalSuspend = true; }
+    // Starts the coroutine the global object holds under `name`.
+    bool runCoroutine(std::string_view name, const pf::Value& parms = pf::Value::null());
+
+    // ----- globals and values at the host boundary -----
+    pf::Value getGlobal(std::string_view name);
+    bool hasGlobal(std::string_view name);
+    void setGlobal(std::string_view name, const pf::Value& value);
+    void deleteGlobal(std::string_view name);
+    std::vector<std::string> globalNames();
+    // Reads a name of the current frame (its locals, then its own keys).
+    pf::Value getLocal(std::string_view name);
+    // Sets the globals "Math" (the mathematical functions and constants),
+    // "JSON" (the JSON codec) and "isNaN".
+    void installRuntimeGlobals();
+    // Calls a function value of the script (or any callable) with a receiver.
+    pf::Value call(const pf::Value& function, const pf::Value& self, std::span<const pf::Value> args);
+    // Calls the global `name` when it holds a function; empty otherwise.
+    std::optional<pf::Value> callGlobal(std::string_view name, std::span<const pf::Value> args);
+    // Whether the value is a function of the script or a host function.
+    static bool isCallable(const pf::Value& value);
+
+    pf::Value toHost(vm::Val v);
+    vm::Val fromHost(const pf::Value& v);
+
+    // ----- state the Parts name -----
+    int programCounter = 1;
+    bool optimized = false;
+    bool runCoroutineMode = false;
+    bool externalSuspend = false;
+    int returnSuspendTarget = -1;
+    std::vector<std::string> registeredDynamicScopeVars;
+    pf::Value returnValue() { return toHost(returnValue_); }
+
+    // Run-time help for natives.
+    vm::Str* intern(std::string_view text);
+    vm::Str* newString(std::string text);
+    vm::Obj* newObject();
+    vm::Arr* newArray();
+    vm::Native* newNative(vm::NativeFn fn);
+    std::string toText(vm::Val v);
+    double toNumber(vm::Val v);
+    bool truthy(vm::Val v) const;
+    vm::Val getMember(vm::Val object, vm::Val key);
+    void setMember(vm::Val object, vm::Val key, vm::Val value);
+    vm::Val callValue(vm::Val callee, vm::Val self, std::span<const vm::Val> args);
+    std::string_view typeName(vm::Val v) const;
+
+    // Collects now (tests and the host may ask between runs).
+    void collectGarbage();
+    std::size_t heapObjects() const { return objectCount_; }
+
+private:
+    enum class RecordKind : std::uint8_t { Function, Coroutine, Construct, HostEntry, CoroutineBase };
+    // What a call leaves behind to return to.
+    struct CallRecord {
+        RecordKind kind;
+        int returnPc;
+        int resultSlot;  // in `frame`
+        vm::Frame* frame;
+        vm::GcObj* scope;
+        vm::Val self;
+        const vm::Program* program;
+        vm::Obj* constructed = nullptr;  // Construct: the new object
+    };
+    // The state a nested run saves and restores.
+    struct SavedRun {
+        int programCounter;
+        vm::Frame* frame;
+        vm::GcObj* scope;
+        vm::Val self;
+        const vm::Program* program;
+        bool coroutineMode;
+        int functionDepth;
+        bool hostEntry;
+        std::size_t callBase;
+    };
+    struct SuspendedCall {
+        vm::Frame* frame = nullptr;
+        int slot = 0;
+    };
+    class RunScope;
+
+    [[noreturn]] void fail(const std::string& message);
+    void enterHost();
+    void leaveHost();
+
+    // ----- calls -----
+    // Starts a call from the loop: script functions and coroutines get a
+    // record and a frame and `pc` moves to their entry; other callees run at
+    // once. Returns false when the host asked to suspend.
+    bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
+                   bool named, vm::Str* name);
+    vm::Frame* newFrame(int proto, const vm::Program* program, vm::GcObj* scope);
+    void releaseFrame(vm::Frame* frame);
+    void capture(vm::Frame* frame);
+    void fillDynamicScopeVars(vm::Frame* frame, vm::Frame* caller);
+    vm::Val runFunctionValue(vm::Fun* fun, vm::Val self, std::span<const vm::Val> args, vm::Obj* constructed);
+    vm::Val callHostValue(const pf::Value& callee, const pf::Value& self, std::span<const vm::Val> args);
+
+    // ----- names -----
+    vm::Val* findOwn(vm::GcObj* scope, vm::Str* name);
+    vm::Val* findBinding(vm::Str* name);
+    void setOwn(vm::GcObj* scope, vm::Str* name, vm::Val value);
+    bool deleteOwn(vm::GcObj* scope, vm::Str* name);
+    vm::GcObj* parentScope(vm::GcObj* scope) const;
+
+    // ----- values -----
+    vm::Val binary(Op op, vm::Val a, vm::Val b);
+    bool looseEqual(vm::Val a, vm::Val b);
+    bool strictEqual(vm::Val a, vm::Val b) const;
+    vm::Val add(vm::Val a, vm::Val b);
+    bool instanceOf(vm::Val a, vm::Val b);
+    vm::Obj* prototypeOf(vm::Fun* fun);
+    vm::Val memberOfPrimitive(vm::Val object, vm::Str* key);
+    pf::Value toHostDeep(vm::Val v, std::unordered_map<vm::GcObj*, pf::Value>& seen, int depth);
+
+    // ----- heap -----
+    template <class T, class... A>
+    T* allocate(A&&... args);
+    void mark(vm::Val v);
+    void markObject(vm::GcObj* o);
+    void drainMarks();
+    void installBuiltins();
+    void freeAll();
+
+    CellCode byteCode_;
+    std::shared_ptr<const vm::Program> program_;
+    std::vector<std::shared_ptr<const vm::Program>> programs_;
+    const vm::Program* running_ = nullptr;
+    vm::Obj* global_ = nullptr;
+    vm::Frame* topFrame_ = nullptr;   // the top level's operand cells
+    vm::Frame* frame_ = nullptr;      // the activation whose slots the loop uses
+    vm::GcObj* scope_ = nullptr;      // the current frame of names
+    vm::Val self_;
+    vm::Val returnValue_;
+    std::vector<vm::Val> stack_;
+    std::vector<CallRecord> calls_;
+    std::vector<SavedRun> saved_;
+    std::size_t callBase_ = 0;
+    int functionDepth_ = 0;
+    bool hostEntry_ = false;
+    SuspendedCall suspendedCall_;
+    std::vector<vm::Frame*> freeFrames_;
+    std::unordered_map<std::string_view, vm::Str*> strings_;
+    // Functions handed to the host, kept for the machine's life so that the
+    // host sees one function value for each (it removes listeners by it).
+    std::unordered_map<vm::GcObj*, pf::Fn> hostFunctions_;
+    vm::Obj* arrayProto_ = nullptr;
+    vm::Obj* stringProto_ = nullptr;
+    vm::Obj* numberProto_ = nullptr;
+    vm::Str* lengthName_ = nullptr;
+    vm::Str* prototypeName_ = nullptr;
+    vm::Str* argumentsName_ = nullptr;
+    vm::Str* parametersName_ = nullptr;
+    vm::GcObj* objects_ = nullptr;
+    std::size_t objectCount_ = 0;
+    std::size_t collectAt_ = 100000;
+    std::vector<vm::GcObj*> grey_;
+    int hostDepth_ = 0;       // entries from the host now running
+    std::int64_t stepsLeft_ = 0;
+    std::size_t callDepthLimit_ = 200;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    VirtualMachine* outerCurrent_ = nullptr;
+
+    pf::Fn hostFunction(vm::GcObj* callee);
+    bool runLoop(bool resumed);
+};

@@ -1,0 +1,243 @@
+#pragma once
+// The machine's own values and heap. A value is 16 bytes: a tag and either a
+// number, a Boolean or a pointer to a heap object, so numbers and Booleans
+// never touch the heap or a reference count. Texts used as names are
+// interned (one object per distinct text), so property look-ups compare
+// pointers. Every heap object belongs to one machine, which frees it with a
+// mark-and-sweep collection or when the machine goes; values cross into the
+// host only as pf::Value (VirtualMachine::toHost / fromHost).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dyn/Value.h"
+
+class VirtualMachine;
+
+namespace vm {
+
+enum class Tag : std::uint8_t { Undefined, Null, Bool, Num, Str, Obj, Host, Absent };
+
+enum class Kind : std::uint8_t { Str, Obj, Arr, Fun, Native, Host, Frame };
+
+struct GcObj {
+    explicit GcObj(Kind k) : kind(k) {}
+    virtual ~GcObj() = default;
+    GcObj* nextObject = nullptr;
+    Kind kind;
+    bool marked = false;
+};
+
+struct Str : GcObj {
+    explicit Str(std::string t) : GcObj(Kind::Str), text(std::move(t)) {}
+    std::string text;
+    bool interned = false;
+    // Where this name was last found in an object's properties: most look-ups
+    // of one name hit the same object again (a global, a field in a loop).
+    mutable std::uint32_t hint = 0;
+};
+
+struct Obj;
+
+struct Val {
+    Tag tag = Tag::Undefined;
+    union {
+        double num;
+        bool boolean;
+        GcObj* ref;
+    };
+    Val() : num(0) {}
+    static Val undefined() { return Val(); }
+    static Val null() {
+        Val v;
+        v.tag = Tag::Null;
+        return v;
+    }
+    static Val absent() {
+        Val v;
+        v.tag = Tag::Absent;
+        return v;
+    }
+    static Val number(double d) {
+        Val v;
+        v.tag = Tag::Num;
+        v.num = d;
+        return v;
+    }
+    static Val boolean_(bool b) {
+        Val v;
+        v.tag = Tag::Bool;
+        v.boolean = b;
+        return v;
+    }
+    static Val string(Str* s) {
+        Val v;
+        v.tag = Tag::Str;
+        v.ref = s;
+        return v;
+    }
+    static Val object(GcObj* o) {
+        Val v;
+        v.tag = Tag::Obj;
+        v.ref = o;
+        return v;
+    }
+    static Val host(GcObj* o) {
+        Val v;
+        v.tag = Tag::Host;
+        v.ref = o;
+        return v;
+    }
+    bool isNum() const { return tag == Tag::Num; }
+    bool isStr() const { return tag == Tag::Str; }
+    bool isObj() const { return tag == Tag::Obj; }
+    bool isNullish() const { return tag == Tag::Undefined || tag == Tag::Null || tag == Tag::Absent; }
+    Str* str() const { return static_cast<Str*>(ref); }
+    Obj* obj() const { return reinterpret_cast<Obj*>(ref); }
+};
+
+// A plain object; arrays, functions and natives are objects too, so they
+// can carry named properties. Properties keep insertion order; an index is
+// built once an object grows past a handful of them.
+struct Obj : GcObj {
+    explicit Obj(Kind k = Kind::Obj) : GcObj(k) {}
+    std::vector<std::pair<Str*, Val>> props;
+    std::unique_ptr<std::unordered_map<Str*, std::uint32_t>> index;
+    // Property reads fall back to the prototype.
+    Obj* proto = nullptr;
+    // Set on an object that a with statement made the current scope.
+    GcObj* withParent = nullptr;
+    // A coroutine made by the machine: its prototype number and scope.
+    int coroutine = -1;
+    GcObj* coroutineScope = nullptr;
+    const struct Program* coroutineProgram = nullptr;
+
+    static constexpr std::size_t kIndexFrom = 8;
+
+    Val* find(Str* key) {
+        if (key->hint < props.size() && props[key->hint].first == key) return &props[key->hint].second;
+        if (index) {
+            auto it = index->find(key);
+            if (it == index->end()) return nullptr;
+            key->hint = it->second;
+            return &props[it->second].second;
+        }
+        for (std::uint32_t i = 0; i < props.size(); ++i)
+            if (props[i].first == key) {
+                key->hint = i;
+                return &props[i].second;
+            }
+        return nullptr;
+    }
+    Val* findUnhinted(Str* key) {
+        if (index) {
+            auto it = index->find(key);
+            return it == index->end() ? nullptr : &props[it->second].second;
+        }
+        for (auto& p : props)
+            if (p.first == key) return &p.second;
+        return nullptr;
+    }
+    void put(Str* key, Val v) {
+        if (Val* slot = find(key)) {
+            *slot = v;
+            return;
+        }
+        props.emplace_back(key, v);
+        if (index)
+            (*index)[key] = static_cast<std::uint32_t>(props.size() - 1);
+        else if (props.size() > kIndexFrom)
+            reindex();
+    }
+    bool erase(Str* key) {
+        for (std::size_t i = 0; i < props.size(); ++i) {
+            if (props[i].first != key) continue;
+            props.erase(props.begin() + static_cast<std::ptrdiff_t>(i));
+            if (index) reindex();
+            return true;
+        }
+        return false;
+    }
+    void reindex() {
+        index = std::make_unique<std::unordered_map<Str*, std::uint32_t>>();
+        for (std::uint32_t i = 0; i < props.size(); ++i) (*index)[props[i].first] = i;
+    }
+};
+
+struct Arr : Obj {
+    Arr() : Obj(Kind::Arr) {}
+    std::vector<Val> items;
+};
+
+struct Proto;
+
+// A function value made by FUNC: its prototype (entry, slots) and scope.
+struct Fun : Obj {
+    Fun() : Obj(Kind::Fun) {}
+    int proto = 0;
+    const struct Program* program = nullptr;
+    GcObj* scope = nullptr;
+};
+
+using NativeFn = std::function<Val(VirtualMachine&, Val self, std::span<const Val> args)>;
+
+// A function of the runtime (Math.floor, trace, array methods).
+struct Native : Obj {
+    explicit Native(NativeFn f) : Obj(Kind::Native), fn(std::move(f)) {}
+    NativeFn fn;
+};
+
+// A value of the host: a C++ object, a host function or a host container.
+struct HostBox : GcObj {
+    explicit HostBox(pf::Value v) : GcObj(Kind::Host), value(std::move(v)) {}
+    pf::Value value;
+};
+
+// One activation: locals and the operand cells of its code, so every
+// activation of the same code has cells of its own.
+struct Frame : GcObj {
+    Frame() : GcObj(Kind::Frame) {}
+    int proto = 0;
+    const struct Program* program = nullptr;
+    // Slot 0 is the sink; locals follow, then operand cells.
+    std::vector<Val> slots;
+    GcObj* scope = nullptr;
+    Frame* parentEnvironment = nullptr;
+    std::vector<Val> args;
+    Arr* arguments = nullptr;
+    Obj* extra = nullptr;  // names a frame holds beyond its locals
+    // Something outside the activation refers to the frame (a closure, a
+    // with object, the host), so it is not reused when the call returns.
+    bool captured = false;
+};
+
+// How one function or coroutine body (or the top level) runs.
+struct Proto {
+    int entry = 0;           // first instruction
+    int slotCount = 1;       // sink, locals and operand cells
+    int firstTemp = 1;       // first operand cell
+    std::vector<Str*> localNames;   // slot i + 1
+    std::vector<Str*> parameters;
+    bool coroutine = false;
+    bool topLevel = false;
+};
+
+// One program lowered from cell code: flat instruction words, constants
+// (operands < 0 name constant -1 - operand) and the bodies.
+struct Program {
+    std::vector<std::int32_t> code;
+    std::vector<Val> constants;
+    std::vector<Proto> protos;  // protos[0] is the top level
+    // Instruction index of each cell that starts an instruction (one more
+    // entry for the end of the code), and back.
+    std::vector<std::int32_t> cellToCode;
+    std::vector<std::int32_t> codeToCell;
+};
+
+}  // namespace vm

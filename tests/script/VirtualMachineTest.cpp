@@ -1,0 +1,223 @@
+// The virtual machine on compiled programs: values and calls, recursion,
+// coroutines, host suspension, the step budget and the faults it mends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CoroutineTestSupport.h"
+#include "core/CoreHooks.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/ScriptError.h"
+#include "script/ScriptHost.h"
+
+using script_test::load;
+
+namespace {
+
+class VirtualMachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreHooks::trace = [this](const std::string& line) { lines.push_back(line); };
+    }
+    void TearDown() override {
+        CoreHooks::trace = nullptr;
+        ScriptHost::instance().setLimits(ScriptLimits{});
+    }
+    pf::Value run(const std::string& program, const std::string& global = "r") {
+        load(vm, program);
+        return vm.getGlobal(global);
+    }
+
+    VirtualMachine vm;
+    std::vector<std::string> lines;
+};
+
+TEST_F(VirtualMachineTest, programsComputeTheirValues) {
+    struct Case {
+        std::string program;
+        pf::Value expected;
+    };
+    const Case cases[] = {
+        {"r = 1 + 2 * 3;", 7},
+        {"a = 2; r = a * a + 1;", 5},
+        {"r = \"n\" + 1 + 2;", "n12"},
+        {"a = 1; r = a + \"x\";", "1x"},
+        {"a = 0; b = \"x\"; r = a || b;", "x"},
+        {"a = 0; b = \"x\"; r = a && b;", 0},
+        {"x = (1, 2); r = x;", 2},
+        {"o = {}; o.m = (1, 2); r = o.m;", 2},
+        {"a = b = 3; r = a + b;", 6},
+        {"function f(){ return 1; } function g(){ return 2; } r = (f(), g());", 2},
+        {"a = 0; r = a ? 1 : a ? 2 : 3;", 3},
+        {"o = {p: 1}; k = \"p\"; o[k]++; ++o.p; r = o.p;", 3},
+        {"o = {p: 5}; k = \"p\"; r = o[k]++; r = r * 10 + o.p;", 56},
+        {"v = 2; v *= 3; v -= 1; r = v;", 5},
+        {"o = {q: 1}; o.q += 4; k = \"q\"; o[k] *= 2; r = o.q;", 10},
+        {"a = [1,,2]; r = a.length;", 3},
+        {"a = [1,,]; r = a.length;", 3},
+        {"a = [,]; r = a.length;", 2},
+        {"a = [1,]; r = a.length;", 1},
+        {"b = {c: 1}; a = [10, 20]; r = a[b.c];", 20},
+        {"o = {a: 1, a: 2}; r = o.a;", 1},
+        {"r = typeof nowhere;", "undefined"},
+        {"x = 5; r = typeof typeof x;", "string"},
+        {"i = 0; r = 0; while (i < 5) { i++; if (i == 3) continue; r += i; }", 12},
+        {"r = 0; for (var i = 0; i < 10; i++) { if (i == 4) break; r += i; }", 6},
+        {"r = 0; do r++; while (r < 3)", 3},
+        {"r = 0; loop { r++; if (r == 7) break; }", 7},
+        {"x = \"1\"; r = 0; switch (x) { case 1: r = 1; break; case \"1\": r = 2; break; }", 2},
+        {"x = 3; r = \"\"; switch (x) { default: r += \"d\"; case 3: r += \"3\"; case 4: r += \"4\"; break; case 5: r += \"5\"; }",
+         "34"},
+        {"x = 9; r = \"\"; switch (x) { case 1: r += \"1\"; default: r += \"d\"; case 2: r += \"2\"; }", "d2"},
+        {"s = \"abc\"; r = s.length + s.charAt(1);", "3b"},
+        {"a = [3, 1]; a.push(4); r = a.join(\"-\");", "3-1-4"},
+        {"r = Math.floor(2.7) + Math.max(1, 5);", 7},
+        {"o = {x: 1}; with (o) { x = 5; } r = o.x;", 5},
+        {"o = {}; r = delete o.a; o.a = 1; r = delete o.a;", true},
+        {"function f(){} r = f();", pf::Value::undefined()},
+        {"function f(){ if (1) return 1; else return 2; } r = f();", 1},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine fresh;
+        fresh.installRuntimeGlobals();
+        load(fresh, c.program);
+        EXPECT_TRUE(strictEquals(fresh.getGlobal("r"), c.expected) || looseEquals(fresh.getGlobal("r"), c.expected))
+            << c.program << " gave " << fresh.getGlobal("r").toString();
+    }
+}
+
+TEST_F(VirtualMachineTest, recursionKeepsEachActivationsOperands) {
+    EXPECT_EQ(run("function fact(n){ if (n < 2) return 1; return n * fact(n - 1); } r = fact(10);").toNumber(), 3628800);
+    EXPECT_EQ(run("function fib(n){ if (n < 2) return n; return fib(n - 1) + fib(n - 2); } r = fib(20);").toNumber(), 6765);
+}
+
+TEST_F(VirtualMachineTest, newMakesANewObjectWithTheConstructorsPrototype) {
+    load(vm, "function P(x){ this.x = x; } a = new P(1); b = new P(2); r = a.x + b.x; same = a == b;"
+             "isP = a instanceof P; P.prototype.k = 7; k = b.k;");
+    EXPECT_EQ(vm.getGlobal("r").toNumber(), 3);
+    EXPECT_EQ(vm.getGlobal("same"), pf::Value(false));
+    EXPECT_EQ(vm.getGlobal("isP"), pf::Value(true));
+    EXPECT_EQ(vm.getGlobal("k").toNumber(), 7);
+    // A constructor that returns an object gives that object.
+    EXPECT_EQ(run("function Q(){ return {z: 9}; } r = new Q().z;").toNumber(), 9);
+}
+
+TEST_F(VirtualMachineTest, aTopLevelYieldSuspendsTheProgram) {
+    vm.setByteCode(script_test::compile("a = 1; yield; a = 2;", &vm));
+    EXPECT_TRUE(vm.execute());
+    EXPECT_EQ(vm.getGlobal("a").toNumber(), 1);
+    EXPECT_EQ(vm.programCounter, 6);
+    EXPECT_FALSE(vm.execute());
+    EXPECT_EQ(vm.getGlobal("a").toNumber(), 2);
+}
+
+TEST_F(VirtualMachineTest, aCoroutineYieldsTwiceThenEnds) {
+    load(vm, "n = 0; coroutine c(step){ n += step; yield; n += step; yield; n += step; }");
+    EXPECT_TRUE(vm.runCoroutine("c", pf::Value::array({pf::Value(5)})));
+    EXPECT_EQ(vm.getGlobal("n").toNumber(), 5);
+    EXPECT_TRUE(vm.execute());
+    EXPECT_FALSE(vm.execute());
+    EXPECT_EQ(vm.getGlobal("n").toNumber(), 15);
+    // The frame of before is current again: top-level names are globals.
+    EXPECT_EQ(vm.getLocal("n").toNumber(), 15);
+}
+
+TEST_F(VirtualMachineTest, aCoroutineCalledFromAnotherReturnsIntoItsCaller) {
+    load(vm, "coroutine inner(x){ yield; return x * 2; } coroutine outer(){ r = inner(21) + 1; }");
+    EXPECT_TRUE(vm.runCoroutine("outer"));
+    EXPECT_FALSE(vm.execute());
+    EXPECT_EQ(vm.getGlobal("r").toNumber(), 43);
+}
+
+TEST_F(VirtualMachineTest, aYieldInsideAFunctionValueDoesNotSuspendIt) {
+    load(vm, "coroutine c(){ yield; return 3; } function f(){ return c() + 1; } coroutine main(){ r = f(); }");
+    EXPECT_FALSE(vm.runCoroutine("main"));
+    EXPECT_EQ(vm.getGlobal("r").toNumber(), 4);
+}
+
+TEST_F(VirtualMachineTest, aHostCallThatAnswersLaterResumesWithItsValue) {
+    VirtualMachine* machine = &vm;
+    vm.setGlobal("ask", pf::Value(pf::Fn::variadic([machine](std::span<const pf::Value>) {
+        machine->suspend();
+        return pf::Value(0);
+    })));
+    load(vm, "coroutine c(){ r = ask() + 1; }");
+    EXPECT_TRUE(vm.runCoroutine("c"));
+    EXPECT_TRUE(vm.getGlobal("r").isUndefined());
+    EXPECT_FALSE(vm.execute(pf::Value(41)));
+    EXPECT_EQ(vm.getGlobal("r").toNumber(), 42);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "updating with returningValue"), lines.end());
+}
+
+TEST_F(VirtualMachineTest, aCallOfANameBoundNowhereIsSkippedWithADebugLine) {
+    EXPECT_EQ(run("r = 1; nowhere(); r = 2;").toNumber(), 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR！！func==null！！id=nowhere"), lines.end());
+}
+
+TEST_F(VirtualMachineTest, dynamicScopeVariablesAreCopiedIntoACoroutineFrame) {
+    vm.registeredDynamicScopeVars = {"path"};
+    load(vm, "coroutine c(){ path.push(3); n = path.length; } function f(){ var path = [1, 2]; c(); m = path.length; }"
+             "coroutine main(){ f(); }");
+    vm.runCoroutine("main");
+    EXPECT_EQ(vm.getGlobal("n").toNumber(), 3);
+    EXPECT_EQ(vm.getGlobal("m").toNumber(), 2);
+}
+
+TEST_F(VirtualMachineTest, setOfAnUnboundNameMakesAGlobalThatEveryFrameFinds) {
+    EXPECT_EQ(run("function f(){ g = 5; } function h(){ return g; } f(); r = h();").toNumber(), 5);
+}
+
+TEST_F(VirtualMachineTest, aCoroutineThatNeverYieldsIsStoppedByTheStepBudget) {
+    ScriptHost::instance().setLimits(ScriptLimits{10000, 200});
+    load(vm, "coroutine spin(){ loop { x = 1; } }");
+    EXPECT_THROW(vm.runCoroutine("spin"), pf::ScriptError);
+    // The machine is usable afterwards.
+    EXPECT_EQ(run("r = 2;").toNumber(), 2);
+}
+
+TEST_F(VirtualMachineTest, deepRecursionFailsWithAScriptError) {
+    ScriptHost::instance().setLimits(ScriptLimits{1'000'000, 50});
+    EXPECT_THROW(run("function f(n){ return f(n + 1); } f(0);"), pf::ScriptError);
+    EXPECT_EQ(run("function g(n){ if (n == 0) return 0; return g(n - 1) + 1; } r = g(40);").toNumber(), 40);
+}
+
+TEST_F(VirtualMachineTest, functionValuesAreCallableFromTheHost) {
+    load(vm, "function twice(x){ return x * 2; }");
+    pf::Value twice = vm.getGlobal("twice");
+    ASSERT_TRUE(twice.isFunction());
+    EXPECT_EQ(twice.call(std::vector<pf::Value>{pf::Value(21)}).toNumber(), 42);
+    EXPECT_EQ(vm.getGlobal("twice"), twice);  // one host function per script function
+}
+
+TEST_F(VirtualMachineTest, breakOutOfAWithLeavesItsScope) {
+    EXPECT_EQ(run("o = {x: 1}; x = 10; while (1) { with (o) { break; } } r = x;").toNumber(), 10);
+}
+
+TEST_F(VirtualMachineTest, hostErrorsReachTheCaller) {
+    EXPECT_THROW(run("o = null; r = o.x;"), pf::ScriptError);
+    EXPECT_THROW(run("r = 5; r();"), pf::ScriptError);
+    EXPECT_THROW(run("x = 1; y = new x();"), pf::ScriptError);
+}
+
+TEST_F(VirtualMachineTest, theSinkKeepsNothingAndGarbageIsCollected) {
+    load(vm, "for (var i = 0; i < 1000; i++) { s = \"a\" + i; o = {v: s}; }");
+    std::size_t before = vm.heapObjects();
+    vm.collectGarbage();
+    EXPECT_LT(vm.heapObjects(), before);
+    EXPECT_EQ(vm.getGlobal("o").get("v").toString(), "a999");
+}
+
+TEST_F(VirtualMachineTest, malformedCellCodeIsRefused) {
+    CellCode code;
+    code.emplace_back();
+    code.emplace_back(std::string("NOPE"));
+    EXPECT_THROW(vm.setByteCode(code), pf::ScriptError);
+    CellCode jump;
+    jump.emplace_back();
+    jump.emplace_back(Op::JMP);
+    jump.emplace_back(99);
+    EXPECT_THROW(vm.setByteCode(jump), pf::ScriptError);
+}
+
+}  // namespace
