@@ -1,8 +1,16 @@
 // Decoding and encoding one data table of about a megabyte into pf::Value,
 // through AMF 3 and through JSON, the two forms the system reads tables in.
+// Beside the JSON parse run its peers on the same text: nlohmann's own
+// document, simdjson's document alone (no pf::Value made) and our event
+// reader (the parse's fallback, which was the whole parse before).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Json.h"
@@ -40,32 +48,55 @@ const pf::Value& table() {
     return t;
 }
 
-void amf3Decode(benchmark::State& state) {
-    const auto bytes = pf::amf3::encode(table());
-    for (auto _ : state) {
-        auto v = pf::amf3::decode(bytes);
-        benchmark::DoNotOptimize(v);
-        // Freeing the tree is the value model's cost, not the decoder's.
-        state.PauseTiming();
-        v.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["input_bytes"] = static_cast<double>(bytes.size());
+const std::string& tableText() {
+    static const std::string text = *pf::Json::stringify(table());
+    return text;
 }
 
-void jsonParse(benchmark::State& state) {
-    const std::string text = *pf::Json::stringify(table());
+// Decodes the input once per iteration. Freeing the tree is the value model's
+// cost, not the decoder's, so it is outside the timed region, unless the
+// figure asks for the whole round (`timeFree`), decoding and freeing.
+template <bool timeFree = false, class Input, class Decode>
+void timeDecode(benchmark::State& state, const Input& input, Decode decode) {
     for (auto _ : state) {
-        auto v = pf::Json::parse(text);
-        benchmark::DoNotOptimize(v);
-        // Freeing the tree is the value model's cost, not the decoder's.
-        state.PauseTiming();
-        v.reset();
-        state.ResumeTiming();
+        auto tree = decode(input);
+        benchmark::DoNotOptimize(tree);
+        if constexpr (timeFree) {
+            tree.reset();
+        } else {
+            state.PauseTiming();
+            tree.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.counters["input_bytes"] = static_cast<double>(input.size());
+}
+
+std::optional<pf::Value> parse(const std::string& text) { return pf::Json::parse(text); }
+std::optional<pf::Value> parseByEvents(const std::string& text) { return pf::Json::parseByEvents(text); }
+std::unique_ptr<nlohmann::json> parseNlohmann(const std::string& text) {
+    return std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
+}
+
+void amf3Decode(benchmark::State& state) {
+    timeDecode(state, pf::amf3::encode(table()), [](const auto& bytes) { return pf::amf3::decode(bytes); });
+}
+void jsonParse(benchmark::State& state) { timeDecode(state, tableText(), parse); }
+void jsonParseByEvents(benchmark::State& state) { timeDecode(state, tableText(), parseByEvents); }
+void jsonParseNlohmannDom(benchmark::State& state) { timeDecode(state, tableText(), parseNlohmann); }
+void jsonParseAndFree(benchmark::State& state) { timeDecode<true>(state, tableText(), parse); }
+void jsonParseAndFreeNlohmannDom(benchmark::State& state) { timeDecode<true>(state, tableText(), parseNlohmann); }
+
+void jsonParseSimdjsonDom(benchmark::State& state) {
+    const std::string& text = tableText();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) state.SkipWithError("simdjson refused the text");
+        benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["input_bytes"] = static_cast<double>(text.size());
 }
 
 void amf3Encode(benchmark::State& state) {
@@ -84,6 +115,11 @@ void jsonStringify(benchmark::State& state) {
 
 BENCHMARK(amf3Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(jsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonParseByEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonParseNlohmannDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonParseSimdjsonDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonParseAndFree)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonParseAndFreeNlohmannDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(amf3Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(jsonStringify)->Unit(benchmark::kMillisecond);
 

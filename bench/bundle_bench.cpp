@@ -1,7 +1,8 @@
 // Asset bundles, headless (Mesa's llvmpipe): reading a bundle of about 2 MB
 // (its description inflated and parsed, the atlas picture decoded and
 // uploaded) and making 1,000 objects from it by class link: sprites of six
-// images and a text, and frame clips of eight frames.
+// images and a text, and frame clips of eight frames. Beside the description
+// read: the same read through the JSON event reader, and the marking alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "bundle/swf/SwfFiles.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Json.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -146,6 +148,32 @@ void BM_ReadDescription(benchmark::State& state) {
     state.counters["json_MB"] = static_cast<double>(copy.length()) / (1 << 20);
 }
 BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMillisecond);
+
+// The same description inflated, then parsed with the JSON event reader
+// (the parse's fallback, which was the whole parse before) and marked.
+void BM_ReadDescriptionByEvents(benchmark::State& state) {
+    auto& f = fixture();
+    const pf::ByteArray description = pf::test::BundleBuilder::readBytes(f.dir / "big.bytes");
+    for (auto _ : state) {
+        pf::ByteArray copy(std::span<const std::uint8_t>(description.data(), description.length()));
+        copy.uncompress();
+        auto tree = pf::Json::parseByEvents(copy.toString());
+        if (!tree) state.SkipWithError("description did not read");
+        Tool_ObjUtils::markShared(*tree);
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_ReadDescriptionByEvents)->Unit(benchmark::kMillisecond);
+
+// Marking a parsed description as shared data, alone (one flag per container).
+void BM_MarkShared(benchmark::State& state) {
+    auto& f = fixture();
+    pf::ByteArray description = pf::test::BundleBuilder::readBytes(f.dir / "big.bytes");
+    description.uncompress();
+    const pf::Value tree = pf::Json::parseOrNull(description.toString());
+    for (auto _ : state) Tool_ObjUtils::markShared(tree);
+}
+BENCHMARK(BM_MarkShared)->Unit(benchmark::kMillisecond);
 
 void BM_Make1000Objects(benchmark::State& state) {
     auto& f = fixture();

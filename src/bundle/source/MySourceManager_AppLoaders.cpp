@@ -41,6 +41,23 @@ bool packagedExists(const std::string& path) { return pf::io::Files::instance().
 
 std::string textOf(const pf::io::Files::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The atlas of an updated bundle over its redrawn texture. The description
+// gives pixels of the picture as it was published, which are the bundle's
+// design pixels; the texture already carries the redraw as its scale, so its
+// points are those same pixels. The regions are therefore read as they are
+// (an atlas over no texture divides by nothing) and put on the texture, not
+// divided by its scale a second time.
+std::shared_ptr<pf::gpu::TextureAtlas> atlasInDesignPixels(const std::shared_ptr<pf::gpu::Texture>& texture,
+                                                           const std::string& xml) {
+    const pf::gpu::TextureAtlas described(nullptr, xml);
+    auto atlas = std::make_shared<pf::gpu::TextureAtlas>(texture);
+    for (const std::string& name : described.getNames()) {
+        const pf::gpu::TextureAtlas::Region* r = described.getRegion(name);
+        atlas->addRegion(name, r->region, r->frame, r->rotated, r->pivotX, r->pivotY);
+    }
+    return atlas;
+}
+
 }  // namespace
 
 bool MySourceManager_App::hasUpdate(const std::string& id) const {
@@ -181,7 +198,7 @@ void MySourceManager_App::loadUpdatedBundle(const SourceTuple& item) {
             auto store = std::make_shared<pf::gpu::TextureStore>();
             store->addByteArray(key, *bytes);
             store->addTexture(key, texture);
-            store->addTextureAtlas(key, std::make_shared<pf::gpu::TextureAtlas>(texture, *xml));
+            store->addTextureAtlas(key, atlasInDesignPixels(texture, *xml));
             bundle = Swf::create(pf::ByteArray(std::move(*bytes)), store, [](const std::shared_ptr<Swf>&) {});
         }
     }

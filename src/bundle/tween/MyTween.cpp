@@ -111,7 +111,13 @@ void MyTween::stepAxis(const char* name, bool& moving, double& speed, double fir
         const bool forward = first > 0;
         const double bound = forward ? high : low;
         const bool outside = forward ? pos > bound : pos < bound;
-        const bool stopsNow = forward ? speed + accel <= 0 : speed + accel >= 0;
+        // The speed is a running sum of decelerations and drifts by rounding:
+        // a flick that stops exactly (the faster axis, in its 15th frame) may
+        // be left a hair short of zero, which would add a frame of almost no
+        // movement. A speed within a billionth of a deceleration of the stop
+        // counts as stopping.
+        const double slack = std::abs(accel) * 1e-9;
+        const bool stopsNow = forward ? speed + accel <= slack : speed + accel >= -slack;
         if (stopsNow) {
             if (outside && canOut) {
                 more = pos - bound;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <set>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Dictionary.h"
 #include "platform/dyn/Object.h"
+#include "platform/dyn/SharedMark.h"
 
 namespace {
 
@@ -33,49 +35,36 @@ using Kind = GpuDisplayHooks::Kind;
 
 // ----- shared data -----
 
-// Marks by address, each with a weak reference that proves the marked
-// container is still the one at that address (a new container may reuse the
-// address of one that died). Every bundle load marks its records, and an
-// entry of a dead container holds its memory block until the entry goes, so
-// marking purges dead entries whenever the table has doubled since the last
-// purge: it stays within twice the live marks, at amortised constant cost.
-struct SharedMarks {
-    // Below this the table is left alone: a purge would find little to drop.
-    static constexpr std::size_t kFirstPurgeAt = 256;
-    std::unordered_map<const void*, std::weak_ptr<const void>> marks;
-    std::size_t pruneAt = kFirstPurgeAt;
-};
-
-SharedMarks& sharedMarks() {
-    static SharedMarks m;
-    return m;
-}
-
-std::shared_ptr<const void> containerRef(const pf::Value& v) {
-    if (auto a = v.asArray()) return a;
-    if (auto o = v.asObject()) return o;
-    if (auto d = v.asDictionary()) return d;
-    return nullptr;
-}
-
-void markDeep(const pf::Value& v, std::unordered_set<const void*>& seen) {
-    auto ref = containerRef(v);
-    if (!ref || !seen.insert(ref.get()).second) return;
-    SharedMarks& m = sharedMarks();
-    m.marks[ref.get()] = ref;
-    if (m.marks.size() > m.pruneAt) {
-        std::erase_if(m.marks, [](const auto& entry) { return entry.second.expired(); });
-        m.pruneAt = std::max(SharedMarks::kFirstPurgeAt, m.marks.size() * 2);
+// The mark a container carries, or null for anything else.
+pf::SharedMark* markOf(const pf::Value& v) {
+    switch (v.kind()) {
+        case pf::Kind::Array: return v.arrayPtr();
+        case pf::Kind::Object: return v.objectPtr();
+        case pf::Kind::Dictionary: return v.dictionaryPtr();
+        default: return nullptr;
     }
-    if (auto a = v.asArray()) {
-        for (const auto& item : a->items()) markDeep(item, seen);
-        for (const auto& [k, item] : a->named()) markDeep(item, seen);
-    } else if (auto o = v.asObject()) {
-        for (const auto& [k, item] : *o) markDeep(item, seen);
-    } else if (auto d = v.asDictionary()) {
+}
+
+// Each marking walk has its own number, so that a container met twice in one
+// walk (shared inside the record, or containing itself) is walked once.
+std::uint32_t nextWalk() {
+    static std::uint32_t walk = 0;
+    if (++walk == 0) walk = 1;
+    return walk;
+}
+
+void markDeep(const pf::Value& v, std::uint32_t walk) {
+    pf::SharedMark* mark = markOf(v);
+    if (!mark || !mark->markSharedData(walk)) return;
+    if (pf::Array* a = v.arrayPtr()) {
+        for (const auto& item : a->items()) markDeep(item, walk);
+        for (const auto& [k, item] : std::as_const(*a).named()) markDeep(item, walk);
+    } else if (pf::Object* o = v.objectPtr()) {
+        for (const auto& [k, item] : *o) markDeep(item, walk);
+    } else if (pf::Dictionary* d = v.dictionaryPtr()) {
         for (const auto& [k, item] : *d) {
-            markDeep(k, seen);
-            markDeep(item, seen);
+            markDeep(k, walk);
+            markDeep(item, walk);
         }
     }
 }
@@ -353,23 +342,14 @@ void Tool_ObjUtils::onClearObj(const pf::Value& object) {
     }
 }
 
-void Tool_ObjUtils::markShared(const pf::Value& value) {
-    std::unordered_set<const void*> seen;
-    markDeep(value, seen);
-}
+void Tool_ObjUtils::markShared(const pf::Value& value) { markDeep(value, nextWalk()); }
 
 bool Tool_ObjUtils::isShared(const pf::Value& value) {
-    auto ref = containerRef(value);
-    if (!ref) return false;
-    auto& marks = sharedMarks().marks;
-    auto it = marks.find(ref.get());
-    if (it == marks.end()) return false;
-    if (it->second.lock() == ref) return true;
-    marks.erase(it);  // the marked container died; this one only took its address
-    return false;
+    const pf::SharedMark* mark = markOf(value);
+    return mark && mark->isSharedData();
 }
 
-std::size_t Tool_ObjUtils::sharedMarkCount() { return sharedMarks().marks.size(); }
+std::size_t Tool_ObjUtils::sharedMarkCount() { return pf::SharedMark::markedAlive(); }
 
 // ----- members -----
 

@@ -63,12 +63,13 @@ public:
     static void onClearObj(const pf::Value& object);
 
     // Marks a record, and every array, object and dictionary inside it, as
-    // shared data that the destroy helpers leave whole.
+    // shared data that the destroy helpers leave whole. The mark is a flag on
+    // each container (no table), so marking costs one visit per container,
+    // testing a container costs nothing, and a mark goes with its container.
+    // Marking a record again reaches what was added to it since.
     static void markShared(const pf::Value& value);
     static bool isShared(const pf::Value& value);
-    // Entries in the table of marks, including those of containers that died
-    // since the last purge; marking purges them whenever the table has doubled
-    // since, so it stays within twice the marked containers alive.
+    // Marked containers alive.
     static std::size_t sharedMarkCount();
 
     // ----- members -----

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/dyn/OrderedMap.h"
+#include "platform/dyn/SharedMark.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
 
-class Array {
+class Array : public SharedMark {
 public:
     // Writes this far past the end go to the named part instead of growing the
     // dense part, so a stray huge index cannot allocate gigabytes.

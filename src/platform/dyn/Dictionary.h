@@ -3,6 +3,7 @@
 // primitives by value (1 and 1.0 are one key, "1" another), references by
 // identity. Entries enumerate in insertion order.
 #include "platform/dyn/OrderedMap.h"
+#include "platform/dyn/SharedMark.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
@@ -14,7 +15,7 @@ struct ValueKeyEq {
     bool operator()(const Value& a, const Value& b) const { return sameKey(a, b); }
 };
 
-class Dictionary {
+class Dictionary : public SharedMark {
 public:
     using Entries = OrderedMap<Value, Value, ValueKeyHash, ValueKeyEq>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Dictionary.h"
@@ -15,6 +16,64 @@
 namespace pf {
 
 namespace {
+
+// Builds values from simdjson's document, which holds the members of every
+// object in text order (duplicates included: setting them again keeps the
+// first place and the last value).
+class DocumentReader {
+public:
+    static Value read(const simdjson::dom::element& e) {
+        using T = simdjson::dom::element_type;
+        switch (e.type()) {
+            case T::OBJECT: {
+                simdjson::dom::object members = e.get_object().value_unsafe();
+                auto o = std::make_shared<Object>();
+                o->reserve(members.size());
+                for (const simdjson::dom::key_value_pair& m : members) o->set(m.key, read(m.value));
+                return Value(std::move(o));
+            }
+            case T::ARRAY: {
+                simdjson::dom::array items = e.get_array().value_unsafe();
+                std::vector<Value> list;
+                list.reserve(items.size());
+                for (simdjson::dom::element item : items) list.push_back(read(item));
+                return Value::array(std::move(list));
+            }
+            case T::STRING: return Value(e.get_string().value_unsafe());
+            case T::INT64: return Value(e.get_int64().value_unsafe());
+            case T::UINT64: return Value(e.get_uint64().value_unsafe());
+            case T::DOUBLE: return Value(e.get_double().value_unsafe());
+            case T::BOOL: return Value(e.get_bool().value_unsafe());
+            case T::NULL_VALUE: break;
+        }
+        return Value(nullptr);
+    }
+};
+
+// Texts up to this size keep the thread's parser buffers for the next parse;
+// a larger one gets a parser of its own, freed after it.
+constexpr std::size_t kKeptParserBytes = 4u << 20;
+
+// The document parse: nullopt for every text simdjson refuses. simdjson
+// accepts a subset of what the event reader below accepts and reads it to the
+// same values; the rest (numbers past 64 bits, a byte order mark, every error)
+// goes to the event reader, which gives the result or the error text.
+std::optional<Value> parseDocument(std::string_view text) {
+    auto parseWith = [&](simdjson::dom::parser& parser) -> std::optional<Value> {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+        return DocumentReader::read(root);
+    };
+    if (text.size() > kKeptParserBytes) {
+        simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
+        if (parser.allocate(text.size(), Json::kMaxDepth) != simdjson::SUCCESS) return std::nullopt;
+        return parseWith(parser);
+    }
+    thread_local simdjson::dom::parser parser(kKeptParserBytes);
+    thread_local bool sized = parser.allocate(0, Json::kMaxDepth) == simdjson::SUCCESS;
+    if (!sized) return std::nullopt;
+    return parseWith(parser);
+}
 
 // Builds values straight from nlohmann's event parser, which keeps key order
 // and needs no intermediate document.
@@ -163,6 +222,12 @@ private:
 }  // namespace
 
 std::optional<Value> Json::parse(std::string_view text, std::string* error) {
+    if (text.find('\0') == std::string_view::npos)
+        if (auto value = parseDocument(text)) return value;
+    return parseByEvents(text, error);
+}
+
+std::optional<Value> Json::parseByEvents(std::string_view text, std::string* error) {
     // A raw NUL byte is never valid JSON (inside strings it must be escaped),
     // and the parser underneath would take it for the end of the text.
     if (auto nul = text.find('\0'); nul != std::string_view::npos) {

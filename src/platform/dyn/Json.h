@@ -18,7 +18,13 @@ public:
 
     // Integral numbers within the int32 range become ints, the rest Numbers.
     // Duplicate keys keep the first position and the last value.
+    // Numbers past the 64-bit range are read as the nearest double, as
+    // ECMAScript reads them. The error text names the byte where the text
+    // stops being JSON.
     static std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+    // The same results from an event reader: slower, but it finds where a text
+    // fails, so parse hands it every text the fast document parse refuses.
+    static std::optional<Value> parseByEvents(std::string_view text, std::string* error = nullptr);
     // The parse result, or null when the text is not JSON.
     static Value parseOrNull(std::string_view text);
 

@@ -3,7 +3,7 @@
 namespace pf {
 
 Value Object::get(std::string_view key) const {
-    if (const auto* v = props_.find(std::string(key))) return *v;
+    if (const auto* v = props_.find(key)) return *v;
     return Value();
 }
 

@@ -2,12 +2,14 @@
 // pf::Object: a plain object of the source model with string keys in
 // insertion order. An object decoded from a typed record (an AMF 3 class
 // alias) keeps its traits, so it encodes back the way it came.
+#include <concepts>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dyn/OrderedMap.h"
+#include "platform/dyn/SharedMark.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
@@ -19,14 +21,20 @@ struct ClassTraits {
     bool externalizable = false;
 };
 
-class Object {
+class Object : public SharedMark {
 public:
     using Props = OrderedMap<std::string, Value>;
 
     Value get(std::string_view key) const;
-    void set(std::string_view key, Value value) { props_.set(std::string(key), std::move(value)); }
-    bool has(std::string_view key) const { return props_.contains(std::string(key)); }
-    bool remove(std::string_view key) { return props_.erase(std::string(key)); }
+    // Any text: a std::string passed by value or moved is kept as it is.
+    template <class Key>
+        requires std::convertible_to<Key, std::string_view>
+    void set(Key&& key, Value value) {
+        props_.set(std::forward<Key>(key), std::move(value));
+    }
+    bool has(std::string_view key) const { return props_.contains(key); }
+    bool remove(std::string_view key) { return props_.erase(key); }
+    void reserve(std::size_t n) { props_.reserve(n); }
     std::size_t size() const { return props_.size(); }
     bool empty() const { return props_.empty(); }
 

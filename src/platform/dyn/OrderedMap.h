@@ -1,58 +1,115 @@
 #pragma once
-// An insertion-ordered hash map: the storage of objects and dictionaries,
-// whose keys enumerate in the order they were first set, as the source model
-// enumerates them. Lookups are hashed; erasing is linear, which suits the
-// small records this system keeps.
+// An insertion-ordered map: the storage of objects and dictionaries, whose
+// keys enumerate in the order they were first set, as the source model
+// enumerates them.
+//
+// The entries are one flat vector and each key is stored once, in its entry.
+// Small maps (most records of this system have a handful of members) are
+// searched linearly and carry nothing else; past kIndexFrom entries a hash
+// index of entry positions (open addressing, no nodes) is kept beside them.
+// Erasing is linear, which suits the small records this system keeps.
+//
+// Lookups are heterogeneous: maps with text keys take std::string_view (or
+// anything their hash and equality accept) without making a std::string.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace pf {
 
-template <class K, class V, class Hash = std::hash<K>, class Eq = std::equal_to<K>>
+// Hashes any text the same way, so std::string keys can be looked up by
+// std::string_view or a literal.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+template <class K>
+struct OrderedMapHash {
+    using type = std::hash<K>;
+};
+template <>
+struct OrderedMapHash<std::string> {
+    using type = TextHash;
+};
+
+template <class K, class V, class Hash = typename OrderedMapHash<K>::type, class Eq = std::equal_to<>>
 class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
     using iterator = typename std::vector<Entry>::iterator;
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
+    // Up to this many entries a lookup scans them; a larger map keeps an index.
+    static constexpr std::size_t kIndexFrom = 12;
+
+    OrderedMap() = default;
+    OrderedMap(const OrderedMap& other) : entries_(other.entries_) { rebuildIndex(); }
+    OrderedMap& operator=(const OrderedMap& other) {
+        if (this != &other) {
+            entries_ = other.entries_;
+            rebuildIndex();
+        }
+        return *this;
+    }
+    OrderedMap(OrderedMap&&) noexcept = default;
+    OrderedMap& operator=(OrderedMap&&) noexcept = default;
+
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
+    void reserve(std::size_t n) { entries_.reserve(n); }
 
-    const V* find(const K& key) const {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+    template <class Q>
+    const V* find(const Q& key) const {
+        std::size_t at = position(key);
+        return at == npos ? nullptr : &entries_[at].second;
     }
-    V* find(const K& key) {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+    template <class Q>
+    V* find(const Q& key) {
+        std::size_t at = position(key);
+        return at == npos ? nullptr : &entries_[at].second;
     }
-    bool contains(const K& key) const { return index_.count(key) != 0; }
+    template <class Q>
+    bool contains(const Q& key) const {
+        return position(key) != npos;
+    }
 
-    // Setting an existing key keeps its place in the order.
-    void set(const K& key, V value) {
-        if (auto* slot = find(key)) {
-            *slot = std::move(value);
+    // Setting an existing key keeps its place in the order. The key is turned
+    // into a K only when it is new.
+    template <class Q>
+    void set(Q&& key, V value) {
+        if (std::size_t at = position(key); at != npos) {
+            entries_[at].second = std::move(value);
             return;
         }
-        index_.emplace(key, entries_.size());
-        entries_.emplace_back(key, std::move(value));
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<Q>(key)),
+                              std::forward_as_tuple(std::move(value)));
+        if (index_)
+            insertIndex(entries_.size() - 1);
+        else if (entries_.size() > kIndexFrom)
+            rebuildIndex();
     }
 
-    bool erase(const K& key) {
-        auto it = index_.find(key);
-        if (it == index_.end()) return false;
-        std::size_t at = it->second;
-        index_.erase(it);
+    template <class Q>
+    bool erase(const Q& key) {
+        std::size_t at = position(key);
+        if (at == npos) return false;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        for (std::size_t i = at; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+        rebuildIndex();
         return true;
     }
 
     void clear() {
-        index_.clear();
+        index_.reset();
         entries_.clear();
     }
 
@@ -63,8 +120,68 @@ public:
     const_iterator end() const { return entries_.end(); }
 
 private:
+    static constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
+    // The index: index_[0] holds its number of bits, the slots follow. A
+    // slot holds an entry's position, or kEmpty.
+    std::size_t slotCount() const { return std::size_t{1} << index_[0]; }
+    std::uint32_t* slots() const { return index_.get() + 1; }
+
+    // Fibonacci hashing spreads hashes with poor low bits (std::hash of a
+    // pointer is the pointer) over the slots.
+    std::size_t slotOf(std::size_t hash) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - index_[0]));
+    }
+
+    template <class Q>
+    std::size_t position(const Q& key) const {
+        if (!index_) {
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                if (Eq{}(entries_[i].first, key)) return i;
+            return npos;
+        }
+        const std::size_t mask = slotCount() - 1;
+        const std::uint32_t* slot = slots();
+        for (std::size_t s = slotOf(Hash{}(key));; s = (s + 1) & mask) {
+            std::uint32_t at = slot[s];
+            if (at == kEmpty) return npos;
+            if (Eq{}(entries_[at].first, key)) return at;
+        }
+    }
+
+    void place(std::size_t at) {
+        const std::size_t mask = slotCount() - 1;
+        std::uint32_t* slot = slots();
+        std::size_t s = slotOf(Hash{}(entries_[at].first));
+        while (slot[s] != kEmpty) s = (s + 1) & mask;
+        slot[s] = static_cast<std::uint32_t>(at);
+    }
+
+    void insertIndex(std::size_t at) {
+        // At most half full, so probes stay short.
+        if (entries_.size() * 2 > slotCount())
+            rebuildIndex();
+        else
+            place(at);
+    }
+
+    void rebuildIndex() {
+        if (entries_.size() <= kIndexFrom) {
+            index_.reset();
+            return;
+        }
+        std::uint32_t bits = 4;
+        while ((std::size_t{1} << bits) < entries_.size() * 4) ++bits;
+        index_ = std::make_unique_for_overwrite<std::uint32_t[]>((std::size_t{1} << bits) + 1);
+        index_[0] = bits;
+        std::fill_n(slots(), slotCount(), kEmpty);
+        for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+    }
+
     std::vector<Entry> entries_;
-    std::unordered_map<K, std::size_t, Hash, Eq> index_;
+    std::unique_ptr<std::uint32_t[]> index_;  // null while the map is small
 };
 
 }  // namespace pf

@@ -73,6 +73,19 @@ std::shared_ptr<Host> Value::asHost() const {
     return p ? *p : nullptr;
 }
 
+Array* Value::arrayPtr() const {
+    auto* p = std::get_if<std::shared_ptr<Array>>(&v_);
+    return p ? p->get() : nullptr;
+}
+Object* Value::objectPtr() const {
+    auto* p = std::get_if<std::shared_ptr<Object>>(&v_);
+    return p ? p->get() : nullptr;
+}
+Dictionary* Value::dictionaryPtr() const {
+    auto* p = std::get_if<std::shared_ptr<Dictionary>>(&v_);
+    return p ? p->get() : nullptr;
+}
+
 const void* Value::identity() const {
     switch (kind()) {
         case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).get();

@@ -63,9 +63,9 @@ public:
     }
     template <std::floating_point T>
     Value(T d) noexcept : v_(static_cast<double>(d)) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::shared_ptr<Array> a);
     Value(std::shared_ptr<Object> o);
     Value(std::shared_ptr<Dictionary> d);
@@ -113,6 +113,10 @@ public:
     std::shared_ptr<T> asHost() const {
         return std::dynamic_pointer_cast<T>(asHost());
     }
+    // The same without taking a reference, for walks over large trees.
+    Array* arrayPtr() const;
+    Object* objectPtr() const;
+    Dictionary* dictionaryPtr() const;
     const Fn* asFunction() const { return std::get_if<Fn>(&v_); }
     const std::string* asStringPtr() const { return std::get_if<std::string>(&v_); }
     // The address of the referenced thing; null for primitives. References are

@@ -8,10 +8,15 @@
 #include "net/MyResourceVersion.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
+#include "core/Config.h"
 #include "core/CoreHooks.h"
 #include <filesystem>
 #include "platform/dyn/Json.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/ConcreteTexture.h"
+#include "platform/gpu/Image.h"
 #include "platform/gpu/Texture.h"
+#include "support/BundleBuilder.h"
 
 namespace {
 
@@ -261,6 +266,57 @@ TEST_F(SourceFixture, brokenUpdatedBundleClearsVersionsAndRestarts) {
     EXPECT_EQ(alert, "资源文件错误！");
     EXPECT_FALSE(std::filesystem::exists(dir / "storage" / MyResourceVersion::kVersionFile));
     EXPECT_EQ(sm().getSwf("B"), nullptr);
+}
+
+TEST_F(SourceFixture, aResampledUpdatedBundleKeepsTheDesignSizeOfItsObjects) {
+    struct Case {
+        const char* id;
+        bool is4096;
+        double swfScale;
+        int width;            // of the wide picture, alone on its row of the atlas
+        double textureScale;  // the redraw the loader chooses
+    };
+    std::vector<int> atlasWidths;
+    const Case cases[] = {
+        {"Narrowed", false, 1, 4000, 2040.0 / 4000},  // 0.51
+        {"AtTheLimit", false, 1, 2048, 1},
+        {"Halved", true, 0.5, 300, 0.5},
+    };
+    std::vector<std::string> ids;
+    for (const Case& c : cases) {
+        pf::test::BundleBuilder b(c.id);
+        b.picture("img_wide", c.width, 6, 0xFF0000FF)
+            .picture("img_small", 10, 12, 0xFF00FF00)
+            .section("img", "img_wide", list("[0, 0]"))
+            .section("img", "img_small", list("[0, 0]"));
+        writeBundle(b, true, std::string("swf/") + c.id);
+        ids.push_back(c.id);
+        atlasWidths.push_back(b.atlasPicture()->width());
+    }
+    writeVersions(ids);
+    const bool saved4096 = Config::is4096;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        Config::is4096 = c.is4096;
+        MySourceManager::swfScale = c.swfScale;
+        load(pf::Value::array({pf::Value::array({pf::Value(c.id), pf::Value("swf")})}));
+        auto wide = sm().getImgFromSwf(c.id, "img_wide");
+        auto small = sm().getImgFromSwf(c.id, "img_small");
+        ASSERT_NE(wide, nullptr);
+        ASSERT_NE(small, nullptr);
+        EXPECT_NEAR(wide->width(), c.width, 1e-6);
+        EXPECT_NEAR(wide->height(), 6, 1e-6);
+        EXPECT_NEAR(small->width(), 10, 1e-6);
+        EXPECT_NEAR(small->height(), 12, 1e-6);
+        // The picture itself was redrawn smaller, once.
+        auto image = std::dynamic_pointer_cast<pf::gpu::Image>(wide);
+        ASSERT_NE(image, nullptr);
+        const pf::gpu::ConcreteTexture* root = image->texture()->root();
+        EXPECT_DOUBLE_EQ(root->scale(), c.textureScale);
+        EXPECT_NEAR(root->nativeWidth(), atlasWidths[i] * c.textureScale, 1);
+    }
+    Config::is4096 = saved4096;
 }
 
 TEST_F(SourceFixture, bundleWithoutPictureIsPassedWithoutRecord) {

@@ -83,13 +83,17 @@ std::string SourceFixture::png(std::uint32_t argb, int size) {
 void SourceFixture::writeBundle(bool storage, const std::string& folder, const std::string& name) const {
     pf::test::BundleBuilder b(name);
     b.picture("img_a", 8, 8, 0xFF00FF00).section("img", "img_a", pf::Json::parseOrNull("[0, 0]"));
+    writeBundle(b, storage, folder);
+}
+
+void SourceFixture::writeBundle(const pf::test::BundleBuilder& b, bool storage, const std::string& folder) const {
     std::filesystem::path target = dir / (storage ? "storage" : "app") / folder;
     std::filesystem::create_directories(target);
     b.write(target);
     if (storage) {
         // Updated copies keep the atlas description as one AMF 3 text.
         std::vector<std::uint8_t> xml = pf::amf3::encode(pf::Value(b.atlasXml()));
-        dir.write((storage ? "storage/" : "app/") + folder + "/" + name + ".xml", std::string(xml.begin(), xml.end()));
+        dir.write("storage/" + folder + "/" + b.name() + ".xml", std::string(xml.begin(), xml.end()));
     }
 }
 

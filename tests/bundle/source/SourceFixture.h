@@ -15,6 +15,10 @@
 #include "platform/io/Roots.h"
 #include "support/TempDir.h"
 
+namespace pf::test {
+class BundleBuilder;
+}  // namespace pf::test
+
 class SourceFixture : public DisplayFixture {
 protected:
     void SetUp() override;
@@ -36,6 +40,8 @@ protected:
     static std::string kmc(const std::string& file);
     // A bundle with one image "img_a" in `folder` (relative to the root).
     void writeBundle(bool storage, const std::string& folder, const std::string& name) const;
+    // The builder's bundle in `folder`, as the package or the update store keeps it.
+    void writeBundle(const pf::test::BundleBuilder& bundle, bool storage, const std::string& folder) const;
     // The version map: every id at version 1.
     void writeVersions(const std::vector<std::string>& ids) const;
 

@@ -3,7 +3,9 @@
 // tweens counted in app frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../layers/DisplayFixture.h"
@@ -53,6 +55,42 @@ TEST_F(FrameTweenTest, fastFlickIsClampedDeceleratesBy2AndStopsAfter15Frames) {
     EXPECT_DOUBLE_EQ(xs[14], 240);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(MainManager::getInstence().MTM->hasTween(target.get()));
+}
+
+TEST_F(FrameTweenTest, everyWholeSpeedEndsInTheFifteenthFrameAfterEightTimesItsSpeed) {
+    // Repeated decelerations leave the speed a rounding error above 0 for
+    // many start speeds; the flick must still end in its 15th frame.
+    int finished = 0;
+    MainManager::getInstence().MEM->addListenF("Tween结束", Fn::make([&](const Value&) { ++finished; }));
+    struct Axis {
+        const char* name;
+        double sign;
+        bool horizontal;
+    };
+    for (const Axis axis : {Axis{"+x", 1, true}, Axis{"-x", -1, true}, Axis{"+y", 1, false}}) {
+        for (int speed = 1; speed <= 32; ++speed) {
+            SCOPED_TRACE(std::string(axis.name) + " " + std::to_string(speed));
+            target->setX(0);
+            target->setY(0);
+            ends = 0;
+            finished = 0;
+            const double v = axis.sign * speed;
+            auto tween = MyTween::create(role(), Value(countEnd()));
+            tween->initXYLine(axis.horizontal ? v : 0, axis.horizontal ? 0 : v, -10000, 10000, -10000, 10000,
+                              axis.horizontal, !axis.horizontal);
+            runtime.step(14);
+            ASSERT_EQ(ends, 0);
+            ASSERT_EQ(finished, 0);
+            runtime.step();
+            EXPECT_EQ(ends, 1);
+            EXPECT_EQ(finished, 1);
+            const double travel = axis.horizontal ? target->x() : target->y();
+            EXPECT_NEAR(travel, 8 * axis.sign * std::min(speed, 30), 1e-9);
+            runtime.step();
+            EXPECT_EQ(ends, 1);
+            EXPECT_EQ(axis.horizontal ? target->x() : target->y(), travel);
+        }
+    }
 }
 
 TEST_F(FrameTweenTest, flickPastBoundBrakesTwiceAsHardThenSpringsBackInFiveFrames) {

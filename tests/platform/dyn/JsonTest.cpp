@@ -88,5 +88,50 @@ TEST(Json, roundTripsThroughText) {
     EXPECT_EQ(Json::stringify(*v).value(), text);
 }
 
+// The parse reads most texts through a document parser and hands the rest to
+// the event reader; both must give the same value, kinds included, and the
+// same refusal with the same error text.
+TEST(Json, bothReadersAgreeOnValuesKindsAndRefusals) {
+    using namespace std::string_view_literals;
+    const std::string_view texts[] = {
+        "-0", "-0.0", "0", "1.0", "1e2", "2147483647", "2147483648", "-2147483649", "9007199254740993",
+        "18446744073709551615", "-9223372036854775808",
+        // Past 64 bits: the nearest double, as ECMAScript reads them.
+        "18446744073709551616", "-9223372036854775809", "123456789012345678901234567890",
+        "1e400", "1.7976931348623159e308", "1e-400", "4.9e-324",
+        R"("\ud83d\ude00")", R"("\udc00")", R"("\ud800")", "\"\x01\"", "\"\xc3\"", "\"\xed\xa0\x80\"",
+        "\xEF\xBB\xBF{}", "\f1", " [1 , {\"a\" : null}] ", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "[01]",
+        "{\"a\":1}\0"sv, "truex", "nul", "\"abc",
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text));
+        std::string error, eventError;
+        auto value = Json::parse(text, &error);
+        auto byEvents = Json::parseByEvents(text, &eventError);
+        ASSERT_EQ(value.has_value(), byEvents.has_value());
+        EXPECT_EQ(error, eventError);
+        if (!value) continue;
+        EXPECT_EQ(value->kind(), byEvents->kind());
+        EXPECT_TRUE(deepEquals(*value, *byEvents));
+        if (value->isNumber()) {
+            EXPECT_EQ(std::signbit(value->toNumber()), std::signbit(byEvents->toNumber()));
+        }
+    }
+    EXPECT_EQ(Json::parse("123456789012345678901234567890")->toNumber(), 1.2345678901234568e29);
+    EXPECT_TRUE(Json::parse("-0")->isInt());
+}
+
+TEST(Json, largeObjectsKeepOrderAndDuplicateRule) {
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":\"last\"}";
+    auto v = Json::parse(text);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->length(), 300u);
+    EXPECT_EQ(v->get("k7"), Value("last"));
+    EXPECT_EQ(v->asObject()->props().at(7).first, "k7");
+    EXPECT_EQ(v->get("k299"), Value(299));
+}
+
 }  // namespace
 }  // namespace pf
