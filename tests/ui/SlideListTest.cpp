@@ -333,3 +333,35 @@ TEST_F(SlideListTest, driveModeMovesTheLayerByTapAndFollowsItEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlideListTest, aReleaseWithoutSpeedInsideTheBoundsStopsAtOnce) {
+    auto l = list(10);
+    int stops = 0;
+    l->FunStop = Value(pf::Fn::make([&] { ++stops; }));
+    l->Layer->setY(-200);
+    l->slideF(release(0, 0));
+    EXPECT_EQ(stops, 1);
+    step();
+    EXPECT_EQ(l->Layer->y(), -200);
+}
+
+TEST_F(SlideListTest, aLayerWithoutParentWaitsForItsFirstMeasure) {
+    auto layer = std::make_shared<pf::gpu::Sprite>();
+    layer->addChild(std::make_shared<pf::gpu::Quad>(400, 2000));
+    auto l = MySlideMC::create(layer, false, true, {0, 0, 400, 400}, "plain");
+    view().addChild(l);
+    EXPECT_EQ(l->mask(), nullptr);
+    EXPECT_EQ(l->tracker(), nullptr);
+    touch(pf::gpu::TouchPhase::Began, 200, 300);
+    for (double y : {280.0, 250.0, 200.0}) touch(pf::gpu::TouchPhase::Moved, 200, y);
+    touch(pf::gpu::TouchPhase::Ended, 200, 200);
+    EXPECT_EQ(layer->y(), 0);
+    l->addedToStageF();
+    EXPECT_NE(l->mask(), nullptr);
+    EXPECT_NE(l->tracker(), nullptr);
+    EXPECT_EQ(l->minY, -1600);
+}
+
+}  // namespace
