@@ -166,8 +166,9 @@ void MySelectSingleBTN::makeScrolling() {
         McSlide->setValue("透明图", pf::Value(area));
     else
         area->removeFromParent(true);
-    for (const char* dir : horizontal ? std::initializer_list<const char*>{"左", "右"}
-                                      : std::initializer_list<const char*>{"上", "下"}) {
+    static constexpr const char* kAcross[] = {"左", "右"};
+    static constexpr const char* kDown[] = {"上", "下"};
+    for (const char* dir : horizontal ? kAcross : kDown) {
         auto arrow = Spr->getChildByName(std::string("_可滑动") + dir);
         if (!arrow) continue;
         arrow->setTouchable(false);

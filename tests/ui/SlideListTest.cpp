@@ -12,7 +12,11 @@
 #include "bundle/swf/SwfSprite.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Sprite.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "ui/MyScoll.h"
+#include "ui/MySelectSingleBTN.h"
+#include "ui/ProgressBar.h"
+#include "ui/UiClasses.h"
 #include "ui/MySlideMC.h"
 #include "ui/WindowPointerEvents.h"
 
@@ -362,6 +366,33 @@ TEST_F(SlideListTest, aLayerWithoutParentWaitsForItsFirstMeasure) {
     EXPECT_NE(l->mask(), nullptr);
     EXPECT_NE(l->tracker(), nullptr);
     EXPECT_EQ(l->minY, -1600);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlideListTest, scriptsMakeListsBarsGroupsAndProgressBarsByName) {
+    pf::ModuleClasses module("ui-test");
+    registerUiClasses(module);
+    auto& registry = pf::ClassRegistry::instance();
+    const pf::ClassRecord* lists = registry.find("com.MyClass.MyView.MySlideMC");
+    ASSERT_NE(lists, nullptr);
+    auto layer = std::make_shared<pf::gpu::Sprite>();
+    layer->addChild(std::make_shared<pf::gpu::Quad>(400, 1000));
+    view().addChild(layer);
+    const Value rec = Value::object({{"x", Value(0)}, {"y", Value(0)}, {"width", Value(400)}, {"height", Value(400)}});
+    const Value args[] = {Value(layer), Value(false), Value(true), rec, Value("plain")};
+    auto made = lists->construct(args).asHost<MySlideMC>();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getValue("minY").toInt32(), -600);
+    const Value change[] = {Value("改变y"), Value(-100)};
+    made->callMethod("setValue", change);
+    EXPECT_EQ(layer->y(), -100);
+    EXPECT_EQ(registry.find("com.MyClass.MyView.MySelectSingleBTN")->getStatic("ValueType_Name").toInt32(),
+              MySelectSingleBTN::ValueType_Name);
+    EXPECT_TRUE(registry.find("com.MyClass.Tools.ProgressBar")->construct({}).asHost<ProgressBar>());
+    EXPECT_NE(registry.find("com.MyClass.MyView.MyScoll"), nullptr);
 }
 
 }  // namespace
