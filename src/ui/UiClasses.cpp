@@ -17,6 +17,10 @@
 #include "ui/MyMouseEventGpu.h"
 #include "ui/MyViewBtnController.h"
 #include "ui/TextWindowHooks.h"
+#include "ui/MyScoll.h"
+#include "ui/MySelectSingleBTN.h"
+#include "ui/MySlideMC.h"
+#include "ui/ProgressBar.h"
 
 void registerUiClasses(pf::ModuleClasses& module) {
     module.add("com.MyClass.MyView.MyMouseEventGpu")
@@ -114,4 +118,31 @@ void registerUiClasses(pf::ModuleClasses& module) {
     ScriptArgs::action(debug, "Trace", [](const ScriptArgs& a) { MyDebugInfo::Trace(a.text(0)); });
     ScriptArgs::action(debug, "destroyF", [](const ScriptArgs&) { MyDebugInfo::destroyF(); });
     TextWindowHooks::registerClasses(module);
+
+    // Lists, scroll bars, select groups and progress bars.
+    module.add("com.MyClass.MyView.MySlideMC").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        const pf::Value rec = a.value(3);
+        return pf::Value(MySlideMC::create(
+            a.value(0).asHost<pf::gpu::Sprite>(), a.flag(1), a.flag(2),
+            {rec.get("x").toNumber(), rec.get("y").toNumber(), rec.get("width").toNumber(),
+             rec.get("height").toNumber()},
+            a.value(4).isNullish() ? "mid" : a.text(4), a.flag(5, true)));
+    });
+    module.add("com.MyClass.MyView.MyScoll").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(MyScoll::create(a.value(0).asHost<pf::gpu::Sprite>()));
+    });
+    auto& select = module.add("com.MyClass.MyView.MySelectSingleBTN").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(MySelectSingleBTN::create(a.value(0).asHost<pf::gpu::Sprite>(), a.value(1),
+                                                   a.value(2).isUndefined() ? pf::Value(-1) : a.value(2), a.flag(3),
+                                                   a.value(4).toInt32()));
+    });
+    for (auto [name, type] : {std::pair{"ValueType_ArrayIndex", MySelectSingleBTN::ValueType_ArrayIndex},
+                              std::pair{"ValueType_Name", MySelectSingleBTN::ValueType_Name}})
+        select.staticMember(name, pf::StaticMember{[type = type] { return pf::Value(type); }, nullptr, pf::Fn()});
+    module.add("com.MyClass.Tools.ProgressBar").factory([](std::span<const pf::Value>) {
+        return pf::Value(std::make_shared<ProgressBar>());
+    });
 }
