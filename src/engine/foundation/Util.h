@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dyn/Fn.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
@@ -31,6 +32,7 @@ class Stage;
 namespace pf::io {
 class LocalStore;
 }
+class TextureRestore;
 
 class Util {
 public:
@@ -93,6 +95,17 @@ public:
     static pf::Value& staticObj();
     // Optional game-rule functions by name.
     static pf::Value& pluginObj();
+
+    // ----- textures being restored after a lost context -----
+    // A listener hears (added, record or null, records now restoring) on
+    // every change, the last registered first; a listener already listed
+    // is not added again, and what a listener throws is swallowed.
+    static void addTextureRestore(const std::shared_ptr<TextureRestore>& tr);
+    static void removeTextureResotre(TextureRestore* tr);
+    static void textureRestoreModify(bool b, TextureRestore* tr);
+    static void addTexturRestoryListener(const pf::Fn& fun);
+    static void removeTextureRestoryListener(const pf::Fn& fun);
+    static int textureRestoreCount();
 
     // ----- plug-in and library holds -----
     static bool checkIsHold();
@@ -224,4 +237,6 @@ private:
     static inline int isHoldAllLib_ = 0;
     static inline int isShowLight_ = 0;
     static inline double imglevel_ = NaN;
+    static inline std::optional<std::vector<std::shared_ptr<TextureRestore>>> textureRestoreV_;
+    static inline std::optional<std::vector<pf::Fn>> textureRestoryCatch_;
 };
