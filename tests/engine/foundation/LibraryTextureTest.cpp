@@ -263,7 +263,7 @@ TEST_F(LibraryTextureTest, picturesQueuedOnTheirOwnBecomeTexturesOrFailTheirEntr
     writeApp("res/other/pic.png", pf::gpu::BitmapData(6, 4, 0xFF00FF00).encodePng());
     writeApp("res/other/late.png", pf::gpu::BitmapData(2, 2, 0xFF00FF00).encodePng());
     writeApp("res/other/bad.png", std::string("not a picture"));
-    writeApp("res/other/c.atf", std::string("ATF"));
+    writeApp("res/other/c.atf", std::string("packed"));
     auto good = addRecorded("pic.png", pf::Value("other"));
     auto bad = addRecorded("bad.png", pf::Value("other"));
     auto atf = addRecorded("c.atf", pf::Value("other"));
