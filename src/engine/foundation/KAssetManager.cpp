@@ -6,7 +6,9 @@
 #include <exception>
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TextureRestore.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/TextureValue.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
@@ -45,6 +47,10 @@ std::string extensionOf(const std::string& path) {
 }
 
 std::string errorText(const std::exception& e) { return e.what(); }
+
+void disposeRestore(const pf::Value& v) {
+    if (std::shared_ptr<TextureRestore> tr = v.asHost<TextureRestore>()) tr->dispose();
+}
 
 }  // namespace
 
@@ -246,8 +252,9 @@ void KAssetManager::readCurrent(const std::shared_ptr<Entry>& entry) {
             }
             entry->obj = lib;
             entry->loaded = true;
+            entry->fromTmp = isLoadTmp_;
             lib.set("path", pf::Value(entry->path));
-            currLoadFin(entry);
+            loadCurrTexture(entry);
             return;
         }
     }
@@ -259,8 +266,9 @@ void KAssetManager::readCurrent(const std::shared_ptr<Entry>& entry) {
             kmcNext(lib, 0);
             entry->obj = lib;
             entry->loaded = true;
+            entry->fromTmp = true;
             lib.set("path", pf::Value(entry->path));
-            currLoadFin(entry);
+            loadCurrTexture(entry);
         } catch (const std::exception& e) {
             log("解析kmc错误:" + errorText(e), Log::ERROR);
             failEntry(entry);
@@ -322,6 +330,7 @@ void KAssetManager::readDone(const std::shared_ptr<Entry>& entry, const LoadFile
         failEntry(entry);
         return;
     }
+    entry->fromTmp = fromTmp;
     decodeCurrent(entry, result.bytes);
 }
 
@@ -351,7 +360,11 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
         entry->obj = *lib;
         entry->loaded = true;
         lib->set("path", pf::Value(entry->path));
-        currLoadFin(entry);
+        loadCurrTexture(entry);
+        return;
+    }
+    if (type == "png" || type == "jpg" || type == "atf") {
+        decodePicture(entry, std::move(bytes));
         return;
     }
     if (type == "json") {
@@ -625,6 +638,12 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
             }
         }
         std::shared_ptr<Entry> entry = entryOf(libObj);
+        if (std::shared_ptr<pf::gpu::Texture> texture = TextureValue::of(libObj)) {
+            if (entry) disposeRestore(entry->tr);
+            removeEntry(entry, entry && !entry->fileName.isNullish() ? entry->fileName.toString() : std::string());
+            texture->dispose();
+            return;
+        }
         if (libObj.isByteArray() || libObj.isHost()) {
             removeEntry(entry, entry && !entry->fileName.isNullish() ? entry->fileName.toString() : std::string());
             if (std::shared_ptr<pf::ByteArray> bytes = libObj.asByteArray()) bytes->bytes().clear();
@@ -676,7 +695,10 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
         });
         if (readJsonCatch_.isObject())
             for (const auto& [key, value] : *readJsonCatch_.asObject()) shared |= strictEquals(value, libObj);
-        if (!shared) releaseTree(libObj);
+        if (!shared) {
+            disposeLibTextures(libObj);
+            releaseTree(libObj);
+        }
     } catch (const std::exception& e) {
         log("disposeLibErr:" + errorText(e), Log::ERROR);
     }

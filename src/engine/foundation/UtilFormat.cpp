@@ -9,6 +9,7 @@
 
 #include "engine/foundation/Util.h"
 #include "platform/dyn/Array.h"
+#include "engine/movie/KBlendMode.h"
 #include "platform/gpu/BlendMode.h"
 
 namespace {
@@ -57,6 +58,8 @@ std::string Util::getQualityColor(std::string_view quality) {
 }
 
 std::string Util::getBlendMode(std::string_view key) {
+    // Movie data may name the engine's own modes before any clip exists.
+    KBlendMode::register_();
     if (key.empty()) return std::string(pf::gpu::BlendMode::kNormal);
     if (pf::gpu::BlendMode::isRegistered(key)) return std::string(key);
     std::size_t sep = key.find('_');

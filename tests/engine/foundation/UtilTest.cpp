@@ -174,6 +174,8 @@ TEST(UtilFormat, coloursReadTheirTexts) {
 TEST(UtilFormat, blendModeKeysRegisterOnce) {
     EXPECT_EQ(Util::getBlendMode(""), "normal");
     EXPECT_EQ(Util::getBlendMode("nothing"), "normal");
+    EXPECT_EQ(Util::getBlendMode("k_aida"), "k_aida");  // the engine's own modes are there
+    EXPECT_EQ(Util::getBlendMode("K_LIGHT"), "K_LIGHT");
     EXPECT_EQ(Util::getBlendMode("destinationColor_one"), "destinationColor_one");
     EXPECT_EQ(Util::getBlendMode("destinationColor_one"), "destinationColor_one");
 }
