@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/foundation/KAssetManager.h"
+#include "engine/movie/TextureValue.h"
 #include "platform/dyn/Array.h"
 
 pf::Value MovieTextures::resolveLib(const pf::Value& libObj) {
@@ -12,10 +13,9 @@ pf::Value MovieTextures::resolveLib(const pf::Value& libObj) {
 }
 
 std::shared_ptr<pf::gpu::Texture> MovieTextures::get(const pf::Value& libObj, const std::string& name) {
-    if (!lookup) return nullptr;
     pf::Value lib = resolveLib(libObj);
     if (!lib.isObject()) return nullptr;
-    return lookup(lib, name);
+    return TextureValue::of(KAssetManager::getInstance().getLibTexture(lib, name));
 }
 
 std::vector<MovieTextures::Piece> MovieTextures::pieces(const pf::Value& libObj, const std::string& name) {

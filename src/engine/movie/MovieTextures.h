@@ -1,11 +1,9 @@
 #pragma once
 // The one place where engine clips and layer elements get a library's
 // textures: a link name of a library (a library object or a loaded
-// library's name) to its GPU texture, or null. The asset manager installs
-// its texture lookup here; until one is installed every lookup answers
-// null. Clipped large pictures come as pieces from the library's `clipping`
-// table.
-#include <functional>
+// library's name) to its GPU texture through the asset manager's texture
+// table (getLibTexture), or null. Clipped large pictures come as pieces
+// from the library's `clipping` table.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +14,6 @@
 class MovieTextures {
 public:
     MovieTextures() = delete;
-
-    using Lookup = std::function<std::shared_ptr<pf::gpu::Texture>(const pf::Value& libObj, const std::string& name)>;
-    static inline Lookup lookup;
 
     // A loaded library's object for a library name; the object itself else.
     static pf::Value resolveLib(const pf::Value& libObj);

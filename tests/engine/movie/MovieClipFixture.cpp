@@ -2,17 +2,12 @@
 #include "MovieClipFixture.h"
 
 #include "engine/foundation/Util.h"
-#include "engine/movie/MovieTextures.h"
+#include "engine/movie/TextureValue.h"
 #include "platform/gpu/ConcreteTexture.h"
 
 void MovieClipFixture::SetUp() {
     EngineFixture::SetUp();
     KMovieClip::clockOverride = &juggler;
-    MovieTextures::lookup = [](const pf::Value&, const std::string& name) -> std::shared_ptr<pf::gpu::Texture> {
-        if (name.rfind("img", 0) != 0) return nullptr;
-        // Storage comes with a drawing context; none is needed here.
-        return std::make_shared<pf::gpu::ConcreteTexture>(8, 8);
-    };
     // Clear of the millisecond the clock started in.
     runtime.advance(5);
 }
@@ -21,7 +16,6 @@ void MovieClipFixture::TearDown() {
     KMovieClip::disposeAll();
     juggler.purge();
     KMovieClip::clockOverride = nullptr;
-    MovieTextures::lookup = nullptr;
     EngineFixture::TearDown();
 }
 
@@ -29,6 +23,12 @@ pf::Value MovieClipFixture::load(pf::test::KmcBuilder& b) {
     std::optional<pf::Value> lib = KAssetManager::decodeLibrary(b.bytes());
     EXPECT_TRUE(lib.has_value());
     assets().kmcNext(*lib, 1);
+    // The texture table the asset manager fills from the atlases; storage
+    // comes with a drawing context, none is needed here.
+    pf::Value ts = pf::Value::object();
+    for (const char* name : {"img_a", "img_b", "img_c", "img_1", "img_2", "img_3", "img_9"})
+        ts.set(name, pf::Value::object({{"t", TextureValue::wrap(std::make_shared<pf::gpu::ConcreteTexture>(8, 8))}}));
+    lib->set("ts", ts);
     return *lib;
 }
 

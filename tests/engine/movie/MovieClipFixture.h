@@ -1,8 +1,9 @@
 #pragma once
 // Engine clips on the virtual clock: libraries written by the movie-library
 // builder and decoded as the asset manager decodes them, an animation clock
-// of the test's own standing in for the renderer's, and textures of one
-// colour for every picture name that begins with "img".
+// of the test's own standing in for the renderer's, and textures in the
+// library's texture table for the picture names img_a, img_b, img_c,
+// img_1, img_2, img_3 and img_9.
 #include <string>
 #include <vector>
 
