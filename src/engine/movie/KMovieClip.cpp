@@ -11,6 +11,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/LayerElements.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -27,6 +28,17 @@ pf::gpu::Juggler* KMovieClip::animationClock() {
 }
 
 double KMovieClip::nowMs() { return std::floor(Util::runtime().now()); }
+
+void KMovieClip::registerClass() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    pf::ClassRegistry::instance().add(Util::kMovieClipClass).factory([](std::span<const pf::Value> args) {
+        pf::Value lib = args.empty() ? pf::Value::null() : args[0];
+        std::string mcName = args.size() > 1 && !args[1].isNullish() ? args[1].toString() : std::string();
+        return pf::Value(create(lib, mcName));
+    });
+}
 
 std::vector<KMovieClip*>& KMovieClip::memoryDebugCatch() {
     static std::vector<KMovieClip*> clips;

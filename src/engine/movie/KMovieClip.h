@@ -109,6 +109,11 @@ public:
     // read (the runtime's: virtual in tests).
     static double nowMs();
 
+    // Enters the class into the class registry under its qualified name
+    // (built with library and symbol name), so the engine's movie factory
+    // (Util::newMovieDisplay) makes clips; once is enough.
+    static void registerClass();
+
     // Every live clip; disposeAll disposes them, last first.
     static std::vector<KMovieClip*>& memoryDebugCatch();
     static void disposeAll();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MovieClipFixture.h"
+#include "engine/foundation/Util.h"
 #include "engine/movie/LayerElements.h"
 #include "platform/dyn/Array.h"
 
@@ -353,6 +354,16 @@ TEST_F(MovieClipFixture, aMissingSymbolLogsAndAnEmptyClipShowsNothing) {
               KMovieClip::memoryDebugCatch().end());
     KMovieClip::disposeAll();
     EXPECT_TRUE(empty->isDispose());
+}
+
+TEST_F(MovieClipFixture, theEngineMovieFactoryMakesClipsOfFrameSymbols) {
+    KMovieClip::registerClass();
+    KmcBuilder b = strip();
+    pf::Value made = Util::newMovieDisplay(load(b));
+    std::shared_ptr<KMovieClip> clip = made.asHost<KMovieClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->mcName(), "root");
+    EXPECT_EQ(clip->currentFrame(), 0);
 }
 
 TEST_F(MovieClipFixture, scaleComposesLibraryScaleFactorJScaleAndDirection) {
