@@ -257,6 +257,11 @@ public:
         std::shared_ptr<KMovieClip> mc;
         std::shared_ptr<LargeImage> li;
         std::shared_ptr<KShap> c;
+        // The link name last shown from the clip's library and what it
+        // resolved to (1 image, 2 nested clip, 3 large image), so a moving
+        // element is not looked up again on every frame.
+        std::string link;
+        int linkKind = 0;
     };
     const std::vector<Slot>& layerObj() const { return layerObj_; }
     void disposeLayerImg();
@@ -289,7 +294,7 @@ private:
     void showDisplayFun(bool isInit);
     void composeLayer(int i, const pf::Value& record, bool isInit, std::vector<KMovieClip*>& stepped);
     void clearLayer(Slot& slot);
-    void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth);
+    void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element, int depth);
     void framePlay(const std::vector<KMovieClip*>& stepped);
     void enterFrameFun();
     void flushFrameInfo();

@@ -146,17 +146,21 @@ pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) {
                            m.get("tx").toNumber(), m.get("ty").toNumber()};
 }
 
-void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth) {
-    if (auto* element = dynamic_cast<IDisplay*>(child.get())) element->img_depth(depth);
+void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element,
+                                 int depth) {
+    // A layer element keeps its place while it stays on its layer.
+    if (child->parent() == this && element->img_depth() == depth) return;
+    element->img_depth(depth);
     const auto& kids = children();
     int index = 0;
     const int n = static_cast<int>(kids.size());
     // Above every child of a lower or equal depth (children outside the
     // layer order stay below the layers they were added under).
     for (int i = n - 1; i >= 0; --i) {
-        const auto* element = dynamic_cast<const IDisplay*>(kids[static_cast<std::size_t>(i)].get());
-        if (kids[static_cast<std::size_t>(i)] == child) continue;
-        if (!element || element->img_depth() <= depth) {
+        const auto& kid = kids[static_cast<std::size_t>(i)];
+        if (kid == child) continue;
+        const auto* other = dynamic_cast<const IDisplay*>(kid.get());
+        if (!other || other->img_depth() <= depth) {
             index = i + 1;
             break;
         }
@@ -224,9 +228,18 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
     pf::Value libName = record.get("libName");
     pf::Value igd = record.get("igd");
     std::shared_ptr<pf::gpu::DisplayObject> shown;
+    IDisplay* element = nullptr;
     if (!libName.isNullish()) {
         const std::string link = libName.toString();
-        if (std::shared_ptr<pf::gpu::Texture> texture = MovieTextures::get(libObj_, link)) {
+        const bool sameLink = slot.linkKind != 0 && slot.link == link;
+        std::shared_ptr<pf::gpu::Texture> texture;
+        if (sameLink && slot.linkKind == 1 && slot.img) texture = slot.img->texture();
+        else if (!sameLink || slot.linkKind == 1) texture = MovieTextures::get(libObj_, link);
+        pf::Value symbol;
+        if (!texture && (!sameLink || slot.linkKind == 2)) symbol = libObj_.get("mcObjs").get(std::string_view(link));
+        slot.link = link;
+        slot.linkKind = texture ? 1 : symbol.isObject() ? 2 : 3;
+        if (texture) {
             if (!slot.img) {
                 slot.img = std::make_shared<KImage>(texture);
             } else if (slot.img->texture() != texture) {
@@ -239,7 +252,8 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
             slot.img->setTouchable(DisplayObject::touchable());
             slot.img->transformationMatrix(getObjMatrix(record));
             shown = slot.img;
-        } else if (pf::Value symbol = libObj_.get("mcObjs").get(std::string_view(link)); symbol.isObject()) {
+            element = slot.img.get();
+        } else if (symbol.isObject()) {
             if (slot.mc && (!strictEquals(slot.mc->libObj_, libObj_) || slot.mc->mcName_ != link)) {
                 if (slot.mc->parent() == this) removeChild(slot.mc.get());
                 slot.mc->dispose();
@@ -259,8 +273,10 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
             KMovieClip* mc = slot.mc.get();
             mc->transformationMatrix(getObjMatrix(record));
             shown = slot.mc;
+            element = mc;
             if (fresh) {
-                addChildToDepth(shown, i);
+                mc->img_depth(-1);
+                addChildToDepth(shown, element, i);
                 mc->parentCFOObj_.clear();
                 if (mc->symbolFrameTime_ == frameTime_ || !isPlay_) {
                     // Lockstep with this clip: shown from frame 0, then
@@ -289,7 +305,9 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
             slot.li->op = record.get("op");
             slot.li->transformationMatrix(getObjMatrix(record));
             shown = slot.li;
+            element = slot.li.get();
         } else {
+            slot.linkKind = 0;
             Log::debug("从文件：“" + libObj_.get("fileName").toString() + "”中没有找到图片或影片剪辑:" + link,
                        Log::ERROR);
             return;
@@ -302,6 +320,7 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
         slot.c->op = record.get("op");
         slot.c->setTransformationMatrix(getObjMatrix(record));
         shown = slot.c;
+        element = slot.c.get();
     } else {
         // An empty record takes the layer's element away.
         clearLayer(slot);
@@ -322,7 +341,7 @@ void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<
     if (!cy.isNullish()) shown->setPivotY(cy.toNumber());
     pf::Value name = record.get("mcName");
     shown->setName(name.isNullish() ? std::string() : name.toString());
-    if (shown->parent() != this || !dynamic_cast<KMovieClip*>(shown.get())) addChildToDepth(shown, i);
+    addChildToDepth(shown, element, i);
     if (!name.isNullish()) dispatchEventWith(EVENT_MC_NAME, false, pf::Value(shown));
 }
 
@@ -343,10 +362,13 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
         currArea_ = area;
         dispatchSafely(EVENT_AREA, area);
     }
-    std::vector<std::shared_ptr<pf::gpu::DisplayObject>> kids = children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        auto* mc = dynamic_cast<KMovieClip*>(it->get());
-        if (!mc || mc->parent() != this || isMCPlay(*mc)) continue;
+    // The nested clips of the layers, from the top layer down.
+    std::vector<std::shared_ptr<KMovieClip>> nested;
+    for (const Slot& slot : layerObj_)
+        if (slot.mc && slot.mc->parent() == this) nested.push_back(slot.mc);
+    for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
+        KMovieClip* mc = it->get();
+        if (mc->parent() != this || isMCPlay(*mc)) continue;
         if (std::find(stepped.begin(), stepped.end(), mc) != stepped.end()) continue;
         mc->nextFrame();
     }
