@@ -267,6 +267,7 @@ public:
     void disposeLayerImg();
     // The element record applied last per layer (cleared by goto-and-play).
     const std::vector<pf::Value>& parentCFOObj() const { return parentCFOObj_; }
+    // The record's matrix; a plain one is converted once and written back.
     static pf::gpu::Matrix getObjMatrix(const pf::Value& record);
 
     std::string_view className() const override { return "KMovieClip"; }

@@ -15,6 +15,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
+#include "engine/movie/MatrixValue.h"
 #include "engine/movie/MovieTextures.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/NumberConversion.h"
@@ -139,11 +140,33 @@ pf::Value KMovieClip::getScaleMo(const pf::Value& frameObj) const {
 
 // ----- composition -----
 
+bool MatrixValue::hasProperty(std::string_view name) const {
+    return name == "a" || name == "b" || name == "c" || name == "d" || name == "tx" || name == "ty";
+}
+
+pf::Value MatrixValue::getProperty(std::string_view name) const {
+    if (name == "a") return matrix.a;
+    if (name == "b") return matrix.b;
+    if (name == "c") return matrix.c;
+    if (name == "d") return matrix.d;
+    if (name == "tx") return matrix.tx;
+    if (name == "ty") return matrix.ty;
+    return {};
+}
+
 pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) {
     pf::Value m = record.get("matrix");
-    return pf::gpu::Matrix{m.get("a").isNullish() ? 1.0 : m.get("a").toNumber(),  m.get("b").toNumber(),
-                           m.get("c").toNumber(), m.get("d").isNullish() ? 1.0 : m.get("d").toNumber(),
-                           m.get("tx").toNumber(), m.get("ty").toNumber()};
+    if (m.isHost()) {
+        std::shared_ptr<pf::Host> host = m.asHost();
+        if (host->className() == MatrixValue::kClassName) return static_cast<const MatrixValue&>(*host).matrix;
+    }
+    auto num = [&m](std::string_view key, double fallback) {
+        pf::Value v = m.get(key);
+        return v.isNullish() ? fallback : v.toNumber();
+    };
+    const pf::gpu::Matrix matrix{num("a", 1), num("b", 0), num("c", 0), num("d", 1), num("tx", 0), num("ty", 0)};
+    if (record.isObject()) record.set("matrix", pf::Value(std::make_shared<MatrixValue>(matrix)));
+    return matrix;
 }
 
 void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element,
