@@ -249,7 +249,7 @@ void KMovieClip::showDisplayFun(bool isInit) {
 void KMovieClip::composeLayer(int i, const pf::Value& record, bool, std::vector<KMovieClip*>& stepped) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
     pf::Value libName = record.get("libName");
-    pf::Value igd = record.get("igd");
+    pf::Value igd = libName.isNullish() ? record.get("igd") : pf::Value();
     std::shared_ptr<pf::gpu::DisplayObject> shown;
     IDisplay* element = nullptr;
     if (!libName.isNullish()) {
