@@ -261,7 +261,8 @@ pf::Value KmcBuilder::library() const {
         if (!xmlAsFiles_) entry.set("xmlStr", pf::Value(atlasXml(atlas, pictures)));
         images.asArray()->push(entry);
     }
-    lib.set("imgArr", images);
+    // An image list set by hand stands when the builder packs no atlas.
+    if (!atlases_.empty()) lib.set("imgArr", images);
     return lib;
 }
 

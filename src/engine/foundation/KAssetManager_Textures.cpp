@@ -8,6 +8,7 @@
 // held libraries were released) drops its image entry or skeleton page and
 // the loading goes on, so the queue never waits for a texture that will not
 // come. A missing XML or picture drops its entry the same way.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -217,8 +218,14 @@ void KAssetManager::textureFailed(const std::shared_ptr<Entry>& entry, const std
     log("loadCurrTextureErr:" + error, Log::ERROR);
     if (currLoad_ != entry) return;
     pf::Value lib = entry->obj;
-    disposeLibTextures(lib);
-    releaseTree(lib);
+    // A library this entry adopted stays whole for the entry that holds it.
+    bool heldElsewhere = std::any_of(loadv_.begin(), loadv_.end(), [&](const std::shared_ptr<Entry>& e) {
+        return e != entry && e->loaded && strictEquals(e->obj, lib);
+    });
+    if (!heldElsewhere) {
+        disposeLibTextures(lib);
+        releaseTree(lib);
+    }
     entry->loaded = false;
     failEntry(entry);
 }

@@ -46,7 +46,7 @@ std::shared_ptr<TextureRestore> TextureRestore::make(std::shared_ptr<pf::gpu::Te
 
 void TextureRestore::restore() {
     if (!t_ || !lf_) return;
-    Log::debug("textureRestore", Log::TIP);
+    Util::log("textureRestore", Log::TIP);
     std::shared_ptr<TextureRestore> self = std::static_pointer_cast<TextureRestore>(shared_from_this());
     Util::addTextureRestore(self);
     const std::uint64_t token = ++timeid_;
@@ -74,7 +74,7 @@ void TextureRestore::answer(std::uint64_t token, const LoadFileAnswer& a) {
     if (!t_) return;
     pf::gpu::ConcreteTexture* root = t_->root();
     if (a.result.code != LoadFile::READ_SUCCESS) {
-        Log::debug("textureRestore IO_ERROR:" + path_, Log::ERROR);
+        Util::log("textureRestore IO_ERROR:" + path_, Log::ERROR);
         return;
     }
     // Compressed data has no decoder here and ".webp" none at all: read,

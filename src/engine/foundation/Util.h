@@ -29,6 +29,10 @@ class Runtime;
 namespace pf {
 class ClassRecord;
 }
+namespace pf::classic {
+class BitmapFilter;
+class Graphics;
+}
 namespace pf::gpu {
 class BitmapData;
 class DisplayObject;
@@ -130,6 +134,10 @@ public:
     static void addTexturRestoryListener(const pf::Fn& fun);
     static void removeTextureRestoryListener(const pf::Fn& fun);
     static int textureRestoreCount();
+
+    // Logs through the asset manager when it exists (so the host's log hook
+    // sees engine lines), else through Log.
+    static void log(const std::string& text, int level);
 
     // ----- sounds by reference (UtilSound.cpp) -----
     // A sound reference is "library:name" or "library:a|b|c" (one picked at
@@ -243,6 +251,13 @@ public:
     static std::shared_ptr<pf::gpu::BitmapData> resizeBitmap(const std::shared_ptr<pf::gpu::BitmapData>& bd,
                                                              double scale, const Size* fWH = nullptr,
                                                              const pf::gpu::Point* position = nullptr);
+    // Draws a stored vector list into classic graphics for pixel hit tests:
+    // gradients as stored, plain fills as a faint blue with a cyan line.
+    static void draw(const pf::Value& arr, pf::classic::Graphics& g);
+    // Classic filters from filter records ({name: qualified class name,
+    // fields set by name}), in reverse order of the records; records of
+    // unknown kinds are left out (UtilDraw.cpp).
+    static std::vector<std::shared_ptr<pf::classic::BitmapFilter>> getFilterArr(const pf::Value& arr);
     // Horizontal bands from red to blue and back, wn times over the height.
     static std::shared_ptr<pf::gpu::BitmapData> getWaterBitmapData(int _w, int _h, int wn);
 

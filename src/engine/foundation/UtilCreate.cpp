@@ -32,13 +32,6 @@ const pf::ClassRecord* findEngineClass(std::string_view className) {
     return record;
 }
 
-void logLine(const std::string& text, int level) {
-    if (KAssetManager* assets = KAssetManager::instance())
-        assets->log(text, level);
-    else
-        Log::debug(text, level);
-}
-
 pf::Value libraryOf(const pf::Value& libObj) {
     if (libObj.isString()) return KAssetManager::getInstance().getLibObj(libObj.toString(), false);
     return libObj.isObject() ? libObj : pf::Value::null();
@@ -61,7 +54,7 @@ void Util::removeEngineClass(std::string_view qualifiedName) {
 
 const pf::ClassRecord* Util::getClassByString(std::string_view className) {
     const pf::ClassRecord* record = findEngineClass(className);
-    if (!record) logLine("没有找到类:" + std::string(className), 0);
+    if (!record) Util::log("没有找到类:" + std::string(className), 0);
     return record;
 }
 
@@ -82,7 +75,7 @@ pf::Value Util::newPerson(const pf::Value& libObj, const pf::Value& mcNameIn, co
                                                                             : std::string(kDefaultPersonClass);
     const pf::ClassRecord* record = findEngineClass(className);
     if (!record) {
-        logLine("没有找到类:" + className, Log::ERROR);
+        Util::log("没有找到类:" + className, Log::ERROR);
         record = getClassByString(kDefaultPersonClass);
     }
     if (!record) return pf::Value::null();

@@ -16,13 +16,6 @@
 
 namespace {
 
-void logLine(const std::string& text, int level) {
-    if (KAssetManager* assets = KAssetManager::instance())
-        assets->log(text, level);
-    else
-        Log::debug(text, level);
-}
-
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -72,12 +65,12 @@ void Util::clearDisposeDisplay(pf::gpu::DisplayObjectContainer* d) {
         try {
             d->removeChild(child.get());
         } catch (const std::exception& e) {
-            logLine(std::string("clearDisposeDisplay2:") + e.what(), 0);
+            Util::log(std::string("clearDisposeDisplay2:") + e.what(), 0);
         }
         try {
             if (child) child->dispose();
         } catch (const std::exception& e) {
-            logLine(std::string("clearDisposeDisplay:") + e.what(), 0);
+            Util::log(std::string("clearDisposeDisplay:") + e.what(), 0);
         }
     }
 }

@@ -24,15 +24,6 @@ std::vector<std::string> split(std::string_view text, char sep) {
     }
 }
 
-// Engine lines go through the asset manager's log when there is one, so the
-// host's log hook sees them.
-void logLine(const std::string& text, int level) {
-    if (KAssetManager* assets = KAssetManager::instance())
-        assets->log(text, level);
-    else
-        Log::debug(text, level);
-}
-
 pf::Value aliasOf(const std::string& name) {
     if (!Util::soundMixer.alias) return pf::Value::null();
     pf::Value entry = Util::soundMixer.alias(name);
@@ -40,6 +31,13 @@ pf::Value aliasOf(const std::string& name) {
 }
 
 }  // namespace
+
+void Util::log(const std::string& text, int level) {
+    if (KAssetManager* assets = KAssetManager::instance())
+        assets->log(text, level);
+    else
+        Log::debug(text, level);
+}
 
 std::optional<pf::Value> Util::parseSoundReference(const pf::Value& v) {
     if (std::shared_ptr<pf::Array> parsed = v.asArray()) {
@@ -103,7 +101,7 @@ pf::Value Util::playSound(const std::string& soundName, const pf::Value& libName
     if (ambient) play.group = pf::Value::null();
     pf::Value sound = getSound(soundName, libName);
     if (sound.isNullish()) {
-        logLine("没有找到Sound", Log::ERROR);
+        Util::log("没有找到Sound", Log::ERROR);
         return pf::Value::null();
     }
     pf::Value alias = aliasOf(soundName);
@@ -135,7 +133,7 @@ pf::Value Util::getSound(const std::string& soundNameIn, const pf::Value& libNam
     // seam; anything else under that name holds no sounds.
     if (loader.isNullish() || !soundMixer.soundOfLibrary) {
         if (!isCheckOnly)
-            logLine("获取声音错误，声音没有找到 声音名:" + soundName + " 隶属库文件:" + lib, Log::ERROR);
+            Util::log("获取声音错误，声音没有找到 声音名:" + soundName + " 隶属库文件:" + lib, Log::ERROR);
         return pf::Value::null();
     }
     try {
@@ -143,7 +141,7 @@ pf::Value Util::getSound(const std::string& soundNameIn, const pf::Value& libNam
         return sound.isNullish() ? pf::Value::null() : sound;
     } catch (const std::exception& e) {
         if (!isCheckOnly)
-            logLine("获取声音异常 声音名:" + soundName + " 隶属库文件:" + lib + " " + e.what(), Log::ERROR);
+            Util::log("获取声音异常 声音名:" + soundName + " 隶属库文件:" + lib + " " + e.what(), Log::ERROR);
         return pf::Value::null();
     }
 }

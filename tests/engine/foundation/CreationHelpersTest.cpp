@@ -14,6 +14,9 @@
 #include "platform/gpu/Point.h"
 #include "platform/gpu/Rectangle.h"
 #include "platform/gpu/Sprite.h"
+#include "platform/classic/BlurFilter.h"
+#include "platform/classic/GlowFilter.h"
+#include "platform/classic/Graphics.h"
 
 namespace {
 
@@ -297,6 +300,60 @@ TEST(BitmapHelpersTest, cutsResizesWavesAndTheSystemName) {
                                    {"iPhone OS 17", "iphone"}, {"Mac OS 14", "mac os"}, {"Plan 9", "windows"}})
         EXPECT_EQ(Util::osOfDescription(description), os) << description;
     EXPECT_EQ(Util::getCurrOS(), "linux");
+}
+
+}  // namespace
+
+namespace {
+
+pf::Value path(std::initializer_list<int> commands, std::initializer_list<double> data) {
+    pf::Value c = pf::Value::array();
+    for (int k : commands) c.asArray()->push(pf::Value(k));
+    pf::Value d = pf::Value::array();
+    for (double v : data) d.asArray()->push(pf::Value(v));
+    return pf::Value::object({{"commands", c}, {"data", d}});
+}
+
+TEST(VectorDrawingTest, storedShapesCoverTheirPixelsAndBrokenCommandsAreLeftOut) {
+    pf::classic::Graphics g;
+    // A 10 × 10 square, a cubic bump on its right side, then a command
+    // without its data and an unknown one.
+    pf::Value square = path({1, 2, 2, 6, 2, 9, 2}, {0, 0, 10, 0, 10, 10, 15, 10, 15, 0, 10, 0, 0, 0});
+    pf::Value shape = pf::Value::array({pf::Value::object({{"color", 0xFF0000}, {"alpha", 1}}), square,
+                                        pf::Value("ef")});
+    Util::draw(shape, g);
+    EXPECT_TRUE(g.containsPoint({5, 5}));
+    EXPECT_FALSE(g.containsPoint({25, 5}));
+    EXPECT_FALSE(g.isEmpty());
+    Util::draw(pf::Value::array({pf::Value::object({{"color", 0}}), path({1, 2}, {0, 0, 5})}), g);
+    EXPECT_FALSE(g.containsPoint({5, 5}));  // drawn afresh: the old square is gone
+
+    pf::Value gradient = pf::Value::object(
+        {{"colors", pf::Value::array({0xFF0000, 0x0000FF})},
+         {"alphas", pf::Value::array({1, 1})},
+         {"ratios", pf::Value::array({0, 255})},
+         {"type", "linear"},
+         {"matrix", pf::Value::object({{"a", 10 / 1638.4}, {"b", 0}, {"c", 0}, {"d", 10 / 1638.4}, {"tx", 5}, {"ty", 5}})}});
+    Util::draw(pf::Value::array({gradient, path({1, 2, 2, 2}, {0, 0, 10, 0, 10, 10, 0, 10}), pf::Value("ef")}), g);
+    EXPECT_TRUE(g.containsPoint({5, 5}));
+}
+
+TEST(FilterRecordTest, recordsBecomeFiltersInReverseOrderWithTheirFields) {
+    pf::Value records = pf::Value::array(
+        {pf::Value::object({{"name", "filters.GlowFilter"}, {"color", "0xFF00"}, {"blurX", 3}, {"inner", true}}),
+         pf::Value::object({{"name", "filters.NoSuchFilter"}}),
+         pf::Value::object({{"name", "filters::BlurFilter"}, {"blurY", " 7 "}, {"unknown", 1}})});
+    auto filters = Util::getFilterArr(records);
+    ASSERT_EQ(filters.size(), 2u);
+    auto* blur = dynamic_cast<pf::classic::BlurFilter*>(filters[0].get());
+    auto* glow = dynamic_cast<pf::classic::GlowFilter*>(filters[1].get());
+    ASSERT_NE(blur, nullptr);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(blur->blurY, 7);
+    EXPECT_EQ(glow->color, 0xFF00u);
+    EXPECT_EQ(glow->blurX, 3);
+    EXPECT_TRUE(glow->inner);
+    EXPECT_TRUE(Util::getFilterArr(pf::Value::null()).empty());
 }
 
 }  // namespace

@@ -240,6 +240,25 @@ TEST_F(LibraryTextureTest, skeletonPagesAreCutWhenEitherSizeDiffers) {
     EXPECT_TRUE(pixelNear(*show(TextureValue::of(p.get("p2"))), 50, 40, 0x00FF00));
 }
 
+TEST_F(LibraryTextureTest, aBrokenAtlasDescriptionFailsTheLibraryAndTheQueueGoesOn) {
+    KmcBuilder broken = library("broken");
+    broken.set("imgArr", pf::Value::array({pf::Value::object({{"name", "a"}, {"xmlStr", "<TextureAtlas"}})}));
+    broken.write(dir / "app" / "res");
+    KmcBuilder after = library("after");
+    after.picture("atlas0", "blue", 4, 4, 0xFF0000FF);
+    after.write(dir / "app" / "res");
+    auto first = addRecorded("broken");
+    auto second = addRecorded("after");
+    std::vector<double> progress;
+    assets().loadQueue([&](double v) { progress.push_back(v); });
+    ASSERT_TRUE(stepUntil([&] { return !first->empty() && !second->empty(); }));
+    EXPECT_TRUE(first->front().isNull());
+    EXPECT_TRUE(assets().getLibObj("broken", false).isNull());
+    EXPECT_NE(texture(second->front(), "blue"), nullptr);
+    EXPECT_TRUE(logged("loadCurrTextureErr:"));
+    EXPECT_EQ(progress.back(), 1);
+}
+
 TEST_F(LibraryTextureTest, releasingALibraryDisposesItsTextures) {
     KmcBuilder b = library("hero");
     b.picture("atlas0", "red", 4, 4, 0xFFFF0000);
