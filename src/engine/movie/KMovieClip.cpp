@@ -288,9 +288,7 @@ void KMovieClip::setHeight(double v) {
 }
 
 void KMovieClip::transformationMatrix(const pf::gpu::Matrix& m) {
-    if (catchMatrix_ && catchMatrix_->a == m.a && catchMatrix_->b == m.b && catchMatrix_->c == m.c &&
-        catchMatrix_->d == m.d && catchMatrix_->tx == m.tx && catchMatrix_->ty == m.ty)
-        return;
+    if (catchMatrix_ && *catchMatrix_ == m) return;
     catchMatrix_ = m;
     markSizeDirty();
     setTransformationMatrix(m);

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool sameMatrix(const std::optional<pf::gpu::Matrix>& last, const pf::gpu::Matrix& m) {
-    return last && last->tx == m.tx && last->ty == m.ty && last->a == m.a && last->b == m.b && last->c == m.c &&
-           last->d == m.d;
-}
+bool sameMatrix(const std::optional<pf::gpu::Matrix>& last, const pf::gpu::Matrix& m) { return last && *last == m; }
 
 }  // namespace
 
