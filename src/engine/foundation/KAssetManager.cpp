@@ -6,7 +6,9 @@
 #include <exception>
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TextureRestore.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/TextureValue.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
@@ -45,6 +47,10 @@ std::string extensionOf(const std::string& path) {
 }
 
 std::string errorText(const std::exception& e) { return e.what(); }
+
+void disposeRestore(const pf::Value& v) {
+    if (std::shared_ptr<TextureRestore> tr = v.asHost<TextureRestore>()) tr->dispose();
+}
 
 }  // namespace
 
@@ -357,6 +363,10 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
         loadCurrTexture(entry);
         return;
     }
+    if (type == "png" || type == "jpg" || type == "atf") {
+        decodePicture(entry, std::move(bytes));
+        return;
+    }
     if (type == "json") {
         std::string error;
         std::optional<pf::Value> value = pf::Json::parse(pf::TextEncoding::utf8FromBytes(data), &error);
@@ -628,6 +638,12 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
             }
         }
         std::shared_ptr<Entry> entry = entryOf(libObj);
+        if (std::shared_ptr<pf::gpu::Texture> texture = TextureValue::of(libObj)) {
+            if (entry) disposeRestore(entry->tr);
+            removeEntry(entry, entry && !entry->fileName.isNullish() ? entry->fileName.toString() : std::string());
+            texture->dispose();
+            return;
+        }
         if (libObj.isByteArray() || libObj.isHost()) {
             removeEntry(entry, entry && !entry->fileName.isNullish() ? entry->fileName.toString() : std::string());
             if (std::shared_ptr<pf::ByteArray> bytes = libObj.asByteArray()) bytes->bytes().clear();

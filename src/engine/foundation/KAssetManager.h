@@ -163,6 +163,7 @@ private:
         bool loadErr = false;
         pf::Value relyLibObj;
         bool fromTmp = false;          // the file was read under app storage
+        pf::Value tr;                  // the TextureRestore of an "atf" entry
         bool texturesCounted = false;  // its texture steps are counted
     };
     struct ProgressRun {
@@ -202,6 +203,9 @@ private:
     void readBeside(const std::shared_ptr<Entry>& entry, const std::string& path, bool binary,
                     std::function<void(const LoadFile::Result&)> done);
     void textureFailed(const std::shared_ptr<Entry>& entry, const std::string& error);
+    // A "png"/"jpg" or "atf" entry becomes a texture; the entry fails when
+    // it does not decode or the GPU will not take it.
+    void decodePicture(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes);
     static void disposeLibTextures(const pf::Value& libObj);
     std::string tableKey(std::string path) const;
     void cacheTable(const std::string& path, const pf::Value& value);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/foundation/BytearrayToDisplay.h"
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/TextureRestore.h"
@@ -454,6 +455,55 @@ bool KAssetManager::loadNextPage(const std::shared_ptr<Entry>& entry, const pf::
         }
     }
     return false;
+}
+
+// ----- pictures queued on their own -----
+
+void KAssetManager::decodePicture(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes) {
+    const double started = Util::runtime().now();
+    const std::uint64_t serial = readSerial_;
+    if (entry->type == "atf") {
+        std::shared_ptr<pf::gpu::ConcreteTexture> tex =
+            bytes ? KTexture::fromAtfData(*bytes, 1, false) : std::shared_ptr<pf::gpu::ConcreteTexture>();
+        if (!tex) {
+            log("转换Texture失败:" + entry->path, Log::ERROR);
+            failEntry(entry);
+            return;
+        }
+        entry->tr = pf::Value(std::static_pointer_cast<pf::Host>(
+            TextureRestore::make(tex, entry->path, &loadFile_, entry->fromTmp, entry->isAbsPath, entry->par)));
+        entry->obj = TextureValue::wrap(tex);
+        entry->loaded = true;
+        currLoadFin(entry);
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    const Util::Bytes empty;
+    std::uint64_t id = BytearrayToDisplay::loadBinaryData(
+        bytes ? *bytes : empty, [this, alive, entry, serial, started](std::shared_ptr<pf::gpu::BitmapData> picture) {
+            if (alive.expired() || !isCurrentReadFor(entry, serial)) return;
+            const std::string ms = pf::Value(Util::runtime().now() - started).toString();
+            if (!picture) {
+                log("图片转换耗时1:" + ms);
+                failEntry(entry);
+                return;
+            }
+            std::shared_ptr<pf::gpu::ConcreteTexture> tex =
+                KTexture::fromBitmapData(picture, false, false, 1, "bgra", false);
+            if (!tex) {
+                log("转换Texture失败:" + entry->path, Log::ERROR);
+                failEntry(entry);
+                return;
+            }
+            log("图片转换耗时2:" + ms);
+            entry->obj = TextureValue::wrap(tex);
+            entry->loaded = true;
+            currLoadFin(entry);
+        });
+    if (id == 0) {
+        log("图片转换耗时1:0");
+        failEntry(entry);
+    }
 }
 
 // ----- release -----

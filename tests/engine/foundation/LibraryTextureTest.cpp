@@ -259,6 +259,37 @@ TEST_F(LibraryTextureTest, aBrokenAtlasDescriptionFailsTheLibraryAndTheQueueGoes
     EXPECT_EQ(progress.back(), 1);
 }
 
+TEST_F(LibraryTextureTest, picturesQueuedOnTheirOwnBecomeTexturesOrFailTheirEntry) {
+    writeApp("res/other/pic.png", pf::gpu::BitmapData(6, 4, 0xFF00FF00).encodePng());
+    writeApp("res/other/late.png", pf::gpu::BitmapData(2, 2, 0xFF00FF00).encodePng());
+    writeApp("res/other/bad.png", std::string("not a picture"));
+    writeApp("res/other/c.atf", std::string("packed"));
+    auto good = addRecorded("pic.png", pf::Value("other"));
+    auto bad = addRecorded("bad.png", pf::Value("other"));
+    auto atf = addRecorded("c.atf", pf::Value("other"));
+    assets().loadStart();
+    ASSERT_TRUE(stepUntil([&] { return !good->empty() && !bad->empty() && !atf->empty(); }));
+    std::shared_ptr<pf::gpu::Texture> t = TextureValue::of(good->front());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 6);
+    EXPECT_TRUE(pixelNear(*show(t), 5, 3, 0x00FF00));
+    EXPECT_TRUE(bad->front().isNull());
+    EXPECT_TRUE(atf->front().isNull());
+    EXPECT_TRUE(strictEquals(assets().getLibObj("pic.png", false), good->front()));
+
+    // The GPU takes nothing: the entry fails and answers null.
+    gpu().disposeContext(false);
+    auto late = addRecorded("late.png", pf::Value("other"));
+    assets().loadStart();
+    ASSERT_TRUE(stepUntil([&] { return !late->empty(); }));
+    EXPECT_TRUE(late->front().isNull());
+    EXPECT_TRUE(logged("转换Texture失败:"));
+
+    assets().disposeLib(pf::Value("pic.png"));
+    EXPECT_TRUE(t->root()->isDisposed());
+    EXPECT_TRUE(assets().getLibObj("pic.png", false).isNull());
+}
+
 TEST_F(LibraryTextureTest, releasingALibraryDisposesItsTextures) {
     KmcBuilder b = library("hero");
     b.picture("atlas0", "red", 4, 4, 0xFFFF0000);

@@ -42,7 +42,7 @@ TEST_F(EngineTextureTest, aTextureTheGpuTakesAtOnceLeavesTheHeldLibrariesAlone) 
     EXPECT_TRUE(assets().getLibObj("held", false).isNull());
     EXPECT_EQ(errors.size(), 1u);
     // Compressed data has no decoder here: null, and the cache is not purged.
-    std::vector<std::uint8_t> atf{'A', 'T', 'F', 0};
+    std::vector<std::uint8_t> atf{1, 2, 3, 4};
     EXPECT_EQ(KTexture::fromAtfData(atf), nullptr);
 }
 
