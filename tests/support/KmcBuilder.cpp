@@ -227,20 +227,39 @@ KmcBuilder& KmcBuilder::picture(std::string_view atlas, std::string_view name, i
     return *this;
 }
 
+KmcBuilder& KmcBuilder::atlasXmlAsFiles() {
+    xmlAsFiles_ = true;
+    return *this;
+}
+
+KmcBuilder& KmcBuilder::file(std::string_view name, int width, int height, std::uint32_t argb) {
+    files_.push_back(Picture{std::string(name), width, height, argb});
+    return *this;
+}
+
+namespace {
+
+std::string atlasXml(const std::string& atlas, const std::vector<KmcBuilder::Picture>& pictures) {
+    std::string xml = "<TextureAtlas imagePath=\"" + atlas + ".png\">";
+    int x = 0;
+    for (const KmcBuilder::Picture& p : pictures) {
+        xml += "<SubTexture name=\"" + p.name + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" +
+               std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\"/>";
+        x += p.width + kGap;
+    }
+    return xml + "</TextureAtlas>";
+}
+
+}  // namespace
+
 pf::Value KmcBuilder::library() const {
     std::vector<std::uint8_t> copy = pf::amf3::encode(library_);
     pf::Value lib = *pf::amf3::decode(copy);
     pf::Value images = pf::Value::array();
     for (const auto& [atlas, pictures] : atlases_) {
-        std::string xml = "<TextureAtlas imagePath=\"" + atlas + ".png\">";
-        int x = 0;
-        for (const Picture& p : pictures) {
-            xml += "<SubTexture name=\"" + p.name + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" +
-                   std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\"/>";
-            x += p.width + kGap;
-        }
-        xml += "</TextureAtlas>";
-        images.asArray()->push(pf::Value::object({{"name", pf::Value(atlas)}, {"xmlStr", pf::Value(xml)}}));
+        pf::Value entry = pf::Value::object({{"name", pf::Value(atlas)}});
+        if (!xmlAsFiles_) entry.set("xmlStr", pf::Value(atlasXml(atlas, pictures)));
+        images.asArray()->push(entry);
     }
     lib.set("imgArr", images);
     return lib;
@@ -272,6 +291,14 @@ std::filesystem::path KmcBuilder::write(const std::filesystem::path& folder, boo
             x += p.width + kGap;
         }
         writeFile(folder / fileName_ / (atlas + ".png"), sheet.encodePng());
+        if (xmlAsFiles_) {
+            std::string xml = atlasXml(atlas, pictures);
+            writeFile(folder / fileName_ / (atlas + ".xml"), std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        }
+    }
+    for (const Picture& p : files_) {
+        pf::gpu::BitmapData picture(p.width, p.height, p.argb);
+        writeFile(folder / fileName_ / p.name, picture.encodePng());
     }
     return file;
 }

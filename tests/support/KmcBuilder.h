@@ -74,6 +74,14 @@ public:
         pf::Value symbol_;
     };
 
+    // A picture of one colour.
+    struct Picture {
+        std::string name;
+        int width;
+        int height;
+        std::uint32_t argb;
+    };
+
     explicit KmcBuilder(std::string fileName);
     static KmcBuilder fromDescription(const pf::Value& description);
 
@@ -87,6 +95,13 @@ public:
     // A picture of one colour (0xAARRGGBB) named `name` in atlas `atlas`.
     KmcBuilder& picture(std::string_view atlas, std::string_view name, int width, int height, std::uint32_t argb);
 
+    // Atlas XML goes into <atlas>.xml files beside the pictures instead of
+    // the library's `xmlStr`.
+    KmcBuilder& atlasXmlAsFiles();
+    // A further picture of one colour written into the image folder under
+    // `name` (a skeleton page, a picture an entry names by hand).
+    KmcBuilder& file(std::string_view name, int width, int height, std::uint32_t argb);
+
     // The library object as the file holds it.
     pf::Value library() const;
     // The file: the library as one AMF 3 value, or as JSON text inside one.
@@ -96,16 +111,11 @@ public:
     std::filesystem::path write(const std::filesystem::path& folder, bool asJsonText = false) const;
 
 private:
-    struct Picture {
-        std::string name;
-        int width;
-        int height;
-        std::uint32_t argb;
-    };
-
     std::string fileName_;
     pf::Value library_;
     std::map<std::string, std::vector<Picture>> atlases_;
+    std::vector<Picture> files_;
+    bool xmlAsFiles_ = false;
 };
 
 }  // namespace pf::test

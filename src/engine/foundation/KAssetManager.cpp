@@ -246,8 +246,9 @@ void KAssetManager::readCurrent(const std::shared_ptr<Entry>& entry) {
             }
             entry->obj = lib;
             entry->loaded = true;
+            entry->fromTmp = isLoadTmp_;
             lib.set("path", pf::Value(entry->path));
-            currLoadFin(entry);
+            loadCurrTexture(entry);
             return;
         }
     }
@@ -259,8 +260,9 @@ void KAssetManager::readCurrent(const std::shared_ptr<Entry>& entry) {
             kmcNext(lib, 0);
             entry->obj = lib;
             entry->loaded = true;
+            entry->fromTmp = true;
             lib.set("path", pf::Value(entry->path));
-            currLoadFin(entry);
+            loadCurrTexture(entry);
         } catch (const std::exception& e) {
             log("解析kmc错误:" + errorText(e), Log::ERROR);
             failEntry(entry);
@@ -322,6 +324,7 @@ void KAssetManager::readDone(const std::shared_ptr<Entry>& entry, const LoadFile
         failEntry(entry);
         return;
     }
+    entry->fromTmp = fromTmp;
     decodeCurrent(entry, result.bytes);
 }
 
@@ -351,7 +354,7 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
         entry->obj = *lib;
         entry->loaded = true;
         lib->set("path", pf::Value(entry->path));
-        currLoadFin(entry);
+        loadCurrTexture(entry);
         return;
     }
     if (type == "json") {
@@ -676,7 +679,10 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
         });
         if (readJsonCatch_.isObject())
             for (const auto& [key, value] : *readJsonCatch_.asObject()) shared |= strictEquals(value, libObj);
-        if (!shared) releaseTree(libObj);
+        if (!shared) {
+            disposeLibTextures(libObj);
+            releaseTree(libObj);
+        }
     } catch (const std::exception& e) {
         log("disposeLibErr:" + errorText(e), Log::ERROR);
     }

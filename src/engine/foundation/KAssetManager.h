@@ -38,6 +38,11 @@
 #include "platform/gpu/EventDispatcher.h"
 #include "platform/runtime/Runtime.h"
 
+namespace pf::gpu {
+class BitmapData;
+class Texture;
+}
+
 class KAssetManager : public pf::gpu::EventDispatcher {
 public:
     static constexpr std::string_view EVENT_ADD_LOAD = "addLoad";
@@ -110,6 +115,21 @@ public:
                            const std::string& resDir = "/res");
     pf::Value readLibObj(const std::string& fileName, const std::string& dir);
 
+    // ----- library textures (KAssetManager_Textures.cpp) -----
+    // The sub-texture `ts`[name].t; for a library object also the whole
+    // atlas texture of the image entry of that name; else null.
+    pf::Value getLibTexture(const pf::Value& obj, std::string_view textureName);
+    // The texture table entry {t, rect, src_t}, or null.
+    pf::Value getTextureObject(const std::string& libName, std::string_view textureName);
+    // The picture with the colour options of `par` (h, s, c, br, r, g, b)
+    // applied, as a new picture; the same picture when there are none.
+    static std::shared_ptr<pf::gpu::BitmapData> formatBitmapData(const pf::Value& par,
+                                                                 std::shared_ptr<pf::gpu::BitmapData> picture);
+    // Builds a skeleton entry's atlas from its atlas text and its pages
+    // (name -> texture) once every page is a texture; the skeleton player
+    // installs it. Without it the pages stay in `p` as textures.
+    static inline std::function<pf::Value(const pf::Value& atlasText, const pf::Value& pages)> makeSkeletonAtlas;
+
     // Breaks the links inside a released library so that cycles a file may
     // hold do not outlive it.
     static void releaseTree(const pf::Value& root);
@@ -142,6 +162,8 @@ private:
         pf::Value obj;
         bool loadErr = false;
         pf::Value relyLibObj;
+        bool fromTmp = false;          // the file was read under app storage
+        bool texturesCounted = false;  // its texture steps are counted
     };
     struct ProgressRun {
         std::uint64_t id = 0;
@@ -169,6 +191,18 @@ private:
     std::shared_ptr<Entry> entryByPath(const std::string& path) const;
     bool isCurrentReadFor(const std::shared_ptr<Entry>& entry, std::uint64_t serial) const;
     void expandFramesChecked(const pf::Value& libObj);
+    // One pass of a library's texture loading: starts one read and returns,
+    // or finishes the entry when every picture is a texture.
+    void loadCurrTexture(const std::shared_ptr<Entry>& entry);
+    bool loadNextImage(const std::shared_ptr<Entry>& entry, const pf::Value& lib);
+    bool loadNextPage(const std::shared_ptr<Entry>& entry, const pf::Value& lib);
+    void countTextureSteps(const std::shared_ptr<Entry>& entry, const pf::Value& lib);
+    void textureStep(const std::shared_ptr<Entry>& entry);
+    // Reads a file next to the library, from the root its file came from.
+    void readBeside(const std::shared_ptr<Entry>& entry, const std::string& path, bool binary,
+                    std::function<void(const LoadFile::Result&)> done);
+    void textureFailed(const std::shared_ptr<Entry>& entry, const std::string& error);
+    static void disposeLibTextures(const pf::Value& libObj);
     std::string tableKey(std::string path) const;
     void cacheTable(const std::string& path, const pf::Value& value);
 
@@ -185,5 +219,7 @@ private:
     std::uint64_t readSerial_ = 0;
     bool isLoadTmp_ = false;
     double parentLoadTime_ = -1;
+    std::size_t textureTotal_ = 0;
+    std::size_t textureCurrLoad_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

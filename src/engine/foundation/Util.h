@@ -20,17 +20,43 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dyn/Fn.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
 class Runtime;
 }
-namespace pf::gpu {
-class Stage;
+namespace pf {
+class ClassRecord;
 }
+namespace pf::gpu {
+class BitmapData;
+class DisplayObject;
+class DisplayObjectContainer;
+class Stage;
+struct Point;
+struct Rectangle;
+}
+class Point3D;
 namespace pf::io {
 class LocalStore;
 }
+class TextureRestore;
+
+// How the engine's sound mixer is to play a sound (Util::playSound).
+struct SoundPlay {
+    int type = 0;
+    double position = 0;
+    double volume = 1;
+    pf::Value group = pf::Value::null();
+    pf::Value finRet = pf::Value::null();
+    pf::Value argas = pf::Value::null();
+    double startTime = std::numeric_limits<double>::quiet_NaN();
+    double endTime = std::numeric_limits<double>::quiet_NaN();
+    double eIn = std::numeric_limits<double>::quiet_NaN();
+    double eOut = std::numeric_limits<double>::quiet_NaN();
+    int loopNum = 0;
+};
 
 class Util {
 public:
@@ -93,6 +119,132 @@ public:
     static pf::Value& staticObj();
     // Optional game-rule functions by name.
     static pf::Value& pluginObj();
+
+    // ----- textures being restored after a lost context -----
+    // A listener hears (added, record or null, records now restoring) on
+    // every change, the last registered first; a listener already listed
+    // is not added again, and what a listener throws is swallowed.
+    static void addTextureRestore(const std::shared_ptr<TextureRestore>& tr);
+    static void removeTextureResotre(TextureRestore* tr);
+    static void textureRestoreModify(bool b, TextureRestore* tr);
+    static void addTexturRestoryListener(const pf::Fn& fun);
+    static void removeTextureRestoryListener(const pf::Fn& fun);
+    static int textureRestoreCount();
+
+    // ----- sounds by reference (UtilSound.cpp) -----
+    // A sound reference is "library:name" or "library:a|b|c" (one picked at
+    // random on every play), or a plain "name" or "name;library". Sounds
+    // come from the mixer's aliases, an engine library's `sObj`, or a
+    // platform movie library ("SoundLib.swf" by default). The engine's
+    // sound mixer plugs in here; without one, lookups still answer (an
+    // engine library's sound is its bytes) and nothing plays.
+    struct SoundMixer {
+        // The alias entry {soundName, libName, volume} of a key, or null.
+        std::function<pf::Value(const std::string& key)> alias;
+        // The decoded sound of an engine library's bytes (cached per bytes).
+        std::function<pf::Value(const pf::Value& bytes)> getSoundByByteArray;
+        // The sound a loaded platform movie library exports under a name;
+        // throws when it has no such definition.
+        std::function<pf::Value(const pf::Value& library, const std::string& name)> soundOfLibrary;
+        // A streamed sound of a file.
+        std::function<pf::Value(const std::string& path)> streamSound;
+        // Plays; the channel or null.
+        std::function<pf::Value(const pf::Value& sound, const SoundPlay& play)> play;
+        // Closes a streamed sound.
+        std::function<void(const pf::Value& sound)> closeSound;
+    };
+    static inline SoundMixer soundMixer;
+    static constexpr std::string_view kDefaultSoundLib = "SoundLib.swf";
+    static constexpr std::string_view kAroundSoundGroup = "aroundSound";
+
+    // The parsed form [names, library] of a reference (names: a name or a
+    // list of names; library: a name or null); nothing when v is neither a
+    // reference text nor a parsed reference.
+    static std::optional<pf::Value> parseSoundReference(const pf::Value& v);
+    static pf::Value playSoundFromStr(const pf::Value& obj, std::string_view name, double vs = 1);
+    static pf::Value playSoundByString(std::string_view str);
+    static pf::Value playSound(const std::string& soundName, const pf::Value& libName = pf::Value::null(),
+                               SoundPlay play = {});
+    static pf::Value getSound(const std::string& soundName, const pf::Value& libName = pf::Value::null(),
+                              bool isCheckOnly = false);
+    static pf::Value playSoundFromPath(const std::string& soundPath, SoundPlay play = {});
+    static pf::Value playSoundFromName(const std::string& soundName, SoundPlay play = {});
+    static void disposeAllSoundCatch();
+    static std::size_t soundPathCatchSize() { return soundPathCatch_.size(); }
+
+    // ----- making engine objects by name (UtilCreate.cpp) -----
+    // Only the engine classes listed here may be built by name (from movie
+    // data, frame scripts, tables), and only when they are registered with
+    // pf::ClassRegistry under that very qualified name.
+    static constexpr std::string_view kDefaultPersonClass = "com.lumet.radar.game.hero.persons.SCBasicPerson";
+    static constexpr std::string_view kMovieClipClass = "com.lumet.radar.movie.KMovieClip";
+    static constexpr std::string_view kMovieClipSkeletonClass = "com.lumet.radar.movie.KMovieClipSkeleton";
+    static void addEngineClass(std::string_view qualifiedName);
+    static void removeEngineClass(std::string_view qualifiedName);
+    // The class, or null after logging "没有找到类:" + className (level 0).
+    static const pf::ClassRecord* getClassByString(std::string_view className);
+    // The person class the symbol names (`property.className`), else the
+    // default person class, built with (library, mcName or null).
+    static pf::Value newPerson(const pf::Value& libObj, const pf::Value& mcName = pf::Value::null(),
+                               const pf::Value& initObj = pf::Value::null());
+    // A movie clip for a frame symbol, a skeleton player for a skeleton
+    // entry ("root" on a library without that symbol: its first entry);
+    // null when there is neither.
+    static pf::Value newMovieDisplay(const pf::Value& libObj, const pf::Value& mcName = pf::Value::null());
+    static pf::Value getMcObject(const pf::Value& libObj, std::string_view mcName);
+    // Multiplies the lengths of a particle record by scale (NaN:
+    // powerScale), leaving counts, ranges of life, delay, friction and
+    // rotation, and texts alone.
+    static void formatParticleObjNum(const pf::Value& pobj, double scale = NaN);
+    static pf::Value getAreaObject(const pf::Value& arr);
+    // A deep copy through AMF 3 (shared parts stay shared); null for null.
+    static pf::Value clone(const pf::Value& o);
+    static pf::Value addBranch(const std::string& path, const pf::Value& o, const pf::Value& branch);
+    static void pushArr(const pf::Value& a1, const pf::Value& a2);
+    static void appendArr(const pf::Value& srcArr, const pf::Value& appendArr) { pushArr(srcArr, appendArr); }
+    static bool isObjContent(const pf::Value& o);
+    static pf::Value getTextureByName(const pf::Value& libObj, std::string_view libName);
+    // [{t, x, y}]: the texture, or the pieces of a large picture (`clipping`)
+    // up to the first piece that is missing.
+    static pf::Value getTextureArrByName(const pf::Value& libObj, std::string_view libName);
+
+    // ----- geometry (UtilCreate.cpp) -----
+    static constexpr double ONER = 0.017453292519943295;
+    static constexpr double Y_CORRECT = 1.2247448713915892;
+    static double getDist(double x1, double y1, double x2, double y2, bool isGetAbs = true);
+    // p turned by angle (radians), then moved by cp.
+    static pf::gpu::Point rotationPoint(double angle, const pf::gpu::Point& p, const pf::gpu::Point* cp = nullptr);
+    static pf::gpu::Point isoToScreen(const Point3D& pos);
+    // Written into p3d when given.
+    static Point3D screenToIso(const pf::gpu::Point& point, Point3D* p3d = nullptr);
+
+    // ----- display trees and bitmaps (UtilDisplay.cpp) -----
+    // A direct child of that name first, then the child containers' trees
+    // from the last child to the first.
+    static pf::gpu::DisplayObject* findDisplayByName(pf::gpu::DisplayObject* d, std::string_view findName);
+    static void disposeDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    static void clearDisposeDisplay(pf::gpu::DisplayObjectContainer* d);
+    // Moves d1 beside d2 in d2's parent, keeping its place and size on screen.
+    static void setDisplayDepth(const std::shared_ptr<pf::gpu::DisplayObject>& d1, pf::gpu::DisplayObject* d2,
+                                bool isFront = true);
+    static pf::gpu::Point getPointByOtherDisplay(const pf::gpu::DisplayObject& d, const pf::gpu::Point& p,
+                                                 const pf::gpu::DisplayObject& d2);
+    static std::string getCurrOS();
+    // "linux", "windows", "iphone" or "mac os" for a system's description.
+    static std::string osOfDescription(std::string_view description);
+    static void traceMemory() {}
+    // A copy cut to the pixels whose ARGB is not 0; null when there is none.
+    static std::shared_ptr<pf::gpu::BitmapData> cutEmptyImage(const std::shared_ptr<pf::gpu::BitmapData>& bd,
+                                                              pf::gpu::Rectangle* retR = nullptr);
+    struct Size {
+        double w = 0;
+        double h = 0;
+    };
+    static std::shared_ptr<pf::gpu::BitmapData> resizeBitmap(const std::shared_ptr<pf::gpu::BitmapData>& bd,
+                                                             double scale, const Size* fWH = nullptr,
+                                                             const pf::gpu::Point* position = nullptr);
+    // Horizontal bands from red to blue and back, wn times over the height.
+    static std::shared_ptr<pf::gpu::BitmapData> getWaterBitmapData(int _w, int _h, int wn);
 
     // ----- plug-in and library holds -----
     static bool checkIsHold();
@@ -224,4 +376,7 @@ private:
     static inline int isHoldAllLib_ = 0;
     static inline int isShowLight_ = 0;
     static inline double imglevel_ = NaN;
+    static inline std::optional<std::vector<std::shared_ptr<TextureRestore>>> textureRestoreV_;
+    static inline std::optional<std::vector<pf::Fn>> textureRestoryCatch_;
+    static inline std::vector<std::pair<std::string, pf::Value>> soundPathCatch_;
 };

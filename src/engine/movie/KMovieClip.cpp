@@ -1,0 +1,382 @@
+// KMovieClip: construction, binding to a library symbol, scale and size,
+// disposal.
+#include "engine/movie/KMovieClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Util.h"
+#include "engine/movie/LayerElements.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+#include "platform/gpu/Event.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Juggler.h"
+#include "platform/runtime/Runtime.h"
+
+bool KMovieClip::isAutoSkip() { return Util::movieClipAutoSkip; }
+void KMovieClip::isAutoSkip(bool value) { Util::movieClipAutoSkip = value; }
+
+pf::gpu::Juggler* KMovieClip::animationClock() {
+    if (clockOverride) return clockOverride;
+    pf::gpu::GpuRuntime* gpu = pf::gpu::GpuRuntime::current();
+    return gpu ? &gpu->juggler() : nullptr;
+}
+
+double KMovieClip::nowMs() { return std::floor(Util::runtime().now()); }
+
+std::vector<KMovieClip*>& KMovieClip::memoryDebugCatch() {
+    static std::vector<KMovieClip*> clips;
+    return clips;
+}
+
+void KMovieClip::disposeAll() {
+    std::vector<KMovieClip*>& all = memoryDebugCatch();
+    while (!all.empty()) all.back()->dispose();
+}
+
+KMovieClip::KMovieClip(const Options& options) {
+    memoryDebugCatch().push_back(this);
+    createTime = nowMs();
+    if (KMovieClip* parent = options.parentKM) {
+        volumeScale_ = parent->volumeScale_;
+        isAddTurnStageDispose_ = parent->isAddTurnStageDispose_;
+    }
+    if (std::shared_ptr<pf::Object> init = options.initObj.asObject()) {
+        for (const auto& [key, value] : *init) {
+            if (key == "maxEffectScale") maxEffectScale = value.toNumber();
+            else if (key == "volumeScale") volumeScale_ = value.toNumber();
+        }
+    }
+    if (std::isnan(volumeScale_)) volumeScale_ = 1;
+    isPlaySound_ = options.isPlaySound;
+    srcLibObj_ = options.srcLibObj;
+    setBlendMode_ = options.set_blendMode;
+    DisplayObject::setTouchable(false);
+    isInSkeleton_ = options.isInSkeleton;
+    catchMatrix_ = DisplayObject::transformationMatrix();
+}
+
+KMovieClip::~KMovieClip() {
+    std::erase(memoryDebugCatch(), this);
+    if (registeredTurnStage_) Util::removeTurnStageDispose(this);
+}
+
+std::shared_ptr<KMovieClip> KMovieClip::create(const pf::Value& libObj, const std::string& mcName, double scale,
+                                               const Options& options) {
+    auto clip = std::make_shared<KMovieClip>(options);
+    if (libObj.isNullish()) return clip;
+    if (!Util::stage) {
+        if (pf::gpu::GpuRuntime* gpu = pf::gpu::GpuRuntime::current()) Util::setStage(&gpu->stage());
+    }
+    if (clip->isAddTurnStageDispose_) {
+        KMovieClip* raw = clip.get();
+        Util::addTurnStageDispose(raw, [raw] { raw->dispose(); });
+        clip->registeredTurnStage_ = true;
+    }
+    clip->setMovieObject(libObj, mcName, scale, options.delayInit, options.set_libScale);
+    KMovieClip* raw = clip.get();
+    auto once = std::make_shared<pf::gpu::EventListenerId>();
+    *once = clip->addEventListener(pf::gpu::Event::kAddedToStage, [raw, once](pf::gpu::Event&) {
+        raw->removeEventListener(pf::gpu::Event::kAddedToStage, *once);
+        raw->flushFrameInfo();
+    });
+    return clip;
+}
+
+// ----- binding -----
+
+void KMovieClip::setMovieObject(const pf::Value& libObj, const std::string& mcName, double scale, bool delayInit,
+                                double set_libScale) {
+    if (libObj.isNullish()) return;
+    pf::Value lib = libObj;
+    if (lib.isString()) {
+        KAssetManager* assets = KAssetManager::instance();
+        lib = assets ? assets->getLibObj(libObj.toString()) : pf::Value::null();
+        if (!lib.isObject()) return;
+    }
+    if (!lib.isObject()) return;
+    pf::Value moveData = lib.get("moveDataObj");
+    if (moveData.isObject()) lib = moveData;
+    libObj_ = lib;
+    mcName_ = mcName.empty() ? "root" : mcName;
+    initLibObj();
+    if (mcObj_.isNullish()) {
+        pf::Value skeletons = lib.get("aliasObj");
+        std::shared_ptr<pf::Object> table = skeletons.asObject();
+        if (table && table->size() > 0 && mcName_ == "root") {
+            mcName_ = table->begin()->first;
+        } else if (!table || !table->has(mcName_)) {
+            Log::debug("错误！没有找到动画文件:" + mcName_, Log::ERROR);
+        }
+        return;
+    }
+    getMcObjRet(scale, delayInit, set_libScale);
+}
+
+void KMovieClip::initLibObj() {
+    pf::Value symbol = libObj_.get("mcObjs").get(std::string_view(mcName_));
+    if (!symbol.isObject() || symbol.get("init").toBoolean()) {
+        mcObj_ = pf::Value::null();
+        frameLayer_.reset();
+        return;
+    }
+    mcObj_ = symbol;
+    mcLabelObj_ = symbol.get("frameLabels");
+    srcTimeScale_ = pTimeScale_ = realTimeScale_ = 1;
+    isParentPlaying_ = false;
+    symbolFrameTime_ = symbol.get("frameTime").toInt32();
+    if (!symbol.get("isParse").toBoolean()) {
+        try {
+            KAssetManager::unMcObject(symbol);
+        } catch (const std::exception&) {
+        }
+    }
+    frameLayer_ = symbol.get("frameLayer").asArray();
+    frameInfo_ = symbol.get("frameInfo");
+    aroundSound_ = symbol.get("aroundSound");
+    computeFrameTime();
+}
+
+void KMovieClip::getMcObjRet(double scale, bool delayInit, double set_libScale) {
+    isGetWorkering_ = true;
+    isInitEvent_ = true;
+    if (!std::isnan(set_libScale)) {
+        libScale_ = set_libScale;
+    } else {
+        int screenH = Util::toInt(mcObj_.get("screenH"));
+        libScale_ = screenH > 0 && !std::isnan(Util::stageH) ? Util::stageH / screenH : 1;
+    }
+    direction_ = 1;
+    currFrame_ = -1;
+    totalFrame_ = mcObj_.get("totalFrame").toInt32();
+    beginFrame_ = 0;
+    endFrame_ = -1;
+    srcTimeScale_ = 1;
+    isLoop = true;
+    currArea_ = pf::Value::null();
+    parentCFOObj_.clear();
+    parentPlayTime_ = kCleared;
+    this->scale(scale);
+    if (!delayInit) advanceTime(0);
+}
+
+bool KMovieClip::isSame(const pf::Value& libObj, const std::string& mcName) const {
+    pf::Value lib = libObj.isString() && KAssetManager::instance()
+                        ? KAssetManager::instance()->getLibObj(libObj.toString())
+                        : libObj;
+    return strictEquals(lib, libObj_) && mcName_ == (mcName.empty() ? "root" : mcName);
+}
+
+void KMovieClip::setSameMovieObject(const pf::Value& libObj) {
+    if (libObj.isNullish()) return;
+    pf::Value lib = libObj.isString() && KAssetManager::instance()
+                        ? KAssetManager::instance()->getLibObj(libObj.toString())
+                        : libObj;
+    if (!lib.isObject()) return;
+    libObj_ = lib;
+    initLibObj();
+    parentPlayTime_ = kCleared;
+    advanceTime(0);
+}
+
+void KMovieClip::setDisplayLinkName(const std::string& mcName, const pf::Value& libObj) {
+    if (!srcDisPlayLibName_) srcDisPlayLibName_ = mcName_;
+    pf::Value lib = libObj.isString() && KAssetManager::instance()
+                        ? KAssetManager::instance()->getLibObj(libObj.toString())
+                        : libObj;
+    if (lib.isNullish()) lib = libObj_;
+    if (mcName != mcName_ || !strictEquals(lib, libObj_)) setMovieObject(lib, mcName, 1, false, 1);
+}
+
+void KMovieClip::setLibScale(double s) {
+    libScale_ = s;
+    scale(scaleNum_);
+}
+
+// ----- scale and size -----
+
+void KMovieClip::scale(double value) {
+    scaleNum_ = value;
+    applyScale();
+    dispatchEventWith(EVENT_RESIZE);
+}
+
+void KMovieClip::applyScale() {
+    const double real = realScale();
+    setScaleX(real * direction_);
+    setScaleY(real);
+    markSizeDirty();
+}
+
+void KMovieClip::cloneScale(const KMovieClip& other) {
+    libScale_ = other.libScale_;
+    jScale_ = other.jScale_;
+    scale(other.scaleNum_);
+}
+
+void KMovieClip::jScale(double value) {
+    jScale_ = value;
+    scale(scaleNum_);
+}
+
+void KMovieClip::direction(int value) {
+    direction_ = value;
+    setScaleX(std::abs(scaleX()) * value);
+}
+
+void KMovieClip::turnDirection(bool) { direction(direction_ * -1); }
+
+void KMovieClip::setScaleX(double v) {
+    if (forceMaxScale && !std::isnan(maxEffectScale) && v > maxEffectScale) v = maxEffectScale;
+    DisplayObject::setScaleX(v);
+    markSizeDirty();
+}
+
+void KMovieClip::setScaleY(double v) {
+    if (forceMaxScale && !std::isnan(maxEffectScale) && v > maxEffectScale) v = maxEffectScale;
+    DisplayObject::setScaleY(v);
+    markSizeDirty();
+}
+
+void KMovieClip::markSizeDirty() { isModifyWH_ = true; }
+
+void KMovieClip::flushResize() {
+    for (KMovieClip* c = this; c; c = c->parentClip()) c->isModifyWH_ = true;
+}
+
+void KMovieClip::flushWH() { flushResize(); }
+
+double KMovieClip::width() {
+    if (isModifyWH_) {
+        isModifyWH_ = false;
+        double w = DisplayObject::width(), h = DisplayObject::height();
+        if (std::isfinite(w)) w_ = w;
+        if (std::isfinite(h)) h_ = h;
+    }
+    return w_;
+}
+
+double KMovieClip::height() {
+    width();
+    return h_;
+}
+
+void KMovieClip::setWidth(double v) {
+    DisplayObject::setWidth(v);
+    markSizeDirty();
+}
+
+void KMovieClip::setHeight(double v) {
+    DisplayObject::setHeight(v);
+    markSizeDirty();
+}
+
+void KMovieClip::transformationMatrix(const pf::gpu::Matrix& m) {
+    if (catchMatrix_ && catchMatrix_->a == m.a && catchMatrix_->b == m.b && catchMatrix_->c == m.c &&
+        catchMatrix_->d == m.d && catchMatrix_->tx == m.tx && catchMatrix_->ty == m.ty)
+        return;
+    catchMatrix_ = m;
+    markSizeDirty();
+    setTransformationMatrix(m);
+}
+
+void KMovieClip::touchable(bool value) {
+    DisplayObject::setTouchable(value);
+    for (const auto& child : children()) child->setTouchable(value);
+}
+
+double KMovieClip::formatPix(double num) const {
+    pf::Value s = libObj_.get("inputScale");
+    return num * (s.isNumber() ? s.toNumber() : 1.0);
+}
+
+bool KMovieClip::isMovie() const {
+    if (totalFrame_ > 1) return true;
+    for (const auto& child : children())
+        if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->isMovie()) return true;
+    return false;
+}
+
+bool KMovieClip::flattenIsMovie() {
+    bool moving = totalFrame_ > 1;
+    for (const auto& child : children())
+        if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->flattenIsMovie()) moving = true;
+    if (!moving) flatten();
+    return moving;
+}
+
+KMovieClip* KMovieClip::parentClip() const { return dynamic_cast<KMovieClip*>(parent()); }
+
+pf::Value KMovieClip::selfValue() {
+    std::shared_ptr<pf::gpu::DisplayObject> self = sharedFromThis();
+    return self ? pf::Value(self) : pf::Value::null();
+}
+
+// ----- the clock -----
+
+void KMovieClip::joinClock() {
+    pf::gpu::Juggler* clock = animationClock();
+    if (!clock) return;
+    if (onClock_ && clock->contains(this)) return;
+    std::shared_ptr<pf::gpu::DisplayObject> self = sharedFromThis();
+    if (!self) return;
+    clock->add(std::shared_ptr<pf::gpu::Animatable>(self, static_cast<pf::gpu::Animatable*>(this)));
+    onClock_ = true;
+}
+
+void KMovieClip::leaveClock() {
+    if (!onClock_) return;
+    onClock_ = false;
+    if (pf::gpu::Juggler* clock = animationClock()) clock->remove(this);
+}
+
+// ----- disposal -----
+
+void KMovieClip::disposeLayerImg() {
+    for (Slot& slot : layerObj_) {
+        if (slot.img) {
+            slot.img->removeFromParent();
+            slot.img->dispose();
+        }
+        if (slot.mc) {
+            if (slot.mc->parent() == this) slot.mc->removeFromParent();
+            slot.mc->dispose();
+        }
+        if (slot.li) {
+            slot.li->removeFromParent();
+            slot.li->dispose();
+        }
+        if (slot.c) {
+            slot.c->removeFromParent();
+            slot.c->dispose();
+        }
+    }
+    layerObj_.clear();
+}
+
+void KMovieClip::dispose() {
+    if (isDispose_) return;
+    // Leaving the clock may drop the last owner.
+    std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
+    std::erase(memoryDebugCatch(), this);
+    isDispose_ = true;
+    stop();
+    leaveClock();
+    disposeLayerImg();
+    removeFromParent();
+    if (registeredTurnStage_) {
+        registeredTurnStage_ = false;
+        Util::removeTurnStageDispose(this);
+    }
+    try {
+        dispatchEventWith(EVENT_MC_DISPOSE);
+    } catch (const std::exception& e) {
+        Log::debug(std::string("KMovieClipDisposeErr:") + e.what(), Log::ERROR);
+    }
+    missionObj = pf::Value();
+    KSprite::dispose();
+}

@@ -1,0 +1,373 @@
+#pragma once
+// KMovieClip: plays one symbol of a loaded engine movie library frame by
+// frame on the GPU display tree.
+//
+// Binding: a clip is bound to a symbol of a library object (or of a loaded
+// library given by name); the symbol's frames were expanded once by the
+// asset manager and are shared by every clip of the symbol. Binding
+// composes frame 0 at once (unless delayInit) and announces the first
+// composed frame with "EVENT_MC_FRAME_GET_WORKER_FIN" then "EVENT_MC_INIT".
+//
+// Playback: labels are named frame ranges {begin, end (exclusive), e_label,
+// loop, noLoop, timeScale}; a pass over a range ends by the loop rules
+// ("kframeComplete" after every pass, after every N passes with loop N,
+// never with loop 0; noLoop stops on the last frame; the end label plays
+// after completion). Each jump composes its frame at once through one step.
+//
+// Frame clock: a playing clip is an animatable of the renderer's animation
+// clock and moves at most one frame per clock call. With isAutoSkip (the
+// default) the clock's elapsed time decides: whole frame times accumulate,
+// the remainder carries over, and (noFastFrame, the default) frames owed
+// beyond one are forgotten. Without it the wall clock decides. A second
+// clock call within one whole millisecond does nothing; nested clips with
+// their parent's frame time are stepped by the parent, not by the clock.
+//
+// Every shown frame runs its frame work: areas ("area"), nested clips, the
+// scene's ambient sounds ("EVENT_ADD_AROUND_SOUND"), frame info
+// ("EVENT_FRAME_INFO", "EVENT_POSITION") and last "kenterFrame".
+//
+// Frame time is at least 1 ms at any time scale, so a fast time scale never
+// stops a clip; jumps that restart playback clear the guard of a stop in
+// the same millisecond; prevFrame shows the frame before the shown one in
+// either play direction.
+//
+// Make clips with create(); disposal leaves a valid object whose queries
+// answer from what remains.
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/movie/IDisplay.h"
+#include "engine/movie/IMovieDisplay.h"
+#include "engine/movie/KSprite.h"
+#include "platform/dyn/Value.h"
+#include "platform/gpu/Animatable.h"
+#include "platform/gpu/Matrix.h"
+
+namespace pf::gpu {
+class Juggler;
+}
+class KImage;
+class KMovieClip;
+class LargeImage;
+class KShap;
+
+struct KMovieClipOptions {
+    bool delayInit = false;
+    bool isInSkeleton = false;
+    bool set_blendMode = true;
+    // NaN fits the symbol's design height (screenH) to the stage.
+    double set_libScale = 1;
+    pf::Value srcLibObj = pf::Value::null();
+    bool isAutoSetFilters = false;
+    KMovieClip* parentKM = nullptr;
+    bool isPlaySound = true;
+    // Fields set by name before binding: maxEffectScale, volumeScale.
+    pf::Value initObj = pf::Value::null();
+};
+
+class KMovieClip : public KSprite, public pf::gpu::Animatable, public IDisplay, public IMovieDisplay {
+public:
+    static constexpr std::string_view className_ = "KMC";
+
+    // ----- events (sent to the clip's own listeners, without bubbling) -----
+    static constexpr std::string_view EVENT_FRAME_COMPLETE = "kframeComplete";
+    static constexpr std::string_view EVENT_MOVE = "move";
+    static constexpr std::string_view EVENT_ENTER_FRAME = "kenterFrame";
+    static constexpr std::string_view EVENT_MC_NAME = "mcName";
+    static constexpr std::string_view EVENT_MC_FONT = "mcFont";
+    static constexpr std::string_view EVENT_AREA = "area";
+    static constexpr std::string_view EVENT_EFFECT_AREA = "EVENT_EFFECT_AREA";
+    static constexpr std::string_view EVENT_GOTOANDPLAYLABEL = "gotoAndPlayLabel";
+    static constexpr std::string_view EVENT_ADD_EFFECT_FLOOR = "addEffectFloor";
+    static constexpr std::string_view EVENT_MC_PROP = "mcProp";
+    static constexpr std::string_view EVENT_MC_DISPOSE = "EVENT_MC_DISPOSE";
+    static constexpr std::string_view EVENT_MC_INIT = "EVENT_MC_INIT";
+    static constexpr std::string_view EVENT_MC_FRAME_GET_WORKER_FIN = "EVENT_MC_FRAME_GET_WORKER_FIN";
+    static constexpr std::string_view EVENT_ADD_AROUND_SOUND = "EVENT_ADD_AROUND_SOUND";
+    static constexpr std::string_view EVENT_FRAME_INFO = "EVENT_FRAME_INFO";
+    static constexpr std::string_view EVENT_ADD_MOVIE_CLIP = "EVENT_ADD_MOVIE_CLIP";
+    static constexpr std::string_view EVENT_RESIZE = "EVENT_RESIZE";
+    static constexpr std::string_view EVENT_KILL_EFFECT = "EVENT_KILL_EFFECT";
+    static constexpr std::string_view EVENT_POSITION = "EVENT_POSITION";
+    static constexpr std::string_view EVENT_PROP_KEEP = "EVENT_PROP_KEEP";
+    static constexpr std::string_view EVENT_VALUE_CHANGE = "EVENT_VALUE_CHANGE";
+
+    // Frame pacing of every clip (Util's setting).
+    static bool isAutoSkip();
+    static void isAutoSkip(bool value);
+
+    // The renderer's animation clock the clips join; a test or a headless
+    // host may install its own. Without one, the current GPU runtime's.
+    static inline pf::gpu::Juggler* clockOverride = nullptr;
+    static pf::gpu::Juggler* animationClock();
+    // Whole milliseconds of the monotonic clock the same-millisecond guards
+    // read (the runtime's: virtual in tests).
+    static double nowMs();
+
+    // Every live clip; disposeAll disposes them, last first.
+    static std::vector<KMovieClip*>& memoryDebugCatch();
+    static void disposeAll();
+
+    using Options = KMovieClipOptions;
+    // libObj: a library object, a loaded library's name, or null for an
+    // empty clip; an empty mcName means "root".
+    static std::shared_ptr<KMovieClip> create(const pf::Value& libObj, const std::string& mcName = {},
+                                              double scale = 1, const Options& options = {});
+    // Use create(); the constructor does not bind.
+    explicit KMovieClip(const Options& options = {});
+    ~KMovieClip() override;
+
+    // ----- binding -----
+    void setMovieObject(const pf::Value& libObj, const std::string& mcName = {}, double scale = 1,
+                        bool delayInit = false, double set_libScale = 1);
+    bool isSame(const pf::Value& libObj, const std::string& mcName = {}) const;
+    void setSameMovieObject(const pf::Value& libObj);
+    const pf::Value& libObj() const { return libObj_; }
+    const pf::Value& mcObj() const { return mcObj_; }
+    std::string mcName() const override { return mcName_; }
+    void setLibScale(double s);
+    double getLibScale() const { return libScale_; }
+
+    // ----- IDisplay -----
+    int img_depth() const override { return depth_; }
+    void img_depth(int depth) override { depth_ = depth; }
+    std::optional<std::string> displayLibName() const override { return mcName_; }
+    void displayLibName(const std::string&) override {}
+    std::optional<std::string> displaySrcLibName() const override {
+        return srcDisPlayLibName_ ? srcDisPlayLibName_ : std::optional<std::string>(mcName_);
+    }
+    void setDisplayLinkName(const std::string& mcName, const pf::Value& libObj) override;
+
+    // ----- scale, direction and size -----
+    void scale(double value) override;
+    double scale() const override { return scaleNum_; }
+    void cloneScale(const KMovieClip& other);
+    void jScale(double value);
+    double jScale() const { return jScale_; }
+    void direction(int value);
+    int direction() const { return direction_; }
+    void turnDirection(bool isForce = false) override;
+    double realScale() const { return libScale_ * scaleNum_ * jScale_; }
+    void setScaleX(double v);
+    void setScaleY(double v);
+    double width() override;
+    double height() override;
+    void setWidth(double v) override;
+    void setHeight(double v) override;
+    void transformationMatrix(const pf::gpu::Matrix& m);
+    void flushWH();
+    void touchable(bool value);
+    double formatPix(double num) const;
+    bool flattenIsMovie();
+    bool isMovie() const;
+    void setX(double v) override { pf::gpu::DisplayObject::setX(v); }
+    void setY(double v) override { pf::gpu::DisplayObject::setY(v); }
+    double x() const override { return pf::gpu::DisplayObject::x(); }
+    double y() const override { return pf::gpu::DisplayObject::y(); }
+    void setName(std::string name) override { pf::gpu::DisplayObject::setName(std::move(name)); }
+
+    void dispose() override;
+    bool isDispose() const { return isDispose_; }
+
+    // ----- labels -----
+    pf::Value getLabels() const override;
+    pf::Value getLabelObj(const std::string& label) const override;
+    pf::Value getLabelObject(const std::string& label) const;
+    bool getIsExistLabel(const std::string& label) const;
+    std::optional<std::string> getCurrLabel() const override { return currPlayLabel_; }
+    pf::Value getCurrLabelObj() const override;
+    std::optional<std::string> getParentPlayLabel() const { return parentPlayLabel_; }
+    pf::Value getCurrFrameInfo() const;
+    int currentFrame() const override { return currFrame_; }
+    int totalFrame() const override { return totalFrame_; }
+    bool isPlay() const { return isPlay_; }
+    bool isLoopStop() const { return isLoopStop_; }
+    bool isPause() const { return pause_; }
+    bool isStopped() const { return isStop_; }
+    bool isPlayPower() const { return isPlayPower_; }
+
+    // ----- jumps -----
+    // flag: isPlayToEnd (default false).
+    pf::Value gotoAndPlayLabel(const std::string& label, std::optional<bool> flag = std::nullopt,
+                               bool reverse = false) override;
+    pf::Value gotoAndStopLabel(const std::string& label, bool isStopChild = true) override;
+    void gotoAndPlay(int frame) override;
+    void gotoAndPlay2(int frame);
+    void gotoAndStop(int frame, bool isStopChild = true) override;
+    void nextFrame(bool isStop = true) override;
+    void prevFrame() override;
+
+    // ----- play control -----
+    void play() override;
+    void stop(bool isStopChild = true) override;
+    void playMovieClip();
+    void stopMovieClip(bool isStopChild = true);
+    void childPlay();
+    void childStop();
+    static bool isMCPlay(const KMovieClip& clip) { return clip.isPlayPower_ || clip.isStop_; }
+    void pause(bool b) { pause_ = b; }
+    void timeScale(double num);
+    double timeScale() const { return srcTimeScale_; }
+    double realTimeScale() const { return realTimeScale_; }
+    int frameTime() const { return frameTime_; }
+
+    // ----- frame clock -----
+    void advanceTime(double seconds) override;
+    void isSyncParentFrame(bool value);
+    bool isSyncParentFrame() const { return isSyncParentFrame_; }
+    void volumeScale(double value);
+    double volumeScale() const { return volumeScale_; }
+    void isPlaySound(bool value) { isPlaySound_ = value; }
+    bool isPlaySound() const { return isPlaySound_; }
+    // Calls fun with the content of that frame; nothing when there is none.
+    void getFrameObject(int frameIndex, const std::function<void(const pf::Value&)>& fun) const;
+    pf::Value getScaleMo(const pf::Value& frameObj) const;
+    const pf::Value& getCurrArea() const { return currArea_; }
+    const pf::Value& currFrameObj() const { return currFrameObj_; }
+
+    // ----- playback settings open to callers -----
+    bool isLoop = true;
+    bool isNoEnd = false;
+    bool completeDispose = false;
+    bool noHiddenPlay = false;
+    bool noFastFrame = true;
+    bool isAutoStop = true;
+    double maxEffectScale = std::numeric_limits<double>::quiet_NaN();
+    bool forceMaxScale = false;
+    int beginFrame() const { return beginFrame_; }
+    int endFrame() const { return endFrame_; }
+    bool reverse() const { return reverse_; }
+    std::string cn{className_};
+    pf::Value missionObj;
+    double createTime = 0;
+
+    // ----- layer elements (the stub composition keeps one slot per layer) -----
+    struct Slot {
+        std::shared_ptr<KImage> img;
+        std::shared_ptr<KMovieClip> mc;
+        std::shared_ptr<LargeImage> li;
+        std::shared_ptr<KShap> c;
+    };
+    const std::vector<Slot>& layerObj() const { return layerObj_; }
+    void disposeLayerImg();
+    // The element record applied last per layer (cleared by goto-and-play).
+    const std::vector<pf::Value>& parentCFOObj() const { return parentCFOObj_; }
+    static pf::gpu::Matrix getObjMatrix(const pf::Value& record);
+
+    std::string_view className() const override { return "KMovieClip"; }
+
+protected:
+    void stopForFlatten() override { stop(); }
+
+private:
+    void initLibObj();
+    void getMcObjRet(double scale, bool delayInit, double set_libScale);
+    void applyScale();
+    void markSizeDirty();
+    void flushResize();
+    void joinClock();
+    void leaveClock();
+    bool checkParentPower() const;
+    void playInitialLabel();
+    void playNext();
+    // Moves the pointer by the end-of-pass rules; false when nothing is to
+    // be composed.
+    bool advancePointer();
+    // True when the completion disposed the clip.
+    bool frameComplete();
+    void computeFrameTime();
+    void showDisplayFun(bool isInit);
+    void composeLayer(int i, const pf::Value& record, bool isInit, std::vector<KMovieClip*>& stepped);
+    void clearLayer(Slot& slot);
+    void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth);
+    void framePlay(const std::vector<KMovieClip*>& stepped);
+    void enterFrameFun();
+    void flushFrameInfo();
+    void dispatchSafely(std::string_view type, pf::Value data = {});
+    KMovieClip* parentClip() const;
+    pf::Value selfValue();
+
+    // binding
+    pf::Value libObj_ = pf::Value::null();
+    pf::Value mcObj_ = pf::Value::null();
+    pf::Value mcLabelObj_ = pf::Value::null();
+    std::shared_ptr<pf::Array> frameLayer_;
+    pf::Value frameInfo_;
+    pf::Value aroundSound_;
+    std::string mcName_ = "root";
+    std::optional<std::string> srcDisPlayLibName_;
+    pf::Value srcLibObj_ = pf::Value::null();
+    bool isInSkeleton_ = false;
+    bool setBlendMode_ = true;
+    bool isAddTurnStageDispose_ = true;
+    std::vector<Slot> layerObj_;
+    std::vector<pf::Value> parentCFOObj_;
+
+    // playback
+    int currFrame_ = -1;
+    int totalFrame_ = 0;
+    int symbolFrameTime_ = 0;
+    int frameTime_ = 1;
+    int beginFrame_ = 0;
+    int endFrame_ = -1;
+    bool isPlay_ = false;
+    bool isPlayPower_ = false;
+    bool isStop_ = false;
+    double loopNum_ = std::numeric_limits<double>::quiet_NaN();
+    bool reverse_ = false;
+    std::optional<std::string> currPlayLabel_;
+    std::optional<std::string> parentPlayLabel_;
+    std::optional<std::string> eLabel_;
+    bool pause_ = false;
+    bool isLoopStop_ = false;
+    int isChildContral_ = 0;
+    double srcTimeScale_ = 1;
+    double pTimeScale_ = 1;
+    double realTimeScale_ = 1;
+    double delayTimeScale_ = std::numeric_limits<double>::quiet_NaN();
+    std::optional<std::string> delayGotoLabel_;
+    bool isGoto_ = false;
+    double sp_ = -1;
+    double ss_ = -1;
+
+    // frame clock
+    bool isFirstPlay_ = false;
+    double residue_ = 0;
+    int skipNum_ = 0;
+    // A cleared time never equals a clock reading and is always long past.
+    static constexpr double kCleared = -std::numeric_limits<double>::infinity();
+    double parentAdvanceTime_ = kCleared;
+    double parentPlayTime_ = kCleared;
+    double pTime_ = 0;
+    bool isSyncParentFrame_ = false;
+    bool isParentPlaying_ = false;
+    pf::Value currFrameObj_;
+    bool isInitEvent_ = false;
+    bool isGetWorkering_ = false;
+    bool onClock_ = false;
+    bool onClock() const { return onClock_; }
+
+    // scale and size
+    double libScale_ = 1;
+    double scaleNum_ = 1;
+    double jScale_ = 1;
+    int direction_ = 1;
+    double w_ = 0;
+    double h_ = 0;
+    bool isModifyWH_ = true;
+    std::optional<pf::gpu::Matrix> catchMatrix_;
+
+    // sound
+    double volumeScale_ = std::numeric_limits<double>::quiet_NaN();
+    bool isPlaySound_ = true;
+
+    pf::Value currArea_ = pf::Value::null();
+    int depth_ = -1;
+    bool isDispose_ = false;
+    bool registeredTurnStage_ = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// TextureValue: a GPU texture held in the engine's dynamic data. A movie
+// library's texture table, its image entries and its skeleton pages keep
+// their textures as values of this host, so the data the asset manager
+// loads stays one tree of pf::Value. Copies of the value share the texture.
+#include <memory>
+
+#include "platform/dyn/Host.h"
+#include "platform/dyn/Value.h"
+#include "platform/gpu/ConcreteTexture.h"
+#include "platform/gpu/Texture.h"
+
+class TextureValue : public pf::Host {
+public:
+    explicit TextureValue(std::shared_ptr<pf::gpu::Texture> texture) : texture_(std::move(texture)) {}
+
+    // Null for a null texture.
+    static pf::Value wrap(std::shared_ptr<pf::gpu::Texture> texture);
+    // The texture a value holds; null for any other value.
+    static std::shared_ptr<pf::gpu::Texture> of(const pf::Value& value);
+
+    const std::shared_ptr<pf::gpu::Texture>& texture() const { return texture_; }
+
+    std::string_view className() const override { return "Texture"; }
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
+
+private:
+    std::shared_ptr<pf::gpu::Texture> texture_;
+};
