@@ -127,6 +127,16 @@ public:
     static void init();
     static void dispose();
 
+    // Plugs the mixer into the engine's sound lookup and play-by-name
+    // (Util::soundMixer); the engine's start-up calls it.
+    static void install();
+    // Sounds and channels as the engine's dynamic values; one value per
+    // channel. The unwrapping answers null for any other value.
+    static pf::Value valueOf(const SoundPtr& sound);
+    static pf::Value valueOf(const Channel& channel);
+    static SoundPtr soundOf(const pf::Value& value);
+    static Channel channelOf(const pf::Value& value);
+
     // The tick of checkTimer.
     static void positionTimerHandler();
     static bool isTimerRunning() { return timerRuntime_ != nullptr; }

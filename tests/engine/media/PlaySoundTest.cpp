@@ -336,3 +336,44 @@ TEST_F(PlaySoundTest, initKeepsBgMusicAndResetsTheFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mixer plugged into the engine's play-by-name: a library's sound bytes
+// decode once, aliases give their volume, and the channel comes back as one
+// value per channel.
+class EngineMixerTest : public MixerFixture {
+protected:
+    void SetUp() override {
+        MixerFixture::SetUp();
+        PlaySound::install();
+        pf::test::KmcBuilder b = library("snd");
+        b.sound("tone", pf::test::SoundBytes::wav(400));
+        b.write(dir / "app" / "res");
+        auto got = addRecorded("snd");
+        assets().loadStart();
+        ASSERT_TRUE(stepUntil([&] { return !got->empty(); }));
+    }
+    void TearDown() override {
+        Util::disposeAllSoundCatch();
+        Util::soundMixer = {};
+        MixerFixture::TearDown();
+    }
+};
+
+TEST_F(EngineMixerTest, playByNameGoesThroughTheMixer) {
+    PlaySound::registerSound("beep", "tone", "snd", 0.5);
+    SoundPlay request;
+    request.volume = 0.8;
+    pf::Value value = Util::playSound("beep", pf::Value::null(), request);
+    PlaySound::Channel channel = PlaySound::channelOf(value);
+    ASSERT_TRUE(channel);
+    EXPECT_DOUBLE_EQ(channel->volume(), 0.4);
+    EXPECT_TRUE(PlaySound::valueOf(channel) == value);
+    EXPECT_EQ(PlaySound::PlayingV.size(), 1u);
+    EXPECT_EQ(PlaySound::soundOf(Util::getSound("tone", pf::Value("snd"))), PlaySound::PlayingV[0]->s);
+    EXPECT_TRUE(PlaySound::stopSoundChannel(channel));
+    EXPECT_FALSE(PlaySound::channelOf(pf::Value("channel")));
+}
+
+}  // namespace
