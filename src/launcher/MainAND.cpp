@@ -123,7 +123,10 @@ void MainAND::startModule() {
     }
     io::Root root = io::Root::Application;
     if (!useLocalSwf) {
-        if (settings_.files->exists(io::Root::Storage, kStoredModule)) {
+        // Anything at the name counts, also what is not a readable file (a
+        // folder, a pipe, a link): its read fails and it is deleted as a bad
+        // stored module, rather than met again at every start.
+        if (settings_.files->hasEntry(io::Root::Storage, kStoredModule)) {
             root = io::Root::Storage;
             nowFile = kStoredModule;
         } else {
@@ -132,19 +135,29 @@ void MainAND::startModule() {
         }
     }
     if (useLocalSwf) nowFile = kPackagedModule;
-    if (!settings_.files->exists(root, nowFile)) {
+    if (useLocalSwf && !settings_.files->exists(root, nowFile)) {
         log("找不到swf，强制关闭！");
         exitApp(kExitFailure);
         return;
     }
     std::weak_ptr<MainAND> weak = std::static_pointer_cast<MainAND>(shared_from_this());
-    settings_.files->readAsync(root, nowFile, [weak](std::optional<io::Files::Bytes> bytes) {
-        if (auto self = weak.lock()) self->onRead(std::move(bytes));
-    });
+    settings_.files->readAsync(
+        root, nowFile,
+        [weak](std::optional<io::Files::Bytes> bytes) {
+            if (auto self = weak.lock()) self->onRead(std::move(bytes));
+        },
+        io::ReadLimit::kModule);
 }
 
 void MainAND::onRead(std::optional<io::Files::Bytes> bytes) {
     if (exited_) return;
+    if (!bytes && !useLocalSwf) {
+        // Storage is not trusted: a stored module that cannot be read is a
+        // bad one, and the packaged module is there to fall back on.
+        deleteStored();
+        fail("打开swf报错：" + nowFile);
+        return;
+    }
     if (!bytes) {
         log("打开swf报错，强制关闭！" + nowFile);
         exitApp(kExitFailure);
@@ -157,7 +170,8 @@ void MainAND::onRead(std::optional<io::Files::Bytes> bytes) {
         std::string error;
         if (auto payload = classic::StoredFile::read(*bytes, &error)) module = std::move(*payload);
         const std::string sigName = std::string(kStoredModule) + std::string(classic::ModuleFiles::kSignatureSuffix);
-        if (auto sig = settings_.files->read(io::Root::Storage, sigName)) signature = std::move(*sig);
+        if (auto sig = settings_.files->read(io::Root::Storage, sigName, io::ReadLimit::kSignature))
+            signature = std::move(*sig);
     } else {
         module = std::move(*bytes);
     }

@@ -6,9 +6,14 @@
 namespace pf {
 
 VertionMain::VertionMain(io::Files& files) : files_(files) {
-    if (auto bytes = files_.read(io::Root::Storage, kFileName)) {
-        if (auto value = amf3::decode(*bytes)) Dic_Ver = std::move(*value);
+    auto read = files_.readEntry(io::Root::Storage, kFileName, io::ReadLimit::kVersionMap);
+    if (read) {
+        if (auto value = amf3::decode(*read.bytes)) Dic_Ver = std::move(*value);
+        return;
     }
+    // A folder, a pipe, a link or a map far too large: gone, so that the next
+    // start does not meet it again.
+    if (read.isBadEntry()) files_.removeEntry(io::Root::Storage, kFileName);
 }
 
 double VertionMain::getVer(std::string_view id) const {

@@ -10,7 +10,9 @@ class VertionMain {
 public:
     static constexpr const char* kFileName = "VerCon.data";
 
-    // Reads the map at once; a missing or undecodable file leaves no map.
+    // Reads the map at once; a missing or undecodable file leaves no map. An
+    // entry that cannot be read at all (not a regular file, a link, larger
+    // than io::ReadLimit::kVersionMap) leaves no map and is removed.
     explicit VertionMain(io::Files& files = io::Files::instance());
 
     // 0 without a map or entry; the entry when it is a number; else its "ver".

@@ -21,6 +21,7 @@
 #include "platform/dyn/TextEncoding.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/WebSocketClient.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
@@ -319,7 +320,24 @@ void MgsSocket::receiveCommand(int cmd, const pf::Value& body) {
 void MgsSocket::dispatch(int cmd, const pf::Value& body) {
     const bool heard = _cmdDict.dispatch(
         cmd, body, [this](const void* owner) { return isPendingOwner(owner); }, [this] { return destroyed_; });
-    if (!heard) NetTrace::line("收到没有监听的指令：" + std::to_string(cmd));
+    if (!heard) noteUnheard(cmd);
+}
+
+void MgsSocket::noteUnheard(int cmd) {
+    const double now = NetRuntime::get().now();
+    if (now - unheardSince_ < kUnheardLogIntervalMs) {
+        ++unheardRepeats_[cmd];
+        return;
+    }
+    reportUnheard();
+    unheardSince_ = now;
+    NetTrace::line("收到没有监听的指令：" + std::to_string(cmd));
+}
+
+void MgsSocket::reportUnheard() {
+    for (const auto& [cmd, count] : unheardRepeats_)
+        NetTrace::line("收到没有监听的指令：" + std::to_string(cmd) + "，又收到" + std::to_string(count) + "次");
+    unheardRepeats_.clear();
 }
 
 void MgsSocket::onWsMessage(std::uint64_t generation, const std::vector<std::uint8_t>& bytes) {
@@ -361,8 +379,15 @@ void MgsSocket::processChunks() {
             // A handler closed the connection: what is left belonged to it.
             if (destroyed_ || generation != generation_) break;
         }
+        if (_cashBytes.broken()) break;
     }
     _readDataFlag = false;
+    // Nothing after a broken length can be framed again, so no reply can
+    // come: the waiting request fails now rather than at its timeout.
+    if (_cashBytes.broken() && !destroyed_ && generation == generation_) {
+        NetTrace::line("收到错误的指令长度，断开连接");
+        closeSocket();
+    }
     Config::clearErrorMessage();
 }
 
@@ -378,6 +403,7 @@ void MgsSocket::closeSocket() {
 
 void MgsSocket::closeHandling() {
     Config::Log("socket已关闭!");
+    reportUnheard();
     dropConnection();
     nowFlag.reset();
     timeout_.disarm();

@@ -39,11 +39,18 @@
 // - TCP frames longer than TcpFrameReader::kMaxFrameBytes empty the buffer
 //   like a broken length, so a hostile length cannot make it hoard memory;
 //   a new TCP connection starts with an empty buffer.
+// - A TCP frame with a broken length closes the connection at once, so the
+//   waiting request fails now: nothing after it can be framed again.
+// - A command nobody listens to is traced once per kUnheardLogIntervalMs;
+//   repeats within it are counted and traced as one line after it (and at a
+//   close), so a server flooding one number cannot flood the console.
 // - A JSON body holding a raw NUL (several commands run together in one
 //   message) is a body that does not parse: null, never the first part.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -84,6 +91,8 @@ public:
     static constexpr int kDefaultTimeLimit = 8;
     // A connection attempt that has not opened by then has failed.
     static constexpr double kConnectTimeoutSeconds = 10;
+    // Runtime milliseconds between two traces of the commands nobody hears.
+    static constexpr double kUnheardLogIntervalMs = 1000;
 
     // ----- statics (set by the application core before anything connects) -----
     static bool useWebSocket;        // false; read when the channel is made
@@ -206,6 +215,8 @@ private:
     void tellConnect(bool ok);
     void closeHandling();
     void dispatch(int cmd, const pf::Value& body);
+    void noteUnheard(int cmd);
+    void reportUnheard();
     bool isPendingOwner(const void* owner) const;
     void dropConnection();
 
@@ -244,4 +255,9 @@ private:
     std::deque<std::vector<std::uint8_t>> _cashDataArray;
     TcpFrameReader _cashBytes;
     bool _readDataFlag = false;
+
+    // Start of the present interval of unheard-command traces, and the
+    // repeats within it by number.
+    double unheardSince_ = -std::numeric_limits<double>::infinity();
+    std::map<int, std::size_t> unheardRepeats_;
 };

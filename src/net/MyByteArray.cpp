@@ -249,8 +249,11 @@ private:
         const pf::Value length = value(depth + 1);
         if (ended_) return pf::Value::null();
         const double n = length.toNumber();
-        const std::size_t size = n > 0 && std::isfinite(n) ? static_cast<std::size_t>(n) : 0;
-        if (data_.size() - at_ < size) return cutShort();
+        // Compared as a double first: converting a length beyond what a size
+        // holds (a hostile 2.4e24) would be undefined.
+        const double left = static_cast<double>(data_.size() - at_);
+        if (n > left) return cutShort();
+        const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
         auto out = std::make_shared<pf::ByteArray>(data_.subspan(at_, size));
         at_ += size;
         return pf::Value(out);

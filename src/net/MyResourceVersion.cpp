@@ -18,7 +18,7 @@ constexpr auto kStorage = pf::io::Root::Storage;
 
 MyResourceVersion::MyResourceVersion() {
     versions_ = pf::Value::null();
-    std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, kVersionFile);
+    std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, kVersionFile, pf::io::ReadLimit::kVersionMap);
     if (!bytes) return;
     std::optional<pf::Value> map = pf::amf3::decode(*bytes);
     if (!map) return;

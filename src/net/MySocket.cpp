@@ -106,8 +106,16 @@ void MySocket::processChunks() {
             receive(frame->cmd, pf::Value(std::make_shared<pf::ByteArray>(std::move(frame->body))));
             if (destroyed_) break;
         }
+        if (frames_.broken()) break;
     }
     reading_ = false;
+    // A broken length: nothing after it can be framed, so the connection ends now.
+    if (frames_.broken() && !destroyed_ && socket_) {
+        chunks_.clear();
+        NetTrace::line("收到错误的指令长度，断开连接");
+        socket_->close();
+        onClosed();
+    }
 }
 
 void MySocket::receive(int cmd, const pf::Value& body) {

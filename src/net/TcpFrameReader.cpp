@@ -14,6 +14,7 @@ std::optional<CmdFrame::Received> TcpFrameReader::next() {
                                                       (std::uint32_t{p[2]} << 8) | p[3]);
         if (length <= 0 || static_cast<std::size_t>(length) > kMaxFrameBytes) {
             buffer_.clear();
+            broken_ = true;
             return std::nullopt;
         }
         const std::size_t total = CmdFrame::kLengthBytes + static_cast<std::size_t>(length);

@@ -130,16 +130,19 @@ TEST_F(MainANDTest, theModulesRestartReloadsAtOnceWithTheSamePlatformObject) {
     settle();
     ASSERT_TRUE(launcher->loader);
     const auto platform = launcher->PF;
-    const auto firstRoot = launcher->moduleRoot();
+    // The first root is not held: it is the module's object, and its code is
+    // unmapped with the module.
     const Value reload = configStatic("FunReloadSwf");
     ASSERT_TRUE(reload.isFunction());
     reload.asFunction()->call({});
     EXPECT_FALSE(launcher->loader);
+    EXPECT_FALSE(launcher->moduleRoot());
     EXPECT_EQ(stage->numChildren(), 1);
     runtime.step(1);  // the read alone: no new channel lookup, no 100 ms wait
     ASSERT_TRUE(launcher->loader);
     EXPECT_EQ(launcher->PF, platform);
-    EXPECT_NE(launcher->moduleRoot(), firstRoot);
+    ASSERT_TRUE(launcher->moduleRoot());
+    EXPECT_EQ(stage->getChildAt(1), launcher->moduleRoot().get());
     EXPECT_EQ(configStatic("VerMain"), Value(1.1));
 }
 

@@ -140,6 +140,10 @@ TEST(MyByteArrayTest, hostileInputReadsAsNullWithoutHarm) {
         {"text longer than the data", {0x04, 0x10, 0x00, 'a'}, 1, true},
         {"huge array count over few bytes", {0x06, 0x03, 0x7F, 0xFF, 0xFF, 0xFF, 0x01, 0x01}, 1, true},
         {"huge byte length", {0x0A, 0x03, 0x7F, 0xFF, 0xFF, 0xFF, 0x00}, 1, true},
+        // A length beyond any size (2.4e24, as a double), and an infinite one.
+        {"byte length beyond a size", {0x0A, 0x05, 0x44, 0xFF, 0xC3, 0x84, 0x2B, 0xD1, 0xF0, 0x72, 0x00}, 1, true},
+        {"infinite byte length", {0x0A, 0x05, 0x7F, 0xF0, 0, 0, 0, 0, 0, 0, 0x00}, 1, true},
+        {"not-a-number byte length reads as empty", {0x0A, 0x05, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0}, 1, false},
         {"map cut after a key", {0x09, 0x01, 0x01, 0x04, 0x00, 0x01, 'a'}, 1, true},
         {"nesting far too deep", deep, 1, true},
         {"count of another tag reads as empty", {0x06, 0x04, 0x01, 0x01}, 2, false},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -120,6 +121,11 @@ struct GameServer::Impl {
         virtual void start() = 0;
         virtual void send(const std::vector<Outgoing>& out) = 0;
         virtual void close() = 0;
+        // A batch of frames to write again and again; null stops. TCP only.
+        virtual void flood(std::shared_ptr<const std::vector<std::uint8_t>> batch, std::size_t frames) {
+            (void)batch;
+            (void)frames;
+        }
     };
     class WsSession;
     class TcpSession;
@@ -177,6 +183,11 @@ struct GameServer::Impl {
     // The server's thread only.
     std::vector<std::weak_ptr<Session>> sessions;
     std::vector<std::shared_ptr<Tcp::socket>> stalled;
+    std::shared_ptr<const std::vector<std::uint8_t>> floodBatch;
+    std::size_t floodFrames = 0;
+
+    // Written on the server's thread, read on the test's.
+    std::atomic<std::size_t> floodFramesSent{0};
     std::vector<std::pair<std::weak_ptr<Session>, std::vector<Outgoing>>> held;
 };
 
@@ -338,6 +349,12 @@ public:
         if (!writing_) end();
     }
 
+    void flood(std::shared_ptr<const std::vector<std::uint8_t>> batch, std::size_t frames) override {
+        flood_ = std::move(batch);
+        floodFrames_ = frames;
+        if (open_ && !writing_) writeNext();
+    }
+
 private:
     std::shared_ptr<TcpSession> shared() { return std::static_pointer_cast<TcpSession>(shared_from_this()); }
 
@@ -380,6 +397,16 @@ private:
     }
 
     void writeNext() {
+        if (outbox_.empty() && flood_ && !closing_) {
+            writing_ = true;
+            asio::async_write(socket_, asio::buffer(*flood_),
+                              [self = shared(), batch = flood_, frames = floodFrames_](const ErrorCode& ec, std::size_t) {
+                                  if (ec) return self->end();
+                                  self->server_.floodFramesSent += frames;
+                                  self->writeNext();
+                              });
+            return;
+        }
         if (outbox_.empty()) {
             writing_ = false;
             if (closing_) end();
@@ -408,6 +435,8 @@ private:
     std::array<std::uint8_t, kReadChunkBytes> chunk_{};
     std::vector<std::uint8_t> pending_;
     std::deque<std::vector<std::uint8_t>> outbox_;
+    std::shared_ptr<const std::vector<std::uint8_t>> flood_;
+    std::size_t floodFrames_ = 0;
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;
@@ -433,6 +462,7 @@ void GameServer::Impl::acceptNext() {
             std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
             sessions.push_back(session);
             session->start();
+            if (floodBatch) session->flood(floodBatch, floodFrames);
         }
         acceptNext();
     });
@@ -524,6 +554,41 @@ void GameServer::closeConnections() {
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->close();
         impl->stalled.clear();
+    });
+}
+
+void GameServer::startFlood(Reply reply) {
+    // A few kilobytes per write, so one write is many frames.
+    constexpr std::size_t kBatchBytes = 4096;
+    const auto one = shape({reply}, Faults{}, Transport::Tcp).front().bytes;
+    auto batch = std::make_shared<std::vector<std::uint8_t>>();
+    std::size_t frames = 0;
+    while (batch->size() < kBatchBytes) {
+        batch->insert(batch->end(), one.begin(), one.end());
+        ++frames;
+    }
+    asio::post(impl_->io, [impl = impl_.get(), batch = std::shared_ptr<const std::vector<std::uint8_t>>(batch), frames] {
+        impl->floodBatch = batch;
+        impl->floodFrames = frames;
+        for (const auto& weak : impl->sessions)
+            if (auto s = weak.lock()) s->flood(batch, frames);
+    });
+}
+
+void GameServer::stopFlood() {
+    asio::post(impl_->io, [impl = impl_.get()] {
+        impl->floodBatch.reset();
+        for (const auto& weak : impl->sessions)
+            if (auto s = weak.lock()) s->flood(nullptr, 0);
+    });
+}
+
+std::size_t GameServer::floodFramesSent() const { return impl_->floodFramesSent.load(); }
+
+void GameServer::pushRaw(std::vector<std::uint8_t> bytes) {
+    asio::post(impl_->io, [impl = impl_.get(), bytes = std::move(bytes)] {
+        for (const auto& weak : impl->sessions)
+            if (auto s = weak.lock()) s->send({Outgoing{bytes, 0}});
     });
 }
 

@@ -135,6 +135,18 @@ public:
     // Closes every open connection (WebSocket: with the close handshake).
     void closeConnections();
 
+    // TCP only. From now on every open connection, and every new one, writes
+    // `reply` over and over, as fast as the client takes it, until
+    // stopFlood() or the connection ends; answers and pushes still go out
+    // between the batches.
+    void startFlood(Reply reply);
+    void stopFlood();
+    // Flood frames written so far, on every connection.
+    std::size_t floodFramesSent() const;
+    // TCP only: writes the bytes as they are to every open connection (a
+    // frame with a broken length, say).
+    void pushRaw(std::vector<std::uint8_t> bytes);
+
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
     std::vector<Handshake> handshakes() const;

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ModuleSigner.h"
+#include "platform/io/WholeFile.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ constexpr const char* kUsage =
     "  sign-module verify PUBLIC-HEX FILE [SIG] exit status 0 when SIG (default FILE.sig) holds\n";
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return pf::io::WholeFile::read(path, pf::io::ReadLimit::kModule).bytes;
 }
 
 bool writeFile(const std::string& path, const void* data, std::size_t size) {

@@ -1,8 +1,6 @@
 // SwfFiles: the files of a bundle.
 #include "bundle/swf/SwfFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -11,22 +9,14 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureAtlas.h"
 #include "platform/gpu/TextureStore.h"
+#include "platform/io/WholeFile.h"
 
 namespace {
 
-// A bundle file larger than this is not a bundle (the largest atlases are a
-// few tens of megabytes).
-constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
-
+// A bundle file larger than the general cap is not a bundle (the largest
+// atlases are a few tens of megabytes).
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes;
+    return pf::io::WholeFile::read(file, pf::io::ReadLimit::kAny).bytes;
 }
 
 }  // namespace

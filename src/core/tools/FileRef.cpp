@@ -2,14 +2,13 @@
 #include "core/tools/FileRef.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Files.h"
 #include "platform/io/SafePath.h"
+#include "platform/io/WholeFile.h"
 #include "platform/runtime/Runtime.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<FileRef::Bytes> readChosen(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    FileRef::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    return pf::io::WholeFile::read(path, pf::io::ReadLimit::kAny).bytes;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void Tool_FileUnzip::step() {
         if (entries[index].isFolder) continue;
 
         const auto target = FileRef::inRoot(pf::io::Root::Storage, targets_[index]);
-        const auto path = pf::io::Files::instance().resolve(pf::io::Root::Storage, targets_[index]);
+        const auto path = pf::io::Files::instance().confine(pf::io::Root::Storage, targets_[index]);
         const auto bytes = archive_->read(index);
         const bool written =
             path && bytes && pf::io::AtomicFile::write(*path, *bytes, pf::io::AtomicFile::Durability::Unsynced);

@@ -14,7 +14,7 @@ std::string signatureName(std::string_view name) { return std::string(name) + st
 }  // namespace
 
 ModuleResult<ModuleImage> ModuleFiles::readStored(const io::Files& files, std::string_view name) {
-    auto file = files.read(io::Root::Storage, name);
+    auto file = files.read(io::Root::Storage, name, io::ReadLimit::kModule);
     if (!file) return ModuleError{ModuleError::Code::NotFound, "no stored module " + std::string(name)};
     std::string why;
     auto payload = StoredFile::read(*file, &why);
@@ -24,12 +24,13 @@ ModuleResult<ModuleImage> ModuleFiles::readStored(const io::Files& files, std::s
     image.name = std::string(name);
     image.origin = ModuleOrigin::Stored;
     image.bytes = std::move(*payload);
-    if (auto signature = files.read(io::Root::Storage, signatureName(name))) image.signature = std::move(*signature);
+    if (auto signature = files.read(io::Root::Storage, signatureName(name), io::ReadLimit::kSignature))
+        image.signature = std::move(*signature);
     return image;
 }
 
 ModuleResult<ModuleImage> ModuleFiles::readPackaged(const io::Files& files, std::string_view path) {
-    auto bytes = files.read(io::Root::Application, path);
+    auto bytes = files.read(io::Root::Application, path, io::ReadLimit::kModule);
     if (!bytes) return ModuleError{ModuleError::Code::NotFound, "no packaged module " + std::string(path)};
     ModuleImage image;
     image.name = std::string(path);
@@ -46,8 +47,11 @@ bool ModuleFiles::writeStored(io::Files& files, std::string_view name, std::span
 }
 
 bool ModuleFiles::removeStored(io::Files& files, std::string_view name) {
-    files.removeFile(io::Root::Storage, signatureName(name));
-    return files.removeFile(io::Root::Storage, name);
+    // Whatever stands there goes, also an entry that is not a file (a
+    // folder, a pipe, a link), or it would fail the next start again.
+    const bool had = files.hasEntry(io::Root::Storage, name);
+    files.removeEntry(io::Root::Storage, signatureName(name));
+    return files.removeEntry(io::Root::Storage, name) && had;
 }
 
 }  // namespace pf::classic

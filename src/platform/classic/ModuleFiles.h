@@ -28,8 +28,8 @@ class ModuleFiles {
 public:
     static constexpr std::string_view kSignatureSuffix = ".sig";
 
-    // A missing signature file gives an image without signature, which the
-    // loader refuses.
+    // A missing signature file (or one not exactly 64 bytes) gives an image
+    // without signature, which the loader refuses.
     static ModuleResult<ModuleImage> readStored(const io::Files& files, std::string_view name);
     static ModuleResult<ModuleImage> readPackaged(const io::Files& files, std::string_view path);
 
@@ -38,7 +38,8 @@ public:
     static bool writeStored(io::Files& files, std::string_view name, std::span<const std::uint8_t> module,
                             std::span<const std::uint8_t> signature,
                             const ModuleSignature& key = ModuleSignature::buildKey());
-    // Deletes both files; true when the module file was there.
+    // Deletes both entries, whatever they are; true when the module file was
+    // there.
     static bool removeStored(io::Files& files, std::string_view name);
 };
 

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "platform/io/WholeFile.h"
 
 namespace pf::gpu {
 
@@ -117,10 +118,9 @@ std::shared_ptr<BitmapData> BitmapData::decode(std::span<const std::uint8_t> byt
 }
 
 std::shared_ptr<BitmapData> BitmapData::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(bytes);
+    auto bytes = io::WholeFile::read(file, io::ReadLimit::kAny).bytes;
+    if (!bytes) return nullptr;
+    return decode(*bytes);
 }
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {

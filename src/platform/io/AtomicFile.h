@@ -26,6 +26,15 @@ public:
     // readable by others, not even for a moment.
     static bool write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                       Durability durability = Durability::Synced, unsigned mode = kDefaultMode);
+
+    // A process killed in the middle of a write leaves its temporary file
+    // behind. These remove the temporary files of `target`, or of every file
+    // in `folder`, that no write is still working on: those of this process
+    // (the frame thread is the only writer, so none of its writes is under
+    // way) and those of a process that is gone. Temporary files of another
+    // running process are left to it.
+    static void removeStaleTemporaries(const std::filesystem::path& target);
+    static void removeStaleTemporariesIn(const std::filesystem::path& folder);
 };
 
 }  // namespace pf::io

@@ -1,18 +1,14 @@
 // Confined whole-file access to the application directory and app storage.
 #include "platform/io/Files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/io/BadEntry.h"
 #include "platform/io/SafePath.h"
 #include "platform/runtime/CommandLine.h"
 
@@ -22,38 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read size per call; files are read to their real end, not to a size taken
-// beforehand, so a file that changes while read is still read whole.
-constexpr std::size_t kReadChunk = 64 * 1024;
-
-std::optional<Files::Bytes> readPath(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    Files::Bytes out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    std::size_t used = 0;
-    for (;;) {
-        out.resize(used + kReadChunk);
-        const ssize_t n = ::read(fd, out.data() + used, kReadChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(used);
-    return out;
+WholeFile::Result readPath(const std::optional<fs::path>& path, ReadLimit limit) {
+    if (!path) return WholeFile::Result{std::nullopt, ReadFailure::Outside};
+    return WholeFile::read(*path, limit);
 }
 
 std::optional<Files::Listing> listPath(const fs::path& path) {
+    AtomicFile::removeStaleTemporariesIn(path);
     std::error_code ec;
     fs::directory_iterator it(path, ec);
     if (ec) return std::nullopt;
@@ -84,39 +55,58 @@ std::optional<fs::path> Files::resolve(Root root, std::string_view name) const {
     return SafePath::join(roots_.of(root), name);
 }
 
-bool Files::exists(Root root, std::string_view name) const {
+std::optional<fs::path> Files::confine(Root root, std::string_view name) const {
+    return SafePath::confine(roots_.of(root), name);
+}
+
+std::optional<fs::path> Files::removable(Root root, std::string_view name) const {
     auto p = resolve(root, name);
+    if (!p || *p == roots_.of(root) || !SafePath::staysInside(roots_.of(root), p->parent_path())) return std::nullopt;
+    return p;
+}
+
+bool Files::exists(Root root, std::string_view name) const {
+    auto p = confine(root, name);
     std::error_code ec;
     return p && fs::exists(*p, ec);
 }
 
 bool Files::isFolder(Root root, std::string_view name) const {
-    auto p = resolve(root, name);
+    auto p = confine(root, name);
     std::error_code ec;
     return p && fs::is_directory(*p, ec);
 }
 
-std::optional<Files::Bytes> Files::read(Root root, std::string_view name) const {
+bool Files::hasEntry(Root root, std::string_view name) const {
     auto p = resolve(root, name);
-    if (!p) return std::nullopt;
-    return readPath(*p);
+    std::error_code ec;
+    return p && fs::symlink_status(*p, ec).type() != fs::file_type::not_found;
+}
+
+std::optional<Files::Bytes> Files::read(Root root, std::string_view name, ReadLimit limit) const {
+    return readEntry(root, name, limit).bytes;
+}
+
+WholeFile::Result Files::readEntry(Root root, std::string_view name, ReadLimit limit) const {
+    if (!resolve(root, name)) return WholeFile::Result{std::nullopt, ReadFailure::Outside};
+    return readPath(confine(root, name), limit);
 }
 
 std::optional<Files::Listing> Files::list(Root root, std::string_view name) const {
-    auto p = resolve(root, name);
+    auto p = confine(root, name);
     if (!p) return std::nullopt;
     return listPath(*p);
 }
 
-RequestId Files::readAsync(Root root, std::string_view name, ReadCallback done) {
+RequestId Files::readAsync(Root root, std::string_view name, ReadCallback done, ReadLimit limit) {
     // The path is resolved now: the roots may change before the answer.
-    return enqueue([path = resolve(root, name), done = std::move(done)] {
-        if (done) done(path ? readPath(*path) : std::nullopt);
+    return enqueue([path = confine(root, name), limit, done = std::move(done)] {
+        if (done) done(readPath(path, limit).bytes);
     });
 }
 
 RequestId Files::listAsync(Root root, std::string_view name, ListCallback done) {
-    return enqueue([path = resolve(root, name), done = std::move(done)] {
+    return enqueue([path = confine(root, name), done = std::move(done)] {
         if (done) done(path ? listPath(*path) : std::nullopt);
     });
 }
@@ -147,28 +137,33 @@ void Files::poll() {
 }
 
 bool Files::write(Root root, std::string_view name, std::span<const std::uint8_t> bytes) {
-    auto p = resolve(root, name);
+    auto p = confine(root, name);
     if (!p || *p == roots_.of(root)) return false;
     return AtomicFile::write(*p, bytes);
 }
 
 bool Files::removeFile(Root root, std::string_view name) {
-    auto p = resolve(root, name);
+    auto p = removable(root, name);
     std::error_code ec;
     if (!p || fs::is_directory(fs::symlink_status(*p, ec))) return false;
     return fs::remove(*p, ec) && !ec;
 }
 
 bool Files::removeFolder(Root root, std::string_view name) {
-    auto p = resolve(root, name);
+    auto p = removable(root, name);
     std::error_code ec;
-    if (!p || *p == roots_.of(root) || !fs::is_directory(fs::symlink_status(*p, ec))) return false;
+    if (!p || !fs::is_directory(fs::symlink_status(*p, ec))) return false;
     fs::remove_all(*p, ec);
     return !ec;
 }
 
+bool Files::removeEntry(Root root, std::string_view name) {
+    auto p = removable(root, name);
+    return p && BadEntry::remove(*p);
+}
+
 bool Files::makeFolders(Root root, std::string_view name) {
-    auto p = resolve(root, name);
+    auto p = confine(root, name);
     if (!p) return false;
     std::error_code ec;
     fs::create_directories(*p, ec);
@@ -176,7 +171,7 @@ bool Files::makeFolders(Root root, std::string_view name) {
 }
 
 std::optional<double> Files::modificationTime(Root root, std::string_view name) const {
-    auto p = resolve(root, name);
+    auto p = confine(root, name);
     if (!p) return std::nullopt;
     std::error_code ec;
     const auto t = fs::last_write_time(*p, ec);

@@ -1,8 +1,10 @@
 #pragma once
 // pf::io::Files: the app's file access. Every name is relative to one of the
 // two roots (Roots.h) and passes through SafePath, so a name from a server or
-// a zip cannot reach outside its root. Failures come back as results (false,
-// nothing), never as exceptions.
+// a zip cannot reach outside its root, neither by its text nor through a
+// link on the way. Reads go through WholeFile (regular files only, no links,
+// never blocking, a size limit per kind). Failures come back as results
+// (false, nothing), never as exceptions.
 //
 // Asynchronous reads and listings are delivered on a later frame than the one
 // that asked, from the runtime's Poll phase (the work itself happens then, on
@@ -21,6 +23,7 @@
 
 #include "platform/io/FolderEntry.h"
 #include "platform/io/Roots.h"
+#include "platform/io/WholeFile.h"
 #include "platform/runtime/Runtime.h"
 
 namespace pf::io {
@@ -48,16 +51,27 @@ public:
     const Roots& roots() const { return roots_; }
     void setRoots(Roots roots) { roots_ = std::move(roots); }
     // The path of `name` under `root`, or nothing when the name is refused.
+    // The name alone is checked; reads and writes also check where links on
+    // the way lead.
     std::optional<std::filesystem::path> resolve(Root root, std::string_view name) const;
+    // resolve() plus the check that links on the way stay inside the root:
+    // the path to read or write through when not going through this class.
+    std::optional<std::filesystem::path> confine(Root root, std::string_view name) const;
 
-    // A file or a folder.
+    // A file or a folder, inside the root.
     bool exists(Root root, std::string_view name) const;
     bool isFolder(Root root, std::string_view name) const;
-    // The whole content of a regular file.
-    std::optional<Bytes> read(Root root, std::string_view name) const;
-    RequestId readAsync(Root root, std::string_view name, ReadCallback done);
+    // Anything at all stands at the name: also a link (dangling or leading
+    // out of the root), a pipe or a device, which exists() does not count.
+    bool hasEntry(Root root, std::string_view name) const;
+    // The whole content of a regular file of at most `limit` bytes.
+    std::optional<Bytes> read(Root root, std::string_view name, ReadLimit limit = ReadLimit::kAny) const;
+    // The same, saying why it failed.
+    WholeFile::Result readEntry(Root root, std::string_view name, ReadLimit limit = ReadLimit::kAny) const;
+    RequestId readAsync(Root root, std::string_view name, ReadCallback done, ReadLimit limit = ReadLimit::kAny);
     // The entries of a folder sorted by name (byte order), so listings are the
-    // same on every machine.
+    // same on every machine. Listing a folder removes the temporary files
+    // that writes killed half way left in it (AtomicFile).
     std::optional<Listing> list(Root root, std::string_view name) const;
     RequestId listAsync(Root root, std::string_view name, ListCallback done);
     // True when the request was pending; it will not be answered.
@@ -71,6 +85,10 @@ public:
     // Deletes a folder with everything in it; false when there was none. The
     // root itself is never deleted.
     bool removeFolder(Root root, std::string_view name);
+    // Deletes whatever stands at the name (file, link, pipe, folder tree),
+    // never what a link points to; for entries that must not stay, such as
+    // a stored module that cannot be read. True when nothing is left.
+    bool removeEntry(Root root, std::string_view name);
     // Makes the folder and its parents; true when it exists afterwards.
     bool makeFolders(Root root, std::string_view name);
     // Last modification, in milliseconds since 1970-01-01 UTC.
@@ -83,6 +101,9 @@ private:
     };
 
     RequestId enqueue(std::function<void()> answer);
+    // For deletions: the entry itself may be a link, but its folder must lie
+    // inside the root.
+    std::optional<std::filesystem::path> removable(Root root, std::string_view name) const;
     void poll();
 
     Roots roots_;

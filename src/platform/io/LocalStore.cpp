@@ -2,8 +2,6 @@
 #include "platform/io/LocalStore.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
@@ -14,8 +12,10 @@
 #include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Object.h"
 #include "platform/io/AtomicFile.h"
+#include "platform/io/BadEntry.h"
 #include "platform/io/Files.h"
 #include "platform/io/SafePath.h"
+#include "platform/io/WholeFile.h"
 
 namespace pf::io {
 
@@ -55,7 +55,7 @@ std::shared_ptr<LocalStore> LocalStore::open(const std::filesystem::path& storag
     if (auto it = stores.find(*file); it != stores.end())
         if (auto held = it->second.lock()) return held;
 
-    std::shared_ptr<LocalStore> store(new LocalStore(*file));
+    std::shared_ptr<LocalStore> store(new LocalStore(storageRoot, *file));
     store->load();
     stores[*file] = store;
     return store;
@@ -65,21 +65,30 @@ std::shared_ptr<LocalStore> LocalStore::open(std::string_view name, std::string_
     return open(Files::instance().roots().storage(), name, localPath);
 }
 
-LocalStore::LocalStore(std::filesystem::path file) : file_(std::move(file)), data_(Value::object()) {}
+LocalStore::LocalStore(std::filesystem::path root, std::filesystem::path file)
+    : root_(std::move(root)), file_(std::move(file)), data_(Value::object()) {}
+
+bool LocalStore::folderInside() const { return SafePath::staysInside(root_, file_.parent_path()); }
 
 void LocalStore::load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return;
-    auto value = amf3::decode(bytes);
-    if (!value) return;
+    // A store whose folder leads out of app storage is not this app's: it
+    // reads as empty and is never written.
+    if (!folderInside()) return;
+    AtomicFile::removeStaleTemporaries(file_);
+    auto read = WholeFile::read(file_, ReadLimit::kStore);
+    if (!read) {
+        if (read.isBadEntry()) BadEntry::moveAside(file_);
+        return;
+    }
+    auto value = amf3::decode(*read.bytes);
+    if (value && value->isObject()) {
+        data_ = std::move(*value);
+        return;
+    }
     // A decoded graph may be cyclic: one nobody keeps is released, or it is
     // never freed.
-    if (value->isObject())
-        data_ = std::move(*value);
-    else
-        Amf3Reader::release(*value);
+    if (value) Amf3Reader::release(*value);
+    BadEntry::moveAside(file_);
 }
 
 bool LocalStore::remove(std::string_view key) {
@@ -104,7 +113,7 @@ bool LocalStore::flush() {
         // caller learns that the flush failed.
         return false;
     }
-    return AtomicFile::write(file_, bytes);
+    return folderInside() && AtomicFile::write(file_, bytes);
 }
 
 }  // namespace pf::io

@@ -9,6 +9,12 @@
 // stay in memory until flush() writes the file atomically. A flush that fails
 // says so and keeps every value in memory, so a later flush can still save
 // them. A file that is missing or cannot be decoded reads as an empty table.
+// An entry that cannot be read or decoded (a folder, a pipe, a link, a file
+// over ReadLimit::kStore, broken bytes) is moved aside (BadEntry) when the
+// store is opened, so the next flush writes a good file in its place; the
+// temporary files of writes that were killed half way are removed then too.
+// A store whose folder leads out of app storage through a link reads as
+// empty and never flushes.
 //
 // Opening the same store twice while the first is still held gives the same
 // object, so two holders never overwrite each other's changes.
@@ -55,9 +61,11 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    explicit LocalStore(std::filesystem::path file);
+    LocalStore(std::filesystem::path root, std::filesystem::path file);
     void load();
+    bool folderInside() const;
 
+    std::filesystem::path root_;
     std::filesystem::path file_;
     Value data_;
 };

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -14,8 +12,10 @@
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/Object.h"
 #include "platform/io/AtomicFile.h"
+#include "platform/io/BadEntry.h"
 #include "platform/io/Files.h"
 #include "platform/io/SafePath.h"
+#include "platform/io/WholeFile.h"
 
 namespace pf::io {
 
@@ -56,7 +56,7 @@ std::shared_ptr<ProtectedStore> ProtectedStore::open(const fs::path& storageRoot
     if (auto it = stores.find(*file); it != stores.end())
         if (auto held = it->second.lock()) return held;
 
-    std::shared_ptr<ProtectedStore> store(new ProtectedStore(*file));
+    std::shared_ptr<ProtectedStore> store(new ProtectedStore(storageRoot, *file));
     store->load();
     stores[*file] = store;
     return store;
@@ -66,17 +66,25 @@ std::shared_ptr<ProtectedStore> ProtectedStore::open(std::string_view name) {
     return open(Files::instance().roots().storage(), name);
 }
 
-ProtectedStore::ProtectedStore(fs::path file) : file_(std::move(file)) {}
+ProtectedStore::ProtectedStore(fs::path root, fs::path file) : root_(std::move(root)), file_(std::move(file)) {}
+
+bool ProtectedStore::folderInside() const { return SafePath::staysInside(root_, file_.parent_path()); }
 
 void ProtectedStore::load() {
+    if (!folderInside()) return;
     narrowToOwner(file_.parent_path(), kFolderMode);
     narrowToOwner(file_, kFileMode);
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return;
-    const auto value = amf3::decode(bytes);
-    if (!value) return;
+    AtomicFile::removeStaleTemporaries(file_);
+    auto read = WholeFile::read(file_, ReadLimit::kStore);
+    if (!read) {
+        if (read.isBadEntry()) BadEntry::moveAside(file_);
+        return;
+    }
+    const auto value = amf3::decode(*read.bytes);
+    if (!value) {
+        BadEntry::moveAside(file_);
+        return;
+    }
     if (const auto object = value->asObject())
         for (const auto& [key, item] : *object)
             if (auto array = item.asByteArray()) values_[key] = array->bytes();
@@ -111,7 +119,7 @@ bool ProtectedStore::save() {
     } catch (const std::exception&) {
         return false;
     }
-    if (!makePrivateFolder(file_.parent_path())) return false;
+    if (!folderInside() || !makePrivateFolder(file_.parent_path())) return false;
     saved_ = AtomicFile::write(file_, encoded, AtomicFile::Durability::Synced, kFileMode);
     return saved_;
 }

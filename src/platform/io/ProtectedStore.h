@@ -11,7 +11,9 @@
 // once, atomically and with the private mode from the first byte on. A file
 // that others could read (its mode was widened) is narrowed again when it is
 // opened. A write that fails says so and keeps the value in memory, so the
-// next change writes it too.
+// next change writes it too. An entry that cannot be read or decoded is moved
+// aside when the store opens, as with LocalStore, and stale temporary files
+// of killed writes are removed.
 //
 // Opening the same store twice while the first is held gives the same object.
 #include <cstdint>
@@ -57,10 +59,12 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    explicit ProtectedStore(std::filesystem::path file);
+    ProtectedStore(std::filesystem::path root, std::filesystem::path file);
     void load();
     bool save();
+    bool folderInside() const;
 
+    std::filesystem::path root_;
     std::filesystem::path file_;
     std::map<std::string, Bytes> values_;
     bool saved_ = true;

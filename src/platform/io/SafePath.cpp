@@ -2,6 +2,7 @@
 #include "platform/io/SafePath.h"
 
 #include <cctype>
+#include <system_error>
 
 namespace pf::io {
 
@@ -40,6 +41,34 @@ std::optional<std::filesystem::path> SafePath::join(const std::filesystem::path&
     if (!rel) return std::nullopt;
     if (rel->empty()) return root;
     return root / std::filesystem::path(*rel);
+}
+
+namespace {
+
+// The path with every existing link resolved and no trailing separator.
+std::optional<std::filesystem::path> realPathOf(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto real = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return std::nullopt;
+    if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
+    return real;
+}
+
+}  // namespace
+
+bool SafePath::staysInside(const std::filesystem::path& root, const std::filesystem::path& path) {
+    const auto realRoot = realPathOf(root);
+    const auto realPath = realPathOf(path);
+    if (!realRoot || !realPath) return false;
+    // By components: "/data/app2" is not inside "/data/app".
+    const auto rel = realPath->lexically_relative(*realRoot);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+std::optional<std::filesystem::path> SafePath::confine(const std::filesystem::path& root, std::string_view name) {
+    auto path = join(root, name);
+    if (!path || !staysInside(root, *path)) return std::nullopt;
+    return path;
 }
 
 }  // namespace pf::io

@@ -141,6 +141,9 @@ bool ZipArchive::extractTo(const std::filesystem::path& root, std::string_view f
     std::filesystem::create_directories(base->empty() ? root : root / *base, ec);
     if (ec) return false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Checked as the writing goes: a link already in storage must not
+        // carry an entry out of it.
+        if (!SafePath::staysInside(root, targets[i])) return false;
         if (entries[i].isFolder) {
             std::filesystem::create_directories(targets[i], ec);
             if (ec) return false;

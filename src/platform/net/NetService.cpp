@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -105,7 +106,12 @@ void NetService::poll() {
     // poll() leaves the io_context stopped once it runs out of work; restart
     // makes it accept the next poll.
     state_->io.restart();
-    state_->io.poll();
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::duration<double, std::milli>(kPollBudgetMs);
+    for (std::size_t handled = 0; handled < kMaxHandlersPerFrame; ++handled) {
+        if (state_->io.poll_one() == 0) break;
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+    }
     pollTransfers();
 
     // Deadlines last, so that a reply that arrived in this frame wins over a

@@ -4,6 +4,12 @@
 // blocking, from the runtime's Poll phase, so that every socket and HTTP
 // callback arrives on the frame thread during a frame.
 //
+// Each frame's poll has a budget: at most kMaxHandlersPerFrame completion
+// handlers, and no more once kPollBudgetMs of real time went by. What is left
+// stays queued for the next frame, so a peer that floods the connection slows
+// its own traffic down but never freezes the frame loop (or the timeouts that
+// count frames).
+//
 // The service is made on first use for a runtime and is owned by its Poll
 // hook alone: when the runtime is reset (or destroyed) the hook goes, the
 // service goes with it, and every connection or transfer still living on it
@@ -13,6 +19,7 @@
 //
 // Internal to src/platform/net: the public classes (WebSocketClient,
 // TcpSocket, HttpClient) are the API.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,6 +35,11 @@ namespace pf::net {
 
 class NetService {
 public:
+    // Enough for every reply and push of a normal frame many times over.
+    static constexpr std::size_t kMaxHandlersPerFrame = 256;
+    // A quarter of a 30 fps frame, so drawing and the app keep the rest.
+    static constexpr double kPollBudgetMs = 8.0;
+
     // A connection or transfer that lives on the service.
     class Member {
     public:

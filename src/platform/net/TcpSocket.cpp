@@ -20,7 +20,9 @@ using Tcp = asio::ip::tcp;
 namespace {
 
 // One read's worth; a larger burst simply arrives as several data events.
-constexpr std::size_t kReadChunkBytes = 64u << 10;
+// Small enough that one event of tiny frames is a small share of a frame's
+// poll budget (NetService).
+constexpr std::size_t kReadChunkBytes = 16u << 10;
 
 }  // namespace
 

@@ -1,14 +1,20 @@
 // The local key-value store against real files: round trip, reload, shared
 // opening, confined names and failed flushes that keep their data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/Value.h"
 #include "platform/io/LocalStore.h"
+#include "platform/io/ProtectedStore.h"
+#include "platform/io/WholeFile.h"
+#include "support/BadEntryMaker.h"
 #include "support/TempDir.h"
 
 namespace pf::io {
@@ -173,6 +179,65 @@ TEST_F(LocalStoreTest, storeNamesAndPathsAreConfined) {
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->file(), storage / "#LocalStores/a/b/LSOM.amf3");
     EXPECT_EQ(open("1.0.ff.corvi.app", "")->file(), storage / "#LocalStores/1.0.ff.corvi.app.amf3");
+}
+
+TEST_F(LocalStoreTest, anEntryThatCannotBeReadIsMovedAsideAndTheStoreStartsEmpty) {
+    const pf::test::BadEntryMaker bad(tmp / "elsewhere");
+    const fs::path file = storage / "#LocalStores/ff.corvi.app.amf3";
+    for (const pf::test::BadKind kind : pf::test::kAllBadKinds) {
+        SCOPED_TRACE(nameOf(kind));
+        bad.make(kind, file, ReadLimit::kStore.bytes);
+        {
+            auto store = open();
+            ASSERT_TRUE(store);
+            EXPECT_TRUE(store->get("隐私+协议").isUndefined());
+            EXPECT_TRUE(fs::symlink_status(storage / "#LocalStores/ff.corvi.app.amf3.bad").type() !=
+                        fs::file_type::not_found);
+            store->set("隐私+协议", 100);
+            ASSERT_TRUE(store->flush());
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(open()->get("隐私+协议").toNumber(), 100);
+        fs::remove_all(storage / "#LocalStores/ff.corvi.app.amf3.bad");
+    }
+    std::ifstream outside(bad.targetOf(file));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), pf::test::BadEntryMaker::kOutsideContent);
+}
+
+TEST_F(LocalStoreTest, aStoreFolderThatLeadsOutOfStorageReadsEmptyAndIsNeverWritten) {
+    tmp.write("elsewhere/ff.corvi.app.amf3", "");
+    fs::create_directories(storage);
+    fs::create_directory_symlink(tmp / "elsewhere", storage / "#LocalStores");
+    auto store = open();
+    ASSERT_TRUE(store);
+    store->set("a", 1);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(tmp.read("elsewhere/ff.corvi.app.amf3"), "");
+}
+
+TEST_F(LocalStoreTest, openingAStoreRemovesTheTemporaryFilesOfKilledFlushes) {
+    const std::string stale = "#LocalStores/.ff.corvi.app.amf3.tmp-" + std::to_string(::getpid()) + "-3";
+    tmp.write("storage/" + stale, "half a table");
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(fs::exists(storage / stale));
+
+    const std::string staleSecret = "#ProtectedStores/.keys.amf3.tmp-" + std::to_string(::getpid()) + "-4";
+    tmp.write("storage/" + staleSecret, "half a secret");
+    ASSERT_TRUE(ProtectedStore::open(storage, "keys"));
+    EXPECT_FALSE(fs::exists(storage / staleSecret));
+}
+
+TEST_F(LocalStoreTest, aProtectedStoreThatCannotBeReadIsMovedAsideAndStartsEmpty) {
+    const pf::test::BadEntryMaker bad(tmp / "elsewhere");
+    for (const pf::test::BadKind kind : pf::test::kAllBadKinds) {
+        SCOPED_TRACE(nameOf(kind));
+        bad.make(kind, storage / "#ProtectedStores/keys.amf3", ReadLimit::kStore.bytes);
+        auto store = ProtectedStore::open(storage, "keys");
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->has("账号密码"));
+        ASSERT_TRUE(store->set("账号密码", {1, 2, 3}));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storage / "#ProtectedStores/keys.amf3")));
+    }
 }
 
 }  // namespace
