@@ -159,6 +159,7 @@ private:
         if (progress_ < 0.0 || progress_ == reported_) return;
         reported_ = progress_;
         const double fraction = progress_ > 1.0 ? 1.0 : progress_;
+        if (auto events = events_; events && events->received) events->received(body_.size());
         if (auto events = events_; events && events->progress) events->progress(fraction);
     }
 

@@ -31,6 +31,8 @@ public:
 
     struct Events {
         std::function<void(double fraction)> progress;
+        // With every progress event: the body bytes received so far.
+        std::function<void(std::size_t received)> received;
         std::function<void(const HttpResponse& response)> complete;
         std::function<void(const std::string& error, int status)> failed;
     };
