@@ -115,6 +115,10 @@ bool inflatesToJson(const Bytes& bytes) {
     }
 }
 
+void dispatch(const char* type, const pf::Value& value) {
+    if (MainManager::_instence && MainManager::_instence->MEM) MainManager::_instence->MEM->dispatchF(type, value);
+}
+
 std::optional<fs::path> storagePath(std::string_view name) { return files().confine(kStorage, name); }
 
 bool renameInside(const std::string& from, const std::string& to) {
@@ -289,6 +293,75 @@ void MyResourceVersion::deleteOneH5Files(const std::string& name) {
     if (files().isFolder(kStorage, "h5/" + name)) files().removeFolder(kStorage, "h5/" + name);
 }
 
+void MyResourceVersion::checkH5Single(const std::string& name) {
+    if (!isPlainId(name)) return;
+    const double ver = getVertion(name);
+    const std::string folder = "h5/" + name;
+    if (files().exists(kStorage, folder)) {
+        std::optional<Bytes> stamp = files().read(kStorage, folder + "/ver.a", pf::io::ReadLimit::kStore);
+        const double have = stamp ? AppStorage::readPageVersion(*stamp) : 0;
+        if (have == ver) return;
+        if (ver != 0)
+            Config::Log(name + ":h5解压文件的版本号异常，解压版本" + AppStorage::versionText(have) + "，当前版本" +
+                        AppStorage::versionText(ver));
+    }
+    const std::string archive = "assets/h5/" + name + ".zip";
+    if (!files().exists(pf::io::Root::Application, archive)) {
+        Config::Log(name + ":h5文件的原始zip不存在！");
+        return;
+    }
+    std::optional<Bytes> bytes = files().read(pf::io::Root::Application, archive);
+    if (!bytes) {
+        Config::Log(name + ".zip解压错误,b==null");
+        return;
+    }
+    std::optional<pf::io::ZipArchive> zip = pf::io::ZipArchive::open(*bytes);
+    Commit::Folder out{folder, {}};
+    bool whole = zip.has_value();
+    if (zip)
+        for (std::size_t i = 0; i < zip->entries().size() && whole; ++i) {
+            const std::string& entryName = zip->entries()[i].name;
+            if (!entryName.empty() && entryName.back() == '/') continue;
+            std::optional<std::string> clean = pf::io::SafePath::relative(entryName);
+            std::optional<Bytes> entry = zip->read(i);
+            if (!clean || clean->empty() || !entry) whole = false;
+            else out.entries.push_back({*clean, std::move(*entry)});
+        }
+    // A page that does not unpack keeps the folder it had.
+    if (!whole) {
+        Config::Log(name + ".zip解压错误,val==false");
+        return;
+    }
+    const std::string v = AppStorage::versionText(ver);
+    out.entries.push_back({"ver.a", Bytes(v.begin(), v.end())});
+    Commit commit;
+    commit.folderList.push_back(std::move(out));
+    apply(commit);
+}
+
+void MyResourceVersion::checkH5File(const std::optional<std::string>& name, const std::function<void()>& callback) {
+    if (name) {
+        checkH5Single(*name);
+        if (callback) callback();
+        return;
+    }
+    std::optional<pf::io::Files::Listing> listing = files().list(pf::io::Root::Application, "assets/h5");
+    if (!listing) {
+        Config::Log("没有fileDir：assets/h5，执行fun");
+        if (callback) callback();
+        return;
+    }
+    double fraction = 0;
+    for (const auto& entry : *listing) {
+        Config::Log("ZIP:checkZip：" + entry.name);
+        if (entry.name.find(".zip") != std::string::npos) checkH5Single(entry.name.substr(0, entry.name.find('.')));
+        fraction += 1.0 / static_cast<double>(listing->size());
+        dispatch("zip解压进度", pf::Value(fraction));
+    }
+    Config::Log("ZIP:checkZip：全部完成");
+    if (callback) callback();
+}
+
 // ---------------------------------------------------------------- checks
 
 void MyResourceVersion::checkUpdate(UpdateEnd callback, SizePrompt funAlert, int group, pf::Value uid, pf::Value dc) {
@@ -358,9 +431,6 @@ void sendRequest(const pf::Value& request, std::function<void(const pf::Value&)>
                     pf::Value(pf::Fn::make([done = std::move(done)](const pf::Value& v) { done(v); })));
 }
 
-void dispatch(const char* type, const pf::Value& value) {
-    if (MainManager::_instence && MainManager::_instence->MEM) MainManager::_instence->MEM->dispatchF(type, value);
-}
 }  // namespace
 
 void MyResourceVersion::startCheck(const std::shared_ptr<Check>& check) {

@@ -80,6 +80,10 @@ public:
     std::optional<std::vector<std::uint8_t>> getMP3(const std::string& name);
     // The payload of a stored module id(.swf); nothing when unreadable.
     std::optional<std::vector<std::uint8_t>> getSWF(const std::string& name);
+    // Brings "h5/" + name in step with the map (unpacking the packaged
+    // "assets/h5/" + name + ".zip" when its "ver.a" differs), then calls
+    // back; without a name, every packaged page, with "zip解压进度".
+    void checkH5File(const std::optional<std::string>& name, const std::function<void()>& callback);
     // Removes "h5/" + name with everything in it.
     void deleteOneH5Files(const std::string& name);
 
@@ -126,6 +130,7 @@ private:
     void zipOver(const std::string& id, double ver, int group, const std::vector<std::uint8_t>& bytes,
                  std::function<void(const pf::Value&)> end);
     bool apply(Commit& commit);
+    void checkH5Single(const std::string& name);
     void runNextWaiting();
     void enqueue(std::function<void()> run);
 

@@ -379,3 +379,37 @@ TEST_F(ResourceUpdateTest, recordedTableWithoutItsFileFallsBackAndForgetsTheVers
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceUpdateTest, pageFolderFollowsTheMapFromThePackagedArchive) {
+    auto zip = pf::test::ZipBuilder().file("index.html", "packaged").bytes();
+    app.write("assets/h5/book.zip", std::string(zip.begin(), zip.end()));
+    app.write("assets/h5/readme.txt", "not an archive");
+    storage.write("h5/book/index.html", "stale");
+    storage.write("h5/book/extra.js", "stale");
+    storage.write("h5/book/ver.a", "3");
+    store().changeVersion("book", 4, 0, std::string("h5"));
+
+    bool called = false;
+    store().checkH5File(std::string("book"), [&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(readText(at("h5/book/index.html")), "packaged");
+    EXPECT_FALSE(fs::exists(at("h5/book/extra.js")));
+    EXPECT_EQ(readText(at("h5/book/ver.a")), "4");
+
+    // "0" in the folder and no entry in the map count as equal: kept.
+    storage.write("h5/other/ver.a", "0");
+    storage.write("h5/other/index.html", "mine");
+    std::vector<double> fractions;
+    MainManager::getInstence().MEM->addListenF("zip解压进度", pf::Fn::make([&](const Value& v) { fractions.push_back(v.toNumber()); }));
+    called = false;
+    store().checkH5File(std::nullopt, [&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(readText(at("h5/other/index.html")), "mine");
+    EXPECT_EQ(fractions, (std::vector<double>{0.5, 1}));
+    store().checkH5File(std::string("other"), {});
+    EXPECT_EQ(readText(at("h5/other/index.html")), "mine");
+}
+
+}  // namespace
