@@ -66,11 +66,10 @@ int Net_UpdataSource::idleStart() const { return time超时 * static_cast<int>(C
 void Net_UpdataSource::begin() {
     loader_ = std::make_unique<pf::net::HttpClient>(NetRuntime::get());
     std::weak_ptr<Net_UpdataSource> weak = weak_from_this();
-    auto loaded = std::make_shared<double>(0);
     pf::net::HttpClient::Events events;
-    events.received = [loaded](std::size_t n) { *loaded = static_cast<double>(n); };
-    events.progress = [weak, loaded](double fraction) {
-        if (auto self = weak.lock()) self->onProgress(fraction, *loaded);
+    events.progress = [weak](double fraction) {
+        if (auto self = weak.lock())
+            self->onProgress(fraction, static_cast<double>(self->loader_ ? self->loader_->receivedBytes() : 0));
     };
     events.complete = [weak](const pf::net::HttpResponse& response) {
         auto self = weak.lock();

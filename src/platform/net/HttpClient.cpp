@@ -159,7 +159,6 @@ private:
         if (progress_ < 0.0 || progress_ == reported_) return;
         reported_ = progress_;
         const double fraction = progress_ > 1.0 ? 1.0 : progress_;
-        if (auto events = events_; events && events->received) events->received(body_.size());
         if (auto events = events_; events && events->progress) events->progress(fraction);
     }
 
@@ -180,6 +179,10 @@ private:
         if (auto events = events_; events && events->failed) events->failed(error, status);
     }
 
+public:
+    std::size_t received() const { return body_.size(); }
+
+private:
     NetService* service_;
     std::shared_ptr<const Events> events_;
     HttpRequest request_;
@@ -219,4 +222,8 @@ void HttpClient::cancel() {
 
 bool HttpClient::isRunning() const { return transfer_ && transfer_->pending(); }
 
+}  // namespace pf::net
+
+namespace pf::net {
+std::size_t HttpClient::receivedBytes() const { return transfer_ ? transfer_->received() : 0; }
 }  // namespace pf::net

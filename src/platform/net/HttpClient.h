@@ -31,8 +31,6 @@ public:
 
     struct Events {
         std::function<void(double fraction)> progress;
-        // With every progress event: the body bytes received so far.
-        std::function<void(std::size_t received)> received;
         std::function<void(const HttpResponse& response)> complete;
         std::function<void(const std::string& error, int status)> failed;
     };
@@ -51,6 +49,8 @@ public:
     // Stops the running request; no event follows.
     void cancel();
     bool isRunning() const;
+    // Body bytes of the running answer received so far (0 without one).
+    std::size_t receivedBytes() const;
 
 private:
     class Transfer;
