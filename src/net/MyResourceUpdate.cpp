@@ -211,15 +211,21 @@ bool MyResourceVersion::apply(Commit& commit) {
         if (!files().write(kStorage, kJournal, Bytes(journalText.begin(), journalText.end())))
             return dropStage(), false;
         // From here the journal stands: a cut run is completed at the next start.
+        std::vector<std::string> placed;
         for (const auto& t : targets) {
             step();
             if (files().hasEntry(kStorage, t)) renameInside(t, kOld + t);
             step();
             if (!renameInside(kNew + t, t)) {
-                // Put the old copy back; the version stays the old one.
-                renameInside(kOld + t, t);
+                // Put the old copies back; the version stays the old one.
+                placed.push_back(t);
+                for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+                    files().removeEntry(kStorage, *it);
+                    if (files().hasEntry(kStorage, kOld + *it)) renameInside(kOld + *it, *it);
+                }
                 return dropStage(), false;
             }
+            placed.push_back(t);
         }
         step();
         for (const auto& [id, entry] : commit.map) {
