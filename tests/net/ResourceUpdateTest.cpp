@@ -413,3 +413,24 @@ TEST_F(ResourceUpdateTest, pageFolderFollowsTheMapFromThePackagedArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceUpdateTest, failureHalfWayKeepsWhatFinishedAndTheNextCheckFetchesTheRest) {
+    for (int i = 1; i <= 5; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        server.put(res(id, "txt", 1, fixture(id + ".txt", id), false, i == 3 ? Fault::NotFound : Fault::None));
+    }
+    EXPECT_EQ(check().toString(), "网络链接错误");
+    EXPECT_EQ(store().getVertion("t1"), 1);
+    EXPECT_EQ(store().getVertion("t2"), 1);
+    EXPECT_EQ(store().getVertion("t3"), 0);
+    EXPECT_FALSE(fs::exists(at("t3.txt")));
+
+    server.put(res("t3", "txt", 1, "t3.txt"));
+    const Value result = check();
+    EXPECT_EQ(ids(result.get("更新")), (std::vector<std::string>{"t3", "t4", "t5"}));
+    EXPECT_EQ(readText(at("t5.txt")), "t5");
+}
+
+}  // namespace
