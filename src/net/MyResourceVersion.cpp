@@ -3,11 +3,15 @@
 
 #include <cstring>
 
+#include "core/Config.h"
+
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/classic/StoredFile.h"
 #include "platform/io/Files.h"
+#include "net/AppStorage.h"
 
 std::shared_ptr<MyResourceVersion> MyResourceVersion::instance;
 
@@ -19,15 +23,14 @@ constexpr auto kStorage = pf::io::Root::Storage;
 MyResourceVersion::MyResourceVersion() {
     versions_ = pf::Value::null();
     std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, kVersionFile, pf::io::ReadLimit::kVersionMap);
-    if (!bytes) return;
-    std::optional<pf::Value> map = pf::amf3::decode(*bytes);
-    if (!map) return;
-    // A decoded graph may be cyclic: one nobody keeps is released, or it is
-    // never freed.
-    if (map->isObject())
-        versions_ = *map;
-    else
-        pf::Amf3Reader::release(*map);
+    // A decoded graph may be cyclic: one nobody keeps is released there, or
+    // it is never freed.
+    if (bytes)
+        if (std::optional<pf::Value> map = AppStorage::decodeVersionMap(*bytes)) versions_ = *map;
+    recoverInterruptedUpdate();
+    if (!versions_.isObject() && !saveMes())
+        Config::Log("VertionVo::initWriteF  报错", "无法保存更新文件，请检查硬盘空间后再试");
+    Config::Log("初始化版本号：", versions_);
 }
 
 MyResourceVersion& MyResourceVersion::getInstance() {
@@ -94,6 +97,8 @@ std::optional<std::string> MyResourceVersion::getDataSource(const std::string& f
         // The copy is gone: forget its version so the packaged file is used
         // from now on, and report the failed read to the caller.
         if (versions_.isObject()) versions_.asObject()->remove(key);
+        saveMes();
+        Config::Log("没有数据资源！" + file);
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
@@ -102,4 +107,34 @@ std::optional<std::string> MyResourceVersion::getDataSource(const std::string& f
 void MyResourceVersion::onClearAllVer() {
     versions_ = pf::Value::null();
     clearAllVersions();
+}
+
+pf::Value MyResourceVersion::getDataTable(const std::string& name) {
+    const bool dotted = name.find('.') != std::string::npos;
+    const std::string key = name.substr(0, name.find('.'));
+    const std::string file = dotted ? name : name + "数据.data";
+    if (getVertion(key) <= 0) return pf::Value::null();
+    std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, file);
+    std::optional<pf::Value> table;
+    if (bytes) table = AppStorage::decodeDataTable(*bytes);
+    if (!table) {
+        // Forget the version: the built-in table serves from now on, in
+        // this run already.
+        if (versions_.isObject()) versions_.asObject()->remove(key);
+        saveMes();
+        Config::Log("没有数据资源！" + file);
+        return pf::Value::null();
+    }
+    return *table;
+}
+
+std::optional<std::vector<std::uint8_t>> MyResourceVersion::getMP3(const std::string& name) {
+    return files().read(kStorage, "mp3/" + name + ".mp3");
+}
+
+std::optional<std::vector<std::uint8_t>> MyResourceVersion::getSWF(const std::string& name) {
+    const std::string file = name.find(".swf") == std::string::npos ? name + ".swf" : name;
+    std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, file, pf::io::ReadLimit::kModule);
+    if (!bytes) return std::nullopt;
+    return pf::classic::StoredFile::read(*bytes);
 }

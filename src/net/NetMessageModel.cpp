@@ -8,6 +8,7 @@
 #include "core/tools/Tool_Function.h"
 #include "net/LoginStore.h"
 #include "net/MgsSocket.h"
+#include "net/MyRandomIP.h"
 #include "net/NetResult.h"
 #include "net/NetTrace.h"
 #include "net/Net_HttpRequest.h"
@@ -64,8 +65,12 @@ void NetMessageModel::startConnect() {
 
     if (!hostFound_ && Dic->name == kProductionTable && Dic->ip.find('?') != std::string::npos) {
         if (!FunFindHost) {
-            Config::Log("计算失败");
-            return finishConnect(false);
+            // Discovery by probing generated hosts, at most once per run.
+            FunFindHost = [](const std::string& address, const std::string& request,
+                             std::function<void(std::optional<std::string>)> done) {
+                MyRandomIP::start(
+                    address, request, [done](const std::string& ip) { done(ip); }, [done] { done(std::nullopt); });
+            };
         }
         const pf::Value request =
             pf::Value::object({{"设备号", deviceNumber()}, {"code", Config::VerSecond}, {"渠道", Config::Platform}});

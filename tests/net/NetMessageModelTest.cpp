@@ -266,3 +266,31 @@ TEST_F(NetMessageModelTest, destroyedModelStartsAgainWithAnEmptyTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetMessageModelTest, serverClosingTheSocketAfterLoginLeadsToAReLoginBeforeTheNextCommand) {
+    server.answer(102, R"({"结果":true})");
+    installReconnectHook(loginData());
+    auto first = login(loginData());
+    ASSERT_TRUE(waitFor([&] { return first->size() == 1; }));
+    ASSERT_TRUE(model().isLogin);
+
+    server.closeConnections();
+    ASSERT_TRUE(waitFor([&] { return !model().isLogin; }));
+    auto answers = request(102, R"({"操作":"开始课程","课程id":1,"步骤":0})");
+    ASSERT_TRUE(waitFor([&] { return answers->size() == 1; }));
+    EXPECT_TRUE((*answers)[0].get("结果").toBoolean());
+    EXPECT_TRUE(model().isLogin);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].number, 100);
+    EXPECT_FALSE(requests[0].json().asObject()->has("重连"));
+    EXPECT_EQ(requests[1].number, 100);
+    EXPECT_TRUE(requests[1].json().get("重连").toBoolean());
+    EXPECT_EQ(requests[2].number, 102);
+    EXPECT_EQ(server.handshakes().size(), 2u);
+}
+
+}  // namespace

@@ -88,6 +88,7 @@ struct HttpTestServer::Impl {
 
     mutable std::mutex mutex;
     std::map<std::string, Response> routes;
+    std::map<std::string, std::function<Response(const Request&)>> handlers;
     std::vector<Request> requests;
 
     // An answer stopped after its first part until the test resumes it; it
@@ -126,7 +127,9 @@ private:
         Response response;
         {
             std::lock_guard lock(server_.mutex);
-            if (auto it = server_.routes.find(recorded.path()); it != server_.routes.end())
+            if (auto h = server_.handlers.find(recorded.path()); h != server_.handlers.end())
+                response = h->second(recorded);
+            else if (auto it = server_.routes.find(recorded.path()); it != server_.routes.end())
                 response = it->second;
             else
                 response = notFound();
@@ -150,6 +153,10 @@ private:
         for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
         head += keepAlive_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
 
+        if (!r.chunked && r.truncateAfter < r.body.size()) {
+            write(head + r.body.substr(0, r.truncateAfter), [self = shared_from_this()] { self->shut(); });
+            return;
+        }
         const std::size_t cut = std::min(r.pauseAfter, r.body.size());
         const std::string_view body = r.body;
         std::string first = head, rest;
@@ -236,6 +243,11 @@ std::string HttpTestServer::url(const std::string& path) const {
 void HttpTestServer::route(const std::string& path, Response response) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[path] = std::move(response);
+}
+
+void HttpTestServer::handle(const std::string& path, std::function<Response(const Request&)> handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[path] = std::move(handler);
 }
 
 void HttpTestServer::resumePaused() {

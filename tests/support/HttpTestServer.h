@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,9 @@ public:
         std::size_t pauseAfter = static_cast<std::size_t>(-1);
         // Without a Content-Length: the body is sent chunked.
         bool chunked = false;
+        // Announces the whole body but sends only this many bytes of it,
+        // then closes the connection. Ignored when not below the body's size.
+        std::size_t truncateAfter = static_cast<std::size_t>(-1);
     };
 
     struct Request {
@@ -60,6 +64,9 @@ public:
     // Serves `path` (the target without its query, any method). Unknown
     // paths get 404.
     void route(const std::string& path, Response response);
+    // Answers `path` by calling `handler` with each request (on the server's
+    // thread); takes precedence over route().
+    void handle(const std::string& path, std::function<Response(const Request&)> handler);
     // Lets every response waiting at its pause point go on.
     void resumePaused();
 

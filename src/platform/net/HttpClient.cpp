@@ -179,6 +179,10 @@ private:
         if (auto events = events_; events && events->failed) events->failed(error, status);
     }
 
+public:
+    std::size_t received() const { return body_.size(); }
+
+private:
     NetService* service_;
     std::shared_ptr<const Events> events_;
     HttpRequest request_;
@@ -218,4 +222,8 @@ void HttpClient::cancel() {
 
 bool HttpClient::isRunning() const { return transfer_ && transfer_->pending(); }
 
+}  // namespace pf::net
+
+namespace pf::net {
+std::size_t HttpClient::receivedBytes() const { return transfer_ ? transfer_->received() : 0; }
 }  // namespace pf::net

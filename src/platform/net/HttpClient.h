@@ -49,6 +49,8 @@ public:
     // Stops the running request; no event follows.
     void cancel();
     bool isRunning() const;
+    // Body bytes of the running answer received so far (0 without one).
+    std::size_t receivedBytes() const;
 
 private:
     class Transfer;
