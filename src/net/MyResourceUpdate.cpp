@@ -1,7 +1,5 @@
 // MyResourceVersion, the update side: the check of a group, the download
 // step by type, the zip step and the commit of each id's files.
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/dyn/Sha256.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/io/Files.h"
 #include "platform/io/SafePath.h"
@@ -53,16 +52,7 @@ bool isPlainId(const std::string& id) {
 }
 
 std::string hexSha256(std::span<const std::uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out.push_back(digits[digest[i] >> 4]);
-        out.push_back(digits[digest[i] & 15]);
-    }
-    return out;
+    return pf::sha256Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The size and hash the details give for a file, where they give them.

@@ -1,8 +1,6 @@
 // UpdateServer: resources and downloads for the hot update's tests.
 #include "support/UpdateServer.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/dyn/Sha256.h"
 #include "support/TestSigningKey.h"
 
 namespace pf::test {
@@ -19,19 +18,6 @@ namespace {
 std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out.push_back(digits[digest[i] >> 4]);
-        out.push_back(digits[digest[i] & 15]);
-    }
-    return out;
 }
 
 HttpTestServer::Response withFault(std::string body, UpdateServer::Fault fault) {
@@ -177,7 +163,7 @@ HttpTestServer::Response UpdateServer::answerResources(const HttpTestServer::Req
                     total += static_cast<double>(body.size());
                     if (r.withSize) {
                         info.asObject()->set("大小", Value(static_cast<double>(body.size())));
-                        info.asObject()->set("sha256", Value(sha256Hex(body)));
+                        info.asObject()->set("sha256", Value(pf::sha256Hex(body)));
                     }
                 } else {
                     info.asObject()->set("路径", Value(r.path));

@@ -5,8 +5,6 @@
 // with a result of 0 under an HTTP status of 200: an error page or a refusal
 // may well contain "OK" somewhere, and a failure must never be reported as a
 // sent code. The body goes as raw JSON, the form the service reads.
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +15,7 @@
 
 #include "core/Config.h"
 #include "core/CoreHooks.h"
+#include "platform/dyn/Sha256.h"
 #include "core/tools/MathRandom.h"
 #include "core/tools/SmsSettings.h"
 #include "core/tools/Tool_Function.h"
@@ -30,20 +29,6 @@ constexpr std::string_view kSendPath = "/v5/tlssmssvr/sendsms";
 constexpr std::string_view kNationCode = "86";
 constexpr double kRandomRange = 100000;
 constexpr int kHttpOk = 200;
-
-std::string sha256Hex(std::string_view text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
-    std::string hex;
-    hex.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 pf::Value succeeded() { return pf::Value::object({{"结果", pf::Value(true)}}); }
 
@@ -94,7 +79,7 @@ void Tool_Function::sendSME_checkPhoneNumber(const pf::Value& callback, const st
     const auto time = static_cast<long long>(std::floor(nowMs() / 1000));
     const std::string url = SmsSettings::host() + std::string(kSendPath) + "?sdkappid=" + SmsSettings::appId() +
                             "&random=" + std::to_string(random);
-    const std::string signature = sha256Hex("appkey=" + SmsSettings::appKey() + "&random=" + std::to_string(random) +
+    const std::string signature = pf::sha256Hex("appkey=" + SmsSettings::appKey() + "&random=" + std::to_string(random) +
                                             "&time=" + std::to_string(time) + "&mobile=" + phone);
     const pf::Value body = pf::Value::object({
         {"params", pf::Value::array({pf::Value(code)})},
