@@ -35,6 +35,7 @@ struct Waiting {
 std::shared_ptr<MyH5View> currentPage;
 std::shared_ptr<pf::media::WebView> sharedWebView;
 std::optional<std::deque<Waiting>> Arr_waiteBgControll;
+bool replacingPage = false;
 
 bool isAddress(const std::string& tar) { return tar.starts_with("http") || tar.find(".html") != std::string::npos; }
 
@@ -100,7 +101,7 @@ void MyH5View::createBackgroundPage() {
 }
 
 void MyH5View::sendWaiting() {
-    if (!Arr_waiteBgControll) return;
+    if (!Arr_waiteBgControll || replacingPage) return;
     if (!currentPage) createBackgroundPage();
     // The page may go while a call is made: take each call off the list first.
     while (currentPage && currentPage->isComp_ && currentPage->isBGType_ && !Arr_waiteBgControll->empty()) {
@@ -124,7 +125,12 @@ void MyH5View::doBGControll(const std::string& con, const pf::Value& data) {
 
 std::shared_ptr<MyH5View> MyH5View::create(bool background, pf::Value closeFun) {
     if (currentPage && !currentPage->isBGType_) throw pf::ScriptError(kSecondPageError);
-    if (currentPage) currentPage->destroyF();
+    if (currentPage) {
+        // The background page goes without starting another in its place.
+        replacingPage = true;
+        currentPage->destroyF();
+        replacingPage = false;
+    }
     std::shared_ptr<MyH5View> page(new MyH5View(background, std::move(closeFun)));
     currentPage = page;
     std::weak_ptr<MyH5View> weak = page;

@@ -3,6 +3,7 @@
 // may make (and which pages may make them), and the statistics records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,19 @@ TEST_F(WebBridgeTest, aForegroundPageHoldsBackgroundCallsUntilItCloses) {
     EXPECT_TRUE(MyH5View::current()->isBGType());
     runtime.step(1);
     EXPECT_EQ(received().back(), R"("统计" {"con":"b"})");
+}
+
+TEST_F(WebBridgeTest, aForegroundPageReplacesABackgroundPageThatFoundNoPackage) {
+    std::filesystem::remove_all(dir / "storage/h5/bg");
+    handOverWebView();
+    MyH5View::doBGControll("统计", Value::null());
+    const auto background = MyH5View::current();
+    auto page = MyH5View::create(false);
+    EXPECT_TRUE(background->destroyed());
+    EXPECT_EQ(MyH5View::current(), page) << "no background page starts in its place";
+    page->load("abc");
+    runtime.step(1);
+    EXPECT_TRUE(page->isComp());
 }
 
 TEST_F(WebBridgeTest, theFirstPageWithoutInitValuesHasNoQuery) {
