@@ -2,6 +2,8 @@
 #include "net/NetClasses.h"
 
 #include "net/MgsSocket.h"
+#include "net/MyH5View.h"
+#include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
 #include "net/Net_HttpRequest.h"
 #include "net/Net_SocketCMD.h"
@@ -11,4 +13,6 @@ void registerNetClasses(pf::ModuleClasses& module) {
     Net_HttpRequest::registerClass(module);
     MgsSocket::registerClass(module);
     NetMessageModel::registerClass(module);
+    MyH5View::registerClass(module);
+    MyStatisticManager::registerClass(module);
 }

@@ -64,8 +64,13 @@ bool DesktopWebView::pageNavigates(const std::string& url) {
 }
 
 bool DesktopWebView::pageCalls(const std::string& callbackName, const std::string& name, const ValueList& args) {
+    return pageCallsFrom(url_, callbackName, name, args);
+}
+
+bool DesktopWebView::pageCallsFrom(const std::string& page, const std::string& callbackName, const std::string& name,
+                                   const ValueList& args) {
     if (disposed_) return false;
-    return notifyPageCall(callbackName, name, args);
+    return notifyPageCall(callbackName, name, args, page);
 }
 
 void DesktopWebView::failLoad(int code, const std::string& text) {

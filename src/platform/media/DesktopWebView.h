@@ -10,7 +10,9 @@
 //   the load. Loading "" blanks the view without a load.
 // - pageNavigates() is the page following a link: the host's navigation
 //   handler may cancel it; otherwise the view loads the address as above.
-// - pageCalls() is the page's script calling a host callback; callPage()
+// - pageCalls() is the page's script calling a host callback, made by the
+//   page the view shows; pageCallsFrom() plays back a call made by a page
+//   of another address (a frame, or a page the view has left). callPage()
 //   calls are kept, with their arguments as JSON texts.
 #include <string>
 #include <vector>
@@ -46,6 +48,9 @@ public:
     bool pageNavigates(const std::string& url);
     // False when no callback is registered under `callbackName`.
     bool pageCalls(const std::string& callbackName, const std::string& name, const ValueList& args = {});
+    // The same, made by the page at `page`.
+    bool pageCallsFrom(const std::string& page, const std::string& callbackName, const std::string& name,
+                       const ValueList& args = {});
     // The load in progress fails now.
     void failLoad(int code, const std::string& text);
     void blockAddress(const std::string& url);

@@ -1,6 +1,8 @@
 // Handler plumbing shared by every web view.
 #include "platform/media/WebView.h"
 
+#include <utility>
+
 namespace pf::media {
 
 // Each handler is copied before the call: a handler may replace itself, or
@@ -33,11 +35,15 @@ void WebView::notifyKeyUp(int keyCode) {
     if (const auto handler = onKeyUp_) handler(keyCode);
 }
 
-bool WebView::notifyPageCall(const std::string& callbackName, const std::string& name, const ValueList& args) {
+bool WebView::notifyPageCall(const std::string& callbackName, const std::string& name, const ValueList& args,
+                             const std::string& page) {
     auto it = pageCallbacks_.find(callbackName);
     if (it == pageCallbacks_.end()) return false;
     const auto callback = it->second;
+    // Calls may nest (a handler that makes the page call again).
+    std::string outer = std::exchange(callingPage_, page);
     callback(name, args);
+    callingPage_ = std::move(outer);
     return true;
 }
 

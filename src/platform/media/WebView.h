@@ -77,6 +77,9 @@ public:
     // A page-to-host callback under `name`; a later one replaces it.
     void addPageCallback(const std::string& name, PageCallback callback) { pageCallbacks_[name] = std::move(callback); }
     void removePageCallback(const std::string& name) { pageCallbacks_.erase(name); }
+    // While a page-to-host callback runs: the address of the page that made
+    // the call, so the host can tell whose script is calling; "" otherwise.
+    const std::string& callingPage() const { return callingPage_; }
 
 protected:
     explicit WebView(Kind kind) : kind_(kind) {}
@@ -89,7 +92,8 @@ protected:
     void notifyBlocked(const std::string& url);
     void notifyProperty(const std::string& name, const Value& value);
     void notifyKeyUp(int keyCode);
-    bool notifyPageCall(const std::string& callbackName, const std::string& name, const ValueList& args);
+    bool notifyPageCall(const std::string& callbackName, const std::string& name, const ValueList& args,
+                        const std::string& page = {});
     void dropHandlers();
 
 private:
@@ -101,6 +105,7 @@ private:
     PropertyHandler onProperty_;
     KeyHandler onKeyUp_;
     std::map<std::string, PageCallback> pageCallbacks_;
+    std::string callingPage_;
 };
 
 }  // namespace pf::media

@@ -1,0 +1,109 @@
+// The loading view of a resource group.
+#include "ui/LoadingView.h"
+
+#include "core/MainManager.h"
+#include "core/MyEventManager.h"
+#include "core/tools/MathRandom.h"
+#include "platform/classic/DisplayObjectContainer.h"
+#include "platform/classic/MovieClip.h"
+#include "platform/classic/TextField.h"
+#include "ui/ClassicClips.h"
+
+std::shared_ptr<LoadingView> LoadingView::make(int all, int id) {
+    std::shared_ptr<LoadingView> view(new LoadingView(all, id));
+    view->build(id);
+    return view;
+}
+
+void LoadingView::restoreDefaults() {
+    STR前缀.clear();
+    ArrTips.clear();
+    ArrBack.clear();
+}
+
+LoadingView::LoadingView(int all, int) : all(all) {}
+
+LoadingView::~LoadingView() {
+    if (listening_ && MainManager::_instence && MainManager::_instence->MEM)
+        MainManager::_instence->MEM->removeListenF(kProgressEvent, listener_);
+}
+
+void LoadingView::build(int id) {
+    if (!ArrBack.empty() && (id < 0 || id >= static_cast<int>(ArrBack.size())))
+        id = static_cast<int>(MathRandom::next() * static_cast<double>(ArrBack.size()));
+    if (id >= 0 && id < static_cast<int>(ArrBack.size())) MC_Back = ClassicClips::make(ArrBack[static_cast<std::size_t>(id)]);
+    if (MC_Back) {
+        if (auto* clip = dynamic_cast<pf::classic::MovieClip*>(MC_Back.get())) clip->stop();
+        addChildAt(MC_Back, 0);
+        if (auto* container = dynamic_cast<pf::classic::DisplayObjectContainer*>(MC_Back.get())) {
+            role = container->getChildByName("_mc");
+            if (role) {
+                maxX = role->x();
+                minX = role->x() - role->width();
+            }
+            TF = ClassicClips::textField(container, "tx_进度");
+            TF2 = ClassicClips::textField(container, "tx_tips");
+            if (TF2) {
+                std::string tip;
+                if (!ArrTips.empty())
+                    tip = ArrTips[static_cast<std::size_t>(MathRandom::next() * static_cast<double>(ArrTips.size())) %
+                                  ArrTips.size()];
+                TF2->setText(tip);
+            }
+        }
+    }
+    if (auto layer = ClassicClips::viewLayer()) layer->addChild(std::static_pointer_cast<pf::classic::DisplayObject>(
+        std::static_pointer_cast<LoadingView>(shared_from_this())));
+    if (MainManager::_instence && MainManager::_instence->MEM) {
+        std::weak_ptr<LoadingView> weak = std::static_pointer_cast<LoadingView>(shared_from_this());
+        listener_ = pf::Fn::make([weak](const pf::Value& value) {
+            if (auto view = weak.lock()) view->onProgress(value);
+        });
+        MainManager::_instence->MEM->addListenF(kProgressEvent, listener_);
+        listening_ = true;
+    }
+    now = all + 1;
+    onProgress(pf::Value::null());
+}
+
+void LoadingView::onProgress(const pf::Value& value) {
+    if (now <= 0) return;
+    if (value.isNumber()) {
+        per = static_cast<int>(lastPer + (nextPer - lastPer) * value.toNumber());
+        follow();
+        onShowProgess(per);
+        return;
+    }
+    lastPer = per;
+    --now;
+    if (all > 0) {
+        per = (all - now) * 100 / all;
+        nextPer = (all - now + 1) * 100 / all;
+    } else {
+        per = 100;
+        nextPer = 100;
+    }
+    follow();
+    onShowProgess(per);
+}
+
+void LoadingView::follow() {
+    if (role) role->setX(all > 0 ? minX + (maxX - minX) * (all - now) / all : maxX);
+    auto* clip = dynamic_cast<pf::classic::MovieClip*>(MC_Back.get());
+    if (!clip || clip->totalFrames() <= 1) return;
+    const int frames = clip->totalFrames();
+    const int frame = all > 0 ? per * frames / 100 : frames;
+    clip->gotoAndStop(frame < 1 ? 1 : frame);
+}
+
+void LoadingView::onShowProgess(int shown) {
+    if (TF) TF->setText(STR前缀 + std::to_string(shown) + "%");
+}
+
+void LoadingView::destroyF() {
+    if (listening_ && MainManager::_instence && MainManager::_instence->MEM)
+        MainManager::_instence->MEM->removeListenF(kProgressEvent, listener_);
+    listening_ = false;
+    const auto keep = shared_from_this();
+    if (auto* parent = this->parent()) parent->removeChild(this);
+}
