@@ -14,6 +14,7 @@
 #include "core/tools/FileRef.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/UriEncoding.h"
+#include "net/MyResourceVersion.h"
 #include "net/NetMessageModel.h"
 #include "net/NetTrace.h"
 #include "net/PlayerDefault.h"
@@ -67,13 +68,18 @@ std::optional<std::filesystem::path> filePath(std::string_view address) {
     return std::filesystem::path(path).lexically_normal();
 }
 
+// The update store unpacks the packaged page when its "ver.a" differs.
+void bringPackageInStep(const std::string& name, std::function<void()> done) {
+    MyResourceVersion::getInstance().checkH5File(name, done);
+}
+
 }  // namespace
 
 pf::Value MyH5View::webViewClass = pf::Value::null();
 pf::Value MyH5View::InitBGData = pf::Value::null();
 bool MyH5View::noStatic = false;
 std::vector<std::string> MyH5View::allowedHosts;
-std::function<void(const std::string&, std::function<void()>)> MyH5View::prepareLocalPackage;
+std::function<void(const std::string&, std::function<void()>)> MyH5View::prepareLocalPackage = bringPackageInStep;
 
 // ----- class-wide -----
 
@@ -160,7 +166,7 @@ void MyH5View::restoreDefaults() {
     InitBGData = pf::Value::null();
     noStatic = false;
     allowedHosts.clear();
-    prepareLocalPackage = nullptr;
+    prepareLocalPackage = bringPackageInStep;
 }
 
 // ----- a page -----

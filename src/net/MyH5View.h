@@ -71,7 +71,8 @@ public:
     // scheme and host are compared.
     static std::vector<std::string> allowedHosts;
     // Makes the local package `name` current in app storage and then calls
-    // `done` (in every case). The default calls at once.
+    // `done` (in every case). The default asks the update store
+    // (`MyResourceVersion::checkH5File`).
     static std::function<void(const std::string& name, std::function<void()> done)> prepareLocalPackage;
 
     static void addBGInitValue(const std::string& key, const pf::Value& value);
