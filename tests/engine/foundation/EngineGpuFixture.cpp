@@ -49,14 +49,3 @@ pf::Value EngineGpuFixture::load(const std::string& name, const pf::Value& par) 
     stepUntil([&] { return !got->empty(); });
     return got->empty() ? pf::Value::null() : got->front();
 }
-
-::testing::AssertionResult pixelNear(const pf::gpu::BitmapData& bmp, int x, int y, std::uint32_t rgb, int tolerance) {
-    const std::uint32_t px = bmp.getPixel32(x, y);
-    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-    const int er = (rgb >> 16) & 0xFF, eg = (rgb >> 8) & 0xFF, eb = rgb & 0xFF;
-    if (std::abs(r - er) <= tolerance && std::abs(g - eg) <= tolerance && std::abs(b - eb) <= tolerance)
-        return ::testing::AssertionSuccess();
-    std::ostringstream s;
-    s << "pixel (" << x << ", " << y << ") is 0x" << std::hex << (px & 0xFFFFFF) << ", expected 0x" << rgb;
-    return ::testing::AssertionFailure() << s.str();
-}

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "EngineFixture.h"
+#include "GpuFixture.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Texture.h"
@@ -13,8 +14,6 @@
 class EngineGpuFixture : public EngineFixture {
 public:
     static constexpr int kStageSize = 64;
-    // Colour channels may differ this much: blending and 8-bit rounding.
-    static constexpr int kTolerance = 3;
 
 protected:
     void SetUp() override;
@@ -31,5 +30,4 @@ protected:
     std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
 };
 
-::testing::AssertionResult pixelNear(const pf::gpu::BitmapData& bmp, int x, int y, std::uint32_t rgb,
-                                     int tolerance = EngineGpuFixture::kTolerance);
+using pf::gpu::test::pixelNear;
