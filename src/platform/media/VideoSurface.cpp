@@ -8,6 +8,7 @@
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Painter.h"
 #include "platform/gpu/RedrawTracker.h"
+#include "platform/gpu/Texture.h"
 #include "platform/media/VideoStream.h"
 
 namespace pf::media {
@@ -51,10 +52,18 @@ void VideoSurface::pictureArrived() {
     if (auto cb = onRenderState) cb();
 }
 
+void VideoSurface::setStill(std::shared_ptr<gpu::Texture> picture, const gpu::Rectangle& rect) {
+    still_ = std::move(picture);
+    stillRect_ = rect;
+    gpu::RedrawTracker::touch();
+}
+
 void VideoSurface::draw(gpu::Painter& painter) {
-    if (!stream_ || !stream_->texture() || stream_->texture()->isDisposed()) return;
-    if (!(viewPort_.width > 0) || !(viewPort_.height > 0)) return;
-    painter.drawTexture(*stream_->texture(), viewPort_);
+    if (stream_ && stream_->texture() && !stream_->texture()->isDisposed() && viewPort_.width > 0 &&
+        viewPort_.height > 0)
+        painter.drawTexture(*stream_->texture(), viewPort_);
+    if (still_ && still_->root() && !still_->root()->isDisposed() && stillRect_.width > 0 && stillRect_.height > 0)
+        painter.drawTexture(*still_->root(), stillRect_);
 }
 
 }  // namespace pf::media

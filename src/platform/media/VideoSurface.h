@@ -12,6 +12,7 @@
 namespace pf::gpu {
 class GpuRuntime;
 class Painter;
+class Texture;
 }  // namespace pf::gpu
 
 namespace pf::media {
@@ -42,6 +43,11 @@ public:
     // Called by the stream's owner when a picture arrived.
     void pictureArrived();
 
+    // A still picture over the video inside `rect` (window pixels), drawn
+    // until it is cleared with null.
+    void setStill(std::shared_ptr<gpu::Texture> picture, const gpu::Rectangle& rect = {});
+    const std::shared_ptr<gpu::Texture>& still() const { return still_; }
+
     void draw(gpu::Painter& painter);
 
 private:
@@ -49,6 +55,8 @@ private:
     gpu::Rectangle viewPort_{};
     VideoStream* stream_ = nullptr;
     bool rendered_ = false;
+    std::shared_ptr<gpu::Texture> still_;
+    gpu::Rectangle stillRect_{};
 };
 
 }  // namespace pf::media
