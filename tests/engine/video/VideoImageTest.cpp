@@ -5,14 +5,16 @@
 
 #include "VideoFixture.h"
 #include "engine/foundation/Util.h"
+#include "engine/video/KClassicVideo.h"
 #include "engine/video/KVideoDisplay.h"
 #include "engine/video/KVideoImage.h"
+#include "platform/classic/Stage.h"
 #include "platform/gpu/Stage.h"
 #include "platform/media/VideoStream.h"
 
-namespace {
-
 using Events = std::vector<std::string>;
+
+namespace {
 
 class VideoImageTest : public VideoFixture {};
 
@@ -139,6 +141,47 @@ TEST_F(VideoImageTest, ScreenChangeDisposesTheImagesAndClosesEveryListedStream) 
     EXPECT_FALSE(leftOver->isOpen());
     EXPECT_TRUE(KVideoImage::videoDispose.empty());
     EXPECT_EQ(Util::turnStageObjLen(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ClassicVideoTest : public VideoFixture {};
+
+TEST_F(ClassicVideoTest, FillsTheStageAtTheMetadataLeavesAtTheEndAndKeepsItsStreamListed) {
+    auto stage = pf::classic::Stage::create(runtime, &gpu());
+    auto video = KClassicVideo::create();
+    stage->addChild(video);
+    video->playFromPath(clip("a.mkv"));
+    step(1);
+    EXPECT_EQ(video->width(), stage->stageWidth());
+    EXPECT_EQ(video->height(), stage->stageHeight());
+    EXPECT_TRUE(pixelNear(*frame(), 40, 40, kRed));
+    step(4);
+    EXPECT_TRUE(pixelNear(*frame(), 40, 40, kGreen));
+    step(20);
+    EXPECT_EQ(video->parent(), nullptr);
+    EXPECT_EQ(video->width(), 1);
+    ASSERT_EQ(KVideoImage::videoDispose.size(), 1u);
+    // A second play closes the first stream.
+    const auto first = video->ns();
+    video->playFromPath(clip("a.mkv"));
+    EXPECT_EQ(KVideoImage::videoDispose.size(), 1u);
+    EXPECT_NE(KVideoImage::videoDispose.front(), first);
+    Util::turnStage();
+    EXPECT_FALSE(video->ns()->isOpen());
+    EXPECT_TRUE(KVideoImage::videoDispose.empty());
+}
+
+TEST_F(ClassicVideoTest, AMissingFileSendsTheFailureEvent) {
+    auto video = KClassicVideo::create();
+    listen(*video, {"EVENT_PLAY_FAIL"});
+    Util::newFile = [](const std::string&) { return Util::FileRef{false, ""}; };
+    video->playFromPath("clip.mkv");
+    EXPECT_TRUE(events.empty());
+    step(2);
+    EXPECT_EQ(events, Events{"EVENT_PLAY_FAIL"});
 }
 
 }  // namespace
