@@ -118,6 +118,11 @@ public:
     static void addTurnStageDispose(const void* o, std::function<void()> dispose);
     static void removeTurnStageDispose(const void* o);
     static int turnStageObjLen();
+    // The engine's screen change (UtilTurnStage.cpp): disposes the stage-turn
+    // registry from the last entry to the first, stops the sound watches,
+    // forgets the button states, closes the open video streams, empties the
+    // animation clock and drops every pending engine timeout.
+    static void turnStage();
 
     // Named engine settings given by content ("常驻资源文件夹", "战斗显示全部钱").
     static pf::Value& staticObj();
@@ -314,6 +319,14 @@ public:
     static inline std::function<bool(const std::string& path, ReadDone getRet)> getFileByteArraySync;
     // Closes every pending asynchronous read; none of their callbacks runs.
     static inline std::function<void()> cancelSyncLoad;
+
+    // The host's lookup of a file to play: whether it exists and its URL.
+    // None is installed by the engine; without one a path is used unchanged.
+    struct FileRef {
+        bool exists = false;
+        std::string url;
+    };
+    static inline std::function<FileRef(const std::string& path)> newFile;
 
     // ----- the frame driver -----
     // The runtime whose frames and timers the engine's reads, answers and

@@ -41,6 +41,9 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     const std::string& driver() const { return driver_; }
+    // Sample frames per second and bytes per frame of the device format.
+    int frequency() const { return frequency_; }
+    int bytesPerFrame() const { return bytesPerFrame_; }
 
     // WAV or MP3 bytes (whatever SDL_mixer's chunk loader reads), decoded
     // into the device format; null with the reason when they do not decode.

@@ -192,11 +192,27 @@ void GpuRuntime::advanceTime(double seconds) {
     juggler_->advanceTime(seconds);
 }
 
+void GpuRuntime::setSurfaceVisible(bool visible) {
+    if (surfaceVisible_ == visible) return;
+    surfaceVisible_ = visible;
+    RedrawTracker::touch();
+}
+
 void GpuRuntime::drawFrame() {
     context_->makeCurrent();
-    painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
-    painter_->clear(stage_->color(), 1.0);
-    stage_->render(*painter_);
+    if (!surfaceVisible_) {
+        const double w = context_->windowWidth();
+        const double h = context_->windowHeight();
+        painter_->beginFrame(Rectangle{0, 0, w, h}, w, h);
+        painter_->clear(0x000000, 1.0);
+        if (plane_) plane_(*painter_);
+        painter_->finishBatch();
+        painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
+    } else {
+        painter_->beginFrame(viewPort_, stage_->stageWidth(), stage_->stageHeight());
+        painter_->clear(stage_->color(), 1.0);
+        stage_->render(*painter_);
+    }
     if (overlay_) overlay_(*painter_);
     painter_->finishFrame();
     lastDrawCount_ = painter_->drawCount();
@@ -300,6 +316,7 @@ void GpuRuntime::pollInput() {
 void GpuRuntime::dispose() {
     if (disposed_) return;
     overlay_ = nullptr;
+    plane_ = nullptr;
     eventObserver_ = nullptr;
     disposed_ = true;
     started_ = false;

@@ -129,6 +129,14 @@ public:
     // removes it. Whatever it shows must touch the RedrawTracker on change.
     using OverlayDrawer = std::function<void(Painter&)>;
     void setOverlayDrawer(OverlayDrawer drawer) { overlay_ = std::move(drawer); }
+    // The drawing surface can be hidden (the video plane beneath it then
+    // shows): a hidden surface draws the window black, then the plane
+    // drawer in window pixels (painter frame: the whole window, one point a
+    // pixel), then the overlay in the stage's frame; the stage is not drawn.
+    using PlaneDrawer = std::function<void(Painter&)>;
+    void setPlaneDrawer(PlaneDrawer drawer) { plane_ = std::move(drawer); }
+    void setSurfaceVisible(bool visible);
+    bool surfaceVisible() const { return surfaceVisible_; }
     // Sees each window event polled in the Input phase before the GPU layer
     // handles it (keys, wheel and the right button are not the GPU layer's).
     using EventObserver = std::function<void(const SDL_Event&)>;
@@ -174,6 +182,8 @@ private:
     std::unique_ptr<TouchProcessor> touches_;
     Rectangle viewPort_;
     OverlayDrawer overlay_;
+    PlaneDrawer plane_;
+    bool surfaceVisible_ = true;
     EventObserver eventObserver_;
     pf::HookId inputHook_{};
     pf::HookId frameHook_{};
