@@ -10,11 +10,12 @@
 #include "engine/movie/LayerElements.h"
 #include "engine/movie/TextureValue.h"
 #include "engine/text/RichMarkup.h"
+#include "platform/dyn/NumberConversion.h"
 
 namespace {
 
 // a >> 1 of the value cut to a 32-bit integer.
-double half(double v) { return std::isfinite(v) ? double(static_cast<std::int32_t>(v) >> 1) : 0; }
+double half(double v) { return double(pf::toInt32(v) >> 1); }
 
 }  // namespace
 

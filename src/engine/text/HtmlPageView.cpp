@@ -10,6 +10,7 @@
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KTexture.h"
 #include "engine/text/RichMarkup.h"
+#include "platform/dyn/NumberConversion.h"
 #include "engine/text/TextBox.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-double half(double v) { return std::isfinite(v) ? double(static_cast<std::int32_t>(v) >> 1) : 0; }
-double whole(double v) { return std::isfinite(v) ? double(static_cast<std::int32_t>(v)) : 0; }
+double half(double v) { return double(pf::toInt32(v) >> 1); }
+double whole(double v) { return double(pf::toInt32(v)); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/text/DisplayLoading.h"
 #include "engine/text/HtmlPage.h"
 #include "engine/text/RichMarkup.h"
+#include "platform/dyn/NumberConversion.h"
 #include "engine/text/TextBox.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/Quad.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-double half(double v) { return std::isfinite(v) ? double(static_cast<std::int32_t>(v) >> 1) : 0; }
+double half(double v) { return double(pf::toInt32(v) >> 1); }
 
 void logLine(const std::string& text) {
     if (KAssetManager* am = KAssetManager::instance()) am->log(text, -1);

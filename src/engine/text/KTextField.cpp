@@ -13,6 +13,7 @@
 #include "engine/text/HtmlPageView.h"
 #include "engine/text/ImgTextField.h"
 #include "engine/text/RichMarkup.h"
+#include "platform/dyn/NumberConversion.h"
 #include "engine/text/TextBox.h"
 #include "platform/classic/GlowFilter.h"
 #include "platform/gpu/BitmapData.h"
@@ -29,8 +30,7 @@ void logLine(const std::string& text) {
 
 // A text read as a number: "" is 0, anything else that is no number NaN.
 double numberOfText(const std::string& s) {
-    if (rich::trim(s).empty()) return 0;
-    return rich::numberOf(s).value_or(kNaN);
+    return pf::stringToNumber(s);
 }
 
 int wholeOf(double v) { return std::isfinite(v) ? static_cast<int>(static_cast<std::int64_t>(v)) : 0; }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/dyn/NumberConversion.h"
+
 namespace rich {
 
 namespace {
@@ -47,11 +49,9 @@ std::string trim(std::string_view s) {
 }
 
 std::optional<double> numberOf(std::string_view value) {
-    const std::string t = trim(value);
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double n = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || std::isnan(n)) return std::nullopt;
+    if (trim(value).empty()) return std::nullopt;
+    const double n = pf::stringToNumber(value);
+    if (std::isnan(n)) return std::nullopt;
     return n;
 }
 
@@ -64,14 +64,7 @@ std::optional<double> sizeOf(std::string_view value, double ref) {
     return numberOf(value);
 }
 
-std::string shortNumber(double n) {
-    char buf[40];
-    for (int p = 1; p <= 17; ++p) {
-        std::snprintf(buf, sizeof buf, "%.*g", p, n);
-        if (std::strtod(buf, nullptr) == n) break;
-    }
-    return buf;
-}
+std::string shortNumber(double n) { return pf::numberToString(n); }
 
 std::optional<ImageSource> imageSource(std::string_view src, const std::string& resPath) {
     std::string s(src);
