@@ -137,9 +137,10 @@ void KTextField::text(const std::string& s) {
     if (s == text_) return;
     const double oldN = numberOfText(text_), newN = numberOfText(s);
     if (isAnimationNum && !std::isnan(oldN) && !std::isnan(newN) && !s.empty()) {
-        shown_ = wholeOf(oldN);
-        target_ = wholeOf(newN);
-        if (shown_ != target_) {
+        const int from = wholeOf(oldN), to = wholeOf(newN);
+        if (from != to) {
+            shown_ = from;
+            target_ = to;
             step_ = (target_ - shown_) / 10;
             if (step_ == 0) step_ = target_ > shown_ ? 1 : -1;
             counting_ = true;
