@@ -18,6 +18,7 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/TouchEvent.h"
+#include "platform/media/UrlOpener.h"
 
 namespace {
 
@@ -427,7 +428,13 @@ void ImgTextField::startClick(const Context& link) {
             logLine("ImgTextField: refused link " + link.href);
             return;
         }
-        if (openUrl) openUrl(link.href);
+        if (openUrl) {
+            openUrl(link.href);
+            return;
+        }
+        static std::shared_ptr<pf::media::UrlOpener> opener;
+        if (!opener) opener = pf::media::UrlOpener::create(Util::runtime());
+        if (opener && !opener->open(link.href)) logLine("ImgTextField: could not open " + link.href);
         return;
     }
     if (!link.onclick.empty() && scriptObj_) {

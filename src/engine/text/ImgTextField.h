@@ -40,7 +40,8 @@ class ImgTextField {
 public:
     // Schemes besides http and https that links may open (a setting).
     static inline std::vector<std::string> appSchemes;
-    // Hands an allowed address to the system; the app's start-up installs it.
+    // Hands an allowed address to the system; unset, the platform's opener
+    // on the engine's runtime does.
     static inline std::function<bool(const std::string& url)> openUrl;
     static bool isLinkAllowed(std::string_view url);
 

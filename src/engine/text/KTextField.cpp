@@ -83,6 +83,23 @@ std::shared_ptr<KTextField> KTextField::create(const std::string& text, double f
     return create(text, fontSize, Settings{});
 }
 
+std::shared_ptr<KTextField> KTextField::fromMovieRecord(const pf::Value& record) {
+    const pf::Value tf = record.get("tf");
+    auto num = [](const pf::Value& v) { return v.isNullish() ? kNaN : v.toNumber(); };
+    Settings s;
+    s.color = num(tf.get("color"));
+    s._w = num(record.get("w"));
+    s.bold = tf.get("bold").toBoolean();
+    s.fontName = tf.get("font").isNullish() ? std::string() : tf.get("font").toString();
+    s.filters = Util::getFilterArr(record.get("farr"));
+    s.lend = num(tf.get("leading"));
+    s._h = num(record.get("h"));
+    s.isPixelSize = false;
+    s.textObj = record;
+    const pf::Value val = record.get("val");
+    return create(val.isNullish() ? std::string() : val.toString(), num(tf.get("size")), s);
+}
+
 KTextField::KTextField() = default;
 
 KTextField::~KTextField() {
@@ -349,8 +366,11 @@ void KTextField::setTfText(TextBox& box, int size, const std::string& text) {
     box.setWidth(wrap ? _w * fontScale : kNaN);
     box.setHeight(record && !singleAuto && !std::isnan(h) ? h * fontScale : kNaN);
     box.setHtmlText(prefix_ + text);
+    const std::string autoSize = record ? textObj_.get("autoSize").toString() : "left";
+    const bool fits = !record || (autoSize != "none" && autoSize != "undefined" && autoSize != "null");
     if (box.numLines() == 1) {
-        box.setWidth(kNaN);
+        if (fits || std::isnan(_w)) box.setWidth(kNaN);
+        else box.setBox(_w * fontScale, false);
     } else if (record && textObj_.get("ml").toBoolean()) {
         const bool blankSecond = box.numLines() == 2 && rich::trim(box.lineText(1)).empty();
         const std::string align = f.align.value_or("left");

@@ -54,6 +54,10 @@ public:
 
     static std::shared_ptr<KTextField> create(const std::string& text, double fontSize, const Settings& s);
     static std::shared_ptr<KTextField> create(const std::string& text, double fontSize);
+    // The element an engine movie clip builds for a frame's text record
+    // (val, w, h, ml, autoSize, farr, tf): box mode, the record's size,
+    // colour, bold, font and leading.
+    static std::shared_ptr<KTextField> fromMovieRecord(const pf::Value& record);
     KTextField();
     ~KTextField() override;
 

@@ -118,8 +118,9 @@ void TextBox::setFormat(const pf::classic::TextFormat& format) {
     apply();
 }
 
-void TextBox::setWidth(double width) {
+void TextBox::setBox(double width, bool wrap) {
     width_ = width >= 1 ? width : kNaN;
+    wrap_ = wrap;
     apply();
 }
 
@@ -141,16 +142,27 @@ void TextBox::setHtmlText(std::string_view html) {
 }
 
 void TextBox::apply() {
-    const bool wrap = !std::isnan(width_);
+    const bool bounded = !std::isnan(width_);
+    const bool wrap = bounded && wrap_;
     field_->setDefaultTextFormat(format_);
     field_->setWordWrap(wrap);
     field_->setMultiline(wrap);
     field_->setAutoSize("none");
-    field_->setBoxSize(wrap ? width_ : kOneLineWidth, 100);
+    field_->setBoxSize(bounded ? width_ : kOneLineWidth, 100);
     if (html_) field_->setHtmlText(text_);
     else field_->setText(text_);
-    field_->setAutoSize(std::isnan(height_) ? "left" : "none");
-    if (!wrap) fitWidth();
+    if (!bounded) {
+        field_->setAutoSize("left");
+        fitWidth();
+    } else if (std::isnan(height_)) {
+        // The height follows the text; the width stays.
+        field_->setAutoSize("left");
+        if (!wrap) {
+            const double h = field_->boxHeight();
+            field_->setAutoSize("none");
+            field_->setBoxSize(width_, h);
+        }
+    }
     if (!std::isnan(height_)) field_->setBoxSize(field_->boxWidth(), height_);
 }
 

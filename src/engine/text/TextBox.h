@@ -41,7 +41,10 @@ public:
     const pf::classic::TextFormat& format() const { return format_; }
     // Wrapping at `width` (several lines); NaN or less than 1: one line
     // that grows to its text.
-    void setWidth(double width);
+    void setWidth(double width) { setBox(width, true); }
+    // A box `width` wide that wraps, or holds one line without growing; NaN:
+    // one line that grows to its text.
+    void setBox(double width, bool wrap);
     // A fixed box height; NaN fits the height to the text.
     void setHeight(double height);
     void setText(std::string_view text);
@@ -72,6 +75,7 @@ private:
     pf::classic::TextFormat format_ = baseFormat();
     double width_;
     double height_;
+    bool wrap_ = true;
     bool html_ = false;
     std::string text_;
     std::vector<pf::classic::GlowFilter> glows_;

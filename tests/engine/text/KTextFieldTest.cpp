@@ -143,16 +143,20 @@ TEST_F(TextElement, anUnknownKeyInAMovieTextRecordIsIgnored) {
     tf.set("color", pf::Value(0xFF0000));
     tf.set("glitter", pf::Value("much"));
     pf::Value rec = pf::Value::object();
+    rec.set("val", pf::Value("movie text"));
     rec.set("w", pf::Value(200));
     rec.set("h", pf::Value(40));
     rec.set("tf", tf);
-    KTextField::Settings s;
-    s.isPixelSize = false;
-    s.textObj = rec;
-    auto t = KTextField::create("movie text", 20, s);
+    auto t = KTextField::fromMovieRecord(rec);
     ASSERT_NE(t->image(), nullptr);
     EXPECT_EQ(t->color(), 0xFF0000u);
-    EXPECT_GT(t->image()->width(), 0);
+    EXPECT_EQ(t->size(), 20);
+    // The whole box shows in box mode.
+    EXPECT_EQ(t->image()->width(), 200);
+    // A record without a format still draws.
+    pf::Value bare = pf::Value::object();
+    bare.set("val", pf::Value("x"));
+    EXPECT_NO_THROW(KTextField::fromMovieRecord(bare));
 }
 
 TEST_F(TextElement, modesByTextAndHeight) {
