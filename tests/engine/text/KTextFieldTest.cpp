@@ -137,6 +137,26 @@ TEST_F(TextElement, pixelSizeIsTheInkHeightOfTheReferenceGlyphs) {
     }
 }
 
+TEST_F(TextElement, theLoadingAnimationIsHalfTheBoxAndCentred) {
+    auto anim = pf::test::KmcBuilder("maskloading");
+    anim.symbol("root").layer({pf::test::KmcBuilder::key("img_a")});
+    anim.picture("atlas0", "img_a", 50, 50, 0xFFFFFFFF);
+    anim.write(dir / "app/res/ui");
+    auto d = DisplayLoading::create();
+    d->setWidth(200);
+    d->setHeight(100);
+    for (int i = 0; i < 30; ++i) tick();
+    ASSERT_EQ(d->numChildren(), 1);
+    auto clip = d->getChildAt(0);
+    EXPECT_EQ(clip->x(), 75);
+    EXPECT_EQ(clip->y(), 25);
+    d->setWidth(100);
+    d->setHeight(300);
+    EXPECT_EQ(clip->x(), 25);
+    EXPECT_EQ(clip->y(), 125);
+    d->dispose();
+}
+
 TEST_F(TextElement, anUnknownKeyInAMovieTextRecordIsIgnored) {
     pf::Value tf = pf::Value::object();
     tf.set("size", pf::Value(20));
@@ -224,6 +244,20 @@ TEST_F(TextElement, pageItemsStandOnTheirLines) {
     EXPECT_EQ(view->getChildAt(0)->y(), 20 + 5 + 5);
     view->showPage(2);
     EXPECT_EQ(view->getChildAt(0)->x(), double(pf::toInt32(400 - view->getChildAt(0)->width())));
+    // An image box takes its room at once, before its library arrives.
+    library("pic").write(dir / "app/res/lib");
+    view->paperArr({"<img src=\"lib/pic.kmc\" width=\"30\" height=\"20\"/>x"});
+    view->showPage(0);
+    ASSERT_EQ(view->numChildren(), 2);
+    auto img = std::dynamic_pointer_cast<HtmlImg>(view->getChildAt(0));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->x(), 0);
+    EXPECT_EQ(view->getChildAt(1)->x(), 30);
+    EXPECT_EQ(img->clip(), nullptr);
+    for (int i = 0; i < 30; ++i) tick();
+    EXPECT_NE(img->clip(), nullptr);
+    view->paperArr({"<p align='center'>ab</p>", "<br/>x", "<p align='right'>r</p>"});
+    view->showPage(2);
     // Out-of-range and current pages change nothing.
     for (int p : {-1, 3, 2}) view->showPage(p);
     EXPECT_EQ(view->currPage, 2);
