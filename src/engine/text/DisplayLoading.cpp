@@ -12,12 +12,7 @@
 #include "engine/text/RichMarkup.h"
 #include "platform/dyn/NumberConversion.h"
 
-namespace {
-
-// a >> 1 of the value cut to a 32-bit integer.
-double half(double v) { return double(pf::toInt32(v) >> 1); }
-
-}  // namespace
+using rich::half;
 
 std::shared_ptr<DisplayLoading> DisplayLoading::create() {
     auto d = std::make_shared<DisplayLoading>();
@@ -41,8 +36,7 @@ void DisplayLoading::showXML(const pugi::xml_node& xml, const std::string& res_p
     const std::string name = xml.attribute("mcName").value();
     auto src = rich::imageSource(xml.attribute("src").value(), res_path);
     if (!src) {
-        if (KAssetManager* am = KAssetManager::instance())
-            am->log(std::string("DisplayLoading: refused src ") + xml.attribute("src").value(), -1);
+        rich::logError(std::string("DisplayLoading: refused src ") + xml.attribute("src").value());
         return;
     }
     showLib(src->fileName, src->folder, name);

@@ -19,7 +19,7 @@
 
 namespace {
 
-double half(double v) { return double(pf::toInt32(v) >> 1); }
+using rich::half;
 double whole(double v) { return double(pf::toInt32(v)); }
 
 }  // namespace
@@ -43,7 +43,7 @@ void HtmlImg::start() {
     if (src.empty()) return;
     auto source = rich::imageSource(src);
     if (!source) {
-        if (KAssetManager* am = KAssetManager::instance()) am->log("HtmlImg: refused src " + src, -1);
+        rich::logError("HtmlImg: refused src " + src);
         return;
     }
     KAssetManager& am = KAssetManager::getInstance();

@@ -22,11 +22,9 @@
 
 namespace {
 
-double half(double v) { return double(pf::toInt32(v) >> 1); }
+using rich::half;
 
-void logLine(const std::string& text) {
-    if (KAssetManager* am = KAssetManager::instance()) am->log(text, -1);
-}
+using rich::logError;
 
 // Straight-alpha "over" of a picture onto another at (x, y).
 void drawOver(pf::gpu::BitmapData& dst, const pf::gpu::BitmapData& src, int x0, int y0) {
@@ -425,7 +423,7 @@ void ImgTextField::showADisplay(const Context& l) {
 void ImgTextField::startClick(const Context& link) {
     if (!link.href.empty()) {
         if (!isLinkAllowed(link.href)) {
-            logLine("ImgTextField: refused link " + link.href);
+            logError("ImgTextField: refused link " + link.href);
             return;
         }
         if (openUrl) {
@@ -434,14 +432,14 @@ void ImgTextField::startClick(const Context& link) {
         }
         static std::shared_ptr<pf::media::UrlOpener> opener;
         if (!opener) opener = pf::media::UrlOpener::create(Util::runtime());
-        if (opener && !opener->open(link.href)) logLine("ImgTextField: could not open " + link.href);
+        if (opener && !opener->open(link.href)) logError("ImgTextField: could not open " + link.href);
         return;
     }
     if (!link.onclick.empty() && scriptObj_) {
         try {
             callHook(link.onclick, "", link.onclick_argas);
         } catch (const std::exception& e) {
-            logLine(std::string("ImgTextField: ") + e.what());
+            logError(std::string("ImgTextField: ") + e.what());
         }
     }
 }
@@ -451,7 +449,7 @@ void ImgTextField::callHook(const std::string& name, const std::string& element,
     if (!scriptObj_) return;
     auto it = scriptObj_->hooks.find(name);
     if (it == scriptObj_->hooks.end() || !it->second) {
-        logLine("ImgTextField: no hook " + name);
+        logError("ImgTextField: no hook " + name);
         return;
     }
     if (element.empty()) {

@@ -24,9 +24,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void logLine(const std::string& text) {
-    if (KAssetManager* am = KAssetManager::instance()) am->log(text, -1);
-}
+using rich::logError;
 
 // A text read as a number: "" is 0, anything else that is no number NaN.
 double numberOfText(const std::string& s) {
@@ -277,7 +275,7 @@ void KTextField::flush(bool isUpdateResize) {
             showBitmap(drawPlain(drawSize, isPixelSize_));
         }
     } catch (const std::exception& e) {
-        logLine(std::string("KTextField:") + e.what());
+        logError(std::string("KTextField:") + e.what());
         releaseImage();
     }
     if (isUpdateResize) sizeReport();
@@ -343,7 +341,7 @@ void KTextField::setTfText(TextBox& box, int size, const std::string& text) {
             if (tf.has("italic")) italic_ = tf.get("italic").toBoolean();
             for (const auto& [key, value] : *tf.asObject()) {
                 // An unknown key is no format setting: it is left out.
-                if (!TextBox::setFormatValue(f, key, value)) logLine("KTextField: no format setting " + key);
+                if (!TextBox::setFormatValue(f, key, value)) logError("KTextField: no format setting " + key);
             }
         }
         f.size = size;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "engine/foundation/KAssetManager.h"
 #include "platform/dyn/NumberConversion.h"
 
 namespace rich {
@@ -62,6 +63,12 @@ std::optional<double> sizeOf(std::string_view value, double ref) {
         return *n / 100 * ref;
     }
     return numberOf(value);
+}
+
+double half(double v) { return double(pf::toInt32(v) >> 1); }
+
+void logError(const std::string& text) {
+    if (KAssetManager* am = KAssetManager::instance()) am->log(text, -1);
 }
 
 std::string shortNumber(double n) { return pf::numberToString(n); }

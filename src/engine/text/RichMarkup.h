@@ -27,6 +27,10 @@ std::string trim(std::string_view s);
 std::optional<double> sizeOf(std::string_view value, double ref);
 // The value's number; nothing when it is not one.
 std::optional<double> numberOf(std::string_view value);
+// The value cut to a 32-bit integer and halved, rounding down (a >> 1).
+double half(double v);
+// A line for the asset manager's log, at the error level.
+void logError(const std::string& text);
 // The number in its shortest decimal form ("200", "12.5").
 std::string shortNumber(double n);
 
