@@ -198,15 +198,14 @@ void KTextField::countStep() {
 }
 
 void KTextField::setAgain() {
+    // The current text (a count's target) set again: it always redraws, and
+    // it notifies as a change from 0 would.
     const std::string current = text();
     stopCount();
-    text_ = "";
-    // Through the text setter, so it always redraws (and compares with 0).
-    const bool keep = isAnimationNum;
-    isAnimationNum = false;
-    text(current);
-    isAnimationNum = keep;
-    if (keep && numberOfText(current) != 0) {
+    setText(current, fontSize_, color_, _w, bold_, fontName_, filters_, lend_, _h, letterSpacing_, res_path_,
+            scriptObj_);
+    const double n = numberOfText(current);
+    if (isAnimationNum && (std::isnan(n) || n != 0)) {
         dispatchEventWith(EVENT_UPDATE_NUM);
         sizeReport();
     }

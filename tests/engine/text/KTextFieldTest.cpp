@@ -93,6 +93,11 @@ TEST_F(TextElement, changesThatDoNotCount) {
     t->text("xyz");
     EXPECT_EQ(events.size(), 4u);
     events.clear();
+    // A colour change redraws and notifies as a change from 0.
+    t->color(0x00FF00);
+    EXPECT_EQ(t->color(), 0x00FF00u);
+    EXPECT_EQ(events.size(), 2u);
+    events.clear();
     t->isAnimationNum = false;
     t->text("5");
     t->text("50");
