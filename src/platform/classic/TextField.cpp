@@ -8,6 +8,7 @@
 #include "platform/classic/HtmlText.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/TextEvent.h"
+#include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Painter.h"
@@ -220,6 +221,8 @@ void TextField::makePiece(const gpu::TextLayout::Result& r, const TextRun& run, 
         p.image->setColor(run.format.color.value_or(0));
     }
     p.rect = {x, y, r.textBounds.width, r.textBounds.height};
+    p.glyphs = r.bitmap;
+    p.color = run.format.color.value_or(0);
     p.url = run.format.url.value_or("");
     if (run.format.underline.value_or(false)) {
         const double size = run.format.size.value_or(12);
@@ -295,6 +298,54 @@ void TextField::relayout() {
     backgroundQuad_ = background_ ? std::make_shared<gpu::Quad>(std::max(0.0, boxW_ - inset),
                                                                std::max(0.0, boxH_ - inset), backgroundColor_)
                                   : nullptr;
+}
+
+namespace {
+
+// Straight-alpha "over" of one pixel of colour `rgb` at coverage `a` (0-255).
+void blendOver(std::vector<std::uint8_t>& px, std::size_t i, std::uint32_t rgb, int a) {
+    if (a <= 0) return;
+    const double sa = a / 255.0, da = px[i + 3] / 255.0;
+    const double oa = sa + da * (1 - sa);
+    const double src[3] = {double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+        px[i + c] = static_cast<std::uint8_t>(std::lround((src[c] * sa + px[i + c] * da * (1 - sa)) / oa));
+    px[i + 3] = static_cast<std::uint8_t>(std::lround(oa * 255));
+}
+
+}  // namespace
+
+std::shared_ptr<gpu::BitmapData> TextField::drawToBitmap() {
+    relayout();
+    const int w = static_cast<int>(boxW_), h = static_cast<int>(boxH_);
+    if (w < 1 || h < 1) return nullptr;
+    auto out = std::make_shared<gpu::BitmapData>(w, h, 0x00000000);
+    auto& px = out->pixels();
+    for (const auto& p : pieces_) {
+        const int x0 = static_cast<int>(std::lround(p.rect.x)), y0 = static_cast<int>(std::lround(p.rect.y));
+        if (p.glyphs) {
+            const auto& g = p.glyphs->pixels();
+            for (int y = 0; y < p.glyphs->height(); ++y) {
+                const int ty = y0 + y;
+                if (ty < 0 || ty >= h) continue;
+                for (int x = 0; x < p.glyphs->width(); ++x) {
+                    const int tx = x0 + x;
+                    if (tx < 0 || tx >= w) continue;
+                    const std::size_t si = (std::size_t(y) * p.glyphs->width() + x) * 4;
+                    blendOver(px, (std::size_t(ty) * w + tx) * 4, p.color, g[si + 3]);
+                }
+            }
+        }
+        if (p.underline) {
+            const double size = p.rect.height / kEmptyLineFactor;
+            const int uy = static_cast<int>(p.rect.bottom() - size * kUnderlineDrop);
+            const int uh = std::max(1, static_cast<int>(size * kUnderlineThickness));
+            for (int y = std::max(0, uy); y < std::min(h, uy + uh); ++y)
+                for (int x = std::max(0, x0); x < std::min(w, x0 + static_cast<int>(p.rect.width)); ++x)
+                    blendOver(px, (std::size_t(y) * w + x) * 4, p.color, 255);
+        }
+    }
+    return out;
 }
 
 gpu::Rectangle TextField::localBounds() const {

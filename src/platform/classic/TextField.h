@@ -18,6 +18,7 @@
 #include "platform/gpu/TextLayout.h"
 
 namespace pf::gpu {
+class BitmapData;
 class Image;
 class Quad;
 }  // namespace pf::gpu
@@ -67,6 +68,11 @@ public:
     // Null past the last line.
     std::optional<TextLineMetrics> getLineMetrics(int index);
 
+    // The box (whole pixels) drawn on the CPU into a new transparent bitmap:
+    // the text in its colours and underlines, no background, border or
+    // filters. Null for a box under one pixel.
+    std::shared_ptr<gpu::BitmapData> drawToBitmap();
+
     gpu::Rectangle localBounds() const override;
     DisplayObject* hitTest(const gpu::Point& local) override;
     bool isInteractive() const override { return true; }
@@ -83,6 +89,9 @@ protected:
 private:
     struct Piece {
         std::shared_ptr<gpu::Image> image;
+        // The glyphs' coverage (white), for drawing on the CPU.
+        std::shared_ptr<gpu::BitmapData> glyphs;
+        std::uint32_t color = 0;
         // The same glyphs in a filter's colour, made on first use.
         std::shared_ptr<gpu::Image> silhouette;
         gpu::Rectangle rect;  // in the field, pixels

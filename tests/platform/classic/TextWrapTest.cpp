@@ -10,6 +10,7 @@
 #include "platform/classic/Stage.h"
 #include "platform/classic/TextEvent.h"
 #include "platform/classic/TextField.h"
+#include "platform/gpu/BitmapData.h"
 #include "platform/gpu/TextLayout.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
@@ -152,6 +153,42 @@ TEST(TextWrapTest, narrowOrHostileBoxesStillPlaceEveryCharacter) {
         EXPECT_EQ(joined, visible);
         EXPECT_GE(field.numLines(), 1);
     }
+}
+
+TEST(TextWrapTest, drawnOnTheCpuTheTextKeepsItsColoursAndPlace) {
+    TextField field;
+    field.setDefaultTextFormat(sized());
+    field.setBoxSize(200, 40);
+    field.setHtmlText("<font color=\"#ff0000\">red</font> <font color=\"#0000ff\">blue</font>");
+    const auto bd = field.drawToBitmap();
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->width(), 200);
+    EXPECT_EQ(bd->height(), 40);
+    const auto ink = bd->opaqueBounds();
+    EXPECT_GE(ink.x, gpu::TextLayout::kGutter);
+    EXPECT_LE(ink.right(), 200);
+    // The left half of the ink is red, the right half blue.
+    int red = 0, blue = 0;
+    for (int y = 0; y < bd->height(); ++y)
+        for (int x = 0; x < bd->width(); ++x) {
+            const std::uint32_t p = bd->getPixel32(x, y);
+            if ((p >> 24) < 128) continue;
+            const bool isRed = ((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 60;
+            const bool isBlue = (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60;
+            if (isRed) {
+                EXPECT_LT(x, ink.x + ink.width / 2);
+            }
+            if (isBlue) {
+                EXPECT_GT(x, ink.x + ink.width / 3);
+            }
+            red += isRed;
+            blue += isBlue;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(blue, 10);
+    TextField empty;
+    empty.setBoxSize(0.5, 10);
+    EXPECT_EQ(empty.drawToBitmap(), nullptr);
 }
 
 }  // namespace
