@@ -209,6 +209,29 @@ TEST_F(FlipBookTest, anAutomaticTurnDrawsTheFoldOfTheArcOnEveryFrame) {
     EXPECT_FALSE(book->isOnClock());
     frames(20);
     EXPECT_FALSE(book->foldHighlight()->visible());
+
+    // Back again: the left corner rides the same arc towards (w, h).
+    events.clear();
+    book->prev();
+    drawn = 0;
+    double lastBack = -W - 1;
+    while (book->getIsMoveing() && drawn < 40) {
+        frame();
+        if (!book->getIsMoveing()) break;
+        ++drawn;
+        const double px = sheet->targetPage->x(), py = sheet->targetPage->y();
+        const double angle = std::atan2(H - py, -W - px);
+        const double s = std::sin(2 * angle);
+        EXPECT_GT(px, lastBack);
+        EXPECT_NEAR(sheet->pageMC->_rotation, 2 * angle, 1e-9);
+        if (angle != kPi && s != 0) {
+            EXPECT_NEAR(sheet->mask_x(), -W - (H - py) / s, 1e-6);
+        }
+        lastBack = px;
+    }
+    EXPECT_GE(drawn, 13);
+    EXPECT_EQ(events, (std::vector<std::string>{"start:1", "end:1"}));
+    EXPECT_EQ(sheet->currentCor, "BR");
 }
 
 TEST_F(FlipBookTest, callsDuringATurnQueueAndANextAndAPrevCancelOut) {
