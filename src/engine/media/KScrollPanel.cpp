@@ -256,22 +256,19 @@ void KScrollPanel::setupFling(const pf::gpu::Touch& t) {
         deltaY = t.globalY() - beginPoint.y;
     }
     speedX_ = speedY_ = kNaN;
-    if ((scrollType_ == 1 || scrollType_ == 3) && std::abs(deltaY) > minNum) {
-        const double s = stageScale(0, 100);
-        backYSpeed = scaled(5) * s;
-        speedY_ = scaled(20) * s * (std::abs(deltaY) / minNum);
-        rollYType = deltaY > 0 ? 1 : -1;
-        if (rollYType < 0) speedY_ = -speedY_;
+    // One axis: the pull-back and the speed from the panel's stage scale
+    // along it (the stage distance of 100 panel units, over 100).
+    auto fling = [this](double delta, double px, double py, double& back, double& speed, int& roll) {
+        if (std::abs(delta) <= minNum) return;
+        const double s = stageScale(px, py);
+        back = scaled(5) * s;
+        speed = scaled(20) * s * (std::abs(delta) / minNum);
+        roll = delta > 0 ? 1 : -1;
+        if (roll < 0) speed = -speed;
         joinClock();
-    }
-    if ((scrollType_ == 0 || scrollType_ == 3) && std::abs(deltaX) > minNum) {
-        const double s = stageScale(100, 0);
-        backXSpeed = scaled(5) * s;
-        speedX_ = scaled(20) * s * (std::abs(deltaX) / minNum);
-        rollXType = deltaX > 0 ? 1 : -1;
-        if (rollXType < 0) speedX_ = -speedX_;
-        joinClock();
-    }
+    };
+    if (scrollType_ == 1 || scrollType_ == 3) fling(deltaY, 0, 100, backYSpeed, speedY_, rollYType);
+    if (scrollType_ == 0 || scrollType_ == 3) fling(deltaX, 100, 0, backXSpeed, speedX_, rollXType);
 }
 
 void KScrollPanel::settle() {
