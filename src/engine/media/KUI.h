@@ -146,7 +146,6 @@ private:
     // The image the cut was made from: the clip base still holds it as its
     // first layer's element, so it is hidden and left to the clip base.
     std::shared_ptr<KImage> cutSource_;
-    bool registered_ = false;
 };
 
 // The middle piece of a three-piece bar: stretches the piece when it grows
