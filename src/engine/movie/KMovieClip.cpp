@@ -12,6 +12,7 @@
 #include "engine/movie/LayerElements.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/NumberConversion.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -80,7 +81,13 @@ KMovieClip::~KMovieClip() {
 std::shared_ptr<KMovieClip> KMovieClip::create(const pf::Value& libObj, const std::string& mcName, double scale,
                                                const Options& options) {
     auto clip = std::make_shared<KMovieClip>(options);
-    if (libObj.isNullish()) return clip;
+    bind(clip, libObj, mcName, scale, options);
+    return clip;
+}
+
+void KMovieClip::bind(const std::shared_ptr<KMovieClip>& clip, const pf::Value& libObj, const std::string& mcName,
+                      double scale, const Options& options) {
+    if (libObj.isNullish()) return;
     if (!Util::stage) {
         if (pf::gpu::GpuRuntime* gpu = pf::gpu::GpuRuntime::current()) Util::setStage(&gpu->stage());
     }
@@ -96,7 +103,6 @@ std::shared_ptr<KMovieClip> KMovieClip::create(const pf::Value& libObj, const st
         raw->removeEventListener(pf::gpu::Event::kAddedToStage, *once);
         raw->flushFrameInfo();
     });
-    return clip;
 }
 
 // ----- binding -----
@@ -159,8 +165,10 @@ void KMovieClip::getMcObjRet(double scale, bool delayInit, double set_libScale) 
     if (!std::isnan(set_libScale)) {
         libScale_ = set_libScale;
     } else {
-        int screenH = Util::toInt(mcObj_.get("screenH"));
-        libScale_ = screenH > 0 && !std::isnan(Util::stageH) ? Util::stageH / screenH : 1;
+        // The stage height over the design height, cut to a whole number
+        // (NaN and infinities cut to 0); 1 when that is not above 0.
+        const int fit = pf::toInt32(Util::stageH / mcObj_.get("screenH").toNumber());
+        libScale_ = fit > 0 ? fit : 1;
     }
     direction_ = 1;
     currFrame_ = -1;

@@ -274,6 +274,10 @@ public:
 
 protected:
     void stopForFlatten() override { stop(); }
+    // What create does to a clip made by a subclass's own factory: stage,
+    // stage-turn registry, binding, frame info once on the stage.
+    static void bind(const std::shared_ptr<KMovieClip>& clip, const pf::Value& libObj, const std::string& mcName,
+                     double scale, const Options& options);
 
 private:
     void initLibObj();
