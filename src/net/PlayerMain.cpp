@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bundle/layers/LayerManager.h"
 #include "core/Config.h"
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
@@ -28,7 +27,6 @@
 #include "platform/dyn/Object.h"
 #include "ui/AlertWindow.h"
 #include "ui/ClassicClips.h"
-#include "ui/ClassicOverlayLayer.h"
 
 namespace {
 
@@ -97,7 +95,7 @@ void PlayerMain::onStaticData(const pf::Value& body) { SData::onPush(body); }
 
 void PlayerMain::onAnnouncement(const pf::Value& body) {
     if (!body.isObject() || body.get("内容").isNullish()) return;
-    auto top = ClassicOverlayLayer::spriteOf(LayerManager::getInstence().topLayer);
+    auto top = ClassicClips::topLayer();
     if (!top || MC_GonggaoAni.isNullish()) {
         NetTrace::line("公告无法显示");
         return;
@@ -110,7 +108,7 @@ void PlayerMain::onAnnouncement(const pf::Value& body) {
     auto one = std::make_shared<Announcement>();
     one->mc = mc;
     if (auto* inner = dynamic_cast<pf::classic::DisplayObjectContainer*>(mc->getChildByName("mc"))) {
-        if (auto* tx = dynamic_cast<pf::classic::TextField*>(inner->getChildByName("tx"))) {
+        if (auto* tx = ClassicClips::textField(inner, "tx")) {
             tx->setHtmlText(body.get("内容").toString());
             if (auto* back = inner->getChildByName("_back")) back->setHeight(kAnnouncementPadding + tx->textHeight());
         }
