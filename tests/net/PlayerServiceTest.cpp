@@ -242,7 +242,7 @@ TEST_F(PlayerServiceTest, announcementsLeaveByTapOrTimeOnceOnTheirLastFrame) {
     runtime.step(3);
     classic->injectMouseDown(10, 5);
     EXPECT_EQ(player.announcementCount(), 1u);
-    // The other one leaves after 8 s, not before, and not while inactive.
+    // The other one leaves 8 s after its last frame, not before.
     runtime.step(200);
     EXPECT_EQ(player.announcementCount(), 1u);
     runtime.step(45);
