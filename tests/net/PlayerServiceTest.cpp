@@ -13,6 +13,7 @@
 #include "bundle/layers/LayerManager.h"
 #include "core/MyEventManagerOne.h"
 #include "core/tools/Tool_Function.h"
+#include "net/NetCoreHooks.h"
 #include "net/NetSettings.h"
 #include "net/SData.h"
 #include "platform/classic/MovieClip.h"
@@ -99,6 +100,24 @@ TEST_F(PlayerServiceTest, heartbeatEveryFiveSecondsOnlyWhileActiveAndNeverAfterT
     fiveSeconds();
     sync(server);
     EXPECT_EQ(count(server, 2), before);
+}
+
+TEST_F(PlayerServiceTest, restartTeardownDropsTheServiceAfterTheChannelAndANewOneListensOnTheNext) {
+    NetCoreHooks::install();
+    LoginStore::current.reset();
+    pf::test::GameServer server;
+    PlayerMain::getPlayer();
+    const std::weak_ptr<PlayerDefault> first = PlayerDefault::player;
+    connect(server);
+    CoreHooks::destroySocket();
+    EXPECT_EQ(MgsSocket::existingInstance(), nullptr);
+    EXPECT_FALSE(PlayerMain::hasPlayer());
+    EXPECT_EQ(PlayerDefault::player, nullptr);
+    EXPECT_TRUE(first.expired());
+    PlayerMain& second = PlayerMain::getPlayer();
+    connect(server);
+    server.push({101, R"({"uid": 5})"});
+    ASSERT_TRUE(waitFor([&] { return second.ID == 5; }));
 }
 
 TEST_F(PlayerServiceTest, staticDataAndMessagesReachTheTablesAndTheBus) {
