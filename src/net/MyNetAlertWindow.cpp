@@ -37,6 +37,10 @@ std::shared_ptr<MyAscriptClass> MyNetAlertWindow::makeCode(const pf::Value& dic)
 }
 
 MyNetAlertWindow::MyNetAlertWindow(const pf::Value& dic) {
+    if (!dic.isObject()) {
+        NetTrace::line("弹窗错误:不是对象");
+        return;
+    }
     try {
         if (isSet(dic.get("纯代码"))) {
             // A code-only popup lives no longer than its start.

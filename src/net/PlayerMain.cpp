@@ -79,6 +79,7 @@ PlayerMain::PlayerMain() {
 PlayerMain::~PlayerMain() {
     if (heartbeat_) NetRuntime::get().cancelTimer(*heartbeat_);
     if (listeners_) listeners_->destroyF();
+    while (!announcements_.empty()) removeAnnouncement(announcements_.back().get());
 }
 
 void PlayerMain::mergeAge(const CMD101_Data& push) {
@@ -147,7 +148,7 @@ void PlayerMain::onPopup(const pf::Value& body) {
                            pf::Value(pf::Fn::make([] { Config::onCloseProgram(); })));
         return;
     }
-    MyNetAlertWindow{body.isObject() ? body : pf::Value::object()};
+    MyNetAlertWindow{body};
 }
 
 void PlayerMain::onMessage(const pf::Value& body) {

@@ -210,6 +210,12 @@ TEST_F(PlayerServiceTest, alertPopupAnswersItsApprovedCodeAndOnlyClosesOtherwise
     Tool_Function::onRunFunction(approved.fno, approved.noVal);
     Tool_Function::onRunFunction(approved.fok, approved.okVal);
     EXPECT_EQ(ran, (std::vector<std::string>{"onRunF:false", "destroyF:0"}));
+    // A popup that is no object is dropped with its debug line.
+    server.push({6, "[1]"});
+    server.push({6, ""});
+    sync(server);
+    EXPECT_TRUE(logged("弹窗错误:"));
+    EXPECT_EQ(AlertWindow::Arr_Waite.size(), 2u);
     // A toast popup shows only the toast.
     server.push({6, R"({"小弹窗": "short", "内容": "long"})"});
     ASSERT_TRUE(waitFor([] { return AlertSmall::NowMC != nullptr; }));
