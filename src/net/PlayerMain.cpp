@@ -57,7 +57,11 @@ PlayerMain& PlayerMain::getPlayer() {
     slot.reset(new PlayerMain());
     PlayerDefault::player = slot;
     PlayerMain* self = slot.get();
-    self->heartbeat_ = NetRuntime::get().setInterval(kHeartbeatMs, [self] { self->heartbeat(); });
+    // Held weakly: a tick that outlives the service (a runtime changed under it) does nothing.
+    const std::weak_ptr<PlayerMain> weak = slot;
+    self->heartbeat_ = NetRuntime::get().setInterval(kHeartbeatMs, [weak] {
+        if (auto service = weak.lock()) service->heartbeat();
+    });
     self->listeners_ = std::make_unique<CmdListenerOne>();
     auto& l = *self->listeners_;
     l.listenF(Strings::CMD_SData, pf::Value(pf::Fn::bind(self, &PlayerMain::onStaticData)));
