@@ -2,10 +2,8 @@
 // the busy switch.
 #include "ui/MyViewAllCompsController.h"
 
-#include <iostream>
 
 #include "bundle/swf/SwfMovieClip.h"
-#include "core/CoreHooks.h"
 #include "core/tools/Tool_Function.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -19,16 +17,9 @@
 #include "ui/MyViewSelectBtnController.h"
 #include "ui/MyViewSlideMCs.h"
 #include "ui/MyViewTXController.h"
+#include "ui/UiTrace.h"
 
 namespace {
-
-// A debug line: the development console only.
-void debugLine(const std::string& text) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(text);
-    else
-        std::cout << text << '\n';
-}
 
 template <class F>
 pf::Value relay(const std::weak_ptr<MyViewAllCompsController>& weak, F f) {
@@ -192,7 +183,7 @@ std::shared_ptr<pf::gpu::DisplayObject> MyViewAllCompsController::getChildByName
     if (auto child = ownChild(name)) return child;
     for (const auto& [key, group] : DicAC)
         if (auto child = group->getChildByName(name)) return child;
-    debugLine("getChildByName没有元件：" + name);
+    UiTrace::line("getChildByName没有元件：" + name);
     return nullptr;
 }
 
@@ -207,7 +198,7 @@ bool MyViewAllCompsController::onGotoAndStopMc(const std::string& name, const pf
     if (ownGotoAndStop(name, frame)) return true;
     for (auto& [key, group] : DicAC)
         if (group->onGotoAndStopMc(name, frame)) return true;
-    debugLine("onGotoAndStopMc没有mc：" + name);
+    UiTrace::line("onGotoAndStopMc没有mc：" + name);
     return false;
 }
 

@@ -3,13 +3,11 @@
 #include "ui/MyViewSlideMCs.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "bundle/source/MySourceManager.h"
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfSprite.h"
 #include "core/Config.h"
-#include "core/CoreHooks.h"
 #include "core/tools/Tool_Function.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -18,15 +16,9 @@
 #include "ui/MyScoll.h"
 #include "ui/MySlideMC.h"
 #include "ui/MySlideMC_defaultOne.h"
+#include "ui/UiTrace.h"
 
 namespace {
-
-void debugLine(const std::string& text) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(text);
-    else
-        std::cout << text << '\n';
-}
 
 // A record entry that is given and not 0.
 bool given(const pf::Value& record, std::string_view key) {
@@ -74,12 +66,12 @@ void MyViewSlideMCs::bindOne(const std::shared_ptr<pf::gpu::DisplayObjectContain
     const std::string n = listName(s->name());
     auto layer = s->getChildByName("_layer");
     if (!layer) {
-        debugLine("解析MyViewSlideMCs错误，没有_layer");
+        UiTrace::line("解析MyViewSlideMCs错误，没有_layer");
         return;
     }
     auto o = std::dynamic_pointer_cast<SwfSprite>(s->getChildByName("one"));
     if (!o) {
-        debugLine("解析MyViewSlideMCs错误，没有one");
+        UiTrace::line("解析MyViewSlideMCs错误，没有one");
         return;
     }
     auto* bundleSprite = dynamic_cast<SwfSprite*>(s.get());
