@@ -67,6 +67,12 @@ protected:
         for (const auto& r : server.requests()) n += r.number == number ? 1 : 0;
         return n;
     }
+    // Sends a marker command and waits until the server has it: commands of
+    // one connection arrive in order, so whatever was sent before is there.
+    void sentBefore(pf::test::GameServer& server, std::size_t markers) {
+        notify(106);
+        ASSERT_TRUE(waitFor([&] { return count(server, 106) == markers; }));
+    }
     // Five seconds of wall-clock time on the virtual clock.
     void fiveSeconds() { runtime.step(150); }
 
@@ -80,7 +86,7 @@ TEST_F(PlayerServiceTest, heartbeatEveryFiveSecondsOnlyWhileActiveAndNeverAfterT
     Config::Active = false;
     fiveSeconds();
     fiveSeconds();
-    sync(server);
+    sentBefore(server, 1);
     EXPECT_EQ(count(server, 2), 0u);
     Config::Active = true;
     fiveSeconds();
@@ -91,15 +97,14 @@ TEST_F(PlayerServiceTest, heartbeatEveryFiveSecondsOnlyWhileActiveAndNeverAfterT
     EXPECT_FALSE(beat.hasBody);
     fiveSeconds();
     ASSERT_TRUE(waitFor([&] { return count(server, 2) == 2; }));
-    // A heartbeat from the server is the channel's business (it answers).
+    // A heartbeat from the server is the channel's business: it answers.
     server.push({2, ""});
-    sync(server);
-    const std::size_t before = count(server, 2);
+    ASSERT_TRUE(waitFor([&] { return count(server, 2) == 3; }));
     PlayerMain::getPlayer().destroyF();
     fiveSeconds();
     fiveSeconds();
-    sync(server);
-    EXPECT_EQ(count(server, 2), before);
+    sentBefore(server, 2);
+    EXPECT_EQ(count(server, 2), 3u);
 }
 
 TEST_F(PlayerServiceTest, restartTeardownDropsTheServiceAfterTheChannelAndANewOneListensOnTheNext) {
