@@ -8,10 +8,13 @@
 #include "net/LoginStoreLSO.h"
 #include "net/MgsSocket.h"
 #include "net/NetMessageModel.h"
+#include "net/PlayerMain.h"
 
 void NetCoreHooks::install() {
+    // The player service goes right after the channel it listens on.
     CoreHooks::destroySocket = [] {
         if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
+        if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
     };
     CoreHooks::destroyServerTable = [] {
         if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();

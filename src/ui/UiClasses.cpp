@@ -20,6 +20,9 @@
 #include "ui/MyScoll.h"
 #include "ui/MySelectSingleBTN.h"
 #include "ui/MySlideMC.h"
+#include "ui/MySlideMC_defaultOne.h"
+#include "ui/MyViewAllCompsController.h"
+#include "ui/MyCustomWindow.h"
 #include "ui/ProgressBar.h"
 
 void registerUiClasses(pf::ModuleClasses& module) {
@@ -145,4 +148,23 @@ void registerUiClasses(pf::ModuleClasses& module) {
     module.add("com.MyClass.Tools.ProgressBar").factory([](std::span<const pf::Value>) {
         return pf::Value(std::make_shared<ProgressBar>());
     });
+
+    // The binding facade, list items and custom windows.
+    module.add("com.MyClass.MyView.MyViewAllCompsController").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(MyViewAllCompsController::create(
+            a.value(0).asHost<pf::gpu::DisplayObjectContainer>(), a.flag(1),
+            a.value(2).isNullish() ? std::nullopt : std::optional<std::string>(a.text(2))));
+    });
+    module.add("com.MyClass.MyView.MySlideMC_defaultOne").factory([](std::span<const pf::Value>) {
+        return pf::Value(std::static_pointer_cast<pf::Host>(MySlideMC_defaultOne::create()));
+    });
+    module.add("com.MyClass.Tools.MyCustomWindow")
+        .factory([](std::span<const pf::Value> args) {
+            const ScriptArgs a(args);
+            return pf::Value(std::static_pointer_cast<pf::Host>(MyCustomWindow::create(
+                a.text(0), a.value(1), a.value(2),
+                a.value(3).isNullish() ? std::nullopt : std::optional<std::string>(a.text(3)), a.value(4))));
+        })
+        .staticVar("FunInit", MyCustomWindow::FunInit);
 }
