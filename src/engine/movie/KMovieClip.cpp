@@ -9,7 +9,10 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/KQuadSection.h"
+#include "engine/movie/KSprite3D.h"
 #include "engine/movie/LayerElements.h"
+#include "platform/gpu/PixelMaskContainer.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
@@ -69,6 +72,7 @@ KMovieClip::KMovieClip(const Options& options) {
     setBlendMode_ = options.set_blendMode;
     DisplayObject::setTouchable(false);
     isInSkeleton_ = options.isInSkeleton;
+    isAutoSetFilters_ = options.isAutoSetFilters;
     catchMatrix_ = DisplayObject::transformationMatrix();
 }
 
@@ -347,25 +351,22 @@ void KMovieClip::leaveClock() {
 // ----- disposal -----
 
 void KMovieClip::disposeLayerImg() {
-    for (Slot& slot : layerObj_) {
-        if (slot.img) {
-            slot.img->removeFromParent();
-            slot.img->dispose();
+    std::vector<Slot> slots = std::move(layerObj_);
+    layerObj_.clear();
+    for (Slot& slot : slots) {
+        if (auto* wrapper = dynamic_cast<KQuadSectionMovieClip*>(slot.section.get())) wrapper->unwrap();
+        const std::shared_ptr<pf::gpu::DisplayObject> owned[] = {slot.img, slot.li, slot.c, slot.sp3d,
+                                                                 slot.section, slot.maskHolder, slot.maskWrap};
+        for (const auto& d : owned) {
+            if (!d) continue;
+            d->removeFromParent();
+            d->dispose();
         }
         if (slot.mc) {
             if (slot.mc->parent() == this) slot.mc->removeFromParent();
             slot.mc->dispose();
         }
-        if (slot.li) {
-            slot.li->removeFromParent();
-            slot.li->dispose();
-        }
-        if (slot.c) {
-            slot.c->removeFromParent();
-            slot.c->dispose();
-        }
     }
-    layerObj_.clear();
 }
 
 void KMovieClip::dispose() {
@@ -377,6 +378,12 @@ void KMovieClip::dispose() {
     stop();
     leaveClock();
     disposeLayerImg();
+    std::vector<BindEntry> bound = std::move(bindDisplayV_);
+    bindDisplayV_.clear();
+    for (const BindEntry& entry : bound) {
+        entry.d->removeFromParent();
+        entry.d->dispose();
+    }
     removeFromParent();
     if (registeredTurnStage_) {
         registeredTurnStage_ = false;
