@@ -11,6 +11,7 @@
 #include "engine/movie/KSprite3D.h"
 #include "engine/movie/LayerElements.h"
 #include "platform/gpu/PixelMaskContainer.h"
+#include "platform/gpu/Event.h"
 #include "platform/gpu/Quad.h"
 
 namespace {
@@ -278,6 +279,52 @@ TEST_F(ComposeTest, aThreeDPlacementUsesOneContainerPerLayerAndLeavesItWithoutOn
     EXPECT_EQ(img->parent(), clip.get());
     EXPECT_EQ(clip->getChildIndex(img.get()), 0);
     EXPECT_FALSE(box->isDisposed());
+}
+
+TEST_F(ComposeTest, buttonNamesMakeButtonsAndAReusedElementLosesAnOldName) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(2).layer({KmcBuilder::key("img_a").name("ok_btn"), KmcBuilder::key("img_b")});
+    auto clip = KMovieClip::create(load(b));
+    auto img = clip->layerObj()[0].img;
+    EXPECT_TRUE(img->hasEventListener(pf::gpu::Event::kTouch));
+    EXPECT_EQ(img->name(), "ok_btn");
+    next(*clip);
+    EXPECT_EQ(clip->layerObj()[0].img, img);
+    EXPECT_EQ(img->name(), "");
+}
+
+TEST(NameOnlyContainer, recordsByNameWithoutTakingTheDisplays) {
+    auto page = std::make_shared<pf::gpu::Sprite>();
+    auto first = std::make_shared<pf::gpu::Quad>(1, 1);
+    auto second = std::make_shared<pf::gpu::Quad>(1, 1);
+    first->setName("left");
+    second->setName("left");
+    page->addChild(first);
+    page->addChild(second);
+    VirtualDisplay names;
+    names.addChild(first);
+    names.addChild(second);
+    EXPECT_EQ(names.getChildByName("left"), second);
+    EXPECT_EQ(names.getChildByName("right"), nullptr);
+    EXPECT_EQ(names.numChildren(), 0);
+    EXPECT_EQ(first->parent(), page.get());
+}
+
+TEST_F(ComposeTest, aThreeDContainerHoldsOneElementAndNeverDisposesTheOneItLets) {
+    auto box = std::make_shared<KSprite3D>();
+    EXPECT_EQ(box->img_depth(), 0);
+    EXPECT_EQ(box->displayLibName(), std::nullopt);
+    auto one = std::make_shared<KShap>();
+    one->img_depth(4);
+    auto two = std::make_shared<KShap>();
+    box->addIDisplay(one);
+    EXPECT_EQ(box->img_depth(), 4);
+    box->addIDisplay(two);
+    EXPECT_EQ(box->numChildren(), 1);
+    EXPECT_EQ(one->parent(), nullptr);
+    EXPECT_FALSE(one->isDisposed());
+    box->dispose();
+    EXPECT_TRUE(two->isDisposed());
 }
 
 TEST_F(ComposeTest, boundDisplaysFollowTheClipAndStayBesideIt) {
