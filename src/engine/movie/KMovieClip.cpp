@@ -138,6 +138,7 @@ void KMovieClip::initLibObj() {
     if (!symbol.isObject() || symbol.get("init").toBoolean()) {
         mcObj_ = pf::Value::null();
         frameLayer_.reset();
+        maskObj_ = dObj_ = jpgGroup_ = pf::Value();
         return;
     }
     mcObj_ = symbol;
@@ -154,6 +155,9 @@ void KMovieClip::initLibObj() {
     frameLayer_ = symbol.get("frameLayer").asArray();
     frameInfo_ = symbol.get("frameInfo");
     aroundSound_ = symbol.get("aroundSound");
+    maskObj_ = symbol.get("maskObj");
+    dObj_ = symbol.get("dObj");
+    jpgGroup_ = libObj_.get("jpgGroup");
     computeFrameTime();
 }
 

@@ -423,6 +423,11 @@ private:
     std::shared_ptr<pf::Array> frameLayer_;
     pf::Value frameInfo_;
     pf::Value aroundSound_;
+    // Read by every changed layer: the symbol's mask table and per-frame
+    // display overrides, the library's opaque-picture group.
+    pf::Value maskObj_;
+    pf::Value dObj_;
+    pf::Value jpgGroup_;
     std::string mcName_ = "root";
     std::optional<std::string> srcDisPlayLibName_;
     pf::Value srcLibObj_ = pf::Value::null();

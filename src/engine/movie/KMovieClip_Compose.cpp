@@ -211,7 +211,7 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
         slot.c->img_depth(i);
         slot.c->setTouchable(DisplayObject::touchable());
         slot.c->setScale(numberOr(libObj_.get("inputScale"), 1));
-        if (record.has("op")) slot.c->op = record.get("op");
+        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.c->op = op;
         slot.c->draw(igd);
         addChildToDepth(slot.c, i);
         return true;
@@ -266,9 +266,6 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
     }
     slot.link = link;
     slot.linkKind = texture ? 1 : symbol.isObject() ? 2 : 3;
-    const pf::Value name = record.get("mcName");
-    const std::string instance = name.isNullish() ? std::string() : name.toString();
-
     std::shared_ptr<pf::gpu::DisplayObject> chosen;
     if (texture) {
         if (!slot.img) {
@@ -280,11 +277,11 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
             slot.img->readjustSize();
         }
         KImage& img = *slot.img;
-        if (record.has("op")) img.op = record.get("op");
+        if (pf::Value op = record.get("op"); !op.isUndefined()) img.op = op;
         img.cfo = record;
-        if (pf::Value jpg = libObj_.get("jpgGroup"); jpg.isObject() && setBlendMode_) {
+        if (jpgGroup_.isObject() && setBlendMode_) {
             const pf::Value al = record.get("al");
-            const bool opaque = jpg.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
+            const bool opaque = jpgGroup_.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
             img.setBlendMode(opaque ? "none" : "auto");
         }
         img.libName = link;
@@ -300,7 +297,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
         return true;
     }
     if (symbol.isObject()) {
-        if (isGameSprite() && hasPart(instance, "道具")) {
+        if (isGameSprite() && hasPart(record.get("mcName").toString(), "道具")) {
             composeProp(slot, record, link);
         } else {
             chosen = composeNested(i, record, symbol, link, pass);
@@ -313,7 +310,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
         } else {
             slot.li->setObject(lib, link);
         }
-        if (record.has("op")) slot.li->op = record.get("op");
+        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.li->op = op;
         slot.li->transformationMatrix(getObjMatrix(record));
         if (!slot.li->parent()) addChildToDepth(slot.li, i);
         removeOwn(slot.mc);
@@ -440,7 +437,9 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
         if (auto* mesh = dynamic_cast<pf::gpu::Mesh*>(d.get()))
             mesh->setColor(static_cast<std::uint32_t>(Util::toInt(color)) & 0xFFFFFF);
     }
-    if (pf::Value filters = record.get("filters"); filters.isArray() && isAutoSetFilters_) formatFilters(d, filters);
+    if (isAutoSetFilters_) {
+        if (pf::Value filters = record.get("filters"); filters.isArray()) formatFilters(d, filters);
+    }
     if (pf::Value blend = record.get("blendMode"); blend.isString() && pf::gpu::BlendMode::isRegistered(blend.toString()))
         d->setBlendMode(blend.toString());
     if (pf::Value o3 = record.get("obj3d"); o3.isObject()) {

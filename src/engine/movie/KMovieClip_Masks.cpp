@@ -133,11 +133,10 @@ void KMovieClip::applyPendingMask(Slot& slot, std::shared_ptr<pf::gpu::DisplayOb
 
 void KMovieClip::maskTableSource(int slotIndex, const pf::Value& record,
                                  const std::shared_ptr<pf::gpu::DisplayObject>& d) {
-    pf::Value table = mcObj_.get("maskObj");
-    if (!table.isObject() || d->parent() != this) return;
-    pf::Value entry = table.get(pf::Value(currFrame_)).get(pf::Value(getChildIndex(d.get())));
+    if (!maskObj_.isObject() || d->parent() != this) return;
+    pf::Value entry = maskObj_.get(pf::Value(currFrame_)).get(pf::Value(getChildIndex(d.get())));
     if (!entry.isObject()) return;
-    bool isJpg = libObj_.get("jpgGroup").get(std::string_view(record.get("libName").toString())).toBoolean();
+    bool isJpg = jpgGroup_.get(std::string_view(record.get("libName").toString())).toBoolean();
     const std::string name = record.get("mcName").isNullish() ? std::string() : record.get("mcName").toString();
     if (hasPart(name, "异形遮罩")) isJpg = false;
     else if (hasPart(name, "jpg") || hasPart(name, "jpeg")) isJpg = true;
@@ -187,7 +186,8 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::pieSection(Slot& slot,
 }
 
 void KMovieClip::applyDisplayOverrides(const std::string& name, const std::shared_ptr<pf::gpu::DisplayObject>& d) {
-    pf::Value entry = mcObj_.get("dObj").get(pf::Value(currFrame_)).get(std::string_view(name));
+    if (!dObj_.isObject()) return;
+    pf::Value entry = dObj_.get(pf::Value(currFrame_)).get(std::string_view(name));
     if (!entry.isObject()) return;
     if (pf::Value col = entry.get("col"); !col.isNullish()) {
         if (auto* mesh = dynamic_cast<pf::gpu::Mesh*>(d.get()))

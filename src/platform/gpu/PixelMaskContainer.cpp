@@ -69,22 +69,13 @@ void PixelMaskContainer::render(Painter& painter) {
     const Matrix modelview = painter.state().modelview;
     Rectangle bounds = modelview.transformRect(getBounds(this)).intersection(painter.targetArea());
     if (bounds.isEmpty()) return;
-    const double targetScale = painter.targetPixelScale();
-    const double left = std::floor(bounds.x * targetScale) / targetScale;
-    const double top = std::floor(bounds.y * targetScale) / targetScale;
-    const double right = std::ceil(bounds.right() * targetScale) / targetScale;
-    const double bottom = std::ceil(bounds.bottom() * targetScale) / targetScale;
-    bounds = Rectangle{left, top, right - left, bottom - top};
-    double scale = targetScale * (resolution_ > 0 ? resolution_ : 1.0);
-    const double maxSide = ctx->maxTextureSize();
-    scale = std::min(scale, std::min(maxSide / bounds.width, maxSide / bounds.height));
-    const int w = std::max(1, static_cast<int>(std::ceil(bounds.width * scale - 1e-6)));
-    const int h = std::max(1, static_cast<int>(std::ceil(bounds.height * scale - 1e-6)));
+    const Painter::PassArea pass = painter.passArea(bounds, resolution_ > 0 ? resolution_ : 1.0, ctx->maxTextureSize());
+    const int w = pass.width, h = pass.height;
+    const double scale = pass.scale;
     if (!fits(content_, w, h, scale)) content_ = std::make_shared<ConcreteTexture>(w, h, scale, false, true);
     if (!fits(maskTexture_, w, h, scale))
         maskTexture_ = std::make_shared<ConcreteTexture>(w, h, scale, false, true);
-    bounds.width = w / scale;
-    bounds.height = h / scale;
+    bounds = pass.bounds;
 
     // The mask, alone, in this container's space.
     if (!painter.pushRenderTarget(*maskTexture_, bounds)) return;
