@@ -461,8 +461,9 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
         c.setRotationY(numberOr(o3.get("rotationY"), 0));
         c.setRotationZ(numberOr(o3.get("rotationZ"), 0));
     } else if (slot.sp3d && d->parent() == slot.sp3d.get()) {
+        // The container leaves (kept for the layer) and forgets the element.
         slot.sp3d->removeFromParent();
-        slot.sp3d->removeChild(d.get());
+        slot.sp3d->addIDisplay(nullptr);
         addChildToDepth(d, i);
     }
     if (parentMask_) applyPendingMask(slot, d);

@@ -279,6 +279,7 @@ TEST_F(ComposeTest, aThreeDPlacementUsesOneContainerPerLayerAndLeavesItWithoutOn
     EXPECT_EQ(img->parent(), clip.get());
     EXPECT_EQ(clip->getChildIndex(img.get()), 0);
     EXPECT_FALSE(box->isDisposed());
+    EXPECT_EQ(box->element(), nullptr);
 }
 
 TEST_F(ComposeTest, buttonNamesMakeButtonsAndAReusedElementLosesAnOldName) {
