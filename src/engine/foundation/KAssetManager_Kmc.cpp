@@ -238,7 +238,13 @@ pf::Value KAssetManager::getFrameMovieObject(const pf::Value& record, int k) {
                                  num(record, "d", 1) - num(record, "md", 0) * k,
                                  num(record, "x", 0) - num(record, "mx", 0) * k,
                                  num(record, "y", 0) - num(record, "my", 0) * k)},
-             {"al", mal != 0 ? num(record, "al", 1) - mal * k : 1.0}});
+             {"al", num(record, "al", 1) - mal * k}});
+        // An in-between frame looks like its keyframe: only the placement
+        // and the alpha move.
+        for (std::string_view key : {"cx", "cy", "mcName", "color", "filters", "blendMode"}) {
+            pf::Value v = record.get(key);
+            if (!v.isUndefined()) entry.set(key, v);
+        }
     }
     frames.insert(frames.begin(), entry);
     return entry;

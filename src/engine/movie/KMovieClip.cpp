@@ -9,7 +9,10 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/KQuadSection.h"
+#include "engine/movie/KSprite3D.h"
 #include "engine/movie/LayerElements.h"
+#include "platform/gpu/PixelMaskContainer.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/NumberConversion.h"
@@ -70,6 +73,7 @@ KMovieClip::KMovieClip(const Options& options) {
     setBlendMode_ = options.set_blendMode;
     DisplayObject::setTouchable(false);
     isInSkeleton_ = options.isInSkeleton;
+    isAutoSetFilters_ = options.isAutoSetFilters;
     catchMatrix_ = DisplayObject::transformationMatrix();
 }
 
@@ -140,6 +144,7 @@ void KMovieClip::initLibObj() {
     if (!symbol.isObject() || symbol.get("init").toBoolean()) {
         mcObj_ = pf::Value::null();
         frameLayer_.reset();
+        maskObj_ = dObj_ = jpgGroup_ = pf::Value();
         return;
     }
     mcObj_ = symbol;
@@ -156,6 +161,9 @@ void KMovieClip::initLibObj() {
     frameLayer_ = symbol.get("frameLayer").asArray();
     frameInfo_ = symbol.get("frameInfo");
     aroundSound_ = symbol.get("aroundSound");
+    maskObj_ = symbol.get("maskObj");
+    dObj_ = symbol.get("dObj");
+    jpgGroup_ = libObj_.get("jpgGroup");
     computeFrameTime();
 }
 
@@ -355,25 +363,22 @@ void KMovieClip::leaveClock() {
 // ----- disposal -----
 
 void KMovieClip::disposeLayerImg() {
-    for (Slot& slot : layerObj_) {
-        if (slot.img) {
-            slot.img->removeFromParent();
-            slot.img->dispose();
+    std::vector<Slot> slots = std::move(layerObj_);
+    layerObj_.clear();
+    for (Slot& slot : slots) {
+        if (auto* wrapper = dynamic_cast<KQuadSectionMovieClip*>(slot.section.get())) wrapper->unwrap();
+        const std::shared_ptr<pf::gpu::DisplayObject> owned[] = {slot.img, slot.li, slot.c, slot.sp3d,
+                                                                 slot.section, slot.maskHolder, slot.maskWrap};
+        for (const auto& d : owned) {
+            if (!d) continue;
+            d->removeFromParent();
+            d->dispose();
         }
         if (slot.mc) {
             if (slot.mc->parent() == this) slot.mc->removeFromParent();
             slot.mc->dispose();
         }
-        if (slot.li) {
-            slot.li->removeFromParent();
-            slot.li->dispose();
-        }
-        if (slot.c) {
-            slot.c->removeFromParent();
-            slot.c->dispose();
-        }
     }
-    layerObj_.clear();
 }
 
 void KMovieClip::dispose() {
@@ -385,6 +390,12 @@ void KMovieClip::dispose() {
     stop();
     leaveClock();
     disposeLayerImg();
+    std::vector<BindEntry> bound = std::move(bindDisplayV_);
+    bindDisplayV_.clear();
+    for (const BindEntry& entry : bound) {
+        entry.d->removeFromParent();
+        entry.d->dispose();
+    }
     removeFromParent();
     if (registeredTurnStage_) {
         registeredTurnStage_ = false;

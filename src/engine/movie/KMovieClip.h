@@ -47,14 +47,38 @@
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Animatable.h"
 #include "platform/gpu/Matrix.h"
+#include "platform/gpu/Point.h"
 
 namespace pf::gpu {
 class Juggler;
-}
+class PixelMaskContainer;
+}  // namespace pf::gpu
 class KImage;
 class KMovieClip;
+class KSprite3D;
 class LargeImage;
 class KShap;
+struct KMovieClipOptions;
+
+// What the composition makes through the engine's media and widget layer:
+// text elements, UI clips and book clips. The app installs one
+// (KMovieClip::installMedia); without one, text records show nothing and
+// UI and book symbols become plain nested clips.
+class IMovieMedia {
+public:
+    virtual ~IMovieMedia() = default;
+    // A text layer element for a text record (val, tf, w, h, farr, ml);
+    // null when none can be made.
+    virtual std::shared_ptr<pf::gpu::DisplayObject> makeTextField(const pf::Value& textRecord) = 0;
+    virtual void setText(pf::gpu::DisplayObject& textField, const std::string& text) = 0;
+    // A UI clip (symbols with uiObj or uiObj9) of (lib, mcName, isInSkeleton,
+    // library scale 1, blend flag true, parent).
+    virtual std::shared_ptr<KMovieClip> makeUI(const pf::Value& libObj, const std::string& mcName,
+                                               bool isInSkeleton, KMovieClip& parent) = 0;
+    // A book clip (nested symbols whose instance name begins "kbook").
+    virtual std::shared_ptr<KMovieClip> makeBook(const pf::Value& libObj, const std::string& mcName,
+                                                 const KMovieClipOptions& options) = 0;
+};
 
 struct KMovieClipOptions {
     bool delayInit = false;
@@ -170,8 +194,14 @@ public:
     double formatPix(double num) const;
     bool flattenIsMovie();
     bool isMovie() const;
-    void setX(double v) override { pf::gpu::DisplayObject::setX(v); }
-    void setY(double v) override { pf::gpu::DisplayObject::setY(v); }
+    void setX(double v) override {
+        pf::gpu::DisplayObject::setX(v);
+        flushBindDisplay();
+    }
+    void setY(double v) override {
+        pf::gpu::DisplayObject::setY(v);
+        flushBindDisplay();
+    }
     double x() const override { return pf::gpu::DisplayObject::x(); }
     double y() const override { return pf::gpu::DisplayObject::y(); }
     void setName(std::string name) override { pf::gpu::DisplayObject::setName(std::move(name)); }
@@ -251,12 +281,22 @@ public:
     pf::Value missionObj;
     double createTime = 0;
 
-    // ----- layer elements (the stub composition keeps one slot per layer) -----
+    // ----- layer elements: one slot per layer -----
     struct Slot {
         std::shared_ptr<KImage> img;
         std::shared_ptr<KMovieClip> mc;
         std::shared_ptr<LargeImage> li;
         std::shared_ptr<KShap> c;
+        std::shared_ptr<pf::gpu::DisplayObject> tf;
+        std::shared_ptr<KSprite3D> sp3d;
+        // Made once for the layer and reused on every later change of its
+        // record: the pie section (a KQuadSection or a wrapper) that shows
+        // the element, the pixel-mask container the element is drawn in,
+        // and the container that wraps the element when it serves as a
+        // pixel mask.
+        std::shared_ptr<pf::gpu::DisplayObject> section;
+        std::shared_ptr<pf::gpu::PixelMaskContainer> maskHolder;
+        std::shared_ptr<pf::gpu::PixelMaskContainer> maskWrap;
         // The link name last shown from the clip's library and what it
         // resolved to (1 image, 2 nested clip, 3 large image), so a moving
         // element is not looked up again on every frame.
@@ -269,6 +309,58 @@ public:
     const std::vector<pf::Value>& parentCFOObj() const { return parentCFOObj_; }
     // The record's matrix; a plain one is converted once and written back.
     static pf::gpu::Matrix getObjMatrix(const pf::Value& record);
+
+    // ----- the media layer -----
+    static void installMedia(std::shared_ptr<IMovieMedia> media);
+    static IMovieMedia* media();
+
+    // ----- names (KMovieClip_Names.cpp) -----
+    using DisplayNameFunction = std::function<void(const std::shared_ptr<pf::gpu::DisplayObject>&, double)>;
+    // Functions that learn of every named element when it is shown; each is
+    // listed once (by its id) and called from the last added to the first.
+    static int addDisplayNameListener(DisplayNameFunction fun);
+    static void removeDisplayNameListener(int id);
+    static std::size_t displayNameListenerCount();
+    // Hands d to every display-name function; game sprites add to it.
+    virtual void nameListener(const std::shared_ptr<pf::gpu::DisplayObject>& d, double delay = 0);
+    // Announces every named element of the clip tree again ("mcName").
+    void flushMCNameListener();
+
+    // ----- bind displays -----
+    struct BindEntry {
+        std::shared_ptr<pf::gpu::DisplayObject> d;
+        pf::gpu::Point p;
+        bool isBehind = false;
+        bool isBindIndex = false;
+    };
+    void bindDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, std::optional<pf::gpu::Point> p = std::nullopt,
+                     bool isBehind = false, bool isBindIndex = false);
+    void addBindDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d,
+                        std::optional<pf::gpu::Point> p = std::nullopt, bool isBehind = false,
+                        bool isBindIndex = false) {
+        bindDisplay(d, p, isBehind, isBindIndex);
+    }
+    void removeBindDisplay(const pf::gpu::DisplayObject* d);
+    std::shared_ptr<pf::gpu::DisplayObject> getBindDisplay(std::string_view name) const;
+    virtual void flushBindDisplay();
+    const std::vector<BindEntry>& bindDisplayV() const { return bindDisplayV_; }
+
+    // ----- snapshot and lookups -----
+    // The clip drawn into a texture at scale s: {t, x, y, s, isNew} (isNew:
+    // the caller owns and disposes t), or for a clip showing one image
+    // alone {t, x, y, img, s}; null for an empty clip or on failure.
+    pf::Value getCurrTexture(double s = 0.5, bool isGetEffect = false);
+    std::shared_ptr<pf::gpu::DisplayObject> getLibNameDisplay(std::string_view libName) const;
+    pf::gpu::DisplayObject* findDisplayByName(std::string_view str);
+    pf::Value getTextureGroupName(std::string_view libName) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getChildByTextureGroupName(std::string_view name) const;
+    static bool isSameMatrix(const std::optional<pf::gpu::Matrix>& m1, const std::optional<pf::gpu::Matrix>& m2);
+
+    // The current display of a layer (the element shown for it, or what
+    // stands in its place), null when the layer shows nothing.
+    std::shared_ptr<pf::gpu::DisplayObject> layerDisplay(int layer) const;
+    // Game sprites carry the class tag "KGS".
+    bool isGameSprite() const { return cn == "KGS"; }
 
     std::string_view className() const override { return "KMovieClip"; }
 
@@ -297,9 +389,30 @@ private:
     bool frameComplete();
     void computeFrameTime();
     void showDisplayFun(bool isInit);
-    void composeLayer(int i, const pf::Value& record, bool isInit, std::vector<KMovieClip*>& stepped);
-    void clearLayer(Slot& slot);
+    struct Pass;
+    // Builds layer i from its record; false when the layer is done (empty
+    // record, missing link).
+    bool composeLayer(int i, const pf::Value& record, Pass& pass);
+    bool composeLink(int i, const pf::Value& record, Pass& pass);
+    std::shared_ptr<pf::gpu::DisplayObject> composeNested(int i, const pf::Value& record, const pf::Value& symbol,
+                                                          const std::string& link, Pass& pass);
+    void composeProp(Slot& slot, const pf::Value& record, const std::string& link);
+    void formatFilters(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::Value& farr);
+    void finishLayer(int i, const pf::Value& record, Pass& pass);
+    void removeOwn(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    void stopAndRemove(const std::shared_ptr<KMovieClip>& mc);
+    // Takes back what stood in for the slot's element in an earlier pass.
+    void releaseSection(Slot& slot);
+    std::shared_ptr<pf::gpu::DisplayObject> currentElement(const Slot& slot) const;
     void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element, int depth);
+    void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth);
+    // ----- masks and stored filters (KMovieClip_Masks.cpp) -----
+    void applyPendingMask(Slot& slot, std::shared_ptr<pf::gpu::DisplayObject>& d);
+    void maskTableSource(int slotIndex, const pf::Value& record, const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    void nameMaskSource(int slotIndex, const std::string& name, const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    std::shared_ptr<pf::gpu::DisplayObject> pieSection(Slot& slot, const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    void applyDisplayOverrides(const std::string& name, const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    void mcNameHandle(const pf::Value& d);
     void framePlay(const std::vector<KMovieClip*>& stepped);
     void enterFrameFun();
     void flushFrameInfo();
@@ -314,6 +427,11 @@ private:
     std::shared_ptr<pf::Array> frameLayer_;
     pf::Value frameInfo_;
     pf::Value aroundSound_;
+    // Read by every changed layer: the symbol's mask table and per-frame
+    // display overrides, the library's opaque-picture group.
+    pf::Value maskObj_;
+    pf::Value dObj_;
+    pf::Value jpgGroup_;
     std::string mcName_ = "root";
     std::optional<std::string> srcDisPlayLibName_;
     pf::Value srcLibObj_ = pf::Value::null();
@@ -380,6 +498,16 @@ private:
     // sound
     double volumeScale_ = std::numeric_limits<double>::quiet_NaN();
     bool isPlaySound_ = true;
+
+    // pending mask of the pass
+    std::shared_ptr<pf::gpu::DisplayObject> parentMask_;
+    int parentMaskI_ = 0;
+    int parentMaskSlot_ = -1;
+    bool parentMaskIsJpg_ = false;
+    bool isFXMask_ = false;
+    bool isAutoSetFilters_ = false;
+
+    std::vector<BindEntry> bindDisplayV_;
 
     pf::Value currArea_ = pf::Value::null();
     int depth_ = -1;

@@ -177,27 +177,16 @@ void FragmentFilter::render(Painter& painter, DisplayObject& target) {
     bounds = bounds.intersection(Rectangle{area.x - pad, area.y - pad, area.width + 2 * pad, area.height + 2 * pad});
     if (bounds.isEmpty()) return;
 
-    // Whole target pixels, so that an unmoved target keeps its sharpness.
-    const double targetScale = painter.targetPixelScale();
-    const double left = std::floor(bounds.x * targetScale) / targetScale;
-    const double top = std::floor(bounds.y * targetScale) / targetScale;
-    const double right = std::ceil(bounds.right() * targetScale) / targetScale;
-    const double bottom = std::ceil(bounds.bottom() * targetScale) / targetScale;
-    bounds = Rectangle{left, top, right - left, bottom - top};
-
-    double scale = targetScale * resolution_;
-    const double maxSide = ctx->maxTextureSize();
-    scale = std::min(scale, std::min(maxSide / bounds.width, maxSide / bounds.height));
-    const int w = std::max(1, static_cast<int>(std::ceil(bounds.width * scale - 1e-6)));
-    const int h = std::max(1, static_cast<int>(std::ceil(bounds.height * scale - 1e-6)));
+    const Painter::PassArea pass = painter.passArea(bounds, resolution_, ctx->maxTextureSize());
+    const int w = pass.width, h = pass.height;
+    const double scale = pass.scale;
     if (w != passW_ || h != passH_ || scale != passScale_) {
         pool_.clear();
         passW_ = w;
         passH_ = h;
         passScale_ = scale;
     }
-    bounds.width = w / scale;
-    bounds.height = h / scale;
+    bounds = pass.bounds;
     passBounds_ = bounds;
     passOrigin_ = modelview.transformPoint(0, 0);
     poolUsed_ = 0;

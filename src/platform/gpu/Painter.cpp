@@ -513,6 +513,23 @@ double Painter::targetPixelScale() const {
     return t.fbo == 0 ? t.viewPort.width / t.area.width : t.pixelWidth / t.area.width;
 }
 
+Painter::PassArea Painter::passArea(const Rectangle& in, double resolution, int maxTextureSize) const {
+    const double targetScale = targetPixelScale();
+    const double left = std::floor(in.x * targetScale) / targetScale;
+    const double top = std::floor(in.y * targetScale) / targetScale;
+    const double right = std::ceil(in.right() * targetScale) / targetScale;
+    const double bottom = std::ceil(in.bottom() * targetScale) / targetScale;
+    PassArea out;
+    out.bounds = Rectangle{left, top, right - left, bottom - top};
+    const double maxSide = maxTextureSize;
+    out.scale = std::min(targetScale * resolution, std::min(maxSide / out.bounds.width, maxSide / out.bounds.height));
+    out.width = std::max(1, static_cast<int>(std::ceil(out.bounds.width * out.scale - 1e-6)));
+    out.height = std::max(1, static_cast<int>(std::ceil(out.bounds.height * out.scale - 1e-6)));
+    out.bounds.width = out.width / out.scale;
+    out.bounds.height = out.height / out.scale;
+    return out;
+}
+
 // ----- programs -----
 
 Program* Painter::program(const MeshStyle& style, bool textured) {

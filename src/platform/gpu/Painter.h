@@ -99,6 +99,17 @@ public:
     Rectangle targetArea() const;
     // Target pixels per point of the current target.
     double targetPixelScale() const;
+    // The texture that draws an area of the current target at `resolution`
+    // texture pixels per target pixel: the area widened to whole target
+    // pixels (so an unmoved picture keeps its sharpness) and then to whole
+    // texture pixels, the scale (pixels per point, within the largest
+    // texture) and the size in pixels.
+    struct PassArea {
+        Rectangle bounds;
+        double scale = 1;
+        int width = 1, height = 1;
+    };
+    PassArea passArea(const Rectangle& bounds, double resolution, int maxTextureSize) const;
 
     // ----- programs -----
     Program* program(const MeshStyle& style, bool textured);

@@ -46,8 +46,8 @@ TEST_P(SymbolExpansion, keyframeSpansBecomeFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Keyframes, SymbolExpansion,
     ::testing::Values(TweenCase{"move", KmcBuilder::key("a").span(2).move(-5, 0), {0, 5, 10}, {1, 1, 1}, false},
-                      TweenCase{"move keeps no alpha", KmcBuilder::key("a").span(2).move(-1, 0).alpha(0.5),
-                                {0, 1, 2}, {0.5, 1, 1}, false},
+                      TweenCase{"move keeps the alpha", KmcBuilder::key("a").span(2).move(-1, 0).alpha(0.5),
+                                {0, 1, 2}, {0.5, 0.5, 0.5}, false},
                       TweenCase{"fade", KmcBuilder::key("a").span(2).alpha(0.5, 0.25), {0, 0, 0}, {0.5, 0.25, 0},
                                 false},
                       TweenCase{"hold", KmcBuilder::key("a").span(2).alpha(0.5), {0, 0, 0}, {0.5, 0.5, 0.5}, true}),
@@ -57,6 +57,30 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
+
+TEST(SymbolExpansionRecords, inBetweenFramesKeepTheKeyframesLook) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(3).layer({KmcBuilder::key("a")
+                                          .span(2)
+                                          .move(-1, 0)
+                                          .pivot(4, 2)
+                                          .name("hero")
+                                          .set("color", 0xFF0000)
+                                          .set("blendMode", "add")
+                                          .set("filters", pf::Value::array({pf::Value::object({{"name", "x::BlurFilter"}})}))});
+    pf::Value symbol = expanded(b);
+    pf::Value key = cell(symbol, 0);
+    for (int f = 1; f < 3; ++f) {
+        pf::Value e = cell(symbol, f);
+        EXPECT_FALSE(strictEquals(e, key));
+        EXPECT_EQ(e.get("cx").toNumber(), -4);
+        EXPECT_EQ(e.get("cy").toNumber(), -2);
+        EXPECT_EQ(e.get("mcName").toString(), "hero");
+        EXPECT_EQ(e.get("color").toNumber(), 0xFF0000);
+        EXPECT_EQ(e.get("blendMode").toString(), "add");
+        EXPECT_TRUE(strictEquals(e.get("filters"), key.get("filters")));
+    }
+}
 
 TEST(SymbolExpansionRecords, pivotIsNegatedAndOnlyKeptKeysStay) {
     KmcBuilder b("lib");

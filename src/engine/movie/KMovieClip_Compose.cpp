@@ -1,0 +1,486 @@
+// KMovieClip: the composition of a frame from its element records.
+//
+// One slot per layer keeps the elements of every kind the layer has shown
+// (image, nested clip, large image, shape, text element, 3D container and
+// the stand-ins of masks and sections); a layer whose record object is the
+// one applied last is left alone (only its nested clip is stepped), a
+// changed one is rebuilt from its record with the elements of its slot.
+// Instance names act inside the pass: "圆形遮罩" shows the element through a
+// pie section, "_btn" makes it a button, "mask" makes it the mask of the
+// following layers, "反向" inverts the masks after it; every named element
+// is announced ("mcName" and the global display-name functions).
+//
+// Frame content is always at hand when a clip composes (nested clips
+// compose their first frame inside their construction), so a pass never
+// waits for a nested clip; one whose symbol has no content is placed and
+// shown like any other and its parent goes on.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Util.h"
+#include "engine/media/ButtonLogic.h"
+#include "engine/movie/KMovieClip.h"
+#include "engine/movie/KQuadSection.h"
+#include "engine/movie/KSprite3D.h"
+#include "engine/movie/LayerElements.h"
+#include "engine/movie/MatrixValue.h"
+#include "engine/movie/MovieTextures.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+#include "platform/gpu/BlendMode.h"
+#include "platform/gpu/Mesh.h"
+#include "platform/gpu/PixelMaskContainer.h"
+
+namespace {
+
+std::shared_ptr<IMovieMedia>& mediaSlot() {
+    static std::shared_ptr<IMovieMedia> media;
+    return media;
+}
+
+bool hasPart(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+double numberOr(const pf::Value& v, double fallback) { return v.isNullish() ? fallback : v.toNumber(); }
+
+}  // namespace
+
+struct KMovieClip::Pass {
+    bool isInit = false;
+    std::vector<KMovieClip*> stepped;
+};
+
+void KMovieClip::installMedia(std::shared_ptr<IMovieMedia> media) { mediaSlot() = std::move(media); }
+
+IMovieMedia* KMovieClip::media() { return mediaSlot().get(); }
+
+// ----- matrices -----
+
+bool MatrixValue::hasProperty(std::string_view name) const {
+    return name == "a" || name == "b" || name == "c" || name == "d" || name == "tx" || name == "ty";
+}
+
+pf::Value MatrixValue::getProperty(std::string_view name) const {
+    if (name == "a") return matrix.a;
+    if (name == "b") return matrix.b;
+    if (name == "c") return matrix.c;
+    if (name == "d") return matrix.d;
+    if (name == "tx") return matrix.tx;
+    if (name == "ty") return matrix.ty;
+    return {};
+}
+
+pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) {
+    pf::Value m = record.get("matrix");
+    if (m.isHost()) {
+        std::shared_ptr<pf::Host> host = m.asHost();
+        if (host->className() == MatrixValue::kClassName) return static_cast<const MatrixValue&>(*host).matrix;
+    }
+    auto num = [&m](std::string_view key, double fallback) { return numberOr(m.get(key), fallback); };
+    const pf::gpu::Matrix matrix{num("a", 1), num("b", 0), num("c", 0), num("d", 1), num("tx", 0), num("ty", 0)};
+    if (record.isObject()) record.set("matrix", pf::Value(std::make_shared<MatrixValue>(matrix)));
+    return matrix;
+}
+
+// ----- depth order -----
+
+void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element,
+                                 int depth) {
+    if (element) element->img_depth(depth);
+    addChildToDepth(child, depth);
+}
+
+void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth) {
+    const auto& kids = children();
+    const int n = static_cast<int>(kids.size());
+    int index = 0;
+    // Directly above the topmost layer element of a lower depth; children
+    // outside the layer order are passed over.
+    for (int i = n - 1; i >= 0; --i) {
+        const auto& kid = kids[static_cast<std::size_t>(i)];
+        if (kid == child) continue;
+        const auto* other = dynamic_cast<const IDisplay*>(kid.get());
+        if (other && other->img_depth() != -1 && other->img_depth() < depth) {
+            index = i + 1;
+            break;
+        }
+    }
+    if (child->parent() == this) {
+        const int current = getChildIndex(child.get());
+        if (current < index) --index;
+        if (current == index) return;
+    }
+    flushResize();
+    addChildAt(child, std::min(index, numChildren()));
+}
+
+// ----- the pass -----
+
+void KMovieClip::showDisplayFun(bool isInit) {
+    const pf::Value frame = currFrameObj_.get("frame");
+    parentMask_.reset();
+    parentMaskSlot_ = -1;
+    parentMaskI_ = 0;
+    isFXMask_ = false;
+    Pass pass;
+    pass.isInit = isInit;
+    // The expanded frames of the symbol hold the records for as long as
+    // the pass runs.
+    if (std::shared_ptr<pf::Array> layers = frame.asArray()) {
+        const std::size_t n = layers->items().size();
+        if (layerObj_.size() < n) layerObj_.resize(n);
+        if (parentCFOObj_.size() < n) parentCFOObj_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const pf::Value& record = layers->items()[i];
+            if (!record.isObject() || strictEquals(record, parentCFOObj_[i])) {
+                KMovieClip* mc = layerObj_[i].mc.get();
+                if (mc && mc->parent() && !isMCPlay(*mc) && (!isInit || (currFrame_ == 0 && mc->currFrame_ != 0)))
+                    mc->nextFrame();
+                continue;
+            }
+            parentCFOObj_[i] = record;
+            try {
+                if (composeLayer(static_cast<int>(i), record, pass)) finishLayer(static_cast<int>(i), record, pass);
+            } catch (const std::exception& e) {
+                Log::debug(std::string("卧槽，解析帧动画出现错误了:") + e.what());
+            }
+            if (isDispose_) return;
+        }
+    }
+    parentMask_.reset();
+    isParentPlaying_ = false;
+    pf::Value mo = getScaleMo(currFrameObj_);
+    if (!mo.isNullish()) dispatchEventWith(EVENT_MOVE, false, mo);
+    framePlay(pass.stepped);
+    if (isDispose_) return;
+    if (isGetWorkering_) {
+        isGetWorkering_ = false;
+        dispatchEventWith(EVENT_MC_FRAME_GET_WORKER_FIN);
+    }
+    if (isInitEvent_) {
+        isInitEvent_ = false;
+        dispatchEventWith(EVENT_MC_INIT);
+    }
+}
+
+void KMovieClip::removeOwn(const std::shared_ptr<pf::gpu::DisplayObject>& d) {
+    if (d && d->parent() == this) removeChild(d.get());
+}
+
+void KMovieClip::stopAndRemove(const std::shared_ptr<KMovieClip>& mc) {
+    if (!mc || mc->parent() != this) return;
+    mc->stopMovieClip();
+    removeChild(mc.get());
+}
+
+void KMovieClip::releaseSection(Slot& slot) {
+    if (!slot.section || !slot.section->parent()) return;
+    if (auto* wrapper = dynamic_cast<KQuadSectionMovieClip*>(slot.section.get())) {
+        wrapper->unwrap();
+    } else {
+        slot.section->removeFromParent();
+    }
+}
+
+std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::currentElement(const Slot& slot) const {
+    const std::shared_ptr<pf::gpu::DisplayObject> order[] = {slot.img, slot.mc, slot.li, slot.c, slot.tf};
+    for (const auto& d : order)
+        if (d && d->parent()) return d;
+    return nullptr;
+}
+
+std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::layerDisplay(int layer) const {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layerObj_.size()) return nullptr;
+    const Slot& slot = layerObj_[static_cast<std::size_t>(layer)];
+    if (slot.section && slot.section->parent()) return slot.section;
+    return currentElement(slot);
+}
+
+bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
+    Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    releaseSection(slot);
+    if (!record.get("libName").isNullish()) return composeLink(i, record, pass);
+    if (pf::Value igd = record.get("igd"); igd.isArray()) {
+        removeOwn(slot.tf);
+        removeOwn(slot.img);
+        removeOwn(slot.li);
+        stopAndRemove(slot.mc);
+        if (!slot.c) slot.c = std::make_shared<KShap>();
+        else slot.c->clear();
+        slot.c->img_depth(i);
+        slot.c->setTouchable(DisplayObject::touchable());
+        slot.c->setScale(numberOr(libObj_.get("inputScale"), 1));
+        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.c->op = op;
+        slot.c->draw(igd);
+        addChildToDepth(slot.c, i);
+        return true;
+    }
+    if (pf::Value text = record.get("text"); text.isObject()) {
+        removeOwn(slot.img);
+        removeOwn(slot.li);
+        removeOwn(slot.c);
+        stopAndRemove(slot.mc);
+        IMovieMedia* m = media();
+        if (!m) return false;
+        if (!slot.tf) slot.tf = m->makeTextField(text);
+        else m->setText(*slot.tf, text.get("val").toString());
+        if (!slot.tf) return false;
+        if (auto* element = dynamic_cast<IDisplay*>(slot.tf.get())) element->img_depth(i);
+        slot.tf->setTouchable(DisplayObject::touchable());
+        slot.tf->setTransformationMatrix(getObjMatrix(record));
+        addChildToDepth(slot.tf, i);
+        return true;
+    }
+    // An empty record takes the layer's element away; the slot keeps it.
+    removeOwn(slot.img);
+    removeOwn(slot.li);
+    removeOwn(slot.c);
+    removeOwn(slot.tf);
+    stopAndRemove(slot.mc);
+    return false;
+}
+
+bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
+    Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    const std::string link = record.get("libName").toString();
+    // A moving element shows the same link on many frames: the slot's image
+    // keeps its texture, and the link is not looked up again.
+    std::shared_ptr<pf::gpu::Texture> texture;
+    if (slot.linkKind == 1 && slot.link == link && slot.img) texture = slot.img->texture();
+    if (!texture && !(slot.link == link && slot.linkKind >= 2)) {
+        texture = MovieTextures::get(libObj_, link);
+        if (!texture && srcLibObj_.isObject()) texture = MovieTextures::get(srcLibObj_, link);
+    }
+    pf::Value lib = libObj_;
+    pf::Value symbol;
+    if (!texture) {
+        symbol = lib.get("mcObjs").get(std::string_view(link));
+        if (!symbol.isObject() && srcLibObj_.isObject()) {
+            pf::Value other = srcLibObj_.get("mcObjs").get(std::string_view(link));
+            if (other.isObject()) {
+                lib = srcLibObj_;
+                symbol = other;
+            }
+        }
+    }
+    slot.link = link;
+    slot.linkKind = texture ? 1 : symbol.isObject() ? 2 : 3;
+    std::shared_ptr<pf::gpu::DisplayObject> chosen;
+    if (texture) {
+        if (!slot.img) {
+            slot.img = std::make_shared<KImage>(texture);
+            slot.img->img_depth(i);
+            slot.img->setTouchable(DisplayObject::touchable());
+        } else if (slot.img->texture() != texture) {
+            slot.img->setTexture(texture);
+            slot.img->readjustSize();
+        }
+        KImage& img = *slot.img;
+        if (pf::Value op = record.get("op"); !op.isUndefined()) img.op = op;
+        img.cfo = record;
+        if (jpgGroup_.isObject() && setBlendMode_) {
+            const pf::Value al = record.get("al");
+            const bool opaque = jpgGroup_.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
+            img.setBlendMode(opaque ? "none" : "auto");
+        }
+        img.libName = link;
+        img.transformationMatrix(getObjMatrix(record));
+        img.setPivotX(numberOr(record.get("cx"), 0));
+        img.setPivotY(numberOr(record.get("cy"), 0));
+        img.setAlpha(numberOr(record.get("al"), 1));
+        if (!img.parent()) addChildToDepth(slot.img, i);
+        stopAndRemove(slot.mc);
+        removeOwn(slot.li);
+        removeOwn(slot.c);
+        removeOwn(slot.tf);
+        return true;
+    }
+    if (symbol.isObject()) {
+        if (isGameSprite() && hasPart(record.get("mcName").toString(), "道具")) {
+            composeProp(slot, record, link);
+        } else {
+            chosen = composeNested(i, record, symbol, link, pass);
+        }
+    } else if (!MovieTextures::pieces(lib, link).empty()) {
+        if (!slot.li) {
+            slot.li = std::make_shared<LargeImage>(lib, link, setBlendMode_);
+            slot.li->setTouchable(DisplayObject::touchable());
+            slot.li->img_depth(i);
+        } else {
+            slot.li->setObject(lib, link);
+        }
+        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.li->op = op;
+        slot.li->transformationMatrix(getObjMatrix(record));
+        if (!slot.li->parent()) addChildToDepth(slot.li, i);
+        removeOwn(slot.mc);
+        chosen = slot.li;
+    } else {
+        slot.linkKind = 0;
+        Log::debug("从文件：“" + lib.get("fileName").toString() + "”中没有找到图片或影片剪辑:" + link, Log::ERROR);
+        return false;
+    }
+    // Common link steps.
+    if (chosen) {
+        chosen->setAlpha(numberOr(record.get("al"), 1));
+        chosen->setPivotX(numberOr(record.get("cx"), 0));
+        chosen->setPivotY(numberOr(record.get("cy"), 0));
+    }
+    removeOwn(slot.img);
+    removeOwn(slot.c);
+    removeOwn(slot.tf);
+    return true;
+}
+
+void KMovieClip::composeProp(Slot& slot, const pf::Value& record, const std::string& link) {
+    removeOwn(slot.li);
+    const std::string instance = record.get("mcName").toString();
+    if (!hasPart(instance, "效果道具")) {
+        dispatchEventWith(EVENT_MC_PROP, false, pf::Value::object({{"libObj", libObj_}, {"cfo", record}}));
+        return;
+    }
+    DisplayObjectContainer* holder = parent();
+    if (!holder) return;
+    Options o;
+    o.set_blendMode = false;
+    o.initObj = pf::Value::object({{"maxEffectScale", maxEffectScale}, {"volumeScale", volumeScale_}});
+    std::shared_ptr<KMovieClip> effect = create(libObj_, link, 1, o);
+    pf::gpu::Matrix m = getObjMatrix(record);
+    m.concat(DisplayObject::transformationMatrix());
+    effect->transformationMatrix(m);
+    if (effect->getIsExistLabel("开始")) {
+        effect->gotoAndPlayLabel("开始");
+    } else {
+        effect->play();
+        effect->completeDispose = true;
+    }
+    holder->addChild(effect);
+}
+
+std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::composeNested(int i, const pf::Value& record,
+                                                                  const pf::Value& symbol, const std::string& link,
+                                                                  Pass& pass) {
+    Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    const pf::Value lib = strictEquals(symbol, libObj_.get("mcObjs").get(std::string_view(link))) ? libObj_ : srcLibObj_;
+    if (slot.mc && (!strictEquals(slot.mc->libObj_, lib) || slot.mc->mcName_ != link)) {
+        removeOwn(slot.mc);
+        slot.mc->dispose();
+        slot.mc.reset();
+    }
+    if (!slot.mc) {
+        const std::string instance = record.get("mcName").isNullish() ? std::string() : record.get("mcName").toString();
+        Options o;
+        o.isInSkeleton = isInSkeleton_;
+        o.set_blendMode = setBlendMode_ && !record.has("blendMode");
+        o.srcLibObj = srcLibObj_;
+        o.isAutoSetFilters = isAutoSetFilters_;
+        o.parentKM = this;
+        o.isPlaySound = isPlaySound_;
+        o.initObj = pf::Value::object({{"maxEffectScale", maxEffectScale}, {"volumeScale", volumeScale_}});
+        IMovieMedia* m = media();
+        const bool isUI = symbol.has("uiObj") || symbol.has("uiObj9");
+        if (m && isUI) slot.mc = m->makeUI(lib, link, isInSkeleton_, *this);
+        else if (m && instance.starts_with("kbook")) slot.mc = m->makeBook(lib, link, o);
+        if (!slot.mc) slot.mc = create(lib, link, 1, o);
+        KMovieClip* mc = slot.mc.get();
+        if (!isUI && !isGameSprite()) {
+            mc->addEventListener(EVENT_ADD_AROUND_SOUND, [this](pf::gpu::Event& e) {
+                dispatchEventWith(EVENT_ADD_AROUND_SOUND, false, e.data());
+            });
+        }
+        mc->srcDisPlayLibName_ = record.get("libName").toString();
+        mc->addEventListener(EVENT_MC_NAME, [this](pf::gpu::Event& e) { mcNameHandle(e.data()); });
+        mc->touchable(DisplayObject::touchable());
+        mc->img_depth(i);
+    }
+    KMovieClip* mc = slot.mc.get();
+    std::shared_ptr<pf::gpu::DisplayObject> shown = slot.mc;
+    if (!mc->parent()) {
+        mc->parentCFOObj_.clear();
+        if (!isPlay_ || mc->symbolFrameTime_ == symbolFrameTime_) {
+            // Shown from frame 0 and stepped by this clip from then on.
+            mc->isStop_ = false;
+            mc->stopMovieClip();
+            mc->currFrame_ = mc->reverse_ ? 1 : -1;
+            mc->parentPlayTime_ = kCleared;
+            mc->isGoto_ = true;
+            mc->isPlay_ = true;
+            mc->advanceTime(0);
+            mc->isPlay_ = false;
+            mc->isGoto_ = false;
+        } else {
+            mc->gotoAndPlay2(0);
+        }
+        if (mc->realTimeScale_ != realTimeScale_) mc->timeScale(realTimeScale_);
+        mc->transformationMatrix(getObjMatrix(record));
+        addChildToDepth(shown, i);
+        pass.stepped.push_back(mc);
+        dispatchEventWith(EVENT_ADD_MOVIE_CLIP, false, pf::Value(slot.mc));
+    } else {
+        mc->transformationMatrix(getObjMatrix(record));
+        if (!isMCPlay(*mc)) {
+            mc->nextFrame();
+            pass.stepped.push_back(mc);
+        }
+    }
+    removeOwn(slot.li);
+    return shown;
+}
+
+// ----- finishing a changed layer -----
+
+void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
+    Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    std::shared_ptr<pf::gpu::DisplayObject> d = currentElement(slot);
+    if (!d) return;
+    if (pf::Value color = record.get("color"); !color.isNullish()) {
+        if (auto* mesh = dynamic_cast<pf::gpu::Mesh*>(d.get()))
+            mesh->setColor(static_cast<std::uint32_t>(Util::toInt(color)) & 0xFFFFFF);
+    }
+    if (isAutoSetFilters_) {
+        if (pf::Value filters = record.get("filters"); filters.isArray()) formatFilters(d, filters);
+    }
+    if (pf::Value blend = record.get("blendMode"); blend.isString() && pf::gpu::BlendMode::isRegistered(blend.toString()))
+        d->setBlendMode(blend.toString());
+    if (pf::Value o3 = record.get("obj3d"); o3.isObject()) {
+        if (!slot.sp3d || d->parent() != slot.sp3d.get()) {
+            if (!slot.sp3d) slot.sp3d = std::make_shared<KSprite3D>();
+            pf::gpu::DisplayObjectContainer* from = d->parent();
+            slot.sp3d->addIDisplay(d);
+            if (from == this || !slot.sp3d->parent()) addChildToDepth(slot.sp3d, slot.sp3d->img_depth());
+        }
+        KSprite3D& c = *slot.sp3d;
+        c.setPivotX(numberOr(o3.get("cx"), 0));
+        c.setPivotY(numberOr(o3.get("cy"), 0));
+        c.setX(numberOr(o3.get("x"), 0));
+        c.setY(numberOr(o3.get("y"), 0));
+        c.setScaleX(numberOr(o3.get("scaleX"), 1));
+        c.setScaleY(numberOr(o3.get("scaleY"), 1));
+        c.setScaleZ(numberOr(o3.get("scaleZ"), 1));
+        c.setRotationX(numberOr(o3.get("rotationX"), 0));
+        c.setRotationY(numberOr(o3.get("rotationY"), 0));
+        c.setRotationZ(numberOr(o3.get("rotationZ"), 0));
+    } else if (slot.sp3d && d->parent() == slot.sp3d.get()) {
+        // The container leaves (kept for the layer) and forgets the element.
+        slot.sp3d->removeFromParent();
+        slot.sp3d->addIDisplay(nullptr);
+        addChildToDepth(d, i);
+    }
+    if (parentMask_) applyPendingMask(slot, d);
+    maskTableSource(i, record, d);
+    const pf::Value name = record.get("mcName");
+    if (name.isNullish()) {
+        if (record.has("libName")) d->setName(std::string());
+    } else {
+        const std::string instance = name.toString();
+        if (hasPart(instance, "反向")) isFXMask_ = true;
+        if (hasPart(instance, "圆形遮罩")) d = pieSection(slot, d);
+        d->setName(instance);
+        if (hasPart(instance, "_btn")) ButtonLogic::formatButtonLogic(d);
+        if (hasPart(instance, "mask")) nameMaskSource(i, instance, d);
+        applyDisplayOverrides(instance, d);
+        dispatchEventWith(EVENT_MC_NAME, false, pf::Value(d));
+        nameListener(d, 0);
+    }
+    if (record.get("isTf").toBoolean()) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
+}
