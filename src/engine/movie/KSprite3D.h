@@ -1,10 +1,7 @@
 #pragma once
 // KSprite3D: the 3D-transform container that holds one layer element whose
 // frame record carries a 3D placement; it orders itself among the clip's
-// children by its element's layer depth. VirtualDisplay: a container that
-// only records displays by name (the book clip answers page names with one,
-// so a page's halves are found where they now are); it shows nothing and
-// never reparents or disposes what it records.
+// children by its element's layer depth.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +9,7 @@
 #include "engine/movie/IDisplay.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Sprite3D.h"
+#include "engine/movie/VirtualDisplay.h"
 
 class KSprite3D : public pf::gpu::Sprite3D, public IDisplay {
 public:
@@ -42,17 +40,4 @@ private:
     std::shared_ptr<pf::gpu::DisplayObject> element_;
     IDisplay* id_ = nullptr;
     bool registered_ = false;
-};
-
-class VirtualDisplay : public pf::gpu::Sprite {
-public:
-    VirtualDisplay() = default;
-    // Records the child under its name (a later one of the same name wins).
-    std::shared_ptr<pf::gpu::DisplayObject> addChild(std::shared_ptr<pf::gpu::DisplayObject> child);
-    std::shared_ptr<pf::gpu::DisplayObject> getChildByName(std::string_view name) const;
-
-    std::string_view className() const override { return "VirtualDisplay"; }
-
-private:
-    std::map<std::string, std::shared_ptr<pf::gpu::DisplayObject>, std::less<>> vc_;
 };

@@ -1,25 +1,25 @@
 #pragma once
-// VirtualDisplay: a container that only records displays by name. addChild
-// stores the child under its name without taking it from its parent, so a
-// display can stay where it is shown and still be found under a group name.
+// VirtualDisplay: a container that only records displays by name (the book
+// clip answers page names with one, so a page's halves are found where they
+// now are); it shows nothing and never reparents or disposes what it
+// records. A later child of the same name wins.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/gpu/DisplayObject.h"
+#include "platform/gpu/Sprite.h"
 
-class VirtualDisplay {
+class VirtualDisplay : public pf::gpu::Sprite {
 public:
-    std::shared_ptr<pf::gpu::DisplayObject> addChild(std::shared_ptr<pf::gpu::DisplayObject> child) {
-        if (child) children_[child->name()] = child;
-        return child;
-    }
-    std::shared_ptr<pf::gpu::DisplayObject> getChildByName(std::string_view name) const {
-        auto it = children_.find(std::string(name));
-        return it == children_.end() ? nullptr : it->second.lock();
-    }
+    VirtualDisplay() = default;
+    std::shared_ptr<pf::gpu::DisplayObject> addChild(std::shared_ptr<pf::gpu::DisplayObject> child);
+    std::shared_ptr<pf::gpu::DisplayObject> getChildByName(std::string_view name) const;
+
+    std::string_view className() const override { return "VirtualDisplay"; }
 
 private:
-    std::map<std::string, std::weak_ptr<pf::gpu::DisplayObject>> children_;
+    std::map<std::string, std::shared_ptr<pf::gpu::DisplayObject>, std::less<>> vc_;
 };
+
