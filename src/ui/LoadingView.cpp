@@ -36,7 +36,7 @@ LoadingView::~LoadingView() {
 }
 
 void LoadingView::build(int id) {
-    if (Need外部背景图) fetchPicture(id);
+    const int pictureId = id;
     if (!ArrBack.empty() && (id < 0 || id >= static_cast<int>(ArrBack.size())))
         id = static_cast<int>(MathRandom::next() * static_cast<double>(ArrBack.size()));
     if (id >= 0 && id < static_cast<int>(ArrBack.size())) MC_Back = ClassicClips::make(ArrBack[static_cast<std::size_t>(id)]);
@@ -72,6 +72,7 @@ void LoadingView::build(int id) {
     }
     now = all + 1;
     onProgress(pf::Value::null());
+    if (Need外部背景图) fetchPicture(pictureId);
 }
 
 void LoadingView::fetchPicture(int id) {
