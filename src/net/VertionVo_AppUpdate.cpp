@@ -24,6 +24,8 @@ namespace {
 
 using Bytes = VertionVo_App::Bytes;
 using Got = std::function<void(std::optional<pf::Value>)>;
+// A signed download and its signature.
+using GotSigned = std::function<void(std::optional<pf::Value>, Bytes signature)>;
 
 void download(const std::string& kind, const std::string& url, Got done, double perStart = 0, double perEnd = 1) {
     if (VertionVo::UpdateClass) return VertionVo::UpdateClass(kind, url, std::move(done), perStart, perEnd);
@@ -53,18 +55,18 @@ std::optional<Bytes> bytesOf(const pf::Value& value) {
 
 // Code the app runs: the download, then "NAME.sig" beside it; only a value
 // whose signature verifies with the build's module key goes on.
-void downloadSigned(const std::string& kind, const std::string& val, const std::string& suffix, Got done) {
+void downloadSigned(const std::string& kind, const std::string& val, const std::string& suffix, GotSigned done) {
     download(kind, val + suffix, [val, suffix, done](std::optional<pf::Value> got) {
         std::optional<Bytes> bytes = got ? bytesOf(*got) : std::nullopt;
-        if (!bytes) return done(std::nullopt);
+        if (!bytes) return done(std::nullopt, {});
         download(Net_UpdataSource::kBytes, val + ".sig" + suffix,
                  [got = *got, bytes = std::move(*bytes), done](std::optional<pf::Value> sig) {
                      std::optional<Bytes> signature = sig ? bytesOf(*sig) : std::nullopt;
                      if (!signature || !pf::classic::ModuleSignature::buildKey().verify(bytes, *signature)) {
                          Config::Log("签名无效");
-                         return done(std::nullopt);
+                         return done(std::nullopt, {});
                      }
-                     done(got);
+                     done(got, std::move(*signature));
                  });
     });
 }
@@ -123,17 +125,18 @@ void VertionVo_App::upData(const std::string& Type, const std::string& sourceID,
             changeVersion(id, 0, group);
             return report(pf::Value(true));
         }
-        return downloadSigned(Net_UpdataSource::kText, val, suffix, [this, guarded, record, id](std::optional<pf::Value> text) {
+        return downloadSigned(Net_UpdataSource::kText, val, suffix, [this, guarded, record, id](std::optional<pf::Value> text, Bytes) {
             guarded([&] { return text ? record(changeScriptSource(id, text->toString())) : pf::Value(false); });
         });
     }
     if (Type == "AS_Swf") {
         if (ver == 0) return report(pf::Value(true));
-        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, guarded, record, id](std::optional<pf::Value> got) {
+        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, guarded, record, id](std::optional<pf::Value> got, Bytes sig) {
             guarded([&] {
                 if (!got) return pf::Value(false);
+                // The module loader checks the signature kept beside the module.
                 const Bytes wrapped = pf::classic::StoredFile::write(*bytesOf(*got));
-                return record(writeStored(id + ".swf", wrapped));
+                return record(writeStored(id + ".swf.sig", sig) && writeStored(id + ".swf", wrapped));
             });
         });
     }
@@ -146,7 +149,7 @@ void VertionVo_App::upData(const std::string& Type, const std::string& sourceID,
         return downloadBundle(Type, id, ver, val, report, group);
     }
     if (Type == "kmc")
-        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, alive, report, id, ver, group](std::optional<pf::Value> got) {
+        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, alive, report, id, ver, group](std::optional<pf::Value> got, Bytes) {
             if (alive.expired() || !got) return report(pf::Value(false));
             // A version is recorded only for an archive that unpacked whole.
             changeKMC资源(id, *bytesOf(*got), [this, alive, report, id, ver, group](bool ok) {
@@ -171,11 +174,11 @@ void VertionVo_App::upData(const std::string& Type, const std::string& sourceID,
         return report(pf::Value(true));
     }
     if (Type == "txt")
-        return downloadSigned(Net_UpdataSource::kText, val, suffix, [this, guarded, record, id](std::optional<pf::Value> text) {
+        return downloadSigned(Net_UpdataSource::kText, val, suffix, [this, guarded, record, id](std::optional<pf::Value> text, Bytes) {
             guarded([&] { return text ? record(changeTXTSource(id, text->toString())) : pf::Value(false); });
         });
     if (Type == "html" || Type == "h5")
-        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, alive, report, id, ver, group](std::optional<pf::Value> got) {
+        return downloadSigned(Net_UpdataSource::kBytes, val, suffix, [this, alive, report, id, ver, group](std::optional<pf::Value> got, Bytes) {
             if (alive.expired() || !got) return report(pf::Value(false));
             changeHtmlSource(id, *bytesOf(*got), [this, alive, report, id, ver, group](bool ok) {
                 if (alive.expired() || !ok) return report(pf::Value(false));

@@ -1,6 +1,7 @@
 // The loading view of a resource group.
 #include "ui/LoadingView.h"
 
+#include "bundle/source/MySourceManagerOne.h"
 #include "core/Config.h"
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
@@ -18,6 +19,12 @@ std::shared_ptr<LoadingView> LoadingView::make(int all, int id) {
     std::shared_ptr<LoadingView> view(new LoadingView(all, id));
     view->build(id);
     return view;
+}
+
+void LoadingView::install() {
+    MySourceManagerOne::Fun获得LoadView = [](int count, const pf::Value& id) {
+        return pf::Value(make(count, id.isNumber() ? id.toInt32() : -1));
+    };
 }
 
 void LoadingView::restoreDefaults() {

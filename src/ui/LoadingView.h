@@ -52,6 +52,10 @@ public:
     // A view of `all` items with background `id` (-1 or out of range: a
     // random one), on top of the classic view layer.
     static std::shared_ptr<LoadingView> make(int all, int id = -1);
+    // Makes resource groups show this view while they load
+    // (MySourceManagerOne::Fun获得LoadView); a view argument that is no
+    // number picks a random background.
+    static void install();
     static void restoreDefaults();
 
     ~LoadingView() override;

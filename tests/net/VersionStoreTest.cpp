@@ -12,6 +12,7 @@
 #include "net/MyResourceVersion.h"
 #include "net/Net_UpdataSource.h"
 #include "net/VertionVo.h"
+#include "platform/classic/StoredFile.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ByteArray.h"
@@ -190,10 +191,10 @@ TEST_F(VersionStoreTest, storedFilesRoundTripByType) {
     EXPECT_EQ(AppStorage::readPicture(file).width, 3u);
     EXPECT_EQ(Bytes(file.end() - 4, file.end()), (Bytes{0x80, 0xA0, 0xB0, 0xC0})) << "alpha, red, green, blue";
     // Width 0: the body comes back as bytes.
-    f.changePNG资源("tex", Value(std::make_shared<pf::ByteArray>(bytesOf("ATF"))));
+    f.changePNG资源("tex", Value(std::make_shared<pf::ByteArray>(bytesOf("TEX0"))));
     f.getPNG_BitmapData("tex", [&got](const Value& v) { got = v; });
     ASSERT_TRUE(got.isByteArray());
-    EXPECT_EQ(got.asByteArray()->bytes(), bytesOf("ATF"));
+    EXPECT_EQ(got.asByteArray()->bytes(), bytesOf("TEX0"));
 
     // A bundle: bytes unchanged, the picture in the header form, the XML as one AMF 3 value.
     f.changeSWF资源("b", bytesOf("bundle"), Value(std::make_shared<MyLoaderBitmap>(pixels)), "<a/>");
@@ -308,6 +309,13 @@ TEST_F(VersionStoreTest, downloadedUpdatesAreStoredAndCodeOnlyWhenSigned) {
     EXPECT_TRUE(update("AS", "Pop", 3, Value(http.url("/Pop.as"))).toBoolean());
     EXPECT_EQ(facade().get代码资源("Pop"), "class Pop{}");
     EXPECT_EQ(facade().getVertion("Pop"), 3);
+
+    serveSigned("/Mod.swf", "module bytes");
+    EXPECT_TRUE(update("AS_Swf", "Mod", 4, Value(http.url("/Mod.swf"))).toBoolean());
+    auto module = pf::classic::StoredFile::read(*files().read(pf::io::Root::Storage, "Mod.swf"));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(*module, bytesOf("module bytes")) << "kept in the stored-file wrapper";
+    EXPECT_TRUE(fs::exists(at("Mod.swf.sig"))) << "with its signature beside it";
 
     serveSigned("/Bad.txt", "run me", false);
     EXPECT_FALSE(update("txt", "Bad", 3, Value(http.url("/Bad.txt"))).toBoolean());

@@ -258,6 +258,16 @@ TEST_F(LoadingPictureTest, aPictureArrivingAfterRemovalIsDroppedAndRemovalAsksFo
     EXPECT_EQ(percent(), "0%");
 }
 
+TEST_F(LoadingViewTest, installedResourceGroupsShowTheView) {
+    LoadingView::install();
+    ASSERT_TRUE(MySourceManagerOne::Fun获得LoadView);
+    view = MySourceManagerOne::Fun获得LoadView(3, Value(0)).asHost<LoadingView>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->parent(), ClassicClips::viewLayer().get());
+    EXPECT_EQ(percent(), "0%");
+    view->destroyF();
+}
+
 TEST_F(LoadingViewTest, scriptsMakeTheViewByName) {
     pf::ModuleClasses module("loading-test");
     registerUiClasses(module);
