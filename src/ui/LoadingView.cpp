@@ -1,12 +1,18 @@
 // The loading view of a resource group.
 #include "ui/LoadingView.h"
 
+#include "bundle/source/MySourceManagerOne.h"
+#include "core/Config.h"
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
+#include "core/MyLoader.h"
+#include "core/MyLoaderBitmap.h"
 #include "core/tools/MathRandom.h"
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/DisplayObjectContainer.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/TextField.h"
+#include "platform/gpu/RedrawTracker.h"
 #include "ui/ClassicClips.h"
 
 std::shared_ptr<LoadingView> LoadingView::make(int all, int id) {
@@ -15,10 +21,18 @@ std::shared_ptr<LoadingView> LoadingView::make(int all, int id) {
     return view;
 }
 
+void LoadingView::install() {
+    MySourceManagerOne::Fun获得LoadView = [](int count, const pf::Value& id) {
+        return pf::Value(make(count, id.isNumber() ? id.toInt32() : -1));
+    };
+}
+
 void LoadingView::restoreDefaults() {
     STR前缀.clear();
     ArrTips.clear();
     ArrBack.clear();
+    Need外部背景图 = false;
+    storedPictures = {};
 }
 
 LoadingView::LoadingView(int all, int) : all(all) {}
@@ -29,6 +43,7 @@ LoadingView::~LoadingView() {
 }
 
 void LoadingView::build(int id) {
+    const int pictureId = id;
     if (!ArrBack.empty() && (id < 0 || id >= static_cast<int>(ArrBack.size())))
         id = static_cast<int>(MathRandom::next() * static_cast<double>(ArrBack.size()));
     if (id >= 0 && id < static_cast<int>(ArrBack.size())) MC_Back = ClassicClips::make(ArrBack[static_cast<std::size_t>(id)]);
@@ -64,6 +79,41 @@ void LoadingView::build(int id) {
     }
     now = all + 1;
     onProgress(pf::Value::null());
+    if (Need外部背景图) fetchPicture(pictureId);
+}
+
+void LoadingView::fetchPicture(int id) {
+    const std::string name = "LoadBack_" + std::to_string(id);
+    std::weak_ptr<LoadingView> weak = std::static_pointer_cast<LoadingView>(shared_from_this());
+    auto arrive = [weak](const pf::Value& picture) {
+        if (auto view = weak.lock()) view->onPicture(picture);
+    };
+    if (storedPictures.version && storedPictures.picture && storedPictures.version(name) > 0) {
+        storedPictures.picture(name, arrive);
+        return;
+    }
+    MyLoader::make(pf::Value(MyLoader::TypePIC), pf::Value("assets/" + name + ".jpg"),
+                   pf::Value(pf::Fn::make([arrive](const pf::Value& picture) { arrive(picture); })));
+}
+
+void LoadingView::onPicture(const pf::Value& picture) {
+    std::shared_ptr<pf::gpu::BitmapData> pixels = MyLoaderBitmap::pixelsOf(picture);
+    if (!pixels || !parent()) return;
+    auto bitmap = std::make_shared<pf::classic::Bitmap>(std::move(pixels));
+    if (Config::TypeFit == 2)
+        if (auto top = ClassicClips::topLayer()) {
+            // Drawn at the design width, the picture covers the device width
+            // and is centred on the device's height.
+            const double layerScale = top->scaleX() != 0 ? top->scaleX() : 1;
+            const double scale = Config::deviceWidth / (layerScale * Config::stageW);
+            bitmap->setScaleX(scale);
+            bitmap->setScaleY(scale);
+            bitmap->setX(-top->x() / layerScale);
+            bitmap->setY(-top->y() / layerScale - (bitmap->height() * layerScale - Config::deviceHeight) / 2);
+        }
+    if (Img_Loader) removeChild(Img_Loader.get());
+    Img_Loader = bitmap;
+    addChildAt(bitmap, 0);
 }
 
 void LoadingView::onProgress(const pf::Value& value) {
@@ -100,10 +150,24 @@ void LoadingView::onShowProgess(int shown) {
     if (TF) TF->setText(STR前缀 + std::to_string(shown) + "%");
 }
 
+pf::Value LoadingView::callMethod(std::string_view name, std::span<const pf::Value> args) {
+    if (name == "onShowProgess") {
+        onShowProgess(args.empty() ? 0 : args[0].toInt32());
+        return pf::Value();
+    }
+    if (name == "destroyF") {
+        destroyF();
+        return pf::Value();
+    }
+    return Sprite::callMethod(name, args);
+}
+
 void LoadingView::destroyF() {
     if (listening_ && MainManager::_instence && MainManager::_instence->MEM)
         MainManager::_instence->MEM->removeListenF(kProgressEvent, listener_);
     listening_ = false;
     const auto keep = shared_from_this();
     if (auto* parent = this->parent()) parent->removeChild(this);
+    // The GPU layer draws the next frame even when nothing of its own changed.
+    pf::gpu::RedrawTracker::touch();
 }

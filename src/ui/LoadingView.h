@@ -8,6 +8,11 @@
 // is the fraction loaded of the current item (the percentage moves within
 // the item's share), anything else ends one item. After the last item
 // further progress changes nothing.
+//
+// With `Need外部背景图` it also shows the picture "LoadBack_" + id below the
+// clip: the stored copy when the update store has a version of it (only a
+// decoded picture), else the packaged "assets/LoadBack_" + id + ".jpg".
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +37,25 @@ public:
     static inline std::vector<std::string> ArrTips;
     // Background clip classes (class values or factories), picked by id.
     static inline std::vector<pf::Value> ArrBack;
+    // Also show the background picture "LoadBack_" + id.
+    static inline bool Need外部背景图 = false;
+
+    // Where stored background pictures come from (the older update store):
+    // the stored version of a name, and the stored picture by callback (a
+    // bitmap value, or raw bytes, which are not shown). Unset, none is stored.
+    struct StoredPictures {
+        std::function<double(const std::string& name)> version;
+        std::function<void(const std::string& name, std::function<void(const pf::Value& picture)> done)> picture;
+    };
+    static inline StoredPictures storedPictures;
 
     // A view of `all` items with background `id` (-1 or out of range: a
     // random one), on top of the classic view layer.
     static std::shared_ptr<LoadingView> make(int all, int id = -1);
+    // Makes resource groups show this view while they load
+    // (MySourceManagerOne::Fun获得LoadView); a view argument that is no
+    // number picks a random background.
+    static void install();
     static void restoreDefaults();
 
     ~LoadingView() override;
@@ -46,16 +66,23 @@ public:
     int shownPercent() const { return per; }
     pf::classic::DisplayObject* back() const { return MC_Back.get(); }
     pf::classic::DisplayObject* runner() const { return role; }
+    // The background picture once it has arrived.
+    pf::classic::DisplayObject* picture() const { return Img_Loader.get(); }
 
     std::string_view className() const override { return "LoadingView"; }
+    // "onShowProgess" and "destroyF" by name.
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
 private:
     LoadingView(int all, int id);
     void build(int id);
     void onProgress(const pf::Value& value);
     void follow();
+    void fetchPicture(int id);
+    void onPicture(const pf::Value& picture);
 
     std::shared_ptr<pf::classic::DisplayObject> MC_Back;
+    std::shared_ptr<pf::classic::DisplayObject> Img_Loader;
     pf::classic::TextField* TF = nullptr;
     pf::classic::TextField* TF2 = nullptr;
     pf::classic::DisplayObject* role = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/UiClasses.h"
 
 #include "core/tools/ScriptArgs.h"
+#include "platform/dyn/Array.h"
 #include "platform/classic/DisplayObjectContainer.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "ui/BTNController.h"
@@ -10,6 +11,7 @@
 #include "ui/BTN_Original.h"
 #include "ui/BTN_Virtual.h"
 #include "ui/ImageNum.h"
+#include "ui/LoadingView.h"
 #include "ui/MyDebugInfo.h"
 #include "ui/MyGesture_DragAndCopy.h"
 #include "ui/MyKeyboard.h"
@@ -25,7 +27,39 @@
 #include "ui/MyCustomWindow.h"
 #include "ui/ProgressBar.h"
 
+namespace {
+
+void registerLoadingView(pf::ModuleClasses& module) {
+    auto& view = module.add("com.MyClass.MyView.LoadingView").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::Value(LoadingView::make(a.value(0).toInt32(), args.size() > 1 ? a.value(1).toInt32() : -1));
+    });
+    view.staticVar("STR前缀", LoadingView::STR前缀).staticVar("Need外部背景图", LoadingView::Need外部背景图);
+    view.staticMember("ArrTips", pf::StaticMember{[] {
+                                                      std::vector<pf::Value> tips(LoadingView::ArrTips.begin(),
+                                                                                  LoadingView::ArrTips.end());
+                                                      return pf::Value::array(std::move(tips));
+                                                  },
+                                                  [](const pf::Value& v) {
+                                                      LoadingView::ArrTips.clear();
+                                                      if (auto list = v.asArray())
+                                                          for (const pf::Value& tip : list->items())
+                                                              LoadingView::ArrTips.push_back(tip.toString());
+                                                  },
+                                                  pf::Fn()});
+    view.staticMember("ArrBack", pf::StaticMember{[] { return pf::Value::array(LoadingView::ArrBack); },
+                                                  [](const pf::Value& v) {
+                                                      LoadingView::ArrBack.clear();
+                                                      if (auto list = v.asArray())
+                                                          LoadingView::ArrBack = list->items();
+                                                  },
+                                                  pf::Fn()});
+}
+
+}  // namespace
+
 void registerUiClasses(pf::ModuleClasses& module) {
+    registerLoadingView(module);
     module.add("com.MyClass.MyView.MyMouseEventGpu")
         .factory([](std::span<const pf::Value> args) {
             const ScriptArgs a(args);

@@ -13,15 +13,24 @@
 #include "core/GpuRuntimeLayer.h"
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
+#include "core/Config.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Sprite.h"
 #include "platform/classic/Stage.h"
 #include "platform/classic/TextField.h"
 #include "platform/dyn/Fn.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/RedrawTracker.h"
+#include "core/MyLoaderBitmap.h"
 #include "ui/ClassicClips.h"
 #include "ui/ClassicOverlayLayer.h"
 #include "ui/LoadingView.h"
+#include "ui/UiClasses.h"
 
 namespace {
 
@@ -45,6 +54,7 @@ protected:
         LoadingView::restoreDefaults();
         view.reset();
         LayerManager::getInstence().viewLayer = nullptr;
+        LayerManager::getInstence().topLayer = nullptr;
         classicStage = nullptr;
         UiFixture::TearDown();
     }
@@ -157,6 +167,125 @@ TEST_F(LoadingViewTest, aGroupOfNoItemsShowsAHundredAtOnceAndAnIdWithoutAClipSho
     EXPECT_FALSE(view->back());
     send(Value(0.5));
     EXPECT_EQ(view->shownPercent(), 16);
+}
+
+class LoadingPictureTest : public LoadingViewTest {
+protected:
+    void writePicture(int id, int width, int height) {
+        const std::vector<std::uint8_t> jpeg = pf::gpu::BitmapData(width, height, 0xFF3080C0).encodeJpeg();
+        writeApp("assets/LoadBack_" + std::to_string(id) + ".jpg", std::string(jpeg.begin(), jpeg.end()));
+    }
+    // File reads answer on the process's runtime, the display on the fixture's.
+    bool settle(const std::function<bool()>& done) {
+        return stepUntil([&] {
+            pf::Runtime::instance().runFrame();
+            return done();
+        });
+    }
+    void settleFrames(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            pf::Runtime::instance().runFrame();
+            step();
+        }
+    }
+};
+
+TEST_F(LoadingPictureTest, thePackagedPictureShowsBelowTheClip) {
+    LoadingView::Need外部背景图 = true;
+    writePicture(0, 64, 32);
+    view = LoadingView::make(2, 0);
+    EXPECT_FALSE(view->picture()) << "the picture loads asynchronously";
+    ASSERT_TRUE(settle([&] { return view->picture() != nullptr; }));
+    EXPECT_EQ(view->getChildAt(0), view->picture());
+    EXPECT_EQ(view->getChildAt(1), view->back());
+    EXPECT_EQ(view->picture()->width(), 64);
+    EXPECT_EQ(percent(), "0%") << "the percentage goes on as before";
+}
+
+TEST_F(LoadingPictureTest, aStoredPictureIsUsedWhenTheStoreHasAVersion) {
+    LoadingView::Need外部背景图 = true;
+    writePicture(1, 64, 32);
+    std::vector<std::string> asked;
+    // What the older update store answers for a stored picture: a bitmap value.
+    LoadingView::storedPictures = {
+        [&asked](const std::string& name) {
+            asked.push_back(name);
+            return name == "LoadBack_1" ? 2.0 : 0.0;
+        },
+        [](const std::string&, std::function<void(const Value&)> done) {
+            done(MyLoaderBitmap::decode(pf::gpu::BitmapData(20, 10, 0xFFFFFFFF).encodePng()));
+        }};
+    view = LoadingView::make(2, 1);
+    ASSERT_TRUE(view->picture());
+    EXPECT_EQ(view->picture()->width(), 20) << "the stored copy, not the packaged one";
+    EXPECT_EQ(asked, (std::vector<std::string>{"LoadBack_1"}));
+}
+
+TEST_F(LoadingPictureTest, underCoverFitThePictureCoversTheDeviceWidthAndIsCentred) {
+    LoadingView::Need外部背景图 = true;
+    writePicture(0, 640, 160);
+    auto top = std::make_shared<ClassicOverlayLayer>(classicStage);
+    top->setScaleX(2);
+    top->setScaleY(2);
+    top->setX(-100);
+    top->setY(40);
+    LayerManager::getInstence().topLayer = top;
+    Config::TypeFit = 2;
+    Config::stageW = 1280;
+    Config::deviceWidth = 2560;
+    Config::deviceHeight = 640;
+    view = LoadingView::make(1, 0);
+    ASSERT_TRUE(settle([&] { return view->picture() != nullptr; }));
+    auto* picture = view->picture();
+    EXPECT_EQ(picture->scaleX(), 1) << "2560 / (2 x 1280)";
+    EXPECT_EQ(picture->x(), 50);
+    EXPECT_EQ(picture->y(), -20 - (160 * 2 - 640) / 2);
+}
+
+TEST_F(LoadingPictureTest, aPictureArrivingAfterRemovalIsDroppedAndRemovalAsksForAFrame) {
+    LoadingView::Need外部背景图 = true;
+    writePicture(0, 64, 32);
+    view = LoadingView::make(2, 0);
+    const auto before = pf::gpu::RedrawTracker::count();
+    view->destroyF();
+    EXPECT_GT(pf::gpu::RedrawTracker::count(), before) << "the GPU layer draws the next frame";
+    settleFrames(20);
+    EXPECT_FALSE(view->picture());
+    // A missing picture is left out.
+    view = LoadingView::make(2, 5);
+    settleFrames(20);
+    EXPECT_FALSE(view->picture());
+    EXPECT_EQ(percent(), "0%");
+}
+
+TEST_F(LoadingViewTest, installedResourceGroupsShowTheView) {
+    LoadingView::install();
+    ASSERT_TRUE(MySourceManagerOne::Fun获得LoadView);
+    view = MySourceManagerOne::Fun获得LoadView(3, Value(0)).asHost<LoadingView>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->parent(), ClassicClips::viewLayer().get());
+    EXPECT_EQ(percent(), "0%");
+    view->destroyF();
+}
+
+TEST_F(LoadingViewTest, scriptsMakeTheViewByName) {
+    pf::ModuleClasses module("loading-test");
+    registerUiClasses(module);
+    const pf::ClassRecord* record = pf::ClassRegistry::instance().find("com.MyClass.MyView.LoadingView");
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->setStatic("STR前缀", Value("载入")));
+    ASSERT_TRUE(record->setStatic("ArrTips", Value::array({Value("读一读")})));
+    EXPECT_EQ(record->getStatic("ArrBack").asArray()->length(), 1u);
+    const Value args[] = {Value(4), Value(0)};
+    view = record->construct(args).asHost<LoadingView>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(percent(), "载入0%");
+    auto* back = dynamic_cast<pf::classic::DisplayObjectContainer*>(view->back());
+    EXPECT_EQ(ClassicClips::textField(back, "tx_tips")->text(), "读一读");
+    view->callMethod("onShowProgess", std::vector<Value>{Value(42)});
+    EXPECT_EQ(percent(), "载入42%");
+    view->callMethod("destroyF", {});
+    EXPECT_FALSE(view->parent());
 }
 
 }  // namespace
