@@ -152,6 +152,11 @@ std::vector<GameServer::Reply> LocalGameServer::onLesson(const GameServer::Reque
 }
 
 std::string LocalGameServer::redactForm(std::string_view form) {
+    // A form encoded as one piece ("=" and "&" too) is read decoded.
+    if (form.find('=') == std::string_view::npos && form.find('%') != std::string_view::npos) {
+        const std::string decoded = UpdateServer::percentDecode(form);
+        return decoded.find('=') != std::string::npos ? redactForm(decoded) : LogRedaction::redactText(decoded);
+    }
     std::string out;
     std::size_t start = 0;
     while (start <= form.size()) {

@@ -1,18 +1,28 @@
 #pragma once
-// NetSettings: the settings of the server link that are not code. For now
-// the only one is the guest password, the six-digit number a guest login
-// record carries (written when the use agreement is declined). It is a
-// setting so that a deployment can choose its own, never a constant baked
-// into the code; 908172 is the default.
+// NetSettings: the settings of the server link that are not code:
+// - the guest password, the six-digit number a guest login record carries
+//   (written when the use agreement is declined). It is a setting so that a
+//   deployment can choose its own, never a constant baked into the code;
+//   908172 is the default.
+// - the game server's host of each product: the arithmetic product
+//   ("Ziver算术") has its own, every other product shares the pinyin
+//   product's; and, for desktop runs against the local game server, ports
+//   that replace the product's WebSocket and HTTP ports.
 //
 // Overrides, read by configure() at start (the command line wins over the
 // environment):
 //   --guest-password=NNNNNN      or   PF_GUEST_PASSWORD=NNNNNN
-// A value that is not six decimal digits is refused with a log line and the
-// previous value stays.
+//   --game-host=HOST             or   PF_GAME_HOST             (pinyin and others)
+//   --arithmetic-game-host=HOST  or   PF_ARITHMETIC_GAME_HOST
+//   --game-ws-port=N             or   PF_GAME_WS_PORT
+//   --game-http-port=N           or   PF_GAME_HTTP_PORT
+// A value of the wrong form (not six decimal digits; a host with a scheme,
+// path or space; a port outside 1 to 65535) is refused with a log line and
+// the previous value stays.
 //
 // This is a stand-in until the project has one settings source; its values
 // and names are meant to move there unchanged.
+#include <string>
 #include <string_view>
 
 namespace pf {
@@ -32,9 +42,37 @@ public:
     // False (and the setting unchanged) when the text is not six digits.
     static bool setGuestPassword(std::string_view digits);
 
+    static constexpr std::string_view kArithmeticProduct = "Ziver算术";
+    static constexpr std::string_view kDefaultGameHost = "pinyin.ziver.cn";
+    static constexpr std::string_view kDefaultArithmeticGameHost = "suanshu.ziver.cn";
+    static constexpr std::string_view kGameHostFlag = "--game-host";
+    static constexpr std::string_view kGameHostVariable = "PF_GAME_HOST";
+    static constexpr std::string_view kArithmeticGameHostFlag = "--arithmetic-game-host";
+    static constexpr std::string_view kArithmeticGameHostVariable = "PF_ARITHMETIC_GAME_HOST";
+    static constexpr std::string_view kGameWsPortFlag = "--game-ws-port";
+    static constexpr std::string_view kGameWsPortVariable = "PF_GAME_WS_PORT";
+    static constexpr std::string_view kGameHttpPortFlag = "--game-http-port";
+    static constexpr std::string_view kGameHttpPortVariable = "PF_GAME_HTTP_PORT";
+
+    // The game server's host for a product name.
+    static const std::string& gameHost(std::string_view productName);
+    // The port to use where the product's port is `productPort`: the
+    // override when one is set, else the product's own.
+    static int gameWsPort(int productPort);
+    static int gameHttpPort(int productPort);
+    // False (and the setting unchanged) for a value of the wrong form.
+    static bool setGameHost(std::string_view host);
+    static bool setArithmeticGameHost(std::string_view host);
+    static bool setGameWsPort(std::string_view port);
+    static bool setGameHttpPort(std::string_view port);
+
     static void configure(const pf::CommandLine& options);
     static void restoreDefaults();
 
 private:
     static int guestPassword_;
+    static std::string gameHost_;
+    static std::string arithmeticGameHost_;
+    static int gameWsPort_;
+    static int gameHttpPort_;
 };
