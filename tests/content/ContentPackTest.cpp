@@ -16,6 +16,11 @@
 #include "bundle/swf/Swf.h"
 #include "bundle/swf/SwfFiles.h"
 #include "bundle/swf/SwfSprite.h"
+#include "bundle/tools/Tool_SpriteUtils.h"
+#include "platform/classic/LoadedModule.h"
+#include "platform/classic/MovieClip.h"
+#include "platform/classic/TextField.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "net/SData.h"
@@ -167,6 +172,33 @@ TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
     }
     SData::onRestart();
     EXPECT_TRUE(pf::Json::parseOrNull(readFile(*out / "server" / "player.json")).get("uid").isNumber());
+}
+
+TEST_F(ContentPackTest, logoMovieLoadsAsThePackagedLogoPlaysItsTwoSecondsAndUnloadsWhole) {
+    pf::test::TempDir app, storage;
+    std::filesystem::create_directories(app / "assets");
+    std::filesystem::copy_file(PF_LOGO_MODULE, app / "assets" / "LogoAni.swf");
+    pf::io::Files files(pf::io::Roots(app.path(), storage.path()), pf::Runtime::instance());
+    std::shared_ptr<pf::classic::LoadedModule> movie;
+    Tool_SpriteUtils::getOrgSwfAsMc(files, "LogoAni", "", [&](const auto& m) { movie = m; });
+    ASSERT_TRUE(movie);
+    {
+        const pf::ClassRecord* root = movie->findClass(movie->rootClass());
+        ASSERT_TRUE(root && root->constructible());
+        auto clip = root->construct().asHost<pf::classic::MovieClip>();
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->totalFrames(), 60);
+        for (int i = 0; i < 70; ++i) clip->advanceTimeline();
+        EXPECT_EQ(clip->currentFrame(), 60);
+        EXPECT_FALSE(clip->isPlaying());
+        auto* title = dynamic_cast<pf::classic::TextField*>(clip->getChildAt(3));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), "Ziver拼音");
+        EXPECT_EQ(title->alpha(), 1);
+    }
+    movie->unload();
+    EXPECT_EQ(movie->liveRegistrations(), 0u);
+    EXPECT_TRUE(movie->isUnmapped());
 }
 
 TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
