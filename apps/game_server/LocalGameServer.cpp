@@ -16,7 +16,6 @@ using pf::test::GameServer;
 using pf::test::HttpTestServer;
 using pf::test::UpdateServer;
 
-constexpr std::uint16_t kHeartbeat = 2;
 constexpr std::uint16_t kStaticData = 3;
 constexpr std::uint16_t kLogin = 100;
 constexpr std::uint16_t kPlayer = 101;
@@ -98,7 +97,8 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
 
     GameServer& game = server->game_;
     game.observe([self](const GameServer::Request& r) { self->log_(commandLine(r)); }, false);
-    game.answer(kHeartbeat, "{}");
+    // Command 2 is the heartbeat the client answers when the server sends
+    // it; answering the client's 2 would start an endless exchange.
     game.answer(kLogin, [self](const GameServer::Request& r) { return self->onLogin(r); });
     game.answer(kLesson, [self](const GameServer::Request& r) { return self->onLesson(r); });
     for (std::uint16_t number : kAccepted) game.answer(number, result(true));

@@ -8,10 +8,11 @@
 //   resources.json  [{id, type, version, group, file}] offered by the update
 //                   side; files under files/
 //
-// WebSocket commands: 2 heartbeat, 100 login (any account: a desktop run has
+// WebSocket commands: 100 login (any account: a desktop run has
 // no accounts to check), 102 lesson start ("开始课程") and step completion
 // ("完成步骤", followed by a 101 push of the lesson's progress), 106/108
-// records; anything else is answered {"结果": true}. HTTP: "/OpenApp",
+// records, 103 and 107 accepted, 109 refused; the heartbeat (2) and
+// anything else go unanswered. HTTP: "/OpenApp",
 // "/toGlobalResource" and downloads (UpdateServer), "/checkServer" and
 // "/SendError" (the error report, kept in the log).
 //

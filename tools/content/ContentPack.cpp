@@ -58,7 +58,8 @@ std::optional<Value> readJson(const fs::path& file, std::string& error) {
 bool writeBytes(const fs::path& file, const void* data, std::size_t size) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const fs::path part = file.string() + ".part";
+    // Builds of two presets may write the same packaged folder at once.
+    const fs::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
