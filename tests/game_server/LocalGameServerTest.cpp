@@ -2,7 +2,7 @@
 // login with the player and course-data pushes, lesson start and step
 // completion (command 102) with the progress push, the HTTP side (error
 // report, ping, a listed download) and one log line per request with
-// every secret masked.
+// every secret masked; the heartbeat is never answered back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +125,22 @@ TEST_F(LocalGameServerTest, lessonStartAndStepCompletionAnswerByTheCourseData) {
     ASSERT_TRUE(waitFor([&] { return players.size() == 2; }));
     EXPECT_EQ(players[1].get("gameProgress_change").get("101").toNumber(), 3);
     EXPECT_TRUE(serverLogged(R"(ws 102 {"操作":"完成步骤","课程id":101,"步骤":2})"));
+}
+
+TEST_F(LocalGameServerTest, theHeartbeatTheClientAnswersIsNotAnsweredBack) {
+    login();
+    // The client answers a server's 2 with a 2 of its own.
+    channel().receiveCommand(2, Value::null());
+    // Two round trips on the same connection: an answer to that 2 would
+    // have come back, and the client's next 2 reached the server, before
+    // the second one ends.
+    for (int i = 0; i < 2; ++i) {
+        auto answers = request(102, R"({"操作":"开始课程","课程id":101,"步骤":0})");
+        ASSERT_TRUE(waitFor([&] { return answers->size() == 1; }));
+    }
+    int heartbeats = 0;
+    for (const auto& line : logLines()) heartbeats += line == "ws 2" ? 1 : 0;
+    EXPECT_EQ(heartbeats, 1);
 }
 
 TEST_F(LocalGameServerTest, httpSideAnswersReportsPingAndListedDownloadsAndMasksSecrets) {
