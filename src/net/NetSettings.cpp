@@ -1,4 +1,4 @@
-// The guest password setting and its overrides.
+// The server link's settings and their overrides.
 #include "net/NetSettings.h"
 
 #include <optional>
@@ -19,10 +19,55 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+constexpr int kMaxPort = 65535;
+
+// A host name or address alone: no scheme, port, path, user or space.
+bool plainHost(std::string_view host) {
+    return !host.empty() && host.find_first_of("/?#@: \t") == std::string_view::npos;
+}
+
+bool readPort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMaxPort) return false;
+    port = value;
+    return true;
+}
+
 }  // namespace
 
 int NetSettings::guestPassword_ = NetSettings::kDefaultGuestPassword;
 std::set<std::string> NetSettings::approvedPopupScripts_;
+std::string NetSettings::gameHost_(NetSettings::kDefaultGameHost);
+std::string NetSettings::arithmeticGameHost_(NetSettings::kDefaultArithmeticGameHost);
+int NetSettings::gameWsPort_ = 0;
+int NetSettings::gameHttpPort_ = 0;
+
+const std::string& NetSettings::gameHost(std::string_view productName) {
+    return productName == kArithmeticProduct ? arithmeticGameHost_ : gameHost_;
+}
+
+int NetSettings::gameWsPort(int productPort) { return gameWsPort_ != 0 ? gameWsPort_ : productPort; }
+int NetSettings::gameHttpPort(int productPort) { return gameHttpPort_ != 0 ? gameHttpPort_ : productPort; }
+
+bool NetSettings::setGameHost(std::string_view host) {
+    if (!plainHost(host)) return false;
+    gameHost_ = host;
+    return true;
+}
+
+bool NetSettings::setArithmeticGameHost(std::string_view host) {
+    if (!plainHost(host)) return false;
+    arithmeticGameHost_ = host;
+    return true;
+}
+
+bool NetSettings::setGameWsPort(std::string_view port) { return readPort(port, gameWsPort_); }
+bool NetSettings::setGameHttpPort(std::string_view port) { return readPort(port, gameHttpPort_); }
 
 int NetSettings::guestPassword() { return guestPassword_; }
 
@@ -66,9 +111,22 @@ void NetSettings::configure(const pf::CommandLine& options) {
         if (!setGuestPassword(*text)) Config::Log("游客密码设置无效，需要6位数字");
     if (const auto text = options.setting(kPopupScriptsFlag, kPopupScriptsVariable))
         if (!setApprovedPopupScripts(*text)) Config::Log("弹窗脚本列表无效，每项需要64位十六进制SHA-256");
+    if (auto host = options.setting(kGameHostFlag, kGameHostVariable); host && !setGameHost(*host))
+        Config::Log("游戏服务器地址设置无效：", *host);
+    if (auto host = options.setting(kArithmeticGameHostFlag, kArithmeticGameHostVariable);
+        host && !setArithmeticGameHost(*host))
+        Config::Log("游戏服务器地址设置无效：", *host);
+    if (auto port = options.setting(kGameWsPortFlag, kGameWsPortVariable); port && !setGameWsPort(*port))
+        Config::Log("游戏服务器端口设置无效：", *port);
+    if (auto port = options.setting(kGameHttpPortFlag, kGameHttpPortVariable); port && !setGameHttpPort(*port))
+        Config::Log("游戏服务器端口设置无效：", *port);
 }
 
 void NetSettings::restoreDefaults() {
     guestPassword_ = kDefaultGuestPassword;
     approvedPopupScripts_.clear();
+    gameHost_ = kDefaultGameHost;
+    arithmeticGameHost_ = kDefaultArithmeticGameHost;
+    gameWsPort_ = 0;
+    gameHttpPort_ = 0;
 }

@@ -7,14 +7,23 @@
 // - the approved popup scripts: the SHA-256 digests (lower-case hex) of the
 //   class sources a server popup may run. Empty by default, so no popup code
 //   runs until a deployment lists the scripts it has reviewed.
+// - the game server's host of each product: the arithmetic product
+//   ("Ziver算术") has its own, every other product shares the pinyin
+//   product's; and, for desktop runs against the local game server, ports
+//   that replace the product's WebSocket and HTTP ports.
 //
 // Overrides, read by configure() at start (the command line wins over the
 // environment):
 //   --guest-password=NNNNNN      or   PF_GUEST_PASSWORD=NNNNNN
 //   --popup-scripts=HEX,HEX,...  or   PF_POPUP_SCRIPTS=HEX,HEX,...
-// A guest password that is not six decimal digits is refused with a log line
-// and the previous value stays; a digest list with an entry that is not 64
-// hex digits is refused whole, likewise.
+//   --game-host=HOST             or   PF_GAME_HOST             (pinyin and others)
+//   --arithmetic-game-host=HOST  or   PF_ARITHMETIC_GAME_HOST
+//   --game-ws-port=N             or   PF_GAME_WS_PORT
+//   --game-http-port=N           or   PF_GAME_HTTP_PORT
+// A value of the wrong form (a guest password not six decimal digits; a host
+// with a scheme, path or space; a port outside 1 to 65535) is refused with a
+// log line and the previous value stays; a digest list with an entry that is
+// not 64 hex digits is refused whole, likewise.
 //
 // This is a stand-in until the project has one settings source; its values
 // and names are meant to move there unchanged.
@@ -50,10 +59,38 @@ public:
     static bool setApprovedPopupScripts(std::string_view digests);
     static const std::set<std::string>& approvedPopupScripts() { return approvedPopupScripts_; }
 
+    static constexpr std::string_view kArithmeticProduct = "Ziver算术";
+    static constexpr std::string_view kDefaultGameHost = "pinyin.ziver.cn";
+    static constexpr std::string_view kDefaultArithmeticGameHost = "suanshu.ziver.cn";
+    static constexpr std::string_view kGameHostFlag = "--game-host";
+    static constexpr std::string_view kGameHostVariable = "PF_GAME_HOST";
+    static constexpr std::string_view kArithmeticGameHostFlag = "--arithmetic-game-host";
+    static constexpr std::string_view kArithmeticGameHostVariable = "PF_ARITHMETIC_GAME_HOST";
+    static constexpr std::string_view kGameWsPortFlag = "--game-ws-port";
+    static constexpr std::string_view kGameWsPortVariable = "PF_GAME_WS_PORT";
+    static constexpr std::string_view kGameHttpPortFlag = "--game-http-port";
+    static constexpr std::string_view kGameHttpPortVariable = "PF_GAME_HTTP_PORT";
+
+    // The game server's host for a product name.
+    static const std::string& gameHost(std::string_view productName);
+    // The port to use where the product's port is `productPort`: the
+    // override when one is set, else the product's own.
+    static int gameWsPort(int productPort);
+    static int gameHttpPort(int productPort);
+    // False (and the setting unchanged) for a value of the wrong form.
+    static bool setGameHost(std::string_view host);
+    static bool setArithmeticGameHost(std::string_view host);
+    static bool setGameWsPort(std::string_view port);
+    static bool setGameHttpPort(std::string_view port);
+
     static void configure(const pf::CommandLine& options);
     static void restoreDefaults();
 
 private:
     static int guestPassword_;
     static std::set<std::string> approvedPopupScripts_;
+    static std::string gameHost_;
+    static std::string arithmeticGameHost_;
+    static int gameWsPort_;
+    static int gameHttpPort_;
 };

@@ -70,6 +70,11 @@ public:
     // Lets every response waiting at its pause point go on.
     void resumePaused();
 
+    // Calls `observer` with each request and the status it is answered with
+    // (on the server's thread). With `record` false requests are no longer
+    // kept for requests().
+    void observe(std::function<void(const Request&, int status)> observer, bool record = true);
+
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
 

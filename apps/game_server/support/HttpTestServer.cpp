@@ -90,6 +90,8 @@ struct HttpTestServer::Impl {
     std::map<std::string, Response> routes;
     std::map<std::string, std::function<Response(const Request&)>> handlers;
     std::vector<Request> requests;
+    bool recording = true;
+    std::function<void(const Request&, int status)> observer;
 
     // An answer stopped after its first part until the test resumes it; it
     // goes on once both have happened.
@@ -125,6 +127,7 @@ private:
         keepAlive_ = req.keep_alive();
 
         Response response;
+        std::function<void(const Request&, int)> observer;
         {
             std::lock_guard lock(server_.mutex);
             if (auto h = server_.handlers.find(recorded.path()); h != server_.handlers.end())
@@ -133,8 +136,10 @@ private:
                 response = it->second;
             else
                 response = notFound();
-            server_.requests.push_back(std::move(recorded));
+            observer = server_.observer;
+            if (server_.recording) server_.requests.push_back(recorded);
         }
+        if (observer) observer(recorded, response.status);
         if (response.hang) return waitForClientToLeave();
         if (response.delay.count() > 0) {
             auto timer = std::make_shared<asio::steady_timer>(server_.io, response.delay);
@@ -248,6 +253,12 @@ void HttpTestServer::route(const std::string& path, Response response) {
 void HttpTestServer::handle(const std::string& path, std::function<Response(const Request&)> handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->handlers[path] = std::move(handler);
+}
+
+void HttpTestServer::observe(std::function<void(const Request&, int status)> observer, bool record) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->observer = std::move(observer);
+    impl_->recording = record;
 }
 
 void HttpTestServer::resumePaused() {

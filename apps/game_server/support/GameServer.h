@@ -147,6 +147,11 @@ public:
     // frame with a broken length, say).
     void pushRaw(std::vector<std::uint8_t> bytes);
 
+    // Calls `observer` with each request as it arrives (on the server's
+    // thread, before it is answered). With `record` false requests are no
+    // longer kept for requests(): a long-running server keeps nothing.
+    void observe(std::function<void(const Request&)> observer, bool record = true);
+
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
     std::vector<Handshake> handshakes() const;

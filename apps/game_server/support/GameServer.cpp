@@ -176,6 +176,8 @@ struct GameServer::Impl {
     std::map<std::uint16_t, Answer> answers;
     Faults faults;
     std::vector<Request> requests;
+    bool recording = true;
+    std::function<void(const Request&)> observer;
     std::vector<Handshake> handshakes;
     std::size_t open = 0;
     std::size_t accepted = 0;
@@ -471,12 +473,15 @@ void GameServer::Impl::acceptNext() {
 void GameServer::Impl::onRequest(const std::shared_ptr<Session>& session, Request request) {
     Faults f;
     Answer answer;
+    std::function<void(const Request&)> observer;
     {
         std::lock_guard lock(mutex);
         f = faults;
         if (auto it = answers.find(request.number); it != answers.end() && request.wellFormed) answer = it->second;
-        requests.push_back(request);
+        observer = this->observer;
+        if (recording) requests.push_back(request);
     }
+    if (observer) observer(request);
     if (f.closeOnRequest) return session->close();
     if (f.silent || !answer) return;
     auto out = shape(answer(request), f, transport);
@@ -590,6 +595,12 @@ void GameServer::pushRaw(std::vector<std::uint8_t> bytes) {
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->send({Outgoing{bytes, 0}});
     });
+}
+
+void GameServer::observe(std::function<void(const Request&)> observer, bool record) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->observer = std::move(observer);
+    impl_->recording = record;
 }
 
 std::vector<GameServer::Request> GameServer::requests() const {

@@ -1,0 +1,64 @@
+#pragma once
+// LocalGameServer: the game server of a desktop run, on 127.0.0.1. It
+// answers from a content folder (written by the content build):
+//
+//   course.json     {class, mission}: pushed as command 3 after a login, and
+//                   what lesson starts are checked against
+//   player.json     the player record pushed as command 101 after a login
+//   resources.json  [{id, type, version, group, file}] offered by the update
+//                   side; files under files/
+//
+// WebSocket commands: 100 login (any account: a desktop run has
+// no accounts to check), 102 lesson start ("开始课程") and step completion
+// ("完成步骤", followed by a 101 push of the lesson's progress), 106/108
+// records, 103 and 107 accepted, 109 refused; the heartbeat (2) and
+// anything else go unanswered. HTTP: "/OpenApp",
+// "/toGlobalResource" and downloads (UpdateServer), "/checkServer" and
+// "/SendError" (the error report, kept in the log).
+//
+// Each request gives one log line, with every secret masked (LogRedaction
+// for JSON, and query or form values under a secret key).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/dyn/Value.h"
+#include "support/GameServer.h"
+#include "support/UpdateServer.h"
+
+class LocalGameServer {
+public:
+    using LogSink = std::function<void(const std::string& line)>;
+
+    // Null with the reason in `error` when the content folder is not usable.
+    static std::unique_ptr<LocalGameServer> open(const std::filesystem::path& content, LogSink log, std::string& error);
+    ~LocalGameServer();
+
+    std::uint16_t wsPort() const { return game_.port(); }
+    std::uint16_t httpPort() const { return update_->port(); }
+
+    // The log line of a WebSocket command / an HTTP request.
+    static std::string commandLine(const pf::test::GameServer::Request& request);
+    static std::string httpLine(const pf::test::HttpTestServer::Request& request, int status);
+    // Query or form text with the values of secret keys masked.
+    static std::string redactForm(std::string_view form);
+
+private:
+    LocalGameServer(std::filesystem::path content, LogSink log);
+
+    std::vector<pf::test::GameServer::Reply> onLogin(const pf::test::GameServer::Request& request);
+    std::vector<pf::test::GameServer::Reply> onLesson(const pf::test::GameServer::Request& request);
+
+    std::filesystem::path content_;
+    LogSink log_;
+    pf::Value course_;
+    pf::Value player_;
+    std::mutex mutex_;
+    std::map<std::string, int> progress_;
+    pf::test::GameServer game_;
+    std::unique_ptr<pf::test::UpdateServer> update_;
+};

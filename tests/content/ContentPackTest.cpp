@@ -1,0 +1,235 @@
+// The content build of content/ into temporary roots, read back by the
+// app's own readers: every bundle through the bundle loader, every sound
+// through the sound manager, the course fixture through the course data;
+// and the clear errors of a broken description or a missing voice program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "ContentPack.h"
+#include "GpuFixture.h"
+#include "bundle/sound/MySoundManager.h"
+#include "bundle/swf/Swf.h"
+#include "bundle/swf/SwfFiles.h"
+#include "bundle/swf/SwfSprite.h"
+#include "bundle/tools/Tool_SpriteUtils.h"
+#include "platform/classic/LoadedModule.h"
+#include "platform/classic/MovieClip.h"
+#include "platform/classic/TextField.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "core/Config.h"
+#include "core/CoreHooks.h"
+#include "net/SData.h"
+#include "platform/audio/Sound.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Fn.h"
+#include "platform/dyn/Object.h"
+#include "platform/dyn/Json.h"
+#include "platform/gpu/Sprite.h"
+#include "platform/io/Files.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/VirtualClock.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pf::Value;
+
+// The bundles the app binds by name: the default bundle (alerts, the small
+// loading view, buttons) and the preload list, and the lesson-start notice.
+const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
+                                "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice"};
+const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
+                               "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03"};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ContentPackTest : public pf::gpu::test::GpuFixture {
+protected:
+    // One build for the whole suite: espeak-ng takes a moment per voice.
+    static void SetUpTestSuite() {
+        out = std::make_unique<pf::test::TempDir>();
+        content::ContentPack::Options o;
+        o.source = PF_CONTENT_SOURCE;
+        o.appDir = *out / "app";
+        o.serverDir = *out / "server";
+        o.espeak = PF_ESPEAK_NG;
+        buildError = content::ContentPack::build(o);
+    }
+    static void TearDownTestSuite() { out.reset(); }
+
+    void SetUp() override {
+        GpuFixture::SetUp();
+        ASSERT_FALSE(buildError) << *buildError;
+        Config::restoreDefaults();
+        CoreHooks::clearAll();
+    }
+    void TearDown() override {
+        Config::restoreDefaults();
+        CoreHooks::clearAll();
+        GpuFixture::TearDown();
+    }
+
+    static std::shared_ptr<Swf> open(const std::string& name) {
+        std::shared_ptr<Swf> got;
+        SwfFiles::open(*out / "app" / "assets" / name, name, [&](const std::shared_ptr<Swf>& swf) { got = swf; });
+        return got;
+    }
+
+    static inline std::unique_ptr<pf::test::TempDir> out;
+    static inline std::optional<std::string> buildError;
+};
+
+TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChildrenItsCallersFind) {
+    Swf::init(std::make_shared<pf::gpu::Sprite>());
+    for (const char* name : kBundles) EXPECT_TRUE(open(name)) << name;
+
+    struct Case {
+        const char* bundle;
+        const char* symbol;
+        std::vector<const char*> children;
+    };
+    const Case cases[] = {
+        {"SWF_Default", "spr_AlertWin", {"t1", "tx_title", "b1", "b2"}},
+        {"SWF_Default", "spr_LoadSmall", {"tx_name_对齐中"}},
+        {"SWF_Default", "spr_小提示", {"tx_info"}},
+        {"SWF_Default", "spr_btn", {"tx_name"}},
+        {"SWF_Notice", "spr_view2", {"btn_exit"}},
+        {"SWF_jiazai", "spr_main", {"tx_进度"}},
+    };
+    for (const Case& c : cases) {
+        auto swf = open(c.bundle);
+        ASSERT_TRUE(swf) << c.bundle;
+        auto sprite = swf->createSprite(c.symbol);
+        ASSERT_TRUE(sprite) << c.symbol;
+        for (const char* child : c.children) EXPECT_TRUE(sprite->getChildByName(child)) << c.symbol << " " << child;
+    }
+}
+
+TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
+    // The notice's title is drawn in white on its gradient: the row through
+    // the text has white pixels, the corner keeps the gradient's colour.
+    auto atlas = pf::gpu::BitmapData::load(*out / "app" / "assets" / "SWF_Notice" / "SWF_Notice.png");
+    ASSERT_TRUE(atlas);
+    int white = 0;
+    for (int x = 40; x < 600; ++x)
+        if ((atlas->getPixel32(x, 160) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    EXPECT_GT(white, 20);
+    EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 1, 1, 0x6A82FB));
+}
+
+TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
+    pf::Runtime& rt = pf::Runtime::instance();
+    rt.reset(std::make_shared<pf::VirtualClock>());
+    rt.setHeadless(true);
+    pf::io::Files& files = pf::io::Files::instance();
+    const pf::io::Roots saved = files.roots();
+    files.setRoots(pf::io::Roots(*out / "app", *out / "storage"));
+
+    Value list = Value::array();
+    for (const char* name : kSounds) list.asArray()->push(Value::array({Value(name)}));
+    bool done = false;
+    MySoundManager::instance().addSounds(list, Value(pf::Fn::make([&done] { done = true; })));
+    for (int i = 0; i < 120 && !done; ++i) rt.step();
+    EXPECT_TRUE(done);
+    for (const char* name : kSounds) {
+        auto sound = MySoundManager::instance().library().instance(name);
+        ASSERT_TRUE(sound) << name;
+        EXPECT_GT(sound->sound()->lengthMs(), 50) << name;
+    }
+    MySoundManager::instance().destroyF();
+    files.setRoots(saved);
+    rt.reset();
+}
+
+TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
+    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    SData::onPush(course);
+    const Value lesson = SData_Class::getInstance().Dic.get("拼音").get("101");
+    ASSERT_TRUE(lesson.get("步骤").isArray());
+    EXPECT_TRUE(lesson.get("步骤").asArray()->get(0).isString());
+    EXPECT_EQ(lesson.get("步骤").asArray()->get(1).toNumber(), 1011);
+    EXPECT_EQ(SData_Class::getInstance().Dic.get("beginClasses").get("拼音").toNumber(), 100);
+    EXPECT_EQ(SData_Mission::getInstance().Dic.get("1011").get("类型").toString(), "单选");
+    // Every mission a lesson names is in the mission table.
+    for (const auto& [subject, lessons] : *SData_Class::getInstance().Dic.asObject()) {
+        if (subject == "beginClasses") continue;
+        for (const auto& [id, record] : *lessons.asObject())
+            for (std::size_t i = 0, n = record.get("步骤").asArray()->length(); i < n; ++i) {
+                const Value step = record.get("步骤").asArray()->get(i);
+                if (step.isNumber()) {
+                    EXPECT_TRUE(SData_Mission::getInstance().Dic.has(std::string_view(step.toString()))) << id;
+                }
+            }
+    }
+    SData::onRestart();
+    EXPECT_TRUE(pf::Json::parseOrNull(readFile(*out / "server" / "player.json")).get("uid").isNumber());
+}
+
+TEST_F(ContentPackTest, logoMovieLoadsAsThePackagedLogoPlaysItsTwoSecondsAndUnloadsWhole) {
+    pf::test::TempDir app, storage;
+    std::filesystem::create_directories(app / "assets");
+    std::filesystem::copy_file(PF_LOGO_MODULE, app / "assets" / "LogoAni.swf");
+    pf::io::Files files(pf::io::Roots(app.path(), storage.path()), pf::Runtime::instance());
+    std::shared_ptr<pf::classic::LoadedModule> movie;
+    Tool_SpriteUtils::getOrgSwfAsMc(files, "LogoAni", "", [&](const auto& m) { movie = m; });
+    ASSERT_TRUE(movie);
+    {
+        const pf::ClassRecord* root = movie->findClass(movie->rootClass());
+        ASSERT_TRUE(root && root->constructible());
+        auto clip = root->construct().asHost<pf::classic::MovieClip>();
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->totalFrames(), 60);
+        for (int i = 0; i < 70; ++i) clip->advanceTimeline();
+        EXPECT_EQ(clip->currentFrame(), 60);
+        EXPECT_FALSE(clip->isPlaying());
+        auto* title = dynamic_cast<pf::classic::TextField*>(clip->getChildAt(3));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), "Ziver拼音");
+        EXPECT_EQ(title->alpha(), 1);
+    }
+    movie->unload();
+    EXPECT_EQ(movie->liveRegistrations(), 0u);
+    EXPECT_TRUE(movie->isUnmapped());
+}
+
+TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
+    pf::test::TempDir dir;
+    struct Case {
+        const char* bundleJson;
+        const char* soundsJson;
+        std::string espeak;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"rect":[0,0,8,8],"fill":"red"}]}}})", "[]",
+         "espeak-ng", "needs a fill colour"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[9000,8]}}})", "[]", "espeak-ng", "1 to 4096 pixels"},
+        {R"({"name":"../A","pictures":{}})", "[]", "espeak-ng", "plain \"name\""},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"v","say":"你好"}])",
+         (dir / "no-such-espeak").string(), "espeak-ng is missing"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"t","tones":[[-5,10]]}])",
+         "espeak-ng", "out of range"},
+    };
+    for (const Case& c : cases) {
+        const pf::test::TempDir source, target;
+        source.write("bundles/a.json", c.bundleJson);
+        source.write("sounds.json", c.soundsJson);
+        source.write("course.json", R"({"class":{},"mission":{}})");
+        source.write("player.json", "{}");
+        content::ContentPack::Options o{source.path(), target / "app", target / "server", c.espeak};
+        const auto error = content::ContentPack::build(o);
+        ASSERT_TRUE(error) << c.bundleJson;
+        EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    }
+}
+
+}  // namespace

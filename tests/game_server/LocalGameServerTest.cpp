@@ -1,0 +1,180 @@
+// The local game server from a content folder against the app's own client:
+// login with the player and course-data pushes, lesson start and step
+// completion (command 102) with the progress push, the HTTP side (error
+// report, ping, a listed download) and one log line per request with
+// every secret masked; the heartbeat is never answered back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "LocalGameServer.h"
+#include "NetTestFixture.h"
+#include "net/SData.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using pf::Fn;
+using pf::Value;
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LocalGameServerTest : public NetTestFixture {
+protected:
+    void SetUp() override {
+        NetTestFixture::SetUp();
+        const std::filesystem::path source = PF_CONTENT_SOURCE;
+        content.write("course.json", readFile(source / "course.json"));
+        content.write("player.json", readFile(source / "player.json"));
+        content.write("resources.json", R"([{"id":"tips","type":"txt","version":2,"group":0,"file":"tips.txt"}])");
+        content.write("files/tips.txt", "多喝水");
+        std::string error;
+        server = LocalGameServer::open(
+            content.path(),
+            [this](const std::string& line) {
+                std::lock_guard lock(logMutex);
+                log.push_back(line);
+            },
+            error);
+        ASSERT_TRUE(server) << error;
+        NetMessageModel::getInstance();
+        NetMessageModel::Dic->name = "正式";
+        NetMessageModel::Dic->ip = "127.0.0.1";
+        NetMessageModel::Dic->port_ws = server->wsPort();
+        NetMessageModel::Dic->port_http = server->httpPort();
+    }
+    void TearDown() override {
+        SData::onRestart();
+        NetTestFixture::TearDown();
+        server.reset();
+    }
+
+    std::vector<std::string> logLines() {
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+    bool serverLogged(std::string_view part) {
+        for (const auto& line : logLines())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    // Logs in with a password and waits for the result and both pushes.
+    void login() {
+        channel().addCmdListener(101, Fn::make([this](const Value& v) { players.push_back(v); }));
+        channel().addCmdListener(3, Fn::make([](const Value& v) { SData::onPush(v); }));
+        std::vector<Value> results;
+        NetMessageModel::getInstance().onStaticLogin(
+            Value::object({{"账号", "7:8"}, {"密码", "pw-4711"}, {"设备信息", Value::object({{"设备号", "7:8"}})}}),
+            Value(Fn::make([&results](const Value& r) { results.push_back(r); })));
+        ASSERT_TRUE(waitFor([&] { return results.size() == 1 && players.size() == 1 && SData_Mission::instance; }));
+        ASSERT_TRUE(results[0].get("结果").toBoolean());
+    }
+
+    pf::test::TempDir content;
+    std::unique_ptr<LocalGameServer> server;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    std::vector<Value> players;
+};
+
+TEST_F(LocalGameServerTest, loginPushesThePlayerAndTheCourseDataAndLogsNoPassword) {
+    login();
+    EXPECT_EQ(players[0].get("uid").toNumber(), 10001);
+    const Value steps = SData_Class::getInstance().Dic.get("拼音").get("101").get("步骤");
+    ASSERT_TRUE(steps.isArray());
+    EXPECT_EQ(steps.asArray()->get(1).toNumber(), 1011);
+    EXPECT_EQ(SData_Mission::getInstance().Dic.get("1011").get("类型").toString(), "单选");
+
+    ASSERT_TRUE(serverLogged("ws 100 "));
+    EXPECT_TRUE(serverLogged(R"("密码":"******")"));
+    EXPECT_FALSE(serverLogged("pw-4711"));
+}
+
+TEST_F(LocalGameServerTest, lessonStartAndStepCompletionAnswerByTheCourseData) {
+    login();
+    struct Case {
+        const char* body;
+        bool ok;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"操作":"开始课程","课程id":101,"步骤":0})", true, ""},
+        {R"({"操作":"完成步骤","课程id":101,"步骤":2})", true, ""},
+        {R"({"操作":"开始课程","课程id":999,"步骤":0})", false, "没有这个课程"},
+        {R"({"操作":"开始课程","课程id":101,"步骤":3})", false, "没有这个步骤"},
+        {R"({"操作":"开始课程","课程id":"101"})", false, "课程数据不对"},
+    };
+    for (const Case& c : cases) {
+        auto answers = request(102, c.body);
+        ASSERT_TRUE(waitFor([&] { return answers->size() == 1; })) << c.body;
+        EXPECT_EQ((*answers)[0].get("结果").toBoolean(), c.ok) << c.body;
+        EXPECT_EQ((*answers)[0].get("失败原因").toString(), c.ok ? "undefined" : c.reason) << c.body;
+    }
+    // The finished step's progress came as a player push: three steps done.
+    ASSERT_TRUE(waitFor([&] { return players.size() == 2; }));
+    EXPECT_EQ(players[1].get("gameProgress_change").get("101").toNumber(), 3);
+    EXPECT_TRUE(serverLogged(R"(ws 102 {"操作":"完成步骤","课程id":101,"步骤":2})"));
+}
+
+TEST_F(LocalGameServerTest, theHeartbeatTheClientAnswersIsNotAnsweredBack) {
+    login();
+    // The client answers a server's 2 with a 2 of its own.
+    channel().receiveCommand(2, Value::null());
+    // Two round trips on the same connection: an answer to that 2 would
+    // have come back, and the client's next 2 reached the server, before
+    // the second one ends.
+    for (int i = 0; i < 2; ++i) {
+        auto answers = request(102, R"({"操作":"开始课程","课程id":101,"步骤":0})");
+        ASSERT_TRUE(waitFor([&] { return answers->size() == 1; }));
+    }
+    int heartbeats = 0;
+    for (const auto& line : logLines()) heartbeats += line == "ws 2" ? 1 : 0;
+    EXPECT_EQ(heartbeats, 1);
+}
+
+TEST_F(LocalGameServerTest, httpSideAnswersReportsPingAndListedDownloadsAndMasksSecrets) {
+    std::vector<Value> got;
+    auto keep = [&got](const Value& v) { got.push_back(v); };
+    const std::string base = "http://127.0.0.1:" + std::to_string(server->httpPort());
+    Net_HttpRequest(base + "/SendError?", Value("message=" R"({"uid":1,"password":"pw-4711"})"), Value(Fn::make(keep)),
+                    true);
+    Net_HttpRequest(base + "/OpenApp?", Value("dev=7:8"), Value(Fn::make(keep)));
+    Net_HttpRequest(base + "/files/tips.txt", Value(), Value(Fn::make(keep)));
+    ASSERT_TRUE(waitFor([&] { return got.size() == 3 && Net_HttpRequest::runningCount() == 0; }));
+    for (const Value& v : got) EXPECT_TRUE(v.isString());
+
+    EXPECT_TRUE(serverLogged(R"(http POST /SendError 200 message={"uid":1,"password":"******"})"));
+    EXPECT_FALSE(serverLogged("pw-4711"));
+    EXPECT_TRUE(serverLogged("http GET /OpenApp?dev=7:8 200"));
+    EXPECT_TRUE(serverLogged("http GET /files/tips.txt 200"));
+}
+
+TEST_F(LocalGameServerTest, formsAreLoggedWithSecretValuesMasked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a=1&sig=abc&手机号=138", "a=1&sig=******&手机号=******"},
+        {"message%3D%7B%22%E5%AF%86%E7%A0%81%22%3A%22x%22%7D", R"(message={"密码":"******"})"},
+        {R"({"token":"t"})", R"({"token":"******"})"},
+        {"plain", "plain"},
+    };
+    for (const auto& [form, logged] : cases) EXPECT_EQ(LocalGameServer::redactForm(form), logged) << form;
+}
+
+TEST_F(LocalGameServerTest, aContentFolderWithoutItsFilesIsRefusedWithTheReason) {
+    pf::test::TempDir empty;
+    std::string error;
+    EXPECT_FALSE(LocalGameServer::open(empty.path(), [](const std::string&) {}, error));
+    EXPECT_NE(error.find("course.json"), std::string::npos);
+}
+
+}  // namespace

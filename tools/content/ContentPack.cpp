@@ -1,0 +1,400 @@
+// ContentPack: the content build.
+#include "ContentPack.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <system_error>
+
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/TextLayout.h"
+#include "support/BundleBuilder.h"
+
+extern char** environ;
+
+namespace content {
+
+namespace {
+
+namespace fs = std::filesystem;
+using pf::Value;
+
+constexpr int kSampleRate = 22050;
+// Pictures and sounds stay small: anything larger is a broken description.
+constexpr int kMaxPictureSide = 4096;
+constexpr double kMaxToneMs = 60000;
+constexpr double kToneAmplitude = 0.3;
+constexpr double kToneFadeMs = 8;
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<Value> readJson(const fs::path& file, std::string& error) {
+    auto text = readText(file);
+    if (!text) {
+        error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    std::string why;
+    auto value = pf::Json::parse(*text, &why);
+    if (!value) error = file.string() + ": " + why;
+    return value;
+}
+
+bool writeBytes(const fs::path& file, const void* data, std::size_t size) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    // Builds of two presets may write the same packaged folder at once.
+    const fs::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) return false;
+    }
+    fs::rename(part, file, ec);
+    return !ec;
+}
+
+bool writeText(const fs::path& file, const std::string& text) { return writeBytes(file, text.data(), text.size()); }
+
+double num(const Value& v, std::string_view key, double fallback = 0) {
+    const Value x = v.get(key);
+    return x.isNumber() ? x.toNumber() : fallback;
+}
+
+// Straight-alpha "over" of one colour at one pixel with extra coverage.
+void blend(pf::gpu::BitmapData& bmp, int x, int y, std::uint32_t argb, double coverage) {
+    if (x < 0 || y < 0 || x >= bmp.width() || y >= bmp.height() || coverage <= 0) return;
+    const double sa = ((argb >> 24) & 0xFF) / 255.0 * std::min(coverage, 1.0);
+    std::uint8_t* p = bmp.pixels().data() + (static_cast<std::size_t>(y) * bmp.width() + x) * 4;
+    const double da = p[3] / 255.0;
+    const double oa = sa + da * (1 - sa);
+    if (oa <= 0) return;
+    const double src[3] = {static_cast<double>((argb >> 16) & 0xFF), static_cast<double>((argb >> 8) & 0xFF),
+                           static_cast<double>(argb & 0xFF)};
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::lround((src[c] * sa + p[c] * da * (1 - sa)) / oa));
+    p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
+}
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double ca = (a >> shift) & 0xFF;
+        const double cb = (b >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// Coverage of a pixel centre by a rounded rectangle (one pixel of soft edge).
+double roundRectCoverage(double px, double py, double x, double y, double w, double h, double r) {
+    r = std::clamp(r, 0.0, std::min(w, h) / 2);
+    const double cx = std::clamp(px, x + r, x + w - r);
+    const double cy = std::clamp(py, y + r, y + h - r);
+    const double inside = r > 0 ? r - std::hypot(px - cx, py - cy) : std::min({px - x, x + w - px, py - y, y + h - py});
+    return std::clamp(inside + 0.5, 0.0, 1.0);
+}
+
+std::optional<std::string> drawRect(pf::gpu::BitmapData& bmp, const Value& op) {
+    const Value box = op.get("rect");
+    auto list = box.asArray();
+    if (!list || list->length() != 4) return "a rect needs [x, y, w, h]";
+    const double x = list->get(0).toNumber(), y = list->get(1).toNumber();
+    const double w = list->get(2).toNumber(), h = list->get(3).toNumber();
+    const auto top = ContentPack::colour(op.get("fill"));
+    if (!top) return "a rect needs a fill colour";
+    const auto bottom = op.has("to") ? ContentPack::colour(op.get("to")) : top;
+    if (!bottom) return "a rect's \"to\" is not a colour";
+    const auto border = op.has("border") ? ContentPack::colour(op.get("border")) : std::nullopt;
+    const double borderWidth = num(op, "borderWidth", border ? 4 : 0);
+    const double r = num(op, "radius");
+    const int x0 = std::max(0, static_cast<int>(std::floor(x))), x1 = std::min(bmp.width(), static_cast<int>(std::ceil(x + w)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(y))), y1 = std::min(bmp.height(), static_cast<int>(std::ceil(y + h)));
+    for (int py = y0; py < y1; ++py) {
+        const std::uint32_t fill = mix(*top, *bottom, h > 1 ? (py + 0.5 - y) / h : 0);
+        for (int px = x0; px < x1; ++px) {
+            const double outer = roundRectCoverage(px + 0.5, py + 0.5, x, y, w, h, r);
+            if (border && borderWidth > 0) {
+                const double inner = roundRectCoverage(px + 0.5, py + 0.5, x + borderWidth, y + borderWidth,
+                                                       w - 2 * borderWidth, h - 2 * borderWidth,
+                                                       std::max(0.0, r - borderWidth));
+                blend(bmp, px, py, *border, outer - inner);
+                blend(bmp, px, py, fill, inner);
+            } else {
+                blend(bmp, px, py, fill, outer);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> drawCircle(pf::gpu::BitmapData& bmp, const Value& op) {
+    auto list = op.get("circle").asArray();
+    if (!list || list->length() != 3) return "a circle needs [cx, cy, r]";
+    const double cx = list->get(0).toNumber(), cy = list->get(1).toNumber(), r = list->get(2).toNumber();
+    const auto fill = ContentPack::colour(op.get("fill"));
+    if (!fill) return "a circle needs a fill colour";
+    return drawRect(bmp, Value::object({{"rect", Value::array({Value(cx - r), Value(cy - r), Value(2 * r), Value(2 * r)})},
+                                        {"fill", op.get("fill")},
+                                        {"radius", Value(r)}}));
+}
+
+std::optional<std::string> drawText(pf::gpu::BitmapData& bmp, const Value& op) {
+    auto box = op.get("box").asArray();
+    if (!box || box->length() != 4) return "a text needs a box [x, y, w, h]";
+    pf::gpu::TextFormat format;
+    format.size = num(op, "size", 24);
+    format.bold = op.get("bold").toBoolean();
+    if (op.has("align")) format.horizontalAlign = op.get("align").toString();
+    const auto colour = op.has("color") ? ContentPack::colour(op.get("color")) : std::optional<std::uint32_t>(0xFF000000);
+    if (!colour) return "a text's colour is not a colour";
+    const double bx = box->get(0).toNumber(), by = box->get(1).toNumber();
+    auto laid = pf::gpu::TextLayout::layout(op.get("text").toString(), format, box->get(2).toNumber(),
+                                            box->get(3).toNumber(), true, true, 1);
+    if (!laid.bitmap) return "no font draws \"" + op.get("text").toString() + "\" (is fonts-wqy-microhei installed?)";
+    const int ox = static_cast<int>(std::lround(bx + laid.textBounds.x));
+    const int oy = static_cast<int>(std::lround(by + laid.textBounds.y));
+    for (int y = 0; y < laid.bitmap->height(); ++y)
+        for (int x = 0; x < laid.bitmap->width(); ++x)
+            blend(bmp, ox + x, oy + y, *colour, (laid.bitmap->getPixel32(x, y) >> 24) / 255.0);
+    return std::nullopt;
+}
+
+// Placement records of a sprite (or a clip's frames) get the neutral
+// transform where the description leaves it out.
+void completePlacements(const Value& list) {
+    auto array = list.asArray();
+    if (!array) return;
+    static const std::pair<const char*, double> kNeutral[] = {{"x", 0},     {"y", 0},     {"sx", 1}, {"sy", 1},
+                                                              {"skewx", 0}, {"skewy", 0}, {"alpha", 1}};
+    for (std::size_t i = 0; i < array->length(); ++i) {
+        Value record = array->get(i);
+        if (!record.isObject() || !record.has("url")) continue;
+        for (const auto& [key, value] : kNeutral)
+            if (!record.has(key)) record.set(key, Value(value));
+    }
+}
+
+void appendLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> wav(const std::vector<std::int16_t>& samples) {
+    std::vector<std::uint8_t> out;
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    appendLe(out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    appendLe(out, 16, 4);
+    appendLe(out, 1, 2);  // PCM
+    appendLe(out, 1, 2);  // mono
+    appendLe(out, kSampleRate, 4);
+    appendLe(out, kSampleRate * 2, 4);
+    appendLe(out, 2, 2);
+    appendLe(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    appendLe(out, dataBytes, 4);
+    for (std::int16_t s : samples) appendLe(out, static_cast<std::uint16_t>(s), 2);
+    return out;
+}
+
+std::vector<std::uint8_t> tones(const Value& list, std::string& error) {
+    auto notes = list.asArray();
+    if (!notes || notes->length() == 0) {
+        error = "\"tones\" needs a list of [hertz, milliseconds]";
+        return {};
+    }
+    std::vector<std::int16_t> samples;
+    double totalMs = 0;
+    for (std::size_t i = 0; i < notes->length(); ++i) {
+        auto note = notes->get(i).asArray();
+        if (!note || note->length() != 2) {
+            error = "a note is [hertz, milliseconds]";
+            return {};
+        }
+        const double hz = note->get(0).toNumber(), ms = note->get(1).toNumber();
+        totalMs += ms;
+        if (!(hz >= 0 && hz < kSampleRate / 2.0) || !(ms > 0) || totalMs > kMaxToneMs) {
+            error = "a note's pitch or length is out of range";
+            return {};
+        }
+        const int count = static_cast<int>(ms * kSampleRate / 1000);
+        const int fade = static_cast<int>(kToneFadeMs * kSampleRate / 1000);
+        for (int k = 0; k < count; ++k) {
+            const double envelope = std::min({1.0, static_cast<double>(k) / fade, static_cast<double>(count - k) / fade});
+            const double s = hz > 0 ? std::sin(2 * std::numbers::pi * hz * k / kSampleRate) : 0;
+            samples.push_back(static_cast<std::int16_t>(std::lround(s * envelope * kToneAmplitude * 32767)));
+        }
+    }
+    return wav(samples);
+}
+
+std::vector<std::uint8_t> speak(const std::string& text, const std::string& espeak, std::string& error) {
+    char pattern[] = "/tmp/pf-voice-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    if (fd < 0) {
+        error = std::string("no temporary file: ") + std::strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    const std::string out = pattern;
+    // No shell: the text reaches espeak-ng as one argument.
+    std::vector<std::string> args = {espeak, "-v", "cmn", "-w", out, "--", text};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, espeak.c_str(), nullptr, nullptr, argv.data(), environ);
+    int status = 0;
+    if (spawned == 0) ::waitpid(pid, &status, 0);
+    std::vector<std::uint8_t> bytes;
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+        error = "espeak-ng is missing (" + espeak + "); scripts/setup installs it";
+    } else if (WEXITSTATUS(status) != 0) {
+        error = "espeak-ng failed on \"" + text + "\"";
+    } else if (auto data = readText(out); data && data->size() > 44) {
+        bytes.assign(data->begin(), data->end());
+    } else {
+        error = "espeak-ng wrote no sound for \"" + text + "\"";
+    }
+    std::error_code ec;
+    fs::remove(out, ec);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ContentPack::colour(const Value& text) {
+    if (!text.isString()) return std::nullopt;
+    const std::string s = text.toString();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    std::uint32_t v = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const char c = s[i];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    return s.size() == 7 ? (0xFF000000u | v) : v;
+}
+
+std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& description, std::string& error) {
+    auto size = description.get("size").asArray();
+    const int w = size && size->length() == 2 ? size->get(0).toInt32() : 0;
+    const int h = size && size->length() == 2 ? size->get(1).toInt32() : 0;
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        error = "a picture needs \"size\": [w, h] of 1 to 4096 pixels";
+        return nullptr;
+    }
+    auto bmp = std::make_shared<pf::gpu::BitmapData>(w, h);
+    auto ops = description.get("draw").asArray();
+    for (std::size_t i = 0; ops && i < ops->length(); ++i) {
+        const Value op = ops->get(i);
+        std::optional<std::string> failed = op.has("rect")     ? drawRect(*bmp, op)
+                                            : op.has("circle") ? drawCircle(*bmp, op)
+                                            : op.has("text")   ? drawText(*bmp, op)
+                                                               : std::optional<std::string>("unknown drawing step");
+        if (failed) {
+            error = *failed;
+            return nullptr;
+        }
+    }
+    return bmp;
+}
+
+std::optional<std::string> ContentPack::buildBundle(const Value& description, const fs::path& assetsDir) {
+    const std::string name = description.get("name").toString();
+    if (name.empty() || name.find_first_of("/\\.") != std::string::npos) return "a bundle needs a plain \"name\"";
+    pf::test::BundleBuilder builder(name);
+    auto pictures = description.get("pictures").asObject();
+    if (!pictures || pictures->size() == 0) return name + ": a bundle needs \"pictures\"";
+    for (const auto& [link, picture] : *pictures) {
+        std::string error;
+        auto bmp = drawPicture(picture, error);
+        if (!bmp) return name + "/" + link + ": " + error;
+        builder.picture(link, bmp);
+    }
+    for (const char* section : {"img", "spr", "mc", "text", "s9", "particle"}) {
+        auto entries = description.get(section).asObject();
+        if (!entries) continue;
+        for (const auto& [link, entry] : *entries) {
+            if (std::string_view(section) == "spr") completePlacements(entry);
+            builder.section(section, link, entry);
+        }
+    }
+    const fs::path folder = assetsDir / name;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto bytes = builder.descriptionBytes();
+    const std::string xml = builder.atlasXml();
+    const auto png = builder.atlasPicture()->encodePng();
+    if (png.empty()) return name + ": the atlas picture does not encode";
+    // The picture and atlas first, the description last: the loader looks
+    // for the description, so a bundle appears whole or not at all.
+    if (!writeBytes(folder / (name + ".png"), png.data(), png.size()) || !writeText(folder / (name + ".xml"), xml) ||
+        !writeBytes(folder / (name + ".bytes"), bytes.data(), bytes.size()))
+        return name + ": cannot write into " + folder.string();
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> ContentPack::makeSound(const Value& description, const std::string& espeak, std::string& error) {
+    if (description.has("say")) return speak(description.get("say").toString(), espeak, error);
+    if (description.has("tones")) return tones(description.get("tones"), error);
+    error = "a sound needs \"say\" or \"tones\"";
+    return {};
+}
+
+std::optional<std::string> ContentPack::build(const Options& options) {
+    std::string error;
+    std::vector<fs::path> bundleFiles;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(options.source / "bundles", ec))
+        if (entry.path().extension() == ".json") bundleFiles.push_back(entry.path());
+    if (ec) return "cannot list " + (options.source / "bundles").string();
+    std::sort(bundleFiles.begin(), bundleFiles.end());
+    for (const auto& file : bundleFiles) {
+        auto description = readJson(file, error);
+        if (!description) return error;
+        if (auto failed = buildBundle(*description, options.appDir / "assets")) return file.filename().string() + ": " + *failed;
+    }
+
+    auto sounds = readJson(options.source / "sounds.json", error);
+    if (!sounds) return error;
+    auto list = sounds->asArray();
+    if (!list) return "sounds.json: a list of sounds";
+    for (std::size_t i = 0; i < list->length(); ++i) {
+        const Value sound = list->get(i);
+        const std::string name = sound.get("name").toString();
+        if (name.empty() || name.find_first_of("/\\.") != std::string::npos) return "sounds.json: a sound needs a plain name";
+        auto bytes = makeSound(sound, options.espeak, error);
+        if (bytes.empty()) return "sounds.json: " + name + ": " + error;
+        if (!writeBytes(options.appDir / "Sound" / (name + ".mp3"), bytes.data(), bytes.size()))
+            return "cannot write the sound " + name;
+    }
+
+    for (const char* fixture : {"course.json", "player.json"}) {
+        auto value = readJson(options.source / fixture, error);
+        if (!value) return error;
+        if (!writeText(options.serverDir / fixture, pf::Json::stringify(*value).value_or("null")))
+            return std::string("cannot write ") + fixture;
+    }
+    fs::create_directories(options.serverDir / "files", ec);
+    if (!writeText(options.serverDir / "resources.json", "[]")) return "cannot write resources.json";
+    return std::nullopt;
+}
+
+}  // namespace content

@@ -1,0 +1,64 @@
+#pragma once
+// ContentPack: turns the text descriptions in content/ into the files the
+// app and the local game server read.
+//
+//   content/bundles/*.json   one asset bundle each: its pictures, drawn here
+//                            (rectangles, rounded panels, vertical gradients,
+//                            circles and text in the CJK font), and its
+//                            sections ("img", "spr", "text", ...) as the
+//                            bundle holds them; placement records get the
+//                            neutral transform where they leave it out
+//   content/sounds.json      sounds: {"name", "say"} spoken by espeak-ng's
+//                            Mandarin voice, or {"name", "tones"} of
+//                            [hertz, milliseconds] notes (0 hertz: a rest)
+//   content/course.json      the course data {class, mission}
+//   content/player.json      the player record the server pushes at login
+//
+// Written into the application directory:
+//   assets/<bundle>/<bundle>.bytes, .xml, .png   every bundle
+//   Sound/<name>.mp3                              every sound (WAV data; the
+//                                                 decoder reads the format
+//                                                 from the bytes)
+// and into the server's content folder:
+//   course.json, player.json, resources.json (what the update side offers;
+//   nothing for now: the packaged copies are the current ones), files/
+//
+// Every failure is reported as a text; nothing is written half: a bundle's
+// files are complete or absent.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dyn/Value.h"
+
+namespace pf::gpu {
+class BitmapData;
+}
+
+namespace content {
+
+class ContentPack {
+public:
+    struct Options {
+        std::filesystem::path source;     // content/
+        std::filesystem::path appDir;     // the packaged folder
+        std::filesystem::path serverDir;  // the local game server's content folder
+        std::string espeak = "espeak-ng";
+    };
+
+    // Builds everything; the error text, or none on success.
+    static std::optional<std::string> build(const Options& options);
+
+    // One bundle from its description into `assetsDir`/<name>/.
+    static std::optional<std::string> buildBundle(const pf::Value& description, const std::filesystem::path& assetsDir);
+    // A picture from its description {"size": [w, h], "draw": [...]}.
+    static std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, std::string& error);
+    // One sound's WAV bytes; empty with the reason in `error` on failure.
+    static std::vector<std::uint8_t> makeSound(const pf::Value& description, const std::string& espeak,
+                                               std::string& error);
+    // "#RRGGBB" or "#AARRGGBB" as 0xAARRGGBB (opaque without alpha).
+    static std::optional<std::uint32_t> colour(const pf::Value& text);
+};
+
+}  // namespace content
