@@ -13,6 +13,7 @@
 //
 // This is a stand-in until the project has one settings source; its values
 // and names are meant to move there unchanged.
+#include <string>
 #include <string_view>
 
 namespace pf {
@@ -31,6 +32,20 @@ public:
     static int guestPassword();
     // False (and the setting unchanged) when the text is not six digits.
     static bool setGuestPassword(std::string_view digits);
+
+    // The game servers: this product's host, the arithmetic product's host,
+    // and ports that replace the product's own (0 keeps them; a local
+    // server on a free port sets both).
+    //   --game-host=HOST             or   PF_GAME_HOST
+    //   --arithmetic-host=HOST       or   PF_ARITHMETIC_HOST
+    //   --game-http-port=N           or   PF_GAME_HTTP_PORT
+    //   --game-ws-port=N             or   PF_GAME_WS_PORT
+    // A host is a name or address without scheme, port or path.
+    static constexpr const char* kDefaultGameHost = "127.0.0.1";
+    static inline std::string gameHost = kDefaultGameHost;
+    static inline std::string arithmeticHost = kDefaultGameHost;
+    static inline int httpPort = 0;
+    static inline int wsPort = 0;
 
     static void configure(const pf::CommandLine& options);
     static void restoreDefaults();

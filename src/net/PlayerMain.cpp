@@ -3,7 +3,7 @@
 
 #include "net/CMD101_Data.h"
 #include "net/CmdListenerOne.h"
-#include "net/Strings.h"
+#include "core/Strings.h"
 #include "platform/dyn/Fn.h"
 
 std::shared_ptr<PlayerMain>& PlayerMain::instance() {

@@ -38,6 +38,7 @@ public:
     static std::shared_ptr<Stage> create(pf::Runtime& runtime, gpu::GpuRuntime* gpu = nullptr);
     ~Stage() override;
 
+    pf::Runtime& runtime() const { return runtime_; }
     double stageWidth() const { return width_; }
     double stageHeight() const { return height_; }
     // Sends "resize" when the size changes.
