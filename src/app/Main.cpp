@@ -32,9 +32,11 @@
 #include "script/Script.h"
 #include "ui/AlertSmall.h"
 #include "ui/AlertWindow.h"
+#include "ui/ClassicOverlayLayer.h"
 #include "ui/ImageNum.h"
 #include "ui/LoadingSmall.h"
 #include "ui/LoadingView.h"
+#include "ui/MyDebugInfo.h"
 #include "ui/WindowPointerEvents.h"
 
 Main* Main::current = nullptr;
@@ -126,7 +128,11 @@ void Main::onAddedToStage() {
 }
 
 void Main::connectInput(pf::classic::Stage& stage) {
-    stage_ = std::static_pointer_cast<pf::classic::Stage>(stage.sharedFromThis());
+    auto shared = std::static_pointer_cast<pf::classic::Stage>(stage.sharedFromThis());
+    stage_ = shared;
+    // The classic layers and the on-screen debug log stand on this stage.
+    LayerManager::makeLayer = ClassicOverlayLayer::maker(shared);
+    MyDebugInfo::stage = shared;
     auto size = [](pf::classic::Stage& s) {
         if (!Config::mStage) return;
         const int w = static_cast<int>(s.stageWidth());
@@ -208,7 +214,8 @@ void Main::onUncaughtError(std::exception_ptr error) {
         if (auto self = weak.lock()) self->isErroring = false;
         Config::onRestart();
     }));
-    AlertWindow::showSimpleF(request, true);
+    // Outside the alert queue nothing else holds it.
+    errorAlert_ = AlertWindow::showSimpleF(request, true);
 
     const std::shared_ptr<PlayerDefault>& player = PlayerDefault::player;
     const int uid = player ? player->ID : 0;

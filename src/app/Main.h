@@ -22,6 +22,7 @@
 namespace pf::classic {
 class Stage;
 }
+class AlertWindow;
 
 class Main : public pf::classic::Sprite {
 public:
@@ -63,6 +64,7 @@ private:
 
     void connectInput(pf::classic::Stage& stage);
 
+    std::shared_ptr<AlertWindow> errorAlert_;
     pf::gpu::EventListenerId addedListener_{};
     std::weak_ptr<pf::classic::Stage> stage_;
     std::vector<std::pair<std::string_view, pf::gpu::EventListenerId>> stageListeners_;
