@@ -34,6 +34,7 @@
 #include "net/Net_UpdataSource.h"
 #include "net/StatisticSettings.h"
 #include "platform/classic/ModuleContext.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
 #include "script/GenTree.h"
@@ -164,5 +165,8 @@ void closeMainModule(pf::classic::ModuleContext&) {
     Config::restoreDefaults();
     Config::mStage.reset();
     CoreHooks::clearAll();
+    // The script interpreter's built-in classes are registered process-wide
+    // (not under this module), and their code is ours.
+    for (const char* builtIn : {"Number", "int", "String", "Math"}) pf::ClassRegistry::instance().remove(builtIn);
     GpuRuntimeLayer::hostRuntime = nullptr;
 }

@@ -251,8 +251,10 @@ void MainAND::unloadModule() {
         root_.reset();
     }
     if (loader) {
-        // Callbacks the module left with the platform object are its code.
+        // Callbacks the module left with the platform object are its code,
+        // and the stage's input targets may be its objects.
         if (PF) PF->forgetModule();
+        if (auto stage = stage_.lock()) stage->forgetInputTargets();
         auto module = std::move(loader);
         loader.reset();
         module->unload();

@@ -4,7 +4,6 @@
 // restart with a fresh copy of the module), and the lesson commands.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -53,6 +53,11 @@ public:
     // the app (pf::Runtime's exit request) by default.
     void setBackKeyDefault(std::function<void()> action) { backDefault_ = std::move(action); }
 
+    // Forgets the focus and the objects under a press or the pointer. A
+    // module's objects must not be referred to, even weakly, once its code
+    // is gone: the launcher calls this before it unloads one.
+    void forgetInputTargets();
+
     // ----- input, in window pixels -----
     void injectMouseDown(double x, double y);
     void injectMouseUp(double x, double y);
