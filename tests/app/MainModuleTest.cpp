@@ -246,7 +246,9 @@ TEST_F(MainModuleTest, LessonStartAndStepCompletionSendTheExactCommandBodies) {
         return false;
     }));
     bool rewarded = false;
-    runtime.step(2);
+    ASSERT_TRUE(pumpUntil(runtime, [controller] { return controller->getStatic("nowClass").toInt32() == 103; }));
+    // Lesson 103 of 拼音, whose lessons count from 100, at step 0.
+    EXPECT_EQ(controller->getStatic("missionStatisticName").toString(), "拼音-03-0");
     const Value complete[] = {Value(Fn::make([&rewarded] { rewarded = true; }))};
     controller->callStatic("onCompleteStep", complete);
     ASSERT_TRUE(waitUntil(runtime, [&rewarded] { return rewarded; }));
