@@ -501,7 +501,9 @@ void Config::initGpu(const pf::Fn& f, const pf::Value& s3d) {
     options.skipUnchangedFrames = true;
     pf::gpu::GpuRuntime::RootFactory root;
     if (CoreHooks::makeGpuRoot) root = [] { return CoreHooks::makeGpuRoot(); };
-    std::shared_ptr<GpuRuntimeLayer> layer = GpuRuntimeLayer::create(stageRuntime(), std::move(root), options);
+    std::shared_ptr<GpuRuntimeLayer> layer =
+        GpuRuntimeLayer::hostRuntime ? GpuRuntimeLayer::adopt(*GpuRuntimeLayer::hostRuntime, std::move(root), options)
+                                     : GpuRuntimeLayer::create(stageRuntime(), std::move(root), options);
     if (!layer) {
         Log("gpu启动失败");
         return;

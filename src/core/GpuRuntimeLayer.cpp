@@ -2,6 +2,8 @@
 #include "core/GpuRuntimeLayer.h"
 
 #include "core/tools/Rectangle.h"
+#include "platform/gpu/Juggler.h"
+#include "platform/gpu/Stage.h"
 
 std::shared_ptr<GpuRuntimeLayer> GpuRuntimeLayer::create(pf::Runtime& runtime,
                                                          pf::gpu::GpuRuntime::RootFactory root,
@@ -11,7 +13,21 @@ std::shared_ptr<GpuRuntimeLayer> GpuRuntimeLayer::create(pf::Runtime& runtime,
     return std::shared_ptr<GpuRuntimeLayer>(new GpuRuntimeLayer(std::move(gpu)));
 }
 
-GpuRuntimeLayer::GpuRuntimeLayer(std::unique_ptr<pf::gpu::GpuRuntime> gpu) : gpu_(std::move(gpu)) {}
+std::shared_ptr<GpuRuntimeLayer> GpuRuntimeLayer::adopt(pf::gpu::GpuRuntime& host,
+                                                        pf::gpu::GpuRuntime::RootFactory root,
+                                                        const pf::gpu::GpuRuntime::Options& options) {
+    if (!host.isValid() || host.isDisposed()) return nullptr;
+    host.stage().setStageSize(options.stageWidth, options.stageHeight);
+    if (!options.viewPort.isEmpty()) host.setViewPort(options.viewPort);
+    host.setSkipUnchangedFrames(options.skipUnchangedFrames);
+    host.replaceRoot(std::move(root));
+    return std::shared_ptr<GpuRuntimeLayer>(new GpuRuntimeLayer(host));
+}
+
+GpuRuntimeLayer::GpuRuntimeLayer(std::unique_ptr<pf::gpu::GpuRuntime> gpu)
+    : owned_(std::move(gpu)), gpu_(owned_.get()) {}
+
+GpuRuntimeLayer::GpuRuntimeLayer(pf::gpu::GpuRuntime& host) : gpu_(&host) {}
 
 GpuRuntimeLayer::~GpuRuntimeLayer() = default;
 
@@ -43,4 +59,16 @@ std::string GpuRuntimeLayer::viewPortText() const {
     return Rectangle(r.x, r.y, r.width, r.height).toString();
 }
 
-void GpuRuntimeLayer::dispose() { gpu_->dispose(); }
+void GpuRuntimeLayer::dispose() {
+    if (owned_) {
+        owned_->dispose();
+        return;
+    }
+    if (disposed_) return;
+    disposed_ = true;
+    // The host's runtime goes on drawing the classic list: only what this
+    // layer put on it leaves.
+    gpu_->replaceRoot({});
+    gpu_->juggler().purge();
+    gpu_->start();
+}

@@ -14,6 +14,16 @@ public:
     // Null when the platform could not make its window or drawing context.
     static std::shared_ptr<GpuRuntimeLayer> create(pf::Runtime& runtime, pf::gpu::GpuRuntime::RootFactory root,
                                                    const pf::gpu::GpuRuntime::Options& options);
+    // Serves on a runtime that the host made and keeps (the launcher's, which
+    // also draws the classic list): the root comes from `root`, and dispose
+    // gives the host's root place back and drops the layer's tweens, leaving
+    // the host's runtime running.
+    static std::shared_ptr<GpuRuntimeLayer> adopt(pf::gpu::GpuRuntime& host, pf::gpu::GpuRuntime::RootFactory root,
+                                                  const pf::gpu::GpuRuntime::Options& options);
+    // The host's runtime that `Config.initGpu` adopts instead of making its
+    // own; null makes a new one. Set by the main module's entry.
+    static inline pf::gpu::GpuRuntime* hostRuntime = nullptr;
+
     ~GpuRuntimeLayer() override;
 
     pf::gpu::GpuRuntime& gpu() { return *gpu_; }
@@ -32,6 +42,9 @@ public:
 
 private:
     explicit GpuRuntimeLayer(std::unique_ptr<pf::gpu::GpuRuntime> gpu);
+    explicit GpuRuntimeLayer(pf::gpu::GpuRuntime& host);
 
-    std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
+    std::unique_ptr<pf::gpu::GpuRuntime> owned_;
+    pf::gpu::GpuRuntime* gpu_;
+    bool disposed_ = false;
 };

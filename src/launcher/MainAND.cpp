@@ -212,7 +212,7 @@ void MainAND::loadBytes(std::vector<std::uint8_t> bytes, std::vector<std::uint8_
                               loader->setStatic(kConfigClass, "PF", Value(std::static_pointer_cast<Host>(PF))) &&
                               loader->setStatic(kConfigClass, "Platform", PF->Platform) &&
                               loader->setStatic(kConfigClass, "FunReloadSwf", Value(Fn::make([weak] {
-                                                    if (auto self = weak.lock()) self->on重启();
+                                                    if (auto self = weak.lock()) self->onModuleAsksRestart();
                                                 })));
         if (!injected) throw std::runtime_error("com.MyClass.Config lacks a launcher setting");
         log("将主SWF添加到stage！" + std::to_string(stageChildren()));
@@ -251,12 +251,34 @@ void MainAND::unloadModule() {
         root_.reset();
     }
     if (loader) {
-        // Callbacks the module left with the platform object are its code.
+        // Callbacks the module left with the platform object are its code,
+        // and the stage's input targets may be its objects.
         if (PF) PF->forgetModule();
+        if (auto stage = stage_.lock()) stage->forgetInputTargets();
         auto module = std::move(loader);
         loader.reset();
         module->unload();
     }
+}
+
+void MainAND::onModuleAsksRestart() {
+    if (exited_ || restartPending_) return;
+    if (!settings_.runtime->inFrame()) {
+        on重启();
+        return;
+    }
+    // Asked during a frame, from inside the module's own code (a button's
+    // handler, a frame function): the unload waits for the next frame's
+    // timers, when none of the module's code is on the stack and none of its
+    // objects is in use.
+    restartPending_ = true;
+    std::weak_ptr<MainAND> weak = std::static_pointer_cast<MainAND>(shared_from_this());
+    settings_.runtime->setTimeout(0, [weak] {
+        if (auto self = weak.lock()) {
+            self->restartPending_ = false;
+            self->on重启();
+        }
+    });
 }
 
 void MainAND::on重启() {

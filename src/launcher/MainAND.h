@@ -39,8 +39,12 @@ public:
 
     std::string_view className() const override { return "MainAND"; }
 
-    // The module's way back: unload it and load the chosen module again.
+    // Unloads the module and loads the chosen module again.
     void on重启();
+    // The module's way back (its `Config.FunReloadSwf`): the same; asked
+    // during a frame, in the next frame's timers, once the module's code has
+    // returned (several requests give one restart).
+    void onModuleAsksRestart();
 
     // Takes the module off the stage and unloads it (the app's shutdown).
     void shutdown();
@@ -80,6 +84,7 @@ private:
     std::shared_ptr<classic::DisplayObject> agreement_;
     bool reading_ = false;
     bool exited_ = false;
+    bool restartPending_ = false;
 };
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 #include "net/NetClasses.h"
 
 #include "net/MgsSocket.h"
+#include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
@@ -15,4 +16,5 @@ void registerNetClasses(pf::ModuleClasses& module) {
     NetMessageModel::registerClass(module);
     MyH5View::registerClass(module);
     MyStatisticManager::registerClass(module);
+    MyErrorSend::registerClass(module);
 }

@@ -1,7 +1,10 @@
 // The server link's settings and their overrides.
 #include "net/NetSettings.h"
 
+#include <cctype>
+#include <charconv>
 #include <optional>
+#include <system_error>
 #include <string>
 
 #include "core/Config.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NetTestFixture.h"
+#include "net/MyErrorSend.h"
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/ScriptError.h"
 #include "support/ClosedPort.h"
@@ -182,6 +183,29 @@ TEST_F(Net_HttpRequestTest, commandOverHttpSendsItsFieldsAndDispatchesTheParsedA
     Net_SocketCMD::URL_Http.clear();
     EXPECT_THROW(command->sendHttpF("109"), pf::ScriptError);
     EXPECT_EQ(http.requestCount(), 1u);
+}
+
+// Error reports: the plain text form is one URL-encoded field, a report that
+// fails is logged once and never sent again, and without an address nothing
+// is sent.
+TEST_F(Net_HttpRequestTest, errorReportsEncodeTheirTextAndAreNeverRepeated) {
+    MyErrorSend::netURL = http.url("/SendError?");
+    MyErrorSend::onSendF(std::string("a&b=c 错"));
+    ASSERT_TRUE(waitFor([&] { return http.requestCount() == 1 && Net_HttpRequest::runningCount() == 0; }));
+    EXPECT_EQ(http.requests()[0].body, "message=a%26b%3Dc%20%E9%94%99");
+
+    const pf::test::ClosedPort closed;
+    MyErrorSend::netURL = "http://127.0.0.1:" + std::to_string(closed.port()) + "/SendError?";
+    MyErrorSend::onSendObject("0", 7, "dev", "Local", "Error: x");
+    ASSERT_TRUE(waitFor([&] { return Net_HttpRequest::runningCount() == 0; }));
+    EXPECT_TRUE(logged("报错上传结果：  null"));
+    runtime.step(60);
+    EXPECT_EQ(Net_HttpRequest::runningCount(), 0u) << "a failed report is not sent again";
+
+    MyErrorSend::netURL.reset();
+    MyErrorSend::onSendObject("0", 7, "dev", "Local", "Error: x");
+    EXPECT_EQ(Net_HttpRequest::runningCount(), 0u);
+    MyErrorSend::restoreDefaults();
 }
 
 }  // namespace

@@ -30,9 +30,11 @@ void LayerManager::installHooks() {
 
 void LayerManager::init(const std::shared_ptr<AppStage>& s) {
     stage = s;
+    // A second init (the frame loop's start after the layers were made)
+    // keeps the layers there are and makes only missing ones.
     if (stage && makeLayer) {
-        viewLayer = makeLayer(*stage);
-        topLayer = makeLayer(*stage);
+        if (!viewLayer) viewLayer = makeLayer(*stage);
+        if (!topLayer) topLayer = makeLayer(*stage);
     }
     initialised_ = true;
     if (!resizeListener_) resizeListener_ = pf::Fn::make([] { getInstence().onResizeF(); });

@@ -19,6 +19,11 @@ ClassRecord& ModuleContext::addClass(std::string_view qualifiedName) {
     return classes_->add(qualifiedName);
 }
 
+ModuleClasses& ModuleContext::classes() {
+    if (!classes_) throw std::logic_error("ModuleContext::classes after the module was released");
+    return *classes_;
+}
+
 HookId ModuleContext::addHook(Phase phase, std::function<void()> callback) {
     const HookId id = runtime_.addHook(phase, std::move(callback));
     hooks_.push_back(id);

@@ -39,6 +39,8 @@ public:
     ModuleId moduleId() const;
     // Registers one of the module's classes; it is removed at unload.
     ClassRecord& addClass(std::string_view qualifiedName);
+    // The module's classes, for registration helpers that take them whole.
+    ModuleClasses& classes();
     // The class whose instance is the module's root content (its document
     // class), made by whoever puts the module on a stage.
     void setRootClass(std::string qualifiedName) { rootClass_ = std::move(qualifiedName); }

@@ -306,4 +306,12 @@ pf::Value Stage::getProperty(std::string_view name) const {
     return DisplayObjectContainer::getProperty(name);
 }
 
+void Stage::forgetInputTargets() {
+    focus_.reset();
+    pressed_.reset();
+    rightPressed_.reset();
+    hovered_.reset();
+    buttonDown_ = false;
+}
+
 }  // namespace pf::classic

@@ -38,6 +38,7 @@ public:
     static std::shared_ptr<Stage> create(pf::Runtime& runtime, gpu::GpuRuntime* gpu = nullptr);
     ~Stage() override;
 
+    pf::Runtime& runtime() const { return runtime_; }
     double stageWidth() const { return width_; }
     double stageHeight() const { return height_; }
     // Sends "resize" when the size changes.
@@ -51,6 +52,11 @@ public:
     // What the phone's back key does when no listener prevents it; leaving
     // the app (pf::Runtime's exit request) by default.
     void setBackKeyDefault(std::function<void()> action) { backDefault_ = std::move(action); }
+
+    // Forgets the focus and the objects under a press or the pointer. A
+    // module's objects must not be referred to, even weakly, once its code
+    // is gone: the launcher calls this before it unloads one.
+    void forgetInputTargets();
 
     // ----- input, in window pixels -----
     void injectMouseDown(double x, double y);

@@ -176,6 +176,15 @@ void GpuRuntime::createRoot() {
     dispatchEventWith(Event::kRootCreated, false, pf::Value(root_));
 }
 
+void GpuRuntime::replaceRoot(RootFactory factory) {
+    if (root_) {
+        stage_->removeChild(root_.get());
+        root_.reset();
+    }
+    rootFactory_ = std::move(factory);
+    RedrawTracker::touch();
+}
+
 void GpuRuntime::nextFrame(double seconds) {
     if (disposed_ || !context_) return;
     if (contextWanted_ && !hasContext()) restoreContext();

@@ -92,6 +92,10 @@ public:
     Stage& stage() { return *stage_; }
     const std::shared_ptr<Stage>& sharedStage() const { return stage_; }
     const std::shared_ptr<DisplayObject>& root() const { return root_; }
+    // Takes the root off the stage and makes the next one with `factory` in
+    // the next frame (none when empty). A module that brings its own root
+    // to the host's runtime uses it, and gives the root back when it goes.
+    void replaceRoot(RootFactory factory);
     Juggler& juggler() { return *juggler_; }
     TouchProcessor& touchProcessor() { return *touches_; }
 

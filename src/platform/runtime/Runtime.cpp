@@ -131,8 +131,20 @@ void Runtime::requestExit(int code) {
 }
 
 void Runtime::configure(const CommandLine& options) {
+    options_ = std::make_shared<const CommandLine>(options);
     if (options.hasFlag("--headless")) headless_ = true;
     if (auto v = options.env("PF_HEADLESS"); v && envSaysYes(*v)) headless_ = true;
+}
+
+std::size_t Runtime::liveRegistrations() const {
+    std::size_t n = timers_.size() + activationListeners_.size();
+    for (const auto& list : hooks_) n += list.size();
+    return n;
+}
+
+const CommandLine& Runtime::options() const {
+    static const CommandLine none;
+    return options_ ? *options_ : none;
 }
 
 void Runtime::runFrame() {

@@ -97,7 +97,14 @@ public:
     void setHeadless(bool headless) { headless_ = headless; }
     // Headless when the "--headless" flag is given or PF_HEADLESS is set to
     // anything but "0", "false", "no" or "off".
+    // Also keeps the options for what starts later in the process (a loaded
+    // module reads its settings from them).
     void configure(const CommandLine& options);
+    // Hooks, pending timers and activation listeners registered now: what
+    // a test compares before a module loads and after it unloads.
+    std::size_t liveRegistrations() const;
+    // The options of the last configure; none before it.
+    const CommandLine& options() const;
 
     // ----- driving frames -----
     // Frames begun so far; during the first frame this is 1.
@@ -123,6 +130,7 @@ public:
     int run();
 
 private:
+    std::shared_ptr<const CommandLine> options_;
     static constexpr std::size_t kPhaseCount = 5;
 
     std::uint64_t nextId() { return nextId_++; }

@@ -47,6 +47,15 @@ TEST_F(LayerStackTest, classicTeardownRunsOnceAndLeavesFreshInstance) {
     EXPECT_EQ(classicLayers[0]->cleared, 1);
 }
 
+TEST_F(LayerStackTest, aSecondInitKeepsTheLayersAndMakesNone) {
+    startLoop();
+    ASSERT_EQ(classicLayers.size(), 2u);
+    const auto view = LayerManager::getInstence().viewLayer;
+    LayerManager::getInstence().init(Config::mStage);
+    EXPECT_EQ(classicLayers.size(), 2u);
+    EXPECT_EQ(LayerManager::getInstence().viewLayer, view);
+}
+
 TEST_F(LayerStackTest, fitToScreenScalesToVisibleWidthOnlyInCoverFit) {
     auto target = std::make_shared<pf::gpu::Quad>(1000, 400);
     Config::stageScaleInfo = pf::Value::object({{"屏幕w", pf::Value(1500)}, {"屏幕h", pf::Value(640)}});

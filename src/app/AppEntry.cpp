@@ -1,0 +1,181 @@
+// The main module's open and close entries.
+#include "app/AppEntry.h"
+
+#include <optional>
+#include <string>
+
+#include "app/Main.h"
+#include "app/MainClass.h"
+#include "app/ModuleClips.h"
+#include "bundle/layers/LayerGpuManager.h"
+#include "bundle/layers/LayerManager.h"
+#include "bundle/sound/MySoundManager.h"
+#include "bundle/source/MySourceManager.h"
+#include "bundle/source/MySourceManager_App.h"
+#include "bundle/tools/Tool_ViewFit.h"
+#include "bundle/tween/TmpTween.h"
+#include "bundle/view/MyMC.h"
+#include "core/Config.h"
+#include "core/CoreClasses.h"
+#include "core/CoreHooks.h"
+#include "core/GpuRuntimeLayer.h"
+#include "core/MySceneManager.h"
+#include "core/Strings.h"
+#include "core/tools/SmsSettings.h"
+#include "engine/media/EngineMovieMedia.h"
+#include "engine/media/PlaySound.h"
+#include "engine/movie/KMovieClip.h"
+#include "net/MgsSocket.h"
+#include "net/MyErrorSend.h"
+#include "net/MyH5View.h"
+#include "net/MyResourceVersion.h"
+#include "net/NetClasses.h"
+#include "net/NetCoreHooks.h"
+#include "net/NetSettings.h"
+#include "net/VertionVo.h"
+#include "net/Net_HttpRequest.h"
+#include "net/Net_UpdataSource.h"
+#include "net/StatisticSettings.h"
+#include "platform/classic/ModuleContext.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/io/Files.h"
+#include "script/GenTree.h"
+#include "script/MyAscriptClass.h"
+#include "script/ScriptHost.h"
+#include "ui/AlertSmall.h"
+#include "ui/AlertWindow.h"
+#include "ui/LoadingView.h"
+#include "ui/UiClasses.h"
+#include "ui/UiHooks.h"
+
+namespace {
+
+// The classes content scripts may reach (their globals).
+const std::vector<std::string>& scriptAllowList() {
+    static const std::vector<std::string> list = {
+        "com.MyClass.Config",
+        "com.MyClass.MySceneManager",
+        "com.MyClass.MySourceManager",
+        "com.MyClass.MySourceManagerOne",
+        "com.MyClass.Tools.Tool_Function",
+        "com.MyClass.Tools.Tool_Textfield",
+        "com.MyClass.Tools.Tool_ObjUtils",
+        "com.MyClass.Tools.Tool_ImgUtils",
+        "com.MyClass.Tools.Tool_ViewFit",
+        "com.MyClass.Tools.Tool_StringBuild",
+        "com.MyClass.Tools.TmpTween",
+    };
+    return list;
+}
+
+// Downloaded class sources come from the update store's data files.
+class UpdateCodeStore : public ScriptCodeStore {
+public:
+    double getVertion(const std::string& name) override { return MyResourceVersion::getInstance().getVertion(name); }
+    std::optional<std::string> get代码资源(const std::string& name) override {
+        return MyResourceVersion::getInstance().getDataSource(name);
+    }
+};
+
+void installSeams() {
+    LayerGpuManager::installHooks();
+    LayerManager::installHooks();
+    TmpTween::installHooks();
+    Tool_ViewFit::installHooks();
+    UiHooks::install();
+    MySoundManager::installHooks();
+    MySourceManager::installHooks();
+    MyMC::installHooks();
+    NetCoreHooks::install();
+    PlaySound::install();
+
+    MyResourceVersion::getInstance();
+    MySourceManager_App::updateStore = MyResourceVersion::instance;
+
+    ScriptHost::instance().setAllowList(scriptAllowList());
+    MyAscriptClass::codeStore = std::make_shared<UpdateCodeStore>();
+    MyAscriptClass::httpSender = [](const std::string& url, const pf::Value& data) {
+        Net_HttpRequest(url, data, pf::Value::null(), true);
+    };
+    parser::GenTree::readAppFile = [](const std::string& path) -> std::optional<std::string> {
+        auto bytes = pf::io::Files::instance().read(pf::io::Root::Application, path);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    };
+
+    // The launcher's runtime draws the classic list; the GPU layer joins it.
+    GpuRuntimeLayer::hostRuntime = pf::gpu::GpuRuntime::current();
+}
+
+void readSettings(const pf::CommandLine& options) {
+    NetSettings::configure(options);
+    SmsSettings::configure(options);
+    StatisticSettings::configure(options);
+}
+
+}  // namespace
+
+int openMainModule(pf::classic::ModuleContext& context) {
+    pf::ModuleClasses& classes = context.classes();
+    registerCoreClasses(classes);
+    registerUiClasses(classes);
+    registerNetClasses(classes);
+    ModuleClips::registerClasses(classes);
+    MainClass::registerClass(classes);
+    classes.add("Main").factory([](std::span<const pf::Value>) {
+        return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));
+    });
+    context.setRootClass("Main");
+
+    installSeams();
+    readSettings(context.runtime().options());
+    VertionVo::install();
+    LoadingView::install();
+    // Engine clips make their text, UI and book elements through the engine's media layer.
+    EngineMovieMedia::install();
+    return 0;
+}
+
+void closeMainModule(pf::classic::ModuleContext&) {
+    // The controller's teardown, without the reload (the launcher is
+    // unloading us already).
+    if (MainClass::instance) {
+        MainClass::instance->tearDown();
+        MainClass::instance.reset();
+    }
+    // The player service went with the controller's teardown; the version
+    // facade and the engine's media layer go now.
+    VertionVo::restoreDefaults();
+    KMovieClip::installMedia(nullptr);
+    if (Main::current) Main::current->detach();
+    Net_HttpRequest::cancelAll();
+    Net_UpdataSource::cancelAll();
+    AlertSmall::clearAllF();
+    AlertSmall::restoreDefaults();
+    AlertWindow::restoreDefaults();
+    LoadingView::restoreDefaults();
+    MySceneManager::restoreDefaults();
+    MgsSocket::restoreDefaults();
+    MyH5View::restoreDefaults();
+    MySourceManager::restoreDefaults();
+    MySourceManager_App::updateStore.reset();
+    MyResourceVersion::instance.reset();
+    MyAscriptClass::codeStore.reset();
+    MyAscriptClass::httpSender = nullptr;
+    parser::GenTree::readAppFile = nullptr;
+    ScriptHost::instance().clearAllowList();
+    MyErrorSend::restoreDefaults();
+    MainClass::restoreDefaults();
+    Strings::restoreDefaults();
+    NetSettings::restoreDefaults();
+    StatisticSettings::restoreDefaults();
+    SmsSettings::restoreDefaults();
+    Config::restoreDefaults();
+    Config::mStage.reset();
+    CoreHooks::clearAll();
+    // The script interpreter's built-in classes are registered process-wide
+    // (not under this module), and their code is ours.
+    for (const char* builtIn : {"Number", "int", "String", "Math"}) pf::ClassRegistry::instance().remove(builtIn);
+    GpuRuntimeLayer::hostRuntime = nullptr;
+}
