@@ -6,10 +6,16 @@
 //
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
 //            [--screenshot=FILE] [--agreement-host=URL] [--website-host=URL]
+//            [--taps=X,Y@FRAME;...]
+//
+// --taps presses and releases the left button at window point (X, Y) on
+// frame FRAME, as a person would: a headless run can pass the agreement or
+// press through a screen with it.
 //
 // The two hosts (also PF_AGREEMENT_HOST, PF_WEBSITE_HOST) are scheme and
 // host only, such as "https://www.ziver.cn"; pages on the agreement host are
 // the only ones that may call back into the app.
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -19,11 +25,15 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include <SDL.h>
 
 #include "launcher/MainAND.h"
 #include "platform/classic/Stage.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/RenderContext.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/io/Files.h"
 #include "platform/io/Roots.h"
@@ -71,6 +81,44 @@ void readHost(const pf::CommandLine& options, std::string_view flag, std::string
     target = url;
 }
 
+struct Tap {
+    int x = 0;
+    int y = 0;
+    std::uint64_t frame = 0;
+};
+
+// "X,Y@FRAME" entries separated by ';'; nullopt when one is malformed.
+std::optional<std::vector<Tap>> parseTaps(const std::string& text) {
+    std::vector<Tap> taps;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty()) continue;
+        const std::size_t comma = entry.find(','), at = entry.find('@');
+        if (comma == std::string::npos || at == std::string::npos || at < comma) return std::nullopt;
+        const auto x = parseCount(entry.substr(0, comma));
+        const auto y = parseCount(entry.substr(comma + 1, at - comma - 1));
+        const auto frame = parseCount(entry.substr(at + 1));
+        if (!x || !y || !frame || *x > 100000 || *y > 100000) return std::nullopt;
+        taps.push_back({static_cast<int>(*x), static_cast<int>(*y), *frame});
+    }
+    return taps;
+}
+
+void pushButton(std::uint32_t window, const Tap& tap, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = window;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = tap.x;
+    e.button.y = tap.y;
+    SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +136,17 @@ int main(int argc, char** argv) {
         }
     } else if (runtime.isHeadless()) {
         frames = kHeadlessDefaultFrames;
+    }
+
+    std::vector<Tap> taps;
+    if (auto text = options.value("--taps")) {
+        auto parsed = parseTaps(*text);
+        if (!parsed) {
+            std::fprintf(stderr, "launcher: --taps takes X,Y@FRAME entries separated by ';', not \"%s\"\n",
+                         text->c_str());
+            return kUsageError;
+        }
+        taps = std::move(*parsed);
     }
 
     std::signal(SIGINT, onStopSignal);
@@ -113,6 +172,17 @@ int main(int argc, char** argv) {
         return kStartError;
     }
     gpu.start();
+    if (!taps.empty()) {
+        // The press on its frame, the release on the next.
+        runtime.addHook(pf::Phase::Input, [&runtime, &gpu, taps] {
+            const std::uint64_t frame = runtime.frameCount();
+            const std::uint32_t window = gpu.context() ? gpu.context()->windowId() : 0;
+            for (const Tap& tap : taps) {
+                if (tap.frame == frame) pushButton(window, tap, true);
+                if (tap.frame + 1 == frame) pushButton(window, tap, false);
+            }
+        });
+    }
     int code = 0;
     {
         // The classic stage and everything on it go before the GPU runtime.

@@ -70,6 +70,7 @@ void fadeTo(const pf::Value& scene) {
 }
 
 pf::Value scene(const std::string& name, const std::string& argument = {}) {
+    print("占位画面：" + name + (argument.empty() ? "" : " " + argument));
     return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
 }
 
