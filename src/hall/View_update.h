@@ -54,6 +54,8 @@ public:
     int reTryCount() const { return reTryCount_; }
     bool showSprite() const { return showSprite_; }
     const std::shared_ptr<pf::gpu::DisplayObject>& sprView() const { return sprView_; }
+    // The ratio last shown on the dialog's "pb_1" (-1 before any).
+    double shownRatio() const { return shownRatio_; }
     // Gates that have not ended yet.
     static std::size_t running() { return running_.size(); }
 
@@ -66,6 +68,7 @@ private:
     void onSize(double bytes, const std::function<void(bool)>& go);
     void onAttemptEnd(const pf::Value& result);
     void onProgress(const pf::Value& ratio);
+    void showRatio(double ratio);
     void dropDialog();
     void finish(bool ok);
     std::shared_ptr<View_update> self() { return std::static_pointer_cast<View_update>(sharedFromThis()); }
@@ -77,6 +80,7 @@ private:
     int reTryCount_ = 0;
     bool ended_ = false;
     bool following_ = false;
+    double shownRatio_ = -1;
     std::shared_ptr<pf::gpu::DisplayObject> sprView_;
     std::shared_ptr<MyViewAllCompsController> ac_;
     std::unique_ptr<MyEventManagerOne> meo_;
