@@ -6,10 +6,14 @@
 // with more games than star places end in a log line, never a dead screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "LessonFixture.h"
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
 #include "lesson/MyGame_SingleSelect.h"
+#include "core/GpuRuntimeLayer.h"
+#include "platform/gpu/BitmapData.h"
 #include "ui/BTN_Gpu.h"
 
 namespace {
@@ -57,7 +61,12 @@ TEST_F(SingleChoiceMissionTest, wrongShakesAndFailsRightFliesStarsAndCompletesTh
     EXPECT_GT(host->starMcs()[0]->y(), host->starMcs()[1]->y()) << "the lowest star is the first game's";
 
     auto wrong = game()->choice("btn_2");
+    std::vector<std::filesystem::path> shots;
+    auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+    ASSERT_NE(layer, nullptr);
+    auto screenshot = pf::test::TouchScript::screenshots(layer->gpu(), dir.path(), &shots);
     play(kWrongThenRight, [&](const std::string& mark) {
+        screenshot(mark);
         if (mark == "shaking") {
             EXPECT_EQ(count(GameEvents::StepFailed), 1);
             EXPECT_TRUE(played("cuowu"));
@@ -70,6 +79,11 @@ TEST_F(SingleChoiceMissionTest, wrongShakesAndFailsRightFliesStarsAndCompletesTh
             EXPECT_EQ(count(GameEvents::Complete), 0) << "the tick plays first";
         }
     });
+    ASSERT_EQ(shots.size(), 2u) << "a screenshot at each mark";
+    // The tick (green) stands over the right choice in the second screenshot.
+    auto ticking = pf::gpu::BitmapData::load(shots[1]);
+    ASSERT_TRUE(ticking);
+    EXPECT_EQ(ticking->getPixel32(360, 360) & 0xFFFFFF, 0x00C000u);
     ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 60));
     EXPECT_EQ(count(GameEvents::StepFailed), 1);
     EXPECT_TRUE(host->flying()) << "the star flight runs";
