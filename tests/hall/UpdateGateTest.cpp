@@ -15,6 +15,7 @@
 #include "core/util/LSOManager.h"
 #include "hall/View_update.h"
 #include "net/MgsSocket.h"
+#include "net/NetClock.h"
 #include "net/MyResourceVersion.h"
 #include "net/NetMessageModel.h"
 #include "net/Net_UpdataSource.h"
@@ -31,9 +32,7 @@ using pf::Value;
 using pf::test::UpdateServer;
 
 std::string at(const std::string& type, const std::string& url, const std::string& name, int x, int y) {
-    return R"({"type": ")" + type + R"(", "url": ")" + url + R"(", "name": ")" + name + R"(", "x": )" +
-           std::to_string(x) + R"(, "y": )" + std::to_string(y) +
-           R"(, "sx": 1, "sy": 1, "skewx": 0, "skewy": 0, "alpha": 1})";
+    return UiFixture::place(type, url, name, x, y);
 }
 
 }  // namespace
@@ -76,6 +75,8 @@ protected:
         AlertWindow::clearF();
         LoadingSmall::removeF();
         if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
+        if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
+        NetClock::reset();
         UiFixture::TearDown();
     }
 

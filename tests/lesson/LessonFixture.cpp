@@ -10,6 +10,7 @@
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
 #include "net/MgsSocket.h"
+#include "net/NetClock.h"
 #include "net/Net_SocketCMD.h"
 #include "net/SData.h"
 #include "platform/dyn/Fn.h"
@@ -24,9 +25,7 @@ namespace {
 using pf::Value;
 
 std::string at(const std::string& type, const std::string& url, const std::string& name, int x, int y) {
-    return R"({"type": ")" + type + R"(", "url": ")" + url + R"(", "name": ")" + name + R"(", "x": )" +
-           std::to_string(x) + R"(, "y": )" + std::to_string(y) +
-           R"(, "sx": 1, "sy": 1, "skewx": 0, "skewy": 0, "alpha": 1})";
+    return UiFixture::place(type, url, name, x, y);
 }
 
 std::string text(const std::string& name, int x, int y) {
@@ -146,6 +145,7 @@ void LessonFixture::TearDown() {
     carriedRoot = nullptr;
     if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
     MgsSocket::restoreDefaults();
+    NetClock::reset();
     LessonLink::clear();
     View_GameMain::pickVoice = nullptr;
     View_Map::data = nullptr;
