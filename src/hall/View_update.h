@@ -19,12 +19,13 @@
 
 #include "net/MyResourceVersion.h"
 #include "platform/dyn/Value.h"
+#include "core/tools/IDestroyable.h"
 #include "platform/gpu/Sprite.h"
 
 class MyEventManagerOne;
 class MyViewAllCompsController;
 
-class View_update : public pf::gpu::Sprite {
+class View_update : public pf::gpu::Sprite, public IDestroyable {
 public:
     using End = std::function<void(bool upToDate)>;
     // One attempt: the hot update's check of a group for a player.
@@ -47,7 +48,7 @@ public:
                                                bool showSprite = true);
     ~View_update() override;
 
-    void destroyF();
+    void destroyF() override;
     std::string_view className() const override { return "View_update"; }
 
     int groupID() const { return groupID_; }

@@ -100,7 +100,8 @@ void LessonFixture::SetUp() {
         cmd->writeValue_Dic("操作", Value("完成步骤"));
         cmd->writeValue_Dic("课程id", Value(nowClass));
         cmd->writeValue_Dic("步骤", Value(nowStep));
-        cmd->funAddListener(Value(pf::Fn::make([onDone](const Value& reply) {
+        cmd->funAddListener(Value(pf::Fn::make([this, onDone](const Value& reply) {
+                                ++completionReplies;
                                 if (reply.get("结果").toBoolean()) Tool_Function::onRunFunction(onDone);
                             })),
                             true);

@@ -39,6 +39,7 @@ protected:
     int nowStep = 0;
     int mapOpened = 0;
     int lessonStarts = 0;
+    int completionReplies = 0;
     std::vector<pf::Fn> listeners;
     std::shared_ptr<pf::gpu::DisplayObject> carriedRoot;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "LessonFixture.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
 #include "lesson/MyGame_SingleSelect.h"
@@ -160,4 +161,22 @@ TEST_F(SingleChoiceMissionTest, gameBeyondTheStarPlacesFliesNoStarButReportsItsS
     ASSERT_TRUE(waitFor([&] { return host->passWindow() != nullptr; }));
     ASSERT_EQ(requests102().size(), 1u);
     EXPECT_EQ(requests102()[0].get("步骤").toInt32(), 3);
+}
+
+TEST_F(SingleChoiceMissionTest, hostLeftDuringTheStarFlightGoesNoFurther) {
+    setLesson("[9001, 9002]", kMissions, 0);
+    openHost();
+    ASSERT_TRUE(game());
+    play("0 press 360 360\n1 release 360 360\n");
+    ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 80));
+    ASSERT_TRUE(host->flying());
+    host->removeFromParent();
+    Tool_ObjUtils::destroyF_One(host);
+    EXPECT_FALSE(host->flying());
+    EXPECT_EQ(host->numChildren(), 0);
+    // The completion's reply still comes; nothing starts after it.
+    ASSERT_TRUE(waitFor([&] { return completionReplies == 1; }));
+    step(60);
+    EXPECT_EQ(requests102().size(), 1u);
+    EXPECT_EQ(nowStep, 0);
 }
