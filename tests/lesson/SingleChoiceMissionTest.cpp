@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "LessonFixture.h"
+#include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
@@ -179,4 +180,33 @@ TEST_F(SingleChoiceMissionTest, hostLeftDuringTheStarFlightGoesNoFurther) {
     step(60);
     EXPECT_EQ(requests102().size(), 1u);
     EXPECT_EQ(nowStep, 0);
+}
+
+TEST_F(SingleChoiceMissionTest, missingMissionRecordIsReportedAndTheSolvedGameStays) {
+    setLesson("[9002, 9999]", kMissions, 0);
+    openHost();
+    auto solved = game();
+    ASSERT_TRUE(solved);
+    play("0 press 360 360\n1 release 360 360\n");
+    ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 80));
+    ASSERT_TRUE(waitFor([&] {
+        auto all = server.requests();
+        return std::any_of(all.begin(), all.end(), [](const auto& r) { return r.number == 106; });
+    }));
+    for (const auto& r : server.requests())
+        if (r.number == 106) {
+            EXPECT_EQ(r.json().get("操作").toString(), "缺少关卡数据");
+            EXPECT_EQ(r.json().get("按钮").toString(), "9999");
+        }
+    EXPECT_EQ(game(), solved);
+    EXPECT_FALSE(host->busy());
+    play("0 press 40 30\n1 release 40 30\n");
+    EXPECT_EQ(mapOpened, 1) << "the exit button still works";
+}
+
+TEST_F(SingleChoiceMissionTest, missingFirstMissionAlertsAndBuildsNoGame) {
+    setLesson("[9999]", kMissions, 0);
+    openHost(10);
+    EXPECT_FALSE(host->game());
+    EXPECT_NE(MySceneManager::getControllMess().find("AlertWin-showF:没有找到此游戏的配置,mid:9999"), std::string::npos);
 }
