@@ -1,5 +1,9 @@
 #include "LessonFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/swf/Swf.h"
 #include "core/MainManager.h"
@@ -13,6 +17,8 @@
 #include "net/NetClock.h"
 #include "net/Net_SocketCMD.h"
 #include "net/SData.h"
+#include "platform/io/Files.h"
+#include "platform/io/Roots.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Json.h"
 #include "core/GpuRuntimeLayer.h"
@@ -40,6 +46,11 @@ std::string clipOf(std::string clip, const std::string& image) {
     return clip;
 }
 
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 void LessonFixture::SetUp() {
@@ -54,7 +65,12 @@ void LessonFixture::SetUp() {
     MgsSocket::useWebSocket = true;
     MgsSocket::websocket_useJson = true;
     MgsSocket::needAutoBadResult = true;
+    if (packaged) loadPackage();
+    else loadBuilderBundles();
+    connectLessonLink();
+}
 
+void LessonFixture::loadBuilderBundles() {
     pf::test::BundleBuilder frame(View_GameMain::kSwf);
     frame.picture("img_btn", 60, 40, 0xFF3060C0).sectionJson("img", "img_btn", "[0, 0]");
     frame.picture("img_星星底", 40, 40, 0xFF404040).sectionJson("img", "img_星星底", "[0, 0]");
@@ -88,7 +104,16 @@ void LessonFixture::SetUp() {
     mission.sectionJson("spr", "spr_mission", "[" + at("mc", "mc_pic", "btn_1", 300, 300) + ", " +
                                                   at("mc", "mc_pic", "btn_2", 600, 300) + "]");
     loadBundle(mission);
+}
 
+void LessonFixture::loadPackage() {
+    pf::io::Files::instance().setRoots(pf::io::Roots(PF_TEST_PACKAGE_DIR, dir / "storage"));
+    load(Value::array({Value::array({Value(View_GameMain::kSwf), Value("swf")}),
+                       Value::array({Value("SWF_Default"), Value("swf")})}));
+    SData::onPush(pf::Json::parseOrNull(readText(std::filesystem::path(PF_TEST_SERVER_CONTENT_DIR) / "course.json")));
+}
+
+void LessonFixture::connectLessonLink() {
     View_Map::data = std::make_shared<MapData>("拼音");
     LessonLink::nowClass = [this] { return nowClass; };
     LessonLink::nowStep = [this] { return nowStep; };
