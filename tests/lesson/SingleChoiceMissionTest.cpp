@@ -10,6 +10,7 @@
 
 #include "LessonFixture.h"
 #include "core/MySceneManager.h"
+#include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
@@ -209,4 +210,47 @@ TEST_F(SingleChoiceMissionTest, missingFirstMissionAlertsAndBuildsNoGame) {
     openHost(10);
     EXPECT_FALSE(host->game());
     EXPECT_NE(MySceneManager::getControllMess().find("AlertWin-showF:没有找到此游戏的配置,mid:9999"), std::string::npos);
+}
+
+TEST_F(SingleChoiceMissionTest, beforeFunctionHoldsTheGoOnUntilItCallsIt) {
+    setLesson("[9002, 9002]", kMissions, 0);
+    openHost();
+    ASSERT_TRUE(game());
+    pf::Value goOn;
+    int calls = 0;
+    pf::Value before = pf::Value(pf::Fn::make([&](const pf::Value& go) {
+        ++calls;
+        goOn = go;
+    }));
+    GameEvents::send(GameEvents::Complete,
+                     pf::Value::array({before, pf::Value::object({{"x", pf::Value(100)}, {"y", pf::Value(100)}})}));
+    ASSERT_TRUE(waitFor([&] { return completionReplies == 1; }));
+    step(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(nowStep, 0) << "the host waits for its before-function";
+    EXPECT_TRUE(host->busy());
+    Tool_Function::onRunFunction(goOn);
+    EXPECT_EQ(nowStep, 1);
+    Tool_Function::onRunFunction(goOn);
+    EXPECT_EQ(nowStep, 1) << "it goes on once";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(TouchScriptTest, linesThatCannotBeReadAreNamed) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"x press 1 2", "line 1: no frame number"}, Case{"3 press 1 2\n2 release 1 2", "line 2: frames fall"},
+                          Case{"1 tap 1 2", "line 1: unknown entry \"tap\""}, Case{"1 move 5", "line 1: touch without a point"},
+                          Case{"1 mark", "line 1: mark without a name"}}) {
+        std::string error;
+        EXPECT_FALSE(pf::test::TouchScript::parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    auto script = pf::test::TouchScript::parse("# a tap\n\n0 press 10 20\n2 release 10.5 20\n2 mark done\n");
+    ASSERT_TRUE(script);
+    ASSERT_EQ(script->entries().size(), 3u);
+    EXPECT_EQ(script->entries()[1].x, 10.5);
+    EXPECT_EQ(script->lastFrame(), 2);
 }
