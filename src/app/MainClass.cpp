@@ -22,6 +22,8 @@
 #include "net/NetMessageModel.h"
 #include "net/NetSettings.h"
 #include "net/PlayerMain.h"
+#include "lesson/GameEvents.h"
+#include "lesson/View_GameMain.h"
 #include "net/SData.h"
 #include "net/StatisticSettings.h"
 #include "platform/classic/LoadedModule.h"
@@ -123,6 +125,24 @@ void MainClass::construct() {
     });
 }
 
+void MainClass::linkLessons() {
+    LessonLink::nowClass = [] { return nowClass; };
+    LessonLink::nowStep = [] { return nowStep; };
+    LessonLink::setNowStep = [](int step) { nowStep = step; };
+    LessonLink::missionStatisticName = [] { return missionStatisticName; };
+    LessonLink::completeStep = [](const pf::Value& onDone) { onCompleteStep(onDone); };
+    LessonLink::startClass = [](int id, const pf::Value& onFail, const pf::Value& onSuccess, bool start) {
+        onStartClass(id, onFail, onSuccess, start);
+    };
+    LessonLink::backToMap = [] { fadeTo(scene("View_Map", View_Map_dataInstance.mapName)); };
+    LessonLink::playIntroMovie = [](const std::string& movie, const pf::Value& onEnd) {
+        // The lesson player comes with the learning road; until then the
+        // intro is skipped.
+        (void)movie;
+        Tool_Function::onRunFunction(onEnd);
+    };
+}
+
 void MainClass::start() {
     tornDown_ = false;
     NetMessageModel::getInstance();
@@ -133,6 +153,7 @@ void MainClass::start() {
     NetMessageModel::Dic->port_ws = NetSettings::gameWsPort(ports.ws);
     // The player service handles the server's pushes from the first connection on.
     PlayerMain::getPlayer();
+    linkLessons();
 
     MainManager::getInstence().init(Config::mStage);
     MgsSocket::CMDHeart = kStatisticsHeartbeat;
@@ -326,7 +347,8 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                         break;
                                     }
                             if (nowStep == firstMission) sendRecord("StartMission_" + std::to_string(id));
-                            if (funSuc.isNullish()) fadeTo(scene("View_GameMain"));
+                            if (funSuc.isNullish())
+                                fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())));
                             else Tool_Function::onRunFunction(funSuc);
                         })),
                         true);
@@ -368,6 +390,7 @@ void MainClass::restoreDefaults() {
     nowClass = 0;
     nowStep = 0;
     missionStatisticName.clear();
+    LessonLink::clear();
 }
 
 void MainClass::registerClass(pf::ModuleClasses& module) {

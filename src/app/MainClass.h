@@ -48,6 +48,8 @@ public:
     static void onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start = false);
     // Reports the step nowClass / nowStep as finished; `fun` gets the reward.
     static void onCompleteStep(const pf::Value& fun);
+    // Gives the game host (LessonLink) its way to the lesson flow.
+    static void linkLessons();
 
     // The restart (Config.FunRestart).
     void on重启();
