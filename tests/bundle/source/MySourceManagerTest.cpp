@@ -4,7 +4,9 @@
 
 #include "SourceFixture.h"
 #include "bundle/swf/Swf.h"
+#include "bundle/view/MyKMovieClip.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/movie/KGameMovieClip.h"
 #include "net/MyResourceVersion.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
@@ -78,6 +80,21 @@ TEST_P(SourcePathTest, loadsFromItsPlace) {
     }
     if (kind == "kmc") {
         EXPECT_FALSE(KAssetManager::getInstance().getLibObj(c.key).isNullish()) << c.label;
+        // A screen asking the name for a clip gets the engine symbol
+        // through the clip adapter.
+        auto shown = std::dynamic_pointer_cast<MyKMovieClip>(sm().getMcFromSwf(c.key, "idle"));
+        ASSERT_NE(shown, nullptr) << c.label;
+        EXPECT_EQ(shown->classLink, "idle");
+        ASSERT_NE(shown->kGameMc, nullptr);
+        EXPECT_EQ(shown->kGameMc->totalFrame(), 2) << c.label;
+        EXPECT_EQ(shown->numChildren(), 1);
+        auto engine = std::dynamic_pointer_cast<KGameMovieClip>(shown->getChildAt(0));
+        ASSERT_NE(engine, nullptr);
+        EXPECT_TRUE(engine->mcObj().isObject());
+        shown->play();
+        EXPECT_TRUE(shown->isPlay());
+        shown->destroyF();
+        EXPECT_EQ(sm().getMcFromSwf("notLoaded", "idle"), nullptr);
     }
     if (kind == "json") {
         std::string expected = "text of ";
