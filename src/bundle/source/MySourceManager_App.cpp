@@ -34,6 +34,10 @@ MySourceManager_App::MySourceManager_App() : textures_(std::make_shared<pf::gpu:
     Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
     Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
     Util::hostRuntime = []() -> pf::Runtime& { return Config::mStage ? Config::mStage->runtime() : pf::Runtime::instance(); };
+    // Skeleton entries of the libraries it loads get their atlases, and
+    // movie displays are made by name.
+    KMovieClip::registerClass();
+    KMovieClipSkeleton::registerClass();
 }
 
 MySourceManager_App::~MySourceManager_App() = default;

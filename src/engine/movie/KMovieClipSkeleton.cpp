@@ -228,12 +228,13 @@ pf::Value KMovieClipSkeleton::gotoAndPlayLabel(const std::string& asked, std::op
     return record;
 }
 
-void KMovieClipSkeleton::gotoAndStop(int frame, bool) {
+void KMovieClipSkeleton::jumpTo(int frame, bool andPlay) {
     pf::Value rec = labelAt(frame);
     if (rec.isNull()) return;
     const bool was = isNoEvent;
     isNoEvent = true;
-    stopAtLabel(rec.get("label").toString(), false);
+    if (andPlay) gotoAndPlayLabel(rec.get("label").toString());
+    else stopAtLabel(rec.get("label").toString(), false);
     isNoEvent = was;
     const int begin = rec.get("begin").toInt32();
     currFrame = startFrame + (frame - begin);
@@ -242,19 +243,9 @@ void KMovieClipSkeleton::gotoAndStop(int frame, bool) {
     frameWork();
 }
 
-void KMovieClipSkeleton::gotoAndPlay(int frame) {
-    pf::Value rec = labelAt(frame);
-    if (rec.isNull()) return;
-    const bool was = isNoEvent;
-    isNoEvent = true;
-    gotoAndPlayLabel(rec.get("label").toString());
-    isNoEvent = was;
-    const int begin = rec.get("begin").toInt32();
-    currFrame = startFrame + (frame - begin);
-    playTime = (frame - begin) * fps();
-    advance(playTime);
-    frameWork();
-}
+void KMovieClipSkeleton::gotoAndStop(int frame, bool) { jumpTo(frame, false); }
+
+void KMovieClipSkeleton::gotoAndPlay(int frame) { jumpTo(frame, true); }
 
 void KMovieClipSkeleton::nextFrame(bool) {
     const int next = currentFrame() + 1;

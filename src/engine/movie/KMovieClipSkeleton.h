@@ -124,6 +124,8 @@ private:
     void init();
     std::optional<std::string> resolveAlias(const std::string& label);
     pf::Value stopAtLabel(const std::string& label, bool insidePlay);
+    // The label holding frame, stopped or playing, then that frame.
+    void jumpTo(int frame, bool andPlay);
     void frameWork();
     void onComplete(int track);
     void showEffects(const pf::Value& list);

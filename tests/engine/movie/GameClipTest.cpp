@@ -269,3 +269,38 @@ TEST_F(GameClipTest, effectsInsideTheClipPlayAndEndAndWaitingEffectsArePlaced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameClipTest, namedEventsArriveInOrderBeforeEachLoopCompletes) {
+    KmcBuilder b = heroLibrary();
+    b.skeleton("hero").event("walk", 0.05, "step", 3, "left").event("walk", 0.2, "step", 4, "right");
+    auto clip = KGameMovieClip::create(loadSkeletons(b), "hero");
+    std::vector<std::string> got;
+    clip->kcs->state().onEvent.add([&](int track, const pf::media::EventData& e) {
+        got.push_back(std::to_string(track) + e.name + std::to_string(e.intValue) + e.stringValue);
+    });
+    clip->addEventListener("kframeComplete", [&](pf::gpu::Event&) { got.push_back("complete"); });
+    clip->gotoAndPlayLabel("walk");
+    // Two passes of the walk (6 × 0.0416 s each) in ticks of 0.1 s.
+    for (int i = 0; i < 5; ++i) tick(100);
+    EXPECT_EQ(got, (std::vector<std::string>{"0step3left", "0step4right", "complete", "0step3left", "0step4right",
+                                             "complete"}));
+}
+
+TEST_F(GameClipTest, directionSignsTheScaleAndAnEmptySkeletonHasNoSize) {
+    KmcBuilder b = heroLibrary();
+    auto clip = KGameMovieClip::create(loadSkeletons(b), "hero");
+    KMovieClipSkeleton& player = *clip->kcs;
+    player.direction(0);
+    EXPECT_EQ(player.direction(), 1);
+    player.setScaleX(-2);
+    EXPECT_EQ(player.scaleX(), 2);
+    player.direction(-5);
+    EXPECT_EQ(player.scaleX(), -2);
+    EXPECT_EQ(player.boxHitTest(pf::gpu::Point{0, 0}), nullptr);
+    EXPECT_TRUE(std::isnan(player.width()));
+    EXPECT_TRUE(std::isnan(player.height()));
+}
+
+}  // namespace
