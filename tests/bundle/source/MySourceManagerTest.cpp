@@ -19,6 +19,7 @@
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Texture.h"
 #include "support/BundleBuilder.h"
+#include "support/KmcBuilder.h"
 
 namespace {
 
@@ -368,4 +369,45 @@ TEST_F(SourceFixture, releaseWhileLoadingIsAppliedWhenTheLoadEnds) {
     EXPECT_EQ(removed, std::vector<std::string>{"s"});
     EXPECT_FALSE(app().loaded("s"));
     ASSERT_TRUE(stepUntil([&] { return over; }));
+}
+
+TEST_F(SourceFixture, aSkeletonLibraryPlaysOnAScreenThroughTheClipAdapter) {
+    pf::test::KmcBuilder b("hero");
+    b.skeleton("hero")
+        .region("red", 4, 4, 0xFFFF0000)
+        .bone("root", "", 0, 0)
+        .bone("arm", "root", 10, 0)
+        .slot("body", "arm", "body")
+        .part("body", "body", "red", 0, 0, 4, 4)
+        .key("walk", "arm", "x", 0, 0)
+        .key("walk", "arm", "x", 0.2, 20)
+        .event("walk", 0.1, "step", 7, "left")
+        .label("idle", 0, 2)
+        .label("walk", 2, 7);
+    b.write(dir / "app" / "assets" / "hero");
+    load(pf::Value::array({list(R"(["hero","kmc"])")}));
+
+    auto shown = std::dynamic_pointer_cast<MyKMovieClip>(sm().getMcFromSwf("hero", "walk"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->kGameMc, nullptr);
+    ASSERT_TRUE(shown->kGameMc->hasSkeletonPlayer());
+    std::vector<std::string> events;
+    shown->addSkeletonEventListener([&](int, const IKGameMovieClip::SkeletonEvent& e) {
+        events.push_back(e.name + ":" + std::to_string(e.intValue) + ":" + e.stringValue);
+    });
+    int completions = 0;
+    shown->completeFunction = pf::Fn::make([&] { ++completions; });
+    shown->setLoop(true);
+    shown->gotoAndPlayLable("walk");
+    EXPECT_EQ(shown->startFrame, 2);
+    EXPECT_EQ(shown->totalFrames(), 4);
+    EXPECT_EQ(shown->currentFrame(), 0);
+    pf::Value arm = shown->findBone("arm");
+    ASSERT_TRUE(arm.asHost() != nullptr);
+    EXPECT_EQ(arm.asHost()->getProperty("worldX").toNumber(), 10);
+    ASSERT_TRUE(stepUntil([&] { return completions > 0; }, 60));
+    EXPECT_EQ(events, (std::vector<std::string>{"step:7:left"}));
+    EXPECT_TRUE(shown->isPlay()) << "looping";
+    EXPECT_TRUE(shown->findBone("nobody").isNull());
+    shown->destroyF();
 }
