@@ -48,7 +48,8 @@ std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, c
         clip->kcs->isInEffectMC = true;
         clip->kcs->relay_ = clip.get();
         KGameMovieClip* raw = clip.get();
-        clip->kcs->addEventListener(EVENT_ENTER_FRAME, [raw](pf::gpu::Event&) { raw->onPlayerEnterFrame(); });
+        clip->enterFrameId_ =
+            clip->kcs->addEventListener(EVENT_ENTER_FRAME, [raw](pf::gpu::Event&) { raw->onPlayerEnterFrame(); });
         clip->mcObj_ = entry;
         if (!entry.has("direction")) entry.set("direction", 1);
         double libScale = options.set_libScale;
@@ -76,7 +77,9 @@ std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, c
 }
 
 KGameMovieClip::~KGameMovieClip() {
-    if (kcs) kcs->relay_ = nullptr;
+    if (!kcs) return;
+    kcs->relay_ = nullptr;
+    kcs->removeEventListener(EVENT_ENTER_FRAME, enterFrameId_);
 }
 
 void KGameMovieClip::onPlayerEnterFrame() {

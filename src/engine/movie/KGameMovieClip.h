@@ -78,6 +78,7 @@ private:
     void onPlayerEnterFrame();
 
     bool isInEffectMC_ = true;
+    pf::gpu::EventListenerId enterFrameId_{};
     std::map<std::string, double, std::less<>> pec_;
     struct EnterFrameSend {
         double t;

@@ -66,6 +66,7 @@ TEST_F(GameClipTest, symbolChoiceFollowsRootAndSkeletonEntries) {
     ASSERT_NE(first->kcs, nullptr);
     EXPECT_EQ(first->kcs->mcName(), "hero");
     EXPECT_EQ(first->numChildren(), 1);
+    EXPECT_TRUE(first->isMovie()) << "a skeleton player moves";
 }
 
 TEST_F(GameClipTest, missingLibrariesAndBrokenSkeletonsLeaveNoSymbol) {
