@@ -153,6 +153,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(const pf::Value& de
     }
     if (!root.isObject()) fail("no description");
     auto data = std::make_shared<SkeletonData>();
+    data->atlas = loader_.atlas();
 
     if (std::shared_ptr<pf::Array> bones = root.get("bones").asArray()) {
         for (const pf::Value& b : bones->items()) {

@@ -139,6 +139,8 @@ struct Animation {
 
 class SkeletonData {
 public:
+    // The atlas the attachments' regions live in, kept as long as the data.
+    std::shared_ptr<const SkeletonAtlas> atlas;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
     // slot index -> attachment name -> attachment, of the default skin.
