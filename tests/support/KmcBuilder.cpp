@@ -442,45 +442,40 @@ std::vector<std::uint8_t> KmcBuilder::bytes(bool asJsonText) const {
     return pf::amf3::encode(pf::Value(*text));
 }
 
+namespace {
+
+// The pictures in a row, one transparent pixel apart, as PNG bytes.
+std::vector<std::uint8_t> packedRow(const std::vector<KmcBuilder::Picture>& pictures) {
+    int width = 0;
+    int height = 1;
+    for (const KmcBuilder::Picture& p : pictures) {
+        width += p.width + kGap;
+        height = std::max(height, p.height);
+    }
+    pf::gpu::BitmapData sheet(std::max(width, 1), height);
+    int x = 0;
+    for (const KmcBuilder::Picture& p : pictures) {
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) sheet.setPixel32(x + px, py, p.argb);
+        x += p.width + kGap;
+    }
+    return sheet.encodePng();
+}
+
+}  // namespace
+
 std::filesystem::path KmcBuilder::write(const std::filesystem::path& folder, bool asJsonText) const {
     std::filesystem::path file = folder / (fileName_ + ".kmc");
     writeFile(file, bytes(asJsonText));
     for (const auto& [atlas, pictures] : atlases_) {
-        int width = 0;
-        int height = 1;
-        for (const Picture& p : pictures) {
-            width += p.width + kGap;
-            height = std::max(height, p.height);
-        }
-        pf::gpu::BitmapData sheet(std::max(width, 1), height);
-        int x = 0;
-        for (const Picture& p : pictures) {
-            for (int py = 0; py < p.height; ++py)
-                for (int px = 0; px < p.width; ++px) sheet.setPixel32(x + px, py, p.argb);
-            x += p.width + kGap;
-        }
-        writeFile(folder / fileName_ / (atlas + ".png"), sheet.encodePng());
+        writeFile(folder / fileName_ / (atlas + ".png"), packedRow(pictures));
         if (xmlAsFiles_) {
             std::string xml = atlasXml(atlas, pictures);
             writeFile(folder / fileName_ / (atlas + ".xml"), std::vector<std::uint8_t>(xml.begin(), xml.end()));
         }
     }
-    for (const auto& [name, regions] : skeletonRegions_) {
-        int width = 0;
-        int height = 1;
-        for (const Picture& p : regions) {
-            width += p.width + kGap;
-            height = std::max(height, p.height);
-        }
-        pf::gpu::BitmapData page(std::max(width, 1), height);
-        int x = 0;
-        for (const Picture& p : regions) {
-            for (int py = 0; py < p.height; ++py)
-                for (int px = 0; px < p.width; ++px) page.setPixel32(x + px, py, p.argb);
-            x += p.width + kGap;
-        }
-        writeFile(folder / fileName_ / (name + "_page.png"), page.encodePng());
-    }
+    for (const auto& [name, regions] : skeletonRegions_)
+        writeFile(folder / fileName_ / (name + "_page.png"), packedRow(regions));
     for (const Picture& p : files_) {
         pf::gpu::BitmapData picture(p.width, p.height, p.argb);
         writeFile(folder / fileName_ / p.name, picture.encodePng());
