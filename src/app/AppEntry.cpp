@@ -22,6 +22,7 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/SmsSettings.h"
+#include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
@@ -177,5 +178,8 @@ void closeMainModule(pf::classic::ModuleContext&) {
     // The script interpreter's built-in classes are registered process-wide
     // (not under this module), and their code is ours.
     for (const char* builtIn : {"Number", "int", "String", "Math"}) pf::ClassRegistry::instance().remove(builtIn);
+    // So are the engine clip classes the resource manager registers on first use.
+    for (std::string_view engineClass : {Util::kMovieClipClass, Util::kMovieClipSkeletonClass})
+        pf::ClassRegistry::instance().remove(engineClass);
     GpuRuntimeLayer::hostRuntime = nullptr;
 }
