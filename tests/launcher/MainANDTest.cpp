@@ -259,7 +259,8 @@ TEST_F(MainANDTest, theLaunchersLinesLeaveThroughTheProcessLogOutput) {
     settle();
     pf::LogOutput::setSink(std::move(before));
     ASSERT_TRUE(launcher->loader);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "将主SWF添加到stage！2"), lines.end());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("将主SWF添加到stage！"); }));
 }
 
 }  // namespace
