@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
+#include "app/OlderUpdateStore.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
 #include "bundle/sound/MySoundManager.h"
@@ -93,6 +94,10 @@ void installSeams() {
 
     MyResourceVersion::getInstance();
     MySourceManager_App::updateStore = MyResourceVersion::instance;
+    MySourceManager_App::olderStore = [older = std::make_shared<OlderUpdateStore>()] {
+        VertionVo::getInstance();
+        return older;
+    };
 
     ScriptHost::instance().setAllowList(scriptAllowList());
     MyAscriptClass::codeStore = std::make_shared<UpdateCodeStore>();
@@ -161,6 +166,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     MyH5View::restoreDefaults();
     MySourceManager::restoreDefaults();
     MySourceManager_App::updateStore.reset();
+    MySourceManager_App::olderStore = nullptr;
     MyResourceVersion::instance.reset();
     MyAscriptClass::codeStore.reset();
     MyAscriptClass::httpSender = nullptr;

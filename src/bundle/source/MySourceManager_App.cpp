@@ -67,6 +67,8 @@ void MySourceManager_App::addTexture(const pf::Value& list, const pf::Value& cal
     Arr_waite = std::move(copy.items);
     FunLoadOver = copy.callback;
     isLoading = true;
+    // The older store is taken (made on first use) as a list starts.
+    if (!MySourceManager::NEWManager) store_ = currentStore();
     bundleTries_ = 0;
     schedule(MySourceManager::LoadWaite, [this] { loadStep(true); });
 }
