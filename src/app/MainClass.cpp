@@ -16,6 +16,8 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
+#include "hall/HallScreens.h"
+#include "hall/View_Map.h"
 #include "net/CMD102.h"
 #include "net/MgsSocket.h"
 #include "net/MyStatisticManager.h"
@@ -74,6 +76,27 @@ pf::Value scene(const std::string& name, const std::string& argument = {}) {
     return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
 }
 
+// The course map of a subject (the pinyin map before any map opened).
+pf::Value courseMap(const std::string& subject) {
+    return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject.empty() ? "拼音" : subject)));
+}
+
+}  // namespace
+
+void MainClass::installHallScreens() {
+    HallScreens::home = [] { return scene("View_Home"); };
+    HallScreens::licence = [](const pf::Value&) { return scene("View_Licence"); };
+    HallScreens::customer = [] { return scene("View_customer"); };
+    HallScreens::pinyinWrite = [] { return scene("View_PinYinWrite"); };
+    HallScreens::pinyinCard = [] { return scene("View_PinYinCard"); };
+    HallScreens::practice = [] { return scene("View_Practice"); };
+    HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
+        MainClass::onStartClass(id, funBad, funSuc, start);
+    };
+}
+
+namespace {
+
 bool succeeded(const pf::Value& reply) { return reply.isObject() && reply.get("结果").toBoolean(); }
 
 }  // namespace
@@ -110,6 +133,7 @@ void MainClass::construct() {
     Config::FunRestart = pf::Fn::make([weak] {
         if (auto self = weak.lock()) self->on重启();
     });
+    installHallScreens();
     start();
     if (Config::OS.find("Windows") != std::string::npos) MgsSocket::debug = true;
     MgsSocket::FunSendWhenClose = pf::Fn::make([](const pf::Value& continuation) {
@@ -269,12 +293,15 @@ void MainClass::tearDown() {
     SData_Mission::instance.reset();
     SData_Class::instance.reset();
     SData_Chat::instance.reset();
+    View_Map::lastClassStep.clear();
 }
 
 // ----- lessons -----
 
+void MainClass::openCourseMap(const std::string& subject) { fadeTo(courseMap(subject)); }
+
 pf::Value MainClass::lessonRecord(int id) {
-    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(View_Map_dataInstance.mapName));
+    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(View_Map::subject()));
     return subject.get(std::string_view(std::to_string(id)));
 }
 
@@ -300,13 +327,12 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                                                ? std::string("无法连接到服务器")
                                                                : reply.get("失败原因").toString();
                                 AlertWindow::showF(reason, pf::Value::null(), pf::Value(pf::Fn::make([] {
-                                                       MySceneManager::setScene(
-                                                           scene("View_Map", View_Map_dataInstance.mapName));
+                                                       MySceneManager::setScene(courseMap(View_Map::subject()));
                                                    })));
                                 return;
                             }
                             nowClass = id;
-                            const std::string& subject = View_Map_dataInstance.mapName;
+                            const std::string subject = View_Map::subject();
                             const int base = SData_Class::getInstance().Dic.get("beginClasses").get(std::string_view(subject)).toInt32();
                             missionStatisticName = statisticName(subject, id, base, nowStep);
                             MyStatisticManager::onStartMission(pf::Value(missionStatisticName));
