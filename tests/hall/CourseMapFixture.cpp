@@ -26,6 +26,7 @@
 #include "platform/gpu/Stage.h"
 #include "support/Pump.h"
 #include "support/TempDir.h"
+#include "ui/AlertWindow.h"
 #include "ui/LoadingSmall.h"
 #include "ui/MyViewAllCompsController.h"
 
@@ -99,6 +100,7 @@ void CourseMapFixture::TearDown() {
     map = nullptr;
     MySceneManager::restoreDefaults();
     LoadingSmall::removeF();
+    AlertWindow::restoreDefaults();
     HallScreens::clear();
     View_update::attempt = nullptr;
     View_Map::data = nullptr;
@@ -155,6 +157,10 @@ std::pair<double, double> CourseMapFixture::screenOf(double mapX, double mapY) c
 void CourseMapFixture::tapNode(int n) {
     step();
     const auto& node = map->Arr_one.at(n);
+    if (auto [x, y] = screenOf(node->x() + 70, node->y() + 75); x < 0 || x > 1280) {
+        map->map->changeCameraPositionDirect(node->x(), 320);
+        step();
+    }
     const auto [x, y] = screenOf(node->x() + 70, node->y() + 75);
     tap(x, y);
 }
@@ -180,8 +186,10 @@ bool CourseMapFixture::visible(const std::string& name) const {
     return child && child->visible();
 }
 
-bool CourseMapFixture::trailHas(const std::string& text) const {
-    return MySceneManager::getControllMess().find(text) != std::string::npos;
+bool CourseMapFixture::trailHas(const std::string& text) {
+    // Reading the trail empties it: what was read is kept here.
+    trail += MySceneManager::getControllMess() + ">";
+    return trail.find(text) != std::string::npos;
 }
 
 std::vector<Value> CourseMapFixture::requests(int number) const {

@@ -37,12 +37,13 @@ protected:
     void tapButton(const std::string& name, pf::gpu::DisplayObjectContainer* root = nullptr);
     bool waitFor(const std::function<bool()>& done);
     bool visible(const std::string& name) const;
-    bool trailHas(const std::string& text) const;
+    bool trailHas(const std::string& text);
     std::vector<pf::Value> requests(int number) const;
 
     static inline std::unique_ptr<pf::test::TempDir> built;
     pf::test::GameServer server;
     std::shared_ptr<View_Map> map;
     std::string savedProduct;
+    std::string trail;
     std::shared_ptr<pf::gpu::DisplayObject> carriedRoot;
 };

@@ -90,7 +90,7 @@ def pinyin_map(names_by_node):
                                                      {"circle": [17, 17, 8], "fill": "#FFFFF6A0"}]},
         "img_A": {"size": [24, 30], "draw": [rect(0, 0, 24, 30, "#01FFFFFF")]},
         "img_AFrontWidth": {"size": [20, 30], "draw": [rect(0, 0, 20, 30, "#01FFFFFF")]},
-        "img_exit_sign": label_picture("回大厅", 160, 64, "#FF4FA3E0", "#FF2B78B8"),
+        "img_exit_sign": label_picture("回大厅", 150, 64, "#FF4FA3E0", "#FF2B78B8"),
         "img_name_0": label_picture("开发中", 139, 34, "#FF909090", "#FF707070", 20),
     }
     for d in range(10):
@@ -129,7 +129,7 @@ def pinyin_map(names_by_node):
         view.append(place("img", "img_road", "", x0 + 70, (y0 + y1) // 2 + 60, sx=(x1 - x0) / 300))
     for n, (x, y) in enumerate(origins, 1):
         view.append(place("spr", "spr_node", "c%d" % n, x, y))
-    view.append(place("img", "img_exit_sign", "btn_exit", MAP_WIDTH - 200, 40))
+    view.append(place("img", "img_exit_sign", "btn_exit", MAP_WIDTH - 155, 470))
     return {"name": "SWF_pinyin", "pictures": pictures, "img": img, "text": {"tx_sym": True}, "mc": mc,
             "spr": {"spr_node": node, "spr_view": view}}
 
