@@ -76,9 +76,9 @@ pf::Value scene(const std::string& name, const std::string& argument = {}) {
     return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
 }
 
-// The course map of a subject (the pinyin map before any map opened).
+// A new course map of a subject.
 pf::Value courseMap(const std::string& subject) {
-    return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject.empty() ? "拼音" : subject)));
+    return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject)));
 }
 
 }  // namespace
@@ -98,6 +98,12 @@ void MainClass::installHallScreens() {
 namespace {
 
 bool succeeded(const pf::Value& reply) { return reply.isObject() && reply.get("结果").toBoolean(); }
+
+// The subject of the lesson: the course map's, the pinyin course before any map opened.
+std::string lessonSubject() {
+    const std::string subject = View_Map::subject();
+    return subject.empty() ? std::string("拼音") : subject;
+}
 
 }  // namespace
 
@@ -298,10 +304,12 @@ void MainClass::tearDown() {
 
 // ----- lessons -----
 
-void MainClass::openCourseMap(const std::string& subject) { fadeTo(courseMap(subject)); }
+void MainClass::openCourseMap(const std::string& subject) {
+    fadeTo(courseMap(subject.empty() ? lessonSubject() : subject));
+}
 
 pf::Value MainClass::lessonRecord(int id) {
-    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(View_Map::subject()));
+    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(lessonSubject()));
     return subject.get(std::string_view(std::to_string(id)));
 }
 
@@ -327,12 +335,12 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                                                ? std::string("无法连接到服务器")
                                                                : reply.get("失败原因").toString();
                                 AlertWindow::showF(reason, pf::Value::null(), pf::Value(pf::Fn::make([] {
-                                                       MySceneManager::setScene(courseMap(View_Map::subject()));
+                                                       MySceneManager::setScene(courseMap(lessonSubject()));
                                                    })));
                                 return;
                             }
                             nowClass = id;
-                            const std::string subject = View_Map::subject();
+                            const std::string subject = lessonSubject();
                             const int base = SData_Class::getInstance().Dic.get("beginClasses").get(std::string_view(subject)).toInt32();
                             missionStatisticName = statisticName(subject, id, base, nowStep);
                             MyStatisticManager::onStartMission(pf::Value(missionStatisticName));

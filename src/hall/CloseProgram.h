@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/tools/IDestroyable.h"
+#include "hall/HallWindow.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Sprite.h"
 
-class MyViewAllCompsController;
 
 class CloseProgram : public pf::gpu::Sprite, public IDestroyable {
 public:
@@ -19,12 +19,9 @@ public:
     void clickBtn(const std::string& name);
     void destroyF() override;
     std::string_view className() const override { return "CloseProgram"; }
-    bool destroyed() const { return destroyed_; }
+    bool destroyed() const { return window_.released(); }
 
 private:
     CloseProgram() = default;
-    std::shared_ptr<pf::gpu::DisplayObjectContainer> spr_;
-    std::shared_ptr<MyViewAllCompsController> ac_;
-    pf::Value onEnd_;
-    bool destroyed_ = false;
+    HallWindow window_;
 };

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/tools/IDestroyable.h"
+#include "hall/HallWindow.h"
 #include "platform/dyn/Value.h"
 
 namespace pf::gpu {
 class DisplayObjectContainer;
 }
-class MyViewAllCompsController;
 
 class ReportWindow : public std::enable_shared_from_this<ReportWindow>, public IDestroyable {
 public:
@@ -22,14 +22,11 @@ public:
     void clickBtn(const std::string& name);
     void destroyF() override;
     const std::string& type() const { return type_; }
-    bool destroyed() const { return destroyed_; }
-    const std::shared_ptr<MyViewAllCompsController>& ac() const { return ac_; }
+    bool destroyed() const { return window_.released(); }
+    const std::shared_ptr<MyViewAllCompsController>& ac() const { return window_.ac(); }
 
 private:
     ReportWindow() = default;
-    std::shared_ptr<pf::gpu::DisplayObjectContainer> spr_;
-    std::shared_ptr<MyViewAllCompsController> ac_;
-    pf::Value onEnd_;
+    HallWindow window_;
     std::string type_;
-    bool destroyed_ = false;
 };

@@ -17,6 +17,7 @@
 #include "hall/Hall_ClassOne.h"
 #include "hall/View_update.h"
 #include "net/MgsSocket.h"
+#include "net/NetClock.h"
 #include "net/NetMessageModel.h"
 #include "net/PlayerMain.h"
 #include "net/SData.h"
@@ -110,6 +111,7 @@ void CourseMapFixture::TearDown() {
     if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
     if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
     MgsSocket::restoreDefaults();
+    NetClock::reset();
     SData_Class::instance = nullptr;
     SData_Mission::instance = nullptr;
     LSOManager::restoreDefaults();
