@@ -1,6 +1,7 @@
 #include "hall/Hall_ClassOne.h"
 
 #include <cmath>
+#include <vector>
 
 #include "bundle/source/MySourceManager.h"
 #include "bundle/swf/SwfMovieClip.h"
