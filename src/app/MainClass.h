@@ -46,6 +46,12 @@ public:
 
     // Starts a step of lesson `id`; `start` begins at the first step.
     static void onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start = false);
+    // Fills the course map's screen links: the lesson start through
+    // onStartClass, stand-ins for the screens not built yet.
+    static void installHallScreens();
+    // Switches with the fade to a new course map of that subject (the
+    // pinyin map for none).
+    static void openCourseMap(const std::string& subject);
     // Reports the step nowClass / nowStep as finished; `fun` gets the reward.
     static void onCompleteStep(const pf::Value& fun);
     // Gives the game host (LessonLink) its way to the lesson flow.
