@@ -83,14 +83,6 @@ void AnimateController::construct(const std::shared_ptr<pf::classic::DisplayObje
     // The back and skip buttons stand on the stage itself.
     BtnEnd_ = stageButton(stage, PlayerClips::kBack, &AnimateController::clickEnd);
     BtnReplay_ = stageButton(stage, PlayerClips::kSkip, &AnimateController::clickRe);
-    if (BtnEnd_) {
-        BtnEnd_->setX(kButtonMargin);
-        BtnEnd_->setY(kButtonMargin);
-    }
-    if (BtnReplay_) {
-        BtnReplay_->setX(Config::deviceWidth - BtnReplay_->width() - kButtonMargin);
-        BtnReplay_->setY(kButtonMargin);
-    }
 
     countFrame = static_cast<int>(kHideSeconds * Config::playSpeedTrue);
     totalTime = timeText(MC ? MC->totalFrames() : 0);
@@ -136,11 +128,14 @@ std::shared_ptr<BTN_Original> AnimateController::stageButton(
     void (AnimateController::*action)()) {
     auto clip = PlayerClips::make(symbol);
     if (!clip || !stage) return nullptr;
+    // Placed before it is wrapped: the button's hit area is the clip's bounds then.
     const double scale = stageScaleNumber();
+    clip->setScaleX(scale);
+    clip->setScaleY(scale);
+    clip->setY(kButtonMargin);
+    clip->setX(symbol == PlayerClips::kBack ? kButtonMargin : Config::deviceWidth - clip->width() - kButtonMargin);
     stage->addChild(clip);
     auto btn = BTN_Original::create(clip);
-    btn->setScaleX(scale);
-    btn->setScaleY(scale);
     std::weak_ptr<AnimateController> weak = weakSelf();
     btn->initTouch(pf::Value::null(), pf::Value::null(), pf::Value(pf::Fn::make([weak, action] {
                        if (auto self = weak.lock()) ((*self).*action)();

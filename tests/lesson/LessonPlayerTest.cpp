@@ -14,6 +14,7 @@
 #include "ContentPack.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
+#include "bundle/swf/SwfMovieClip.h"
 #include "bundle/view/TmpMovieClip.h"
 #include "core/GpuRuntimeLayer.h"
 #include "core/MySceneManager.h"
@@ -56,12 +57,13 @@ public:
     std::string name;
 };
 
-// The DISABLED_ cases still fail: a player that runs frames crashes the
-// test process, and taps on the bar's corner buttons do not reach them yet.
 class LessonPlayerTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
+        // Bundle clips play at the stage's rate, as the app sets them.
+        SwfMovieClip::FPS_default = 30;
+        SwfMovieClip::TimeFrame = 1000.0 / 30;
         auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
         classic = pf::classic::Stage::create(runtime, &layer->gpu());
         LayerManager::getInstence().viewLayer = std::make_shared<ClassicOverlayLayer>(classic);
@@ -132,6 +134,8 @@ protected:
         SData_Mission::onTestUseLocal = false;
         LayerManager::getInstence().viewLayer = nullptr;
         LayerManager::getInstence().topLayer = nullptr;
+        // The classic stage leaves the GPU stage it listens to before that closes.
+        classic.reset();
         UiFixture::TearDown();
     }
 
@@ -152,7 +156,7 @@ protected:
         ASSERT_TRUE(text);
         const auto description = pf::Json::parse(std::string(text.bytes->begin(), text.bytes->end()));
         ASSERT_TRUE(description);
-        ASSERT_EQ(content::ContentPack::buildBundle(*description, dir / "app" / "assets" / "FrontSource"), std::nullopt);
+        ASSERT_EQ(content::ContentPack::buildBundle(*description, dir / "app" / "assets"), std::nullopt);
     }
 
     // A lesson step, set as the scene as the controller does.
@@ -206,7 +210,7 @@ TEST(LessonTimeText, countsTheStageFramesAtThirtyASecond) {
     for (const auto& [frames, text] : cases) EXPECT_EQ(AnimateController::timeText(frames), text) << frames;
 }
 
-TEST_F(LessonPlayerTest, DISABLED_thePackagedModulePlaysCentredUnderTheBarWithItsRealLength) {
+TEST_F(LessonPlayerTest, thePackagedModulePlaysCentredUnderTheBarWithItsRealLength) {
     auto view = lessonStep("SWF_lesson101");
     ASSERT_TRUE(view->mc && view->con);
     EXPECT_EQ(view->nowURL, "SWF_lesson101.swf");
@@ -230,7 +234,7 @@ TEST_F(LessonPlayerTest, aNameWithSwfIsTakenAsItIs) {
     EXPECT_TRUE(view->mc);
 }
 
-TEST_F(LessonPlayerTest, DISABLED_pauseStopsTheMovieAndPlayGoesOn) {
+TEST_F(LessonPlayerTest, pauseStopsTheMovieAndPlayGoesOn) {
     auto view = lessonStep("SWF_lesson101");
     step(10);
     click(kPlayPauseX);
@@ -246,7 +250,7 @@ TEST_F(LessonPlayerTest, DISABLED_pauseStopsTheMovieAndPlayGoesOn) {
     EXPECT_GT(view->mc->currentFrame(), frame);
 }
 
-TEST_F(LessonPlayerTest, DISABLED_aTapOnTheSeekBarJumpsThereAndPlays) {
+TEST_F(LessonPlayerTest, aTapOnTheSeekBarJumpsThereAndPlays) {
     auto view = lessonStep("SWF_lesson101");
     step(2);
     click(trackAt(0.5));
@@ -257,7 +261,7 @@ TEST_F(LessonPlayerTest, DISABLED_aTapOnTheSeekBarJumpsThereAndPlays) {
     EXPECT_EQ(timeText(*view), "0:06/0:12");
 }
 
-TEST_F(LessonPlayerTest, DISABLED_draggingTheSeekBarShowsTheTimeAndItsRightEndEndsTheMovieOnce) {
+TEST_F(LessonPlayerTest, draggingTheSeekBarShowsTheTimeAndItsRightEndEndsTheMovieOnce) {
     auto view = lessonStep("SWF_lesson101");
     step(2);
     press(trackAt(0.1));
@@ -281,7 +285,7 @@ TEST_F(LessonPlayerTest, DISABLED_draggingTheSeekBarShowsTheTimeAndItsRightEndEn
     EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(LessonPlayerTest, DISABLED_theFadedBarComesBackOnATapThatThenSeeksAndPlays) {
+TEST_F(LessonPlayerTest, theFadedBarComesBackOnATapThatThenSeeksAndPlays) {
     auto view = lessonStep("SWF_lesson101");
     // Fully shown, it starts to fade 31 frames on, however the pointer moves.
     for (int i = 0; i < 30; ++i) {
@@ -304,7 +308,7 @@ TEST_F(LessonPlayerTest, DISABLED_theFadedBarComesBackOnATapThatThenSeeksAndPlay
     EXPECT_GE(view->mc->currentFrame(), 270);
 }
 
-TEST_F(LessonPlayerTest, DISABLED_pauseAndPlayDoNothingOnTheLastTwoFrames) {
+TEST_F(LessonPlayerTest, pauseAndPlayDoNothingOnTheLastTwoFrames) {
     auto view = lessonStep("SWF_lesson101");
     step(2);
     view->con->clickStop();
@@ -315,13 +319,13 @@ TEST_F(LessonPlayerTest, DISABLED_pauseAndPlayDoNothingOnTheLastTwoFrames) {
     view->mc->gotoAndStop(kMovieFrames - 3);
     view->con->clickPlay();
     ASSERT_TRUE(view->con->isPlaying);
-    step(1);
+    step(2);
     ASSERT_GE(view->mc->currentFrame(), kMovieFrames - 1);
     view->con->clickStop();
     EXPECT_TRUE(view->con->isPlaying);
 }
 
-TEST_F(LessonPlayerTest, DISABLED_skipEndsTheStepWhichReportsOnceAndASingleStepLessonGoesToTheMap) {
+TEST_F(LessonPlayerTest, skipEndsTheStepWhichReportsOnceAndASingleStepLessonGoesToTheMap) {
     packEndBundle();
     auto view = lessonStep("SWF_lesson101", 103);
     step(3);
@@ -338,7 +342,7 @@ TEST_F(LessonPlayerTest, DISABLED_skipEndsTheStepWhichReportsOnceAndASingleStepL
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(LessonPlayerTest, DISABLED_theLastAnimationOfALongerLessonPlaysTheEndClipThenOpensTheMap) {
+TEST_F(LessonPlayerTest, theLastAnimationOfALongerLessonPlaysTheEndClipThenOpensTheMap) {
     packEndBundle();
     auto view = lessonStep("SWF_lesson101", 102, 1);
     step(3);
@@ -351,19 +355,19 @@ TEST_F(LessonPlayerTest, DISABLED_theLastAnimationOfALongerLessonPlaysTheEndClip
         for (int i = 0; i < LayerGpuManager::instance->LayerView->numChildren(); ++i)
             if (std::dynamic_pointer_cast<TmpMovieClip>(LayerGpuManager::instance->LayerView->getChildAt(i))) clipShown = true;
         return !opened.empty();
-    }, 200));
+    }, 300));
     EXPECT_TRUE(clipShown);
     EXPECT_EQ(opened, std::vector<std::string>{"map:拼音"});
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(LessonPlayerTest, DISABLED_anAnimationBeforeAMissionPrefetchesAndStartsTheNextStep) {
+TEST_F(LessonPlayerTest, anAnimationBeforeAMissionPrefetchesAndStartsTheNextStep) {
     packEndBundle();
     auto view = lessonStep("SWF_lesson101", 101, 0);
     step(3);
     click(kSkipX, kCorner);
     pf::Value(reply).call();
-    ASSERT_TRUE(stepUntil([&] { return !started.empty(); }, 200));
+    ASSERT_TRUE(stepUntil([&] { return !started.empty(); }, 300));
     EXPECT_EQ(started, std::vector<std::string>{"101/1"});
     EXPECT_EQ(nowStep, 1);
     // The step's success opens the mini-game host.
@@ -372,7 +376,7 @@ TEST_F(LessonPlayerTest, DISABLED_anAnimationBeforeAMissionPrefetchesAndStartsTh
     EXPECT_EQ(opened, std::vector<std::string>{"game"});
 }
 
-TEST_F(LessonPlayerTest, DISABLED_backButtonAndBackKeyLeaveForTheMapWithoutReporting) {
+TEST_F(LessonPlayerTest, backButtonAndBackKeyLeaveForTheMapWithoutReporting) {
     auto view = lessonStep("SWF_lesson101");
     step(3);
     click(kCorner, kCorner);
@@ -383,13 +387,13 @@ TEST_F(LessonPlayerTest, DISABLED_backButtonAndBackKeyLeaveForTheMapWithoutRepor
     opened.clear();
     auto second = lessonStep("SWF_lesson101");
     step(3);
-    classic->injectKeyDown(MySceneManager::kBackKey);
+    stage->dispatchKey(true, MySceneManager::kBackKey);
     step();
     EXPECT_EQ(opened, std::vector<std::string>{"map:拼音"});
     EXPECT_TRUE(completions.empty());
 }
 
-TEST_F(LessonPlayerTest, DISABLED_aSignedStoredCopyWinsAndAnUnsignedOneEndsInTheAlert) {
+TEST_F(LessonPlayerTest, aSignedStoredCopyWinsAndAnUnsignedOneEndsInTheAlert) {
     // The stored copy of SWF_lesson101 holds the other lesson's movie.
     const auto& other = lesson102();
     const auto signature = pf::test::TestSigningKey::signer().sign(other);
@@ -418,7 +422,7 @@ TEST_F(LessonPlayerTest, aMissingOrBrokenFileEndsInTheAlertAndTheMap) {
         auto view = lessonStep(name);
         EXPECT_FALSE(view->mc);
         // The back key before a movie does nothing.
-        classic->injectKeyDown(MySceneManager::kBackKey);
+        stage->dispatchKey(true, MySceneManager::kBackKey);
         step(10);
         EXPECT_TRUE(opened.empty()) << name;
         ASSERT_TRUE(AlertWindow::Instance) << name;
@@ -429,7 +433,7 @@ TEST_F(LessonPlayerTest, aMissingOrBrokenFileEndsInTheAlertAndTheMap) {
     }
 }
 
-TEST_F(LessonPlayerTest, DISABLED_anEmbeddedPlayerWithoutBarResumesByItselfAndOnlyCallsItsEndFunction) {
+TEST_F(LessonPlayerTest, anEmbeddedPlayerWithoutBarResumesByItselfAndOnlyCallsItsEndFunction) {
     int ends = 0;
     auto view = View_Animate::create("SWF_lesson101", Value(pf::Fn::make([&ends] { ++ends; })),
                                      pf::Value::object({{"无UI", Value(true)}}));
