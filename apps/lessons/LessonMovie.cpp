@@ -13,10 +13,10 @@
 
 #include "LessonMovieInfo.h"
 #include "platform/classic/Graphics.h"
+#include "movies/MovieLabel.h"
 #include "platform/classic/ModuleEntry.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Sprite.h"
-#include "platform/classic/TextField.h"
 #include "platform/dyn/Fn.h"
 
 namespace {
@@ -24,21 +24,6 @@ namespace {
 constexpr double kWidth = 1280;
 constexpr double kHeight = 640;
 constexpr int kFramesPerSecond = 30;
-
-std::shared_ptr<pf::classic::TextField> label(const std::string& text, double size, double y) {
-    auto field = std::make_shared<pf::classic::TextField>();
-    pf::classic::TextFormat format;
-    format.size = size;
-    format.color = 0xFFFFFF;
-    format.bold = true;
-    format.align = "center";
-    field->setDefaultTextFormat(format);
-    field->setBoxSize(kWidth, size * 1.5);
-    field->setText(text);
-    field->setSelectable(false);
-    field->setY(y);
-    return field;
-}
 
 class LessonMovie final : public pf::classic::MovieClip {
 public:
@@ -51,8 +36,8 @@ public:
         sky->graphics().drawRect(0, kHeight - 140, kWidth, 140);
         sky->graphics().endFill();
         addChild(sky);
-        addChild(label(kLessonMovieTitle, 72, 150));
-        auto time = label("", 40, 290);
+        addChild(movies::label(kLessonMovieTitle, 72, 150, kWidth));
+        auto time = movies::label("", 40, 290, kWidth);
         addChild(time);
         auto ball = std::make_shared<pf::classic::Sprite>();
         ball->graphics().beginFill(0xFFD23F);
