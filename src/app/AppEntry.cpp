@@ -8,6 +8,7 @@
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
 #include "app/OlderUpdateStore.h"
+#include "lesson/PlayerClips.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
 #include "bundle/sound/MySoundManager.h"
@@ -128,6 +129,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerUiClasses(classes);
     registerNetClasses(classes);
     ModuleClips::registerClasses(classes);
+    PlayerClips::registerClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));

@@ -18,14 +18,16 @@
 #include "core/tools/Tool_Function.h"
 #include "hall/HallScreens.h"
 #include "hall/View_Map.h"
+#include "lesson/GameEvents.h"
+#include "lesson/LessonRoute.h"
+#include "lesson/View_Animate.h"
+#include "lesson/View_GameMain.h"
 #include "net/CMD102.h"
 #include "net/MgsSocket.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
 #include "net/NetSettings.h"
 #include "net/PlayerMain.h"
-#include "lesson/GameEvents.h"
-#include "lesson/View_GameMain.h"
 #include "net/SData.h"
 #include "net/StatisticSettings.h"
 #include "platform/classic/LoadedModule.h"
@@ -125,6 +127,18 @@ std::string MainClass::statisticName(const std::string& subject, int id, int bas
 
 // ----- construction and start -----
 
+void MainClass::installLessonRoute() {
+    LessonRoute::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
+        onStartClass(id, funBad, funSuc, start);
+    };
+    LessonRoute::completeStep = [](const pf::Value& fun) { onCompleteStep(fun); };
+    LessonRoute::mapScene = [](const std::string& subject) { return courseMap(subject); };
+    LessonRoute::gameScene = [] { return pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())); };
+    LessonRoute::subject = [] { return lessonSubject(); };
+    LessonRoute::nowClass = []() -> int& { return nowClass; };
+    LessonRoute::nowStep = []() -> int& { return nowStep; };
+}
+
 std::shared_ptr<MainClass> MainClass::create() {
     instance = std::shared_ptr<MainClass>(new MainClass());
     instance->construct();
@@ -134,6 +148,7 @@ std::shared_ptr<MainClass> MainClass::create() {
 MainClass::~MainClass() = default;
 
 void MainClass::construct() {
+    installLessonRoute();
     SwfMovieClip::FPS_default = 30;
     SwfMovieClip::TimeFrame = 1000.0 / Config::playSpeedTrue;
     Config::mainClassInstance = pf::Value(std::static_pointer_cast<pf::Host>(shared_from_this()));
@@ -368,7 +383,7 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                             const pf::Value steps = record.get("步骤");
                             const pf::Value entry = steps.get(pf::Value(nowStep));
                             if (entry.isString()) {
-                                fadeTo(scene("View_Animate", entry.toString()));
+                                fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_Animate::create(entry.toString()))));
                                 sendRecord("StartLearn_" + std::to_string(id));
                                 return;
                             }
@@ -421,6 +436,7 @@ void MainClass::onCompleteStep(const pf::Value& fun) {
 // ----- registration -----
 
 void MainClass::restoreDefaults() {
+    LessonRoute::restoreDefaults();
     nowClass = 0;
     nowStep = 0;
     missionStatisticName.clear();

@@ -77,6 +77,8 @@ public:
 private:
     MainClass() = default;
     void construct();
+    // Points the lesson player at this controller's lesson commands and screens.
+    static void installLessonRoute();
     void start();
     void logoStep();
     void aniEnd();

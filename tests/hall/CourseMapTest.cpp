@@ -9,7 +9,6 @@
 
 #include "CourseMapFixture.h"
 #include "app/MainClass.h"
-#include "app/StandInScene.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/map/MyMap.h"
 #include "bundle/swf/SwfMovieClip.h"
@@ -33,7 +32,7 @@ class CourseMapTest : public CourseMapFixture {
 protected:
     int frameOf(int node, int star) const { return map->Arr_one.at(node)->dicMc.at(star)->currentFrame(); }
     std::string sceneName() const {
-        auto scene = MySceneManager::Scene().asHost<pf::gpu::DisplayObject>();
+        auto scene = MySceneManager::Scene().asHost<pf::Host>();
         return scene ? std::string(scene->className()) : std::string();
     }
     void tapAlertOk() {
@@ -106,7 +105,6 @@ TEST_F(CourseMapTest, aTapOnAnOpenNodeStartsItsLessonWithCommand102) {
     EXPECT_EQ(LSOManager::get(View_Map::kOldClickKey).get("拼音").toInt32(), 1);
     // The reply's first step is the lesson animation: the player replaces the map.
     ASSERT_TRUE(waitFor([&] { return sceneName() == "View_Animate"; }));
-    EXPECT_EQ(MySceneManager::Scene().asHost<StandInScene>()->argument(), "SWF_lesson101");
     EXPECT_EQ(MainClass::nowClass, 101);
 }
 
