@@ -8,6 +8,7 @@
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
 #include "app/OlderUpdateStore.h"
+#include "bundle/BundleClasses.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
 #include "bundle/sound/MySoundManager.h"
@@ -126,6 +127,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     pf::ModuleClasses& classes = context.classes();
     registerCoreClasses(classes);
     registerUiClasses(classes);
+    registerBundleClasses(classes);
     registerNetClasses(classes);
     ModuleClips::registerClasses(classes);
     MainClass::registerClass(classes);
