@@ -8,7 +8,7 @@
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
 #include "app/OlderUpdateStore.h"
-#include "lesson/PlayerClips.h"
+#include "bundle/BundleClasses.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
 #include "bundle/sound/MySoundManager.h"
@@ -28,6 +28,7 @@
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
+#include "lesson/PlayerClips.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
@@ -127,6 +128,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     pf::ModuleClasses& classes = context.classes();
     registerCoreClasses(classes);
     registerUiClasses(classes);
+    registerBundleClasses(classes);
     registerNetClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
