@@ -73,15 +73,6 @@ const std::vector<std::string>& scriptAllowList() {
     return list;
 }
 
-// Downloaded class sources come from the update store's data files.
-class UpdateCodeStore : public ScriptCodeStore {
-public:
-    double getVertion(const std::string& name) override { return MyResourceVersion::getInstance().getVertion(name); }
-    std::optional<std::string> get代码资源(const std::string& name) override {
-        return MyResourceVersion::getInstance().getDataSource(name);
-    }
-};
-
 void installSeams() {
     LayerGpuManager::installHooks();
     LayerManager::installHooks();
@@ -102,7 +93,6 @@ void installSeams() {
     };
 
     ScriptHost::instance().setAllowList(scriptAllowList());
-    MyAscriptClass::codeStore = std::make_shared<UpdateCodeStore>();
     MyAscriptClass::httpSender = [](const std::string& url, const pf::Value& data) {
         Net_HttpRequest(url, data, pf::Value::null(), true);
     };
@@ -140,6 +130,8 @@ int openMainModule(pf::classic::ModuleContext& context) {
 
     installSeams();
     readSettings(context.runtime().options());
+    // The version facade feeds the loading view, the class sources scripts load
+    // (MyAscriptClass::codeStore) and the script class hook.
     VertionVo::install();
     LoadingView::install();
     // Engine clips make their text, UI and book elements through the engine's media layer.
