@@ -33,6 +33,7 @@
 #include "platform/dyn/Json.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/io/Files.h"
+#include "platform/io/ZipArchive.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
 #include "support/TempDir.h"
@@ -168,6 +169,17 @@ TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
     MySoundManager::instance().destroyF();
     files.setRoots(saved);
     rt.reset();
+}
+
+// The hidden statistics page opens with the app's own archive reader and
+// defines the function every report calls.
+TEST_F(ContentPackTest, thePagePackageHoldsTheStatisticsPage) {
+    const std::string zip = readFile(*out / "app" / "assets" / "h5" / "bg.zip");
+    const auto archive = pf::io::ZipArchive::open(std::span(reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size()));
+    ASSERT_TRUE(archive);
+    const auto page = archive->read("index.html");
+    ASSERT_TRUE(page);
+    EXPECT_NE(std::string(page->begin(), page->end()).find("function asTojs(con, data)"), std::string::npos);
 }
 
 TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {

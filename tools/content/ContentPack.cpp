@@ -20,6 +20,7 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/TextLayout.h"
 #include "support/BundleBuilder.h"
+#include "support/ZipBuilder.h"
 
 extern char** environ;
 
@@ -70,6 +71,36 @@ bool writeBytes(const fs::path& file, const void* data, std::size_t size) {
 }
 
 bool writeText(const fs::path& file, const std::string& text) { return writeBytes(file, text.data(), text.size()); }
+
+// Every folder of content/h5/ becomes the page package assets/h5/<folder>.zip,
+// its files stored under their paths inside the folder (sorted, so a build
+// writes the same bytes each time).
+std::optional<std::string> packPages(const fs::path& source, const fs::path& appDir) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return std::nullopt;
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(source, ec))
+        if (entry.is_directory()) pages.push_back(entry.path());
+    if (ec) return "cannot list " + source.string();
+    std::sort(pages.begin(), pages.end());
+    for (const auto& page : pages) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(page, ec))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        if (ec) return "cannot list " + page.string();
+        std::sort(files.begin(), files.end());
+        pf::test::ZipBuilder zip;
+        for (const auto& file : files) {
+            auto text = readText(file);
+            if (!text) return "cannot read " + file.string();
+            zip.file(file.lexically_relative(page).generic_string(), *text);
+        }
+        const auto bytes = zip.bytes();
+        const std::string name = page.filename().string() + ".zip";
+        if (!writeBytes(appDir / "assets" / "h5" / name, bytes.data(), bytes.size())) return "cannot write " + name;
+    }
+    return std::nullopt;
+}
 
 double num(const Value& v, std::string_view key, double fallback = 0) {
     const Value x = v.get(key);
@@ -385,6 +416,8 @@ std::optional<std::string> ContentPack::build(const Options& options) {
         if (!writeBytes(options.appDir / "Sound" / (name + ".mp3"), bytes.data(), bytes.size()))
             return "cannot write the sound " + name;
     }
+
+    if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
 
     for (const char* fixture : {"course.json", "player.json"}) {
         auto value = readJson(options.source / fixture, error);

@@ -13,12 +13,15 @@
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
 //   content/course.json      the course data {class, mission}
 //   content/player.json      the player record the server pushes at login
+//   content/h5/<page>/       a local web page package (the hidden statistics
+//                            page "bg")
 //
 // Written into the application directory:
 //   assets/<bundle>/<bundle>.bytes, .xml, .png   every bundle
 //   Sound/<name>.mp3                              every sound (WAV data; the
 //                                                 decoder reads the format
 //                                                 from the bytes)
+//   assets/h5/<page>.zip                          every web page package
 // and into the server's content folder:
 //   course.json, player.json, resources.json (what the update side offers;
 //   nothing for now: the packaged copies are the current ones), files/

@@ -1,6 +1,7 @@
 #pragma once
-// Builds zip archives in memory for tests: stored (uncompressed) entries with
-// any names, including hostile ones no archiver would write.
+// Builds zip archives in memory: stored (uncompressed) entries with any
+// names, including hostile ones no archiver would write (tests use those);
+// the content build packs the web pages with it.
 #include <cstdint>
 #include <string>
 #include <string_view>
