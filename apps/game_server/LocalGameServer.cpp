@@ -17,6 +17,7 @@ using pf::test::HttpTestServer;
 using pf::test::UpdateServer;
 
 constexpr std::uint16_t kStaticData = 3;
+constexpr std::uint16_t kAnnouncement = 4;
 constexpr std::uint16_t kLogin = 100;
 constexpr std::uint16_t kPlayer = 101;
 constexpr std::uint16_t kLesson = 102;
@@ -67,6 +68,11 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     std::unique_ptr<LocalGameServer> server(new LocalGameServer(content, std::move(log)));
     server->course_ = *course;
     server->player_ = *player;
+    if (std::error_code ec; std::filesystem::exists(content / "news.json", ec)) {
+        auto news = readJson(content / "news.json", error);
+        if (!news) return nullptr;
+        server->news_ = *news;
+    }
     server->update_ = std::make_unique<UpdateServer>(content / "files");
     if (auto list = resources->asArray()) {
         for (std::size_t i = 0; i < list->length(); ++i) {
@@ -119,7 +125,10 @@ std::vector<GameServer::Reply> LocalGameServer::onLogin(const GameServer::Reques
         for (const auto& [id, steps] : progress_) progress.set(std::string_view(id), Value(steps));
         if (!progress_.empty()) player.set("gameProgress", progress);
     }
-    return {{kLogin, json(reply)}, {kPlayer, json(player)}, {kStaticData, json(data)}};
+    std::vector<GameServer::Reply> replies = {{kLogin, json(reply)}, {kPlayer, json(player)}, {kStaticData, json(data)}};
+    if (const Value text = news_.get("登录公告"); text.isString() && !text.toString().empty())
+        replies.push_back({kAnnouncement, json(Value::object({{"内容", text}}))});
+    return replies;
 }
 
 std::vector<GameServer::Reply> LocalGameServer::onLesson(const GameServer::Request& request) {

@@ -57,6 +57,9 @@ private:
     LogSink log_;
     pf::Value course_;
     pf::Value player_;
+    // news.json, when the content has one: {"登录公告": text} is announced
+    // (command 4) after every login.
+    pf::Value news_;
     std::mutex mutex_;
     std::map<std::string, int> progress_;
     pf::test::GameServer game_;

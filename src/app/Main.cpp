@@ -22,6 +22,7 @@
 #include "net/MyResourceVersion.h"
 #include "net/MyStatisticManager.h"
 #include "net/PlayerDefault.h"
+#include "net/PlayerMain.h"
 #include "platform/classic/KeyboardEvent.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/Stage.h"
@@ -86,6 +87,7 @@ Main::Main() {
     Config::VerMain = 0;
     Config::NameProgram = "Ziver拼音";
     Config::ClassLostContext = ModuleClips::classValue(ModuleClips::kTextureRecover);
+    PlayerMain::MC_GonggaoAni = ModuleClips::classValue(ModuleClips::kAnnouncement);
     ImageNum::SWFDefault = Strings::SWF_Default;
 
     addedListener_ = addEventListener(pf::gpu::Event::kAddedToStage, [this](pf::gpu::Event&) { onAddedToStage(); });

@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "core/Config.h"
+#include "platform/classic/MovieClip.h"
 #include "platform/classic/Sprite.h"
 #include "platform/classic/TextField.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -58,7 +59,37 @@ std::shared_ptr<pf::classic::Sprite> button(const std::string& name, double x, d
     return b;
 }
 
+// Frames over which an announcement slides down into place; it then holds
+// on its last frame until the player service takes it away.
+constexpr int kAnnouncementFrames = 12;
+constexpr double kAnnouncementWidth = 720;
+
+std::shared_ptr<pf::classic::MovieClip> announcement() {
+    auto movie = std::make_shared<pf::classic::MovieClip>(kAnnouncementFrames);
+    auto inner = std::make_shared<pf::classic::Sprite>();
+    inner->setName("mc");
+    auto back = panel(kAnnouncementWidth, 60, kPanel, 0.96);
+    back->setName("_back");
+    inner->addChild(back);
+    inner->addChild(text("tx", 20, 10, kAnnouncementWidth - 40, 40, 22, kInk, "left"));
+    inner->setX((Config::stageW - kAnnouncementWidth) / 2);
+    movie->addChild(inner);
+    // The slide is kept by plain pointer: the child lives as long as the movie.
+    pf::classic::Sprite* slide = inner.get();
+    for (int i = 0; i + 1 < kAnnouncementFrames; ++i) {
+        const double t = static_cast<double>(i) / (kAnnouncementFrames - 1);
+        movie->addFrameScript(i, pf::Fn::make([slide, t] { slide->setY(-120 + 140 * t * (2 - t)); }));
+    }
+    inner->setY(-120);
+    return movie;
+}
+
 std::shared_ptr<pf::classic::DisplayObject> makeClip(std::string_view name) {
+    if (name == ModuleClips::kAnnouncement) {
+        auto movie = announcement();
+        movie->setName(std::string(name));
+        return movie;
+    }
     if (name == ModuleClips::kAlert) {
         auto clip = panel(560, 320, kPanel);
         clip->setName(std::string(name));
@@ -107,7 +138,7 @@ pf::Value ModuleClips::classValue(std::string_view name) {
 }
 
 void ModuleClips::registerClasses(pf::ModuleClasses& module) {
-    for (std::string_view name : {kAlert, kAlertForGet, kLoadingSmall, kLoadingBack, kTextureRecover}) {
+    for (std::string_view name : {kAlert, kAlertForGet, kLoadingSmall, kLoadingBack, kTextureRecover, kAnnouncement}) {
         const std::string key(name);
         module.add(key).factory([key](std::span<const pf::Value>) { return pf::Value(makeClip(key)); });
     }

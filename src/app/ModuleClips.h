@@ -9,6 +9,9 @@
 //   __LOADING_MC_Small        a small busy box
 //   __Loading_Big_Back11      "tx_进度", "tx_tips" and the runner "_mc"
 //   __Loading_TextureRecover  a full-stage veil with a notice
+//   __MC_GonggaoAni           the announcement: a 12-frame movie whose "mc"
+//                             (background "_back", text "tx") slides down
+//                             from above the stage and holds
 #include <string_view>
 
 #include "platform/dyn/Value.h"
@@ -26,9 +29,10 @@ public:
     static constexpr std::string_view kLoadingSmall = "__LOADING_MC_Small";
     static constexpr std::string_view kLoadingBack = "__Loading_Big_Back11";
     static constexpr std::string_view kTextureRecover = "__Loading_TextureRecover";
+    static constexpr std::string_view kAnnouncement = "__MC_GonggaoAni";
 
     // A class value that makes a new clip of that name on each call.
     static pf::Value classValue(std::string_view name);
-    // Registers the five under their names.
+    // Registers them under their names.
     static void registerClasses(pf::ModuleClasses& module);
 };

@@ -36,6 +36,7 @@ protected:
         const std::filesystem::path source = PF_CONTENT_SOURCE;
         content.write("course.json", readFile(source / "course.json"));
         content.write("player.json", readFile(source / "player.json"));
+        content.write("news.json", R"({"登录公告": "今天学习单韵母"})");
         content.write("resources.json", R"([{"id":"tips","type":"txt","version":2,"group":0,"file":"tips.txt"}])");
         content.write("files/tips.txt", "多喝水");
         std::string error;
@@ -72,6 +73,7 @@ protected:
     // Logs in with a password and waits for the result and both pushes.
     void login() {
         channel().addCmdListener(101, Fn::make([this](const Value& v) { players.push_back(v); }));
+        channel().addCmdListener(4, Fn::make([this](const Value& v) { news.push_back(v); }));
         channel().addCmdListener(3, Fn::make([](const Value& v) { SData::onPush(v); }));
         std::vector<Value> results;
         NetMessageModel::getInstance().onStaticLogin(
@@ -86,6 +88,7 @@ protected:
     std::mutex logMutex;
     std::vector<std::string> log;
     std::vector<Value> players;
+    std::vector<Value> news;
 };
 
 TEST_F(LocalGameServerTest, loginPushesThePlayerAndTheCourseDataAndLogsNoPassword) {
@@ -95,6 +98,8 @@ TEST_F(LocalGameServerTest, loginPushesThePlayerAndTheCourseDataAndLogsNoPasswor
     ASSERT_TRUE(steps.isArray());
     EXPECT_EQ(steps.asArray()->get(1).toNumber(), 1011);
     EXPECT_EQ(SData_Mission::getInstance().Dic.get("1011").get("类型").toString(), "单选");
+    ASSERT_TRUE(waitFor([this] { return news.size() == 1; }));
+    EXPECT_EQ(news[0].get("内容").toString(), "今天学习单韵母");
 
     ASSERT_TRUE(serverLogged("ws 100 "));
     EXPECT_TRUE(serverLogged(R"("密码":"******")"));
@@ -175,6 +180,10 @@ TEST_F(LocalGameServerTest, aContentFolderWithoutItsFilesIsRefusedWithTheReason)
     std::string error;
     EXPECT_FALSE(LocalGameServer::open(empty.path(), [](const std::string&) {}, error));
     EXPECT_NE(error.find("course.json"), std::string::npos);
+    // The news is optional, but a broken one is named.
+    content.write("news.json", "{");
+    EXPECT_FALSE(LocalGameServer::open(content.path(), [](const std::string&) {}, error));
+    EXPECT_NE(error.find("news.json"), std::string::npos);
 }
 
 }  // namespace

@@ -419,7 +419,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
 
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
 
-    for (const char* fixture : {"course.json", "player.json"}) {
+    for (const char* fixture : {"course.json", "player.json", "news.json"}) {
         auto value = readJson(options.source / fixture, error);
         if (!value) return error;
         if (!writeText(options.serverDir / fixture, pf::Json::stringify(*value).value_or("null")))

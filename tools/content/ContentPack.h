@@ -13,6 +13,7 @@
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
 //   content/course.json      the course data {class, mission}
 //   content/player.json      the player record the server pushes at login
+//   content/news.json        what the local server announces at login
 //   content/h5/<page>/       a local web page package (the hidden statistics
 //                            page "bg")
 //
@@ -23,7 +24,7 @@
 //                                                 from the bytes)
 //   assets/h5/<page>.zip                          every web page package
 // and into the server's content folder:
-//   course.json, player.json, resources.json (what the update side offers;
+//   course.json, player.json, news.json, resources.json (what the update side offers;
 //   nothing for now: the packaged copies are the current ones), files/
 //
 // Every failure is reported as a text; nothing is written half: a bundle's
