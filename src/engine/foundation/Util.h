@@ -46,6 +46,23 @@ namespace pf::io {
 class LocalStore;
 }
 class TextureRestore;
+class HttpConnect;
+
+// A background worker that runs a program module and talks to the engine by
+// messages (the movie-library decoding worker). Nothing in this app provides
+// one: the bridge in Util stays dormant unless a host sets `Util::makeWorker`.
+class EngineWorker {
+public:
+    virtual ~EngineWorker() = default;
+    // A message to the worker (the main-to-worker channel).
+    virtual void send(const pf::Value& message) = 0;
+    // A named value both sides see ("byteArray_" + id, the channels); null clears it.
+    virtual void setSharedProperty(const std::string& name, const pf::Value& value) = 0;
+    virtual void start() = 0;
+    virtual void terminate() = 0;
+    // Messages from the worker arrive here, on the frame thread.
+    std::function<void(const pf::Value& message)> onMessage;
+};
 
 // How the engine's sound mixer is to play a sound (Util::playSound).
 struct SoundPlay {
@@ -393,7 +410,69 @@ public:
     static double toNumber(const pf::Value& v);
     static int toInt(const pf::Value& v);
 
+    // ----- server URL lists (UtilServerURL.cpp) -----
+    // The defaults are host settings (none in this app sets them); a stored
+    // ";"-list in the per-user store overrides each for this device.
+    static inline pf::Value serverURL = pf::Value::null();
+    static inline pf::Value uploadURL = pf::Value::null();
+    static inline pf::Value clientURL = pf::Value::null();
+    static inline pf::Value downloadURL = pf::Value::null();
+    static inline pf::Value serverURLArr = pf::Value::null();
+    static inline pf::Value uploadURLArr = pf::Value::null();
+    static inline pf::Value clientURLArr = pf::Value::null();
+    static inline pf::Value downloadURLArr = pf::Value::null();
+    static void addServerURLModifyListener(const pf::Fn& fun);
+    static void addClientURLModifyListener(const pf::Fn& fun);
+    // Chooses the four current lists; `updateType` "serverURL" or "clientURL"
+    // takes a newly stored list even when one was chosen before.
+    static void updateSaveServerURL(std::string_view updateType = {});
+    // Splits a ";"-list; a piece without "http://" or "https://" (any case)
+    // gets "https://" in front.
+    static pf::Value getURLArr(std::string_view str, bool isDownload = false);
+    static std::string formatDownloadURL(const std::string& urlStr);
+    // The restart forgets the client-list listeners and keeps the others.
+    static void clearClientURLListeners();
+    static std::size_t serverURLListenerCount() { return serverURLMovifyV_.size(); }
+    static std::size_t clientURLListenerCount() { return clientURLMovifyV_.size(); }
+    // The engine's HTTP game link (the fight layer's batched client), or null.
+    static inline std::shared_ptr<HttpConnect> httpConnect;
+
+    // ----- the worker bridge (UtilWorker.cpp) -----
+    using WorkerFactory = std::function<std::shared_ptr<EngineWorker>(const pf::Value& moduleBytes)>;
+    static inline WorkerFactory makeWorker;
+    static inline pf::Value workByteArray = pf::Value::null();
+    static void setWorkerByteArray(const pf::Value& ba);
+    // Sends library bytes to the worker; `workerRet`(libObj, cs) gets the answer.
+    static void workerExec(const pf::Value& ba, const std::string& type, const pf::Value& workerRet,
+                           const pf::Value& cs = pf::Value::null(), int isSyncLoad = 0);
+    // One request in a batch; `retFun`(libObj, ...retArga) gets the answer.
+    static void getWorkerObject(pf::Value sendObj, const pf::Value& retFun = pf::Value::null(),
+                                const pf::Value& retArga = pf::Value::null(), bool isDelaySend = false);
+    static void workerClear();
+    static bool workerRunning() { return worker_ != nullptr; }
+    static std::size_t workerPendingCount();
+
+    // ----- the analytics relay (UtilSdk.cpp); silent without Util::rootObject -----
+    static inline pf::Value sdkAccount = pf::Value::null();
+    static pf::Value sdkSave(std::string_view sdkName, std::string_view funName,
+                             const pf::Value& argas = pf::Value::null());
+    static void saveSDK(const std::string& name, const pf::Value& obj);
+
 private:
+    static void receiveWorker(const pf::Value& message);
+    static void receiveWorkerAnswer(const pf::Value& answer);
+    static void sendToWorker(const pf::Value& message);
+    static bool startWorker();
+    static void sendWorkerBatch();
+    static inline std::vector<pf::Fn> serverURLMovifyV_;
+    static inline std::vector<pf::Fn> clientURLMovifyV_;
+    static inline std::shared_ptr<EngineWorker> worker_;
+    static inline int workerID_ = 0;
+    static inline pf::Value workerCatch_ = pf::Value::null();
+    static inline pf::Value sendWorkCatch_ = pf::Value::null();
+    static inline double sendCatchTimeout_ = 0;
+    static inline double delayWorkerSend_ = 0;
+
     static std::shared_ptr<pf::io::LocalStore> configStore();
     static void writeSetting(std::string_view key, pf::Value value);
     static std::mt19937_64& random();
