@@ -30,6 +30,7 @@ namespace pf {
 class ClassRecord;
 }
 namespace pf::classic {
+class Bitmap;
 class BitmapFilter;
 class Graphics;
 }
@@ -451,6 +452,35 @@ public:
     static void workerClear();
     static bool workerRunning() { return worker_ != nullptr; }
     static std::size_t workerPendingCount();
+
+    // ----- game-layer helpers (UtilGame.cpp) -----
+    // 1 "战士", 2 "刺客", 3 "法师", else "".
+    static std::string getJobName(int job);
+    // The job number text of a job name; any other text unchanged.
+    static std::string getNameByJobID(const std::string& name);
+    // The scene's standard height in centimetres (the fight layer's world
+    // height; 600 until it sets its own).
+    static inline double worldHeightCm = 600;
+    // A person symbol's height in cm from its first frame's areas, kept in
+    // its `property.personCM`; 0 when it has no fitting area.
+    static double getPersonHeight(const pf::Value& mcObj);
+    // Rolls the drop table "res/<vmDir>/wpdlb/<pinyin of id>.jobj": the rows
+    // drawn (each at most once), or null.
+    static pf::Value getPropById(const std::string& id);
+    // A tip through the plug-in table's "uiTip"; nothing without it.
+    static void showTip(const std::string& str, double delayTime = 2000, int position = 0);
+    // The cave scene's preload entries appended to arr; without arr they
+    // are queued (not started).
+    static pf::Value addLoadCave(pf::Value arr = pf::Value::null());
+    // Plays the effect library (its pinyin name, folder "effect") once over
+    // the whole stage; nothing when it is missing.
+    static void showFullScreenEffect(const std::string& libStr, const std::string& mcName = {});
+    // The text of a QR code in the picture, or null.
+    static pf::Value getQRStr(const std::shared_ptr<pf::gpu::BitmapData>& bd);
+    // A QR code of the text (UTF-8, level M) as a size × size picture;
+    // throws for an empty text.
+    static std::shared_ptr<pf::classic::Bitmap> getQRBitmap(const std::string& str, int size = 400);
+    static void intervalDebug() {}
 
     // ----- the analytics relay (UtilSdk.cpp); silent without Util::rootObject -----
     static inline pf::Value sdkAccount = pf::Value::null();
