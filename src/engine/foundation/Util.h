@@ -35,6 +35,7 @@ class BitmapFilter;
 class Graphics;
 }
 namespace pf::gpu {
+class Animatable;
 class BitmapData;
 class DisplayObject;
 class DisplayObjectContainer;
@@ -453,6 +454,53 @@ public:
     static bool workerRunning() { return worker_ != nullptr; }
     static std::size_t workerPendingCount();
 
+    // ----- pause, restart, logout, commands, UI type, fonts (UtilLifecycle.cpp) -----
+    // Pauses (true) every live engine clip that is not paused, stops the
+    // timeout service and takes every other animatable off the animation
+    // clock; resumes (false) exactly what it stopped, in clock order.
+    static void pauseAll(bool b);
+    static inline bool isPauseing = false;
+    static bool hasPauseRecord() { return pauseCatch_.has_value(); }
+    static void addPauseModifyListener(const pf::Fn& f);
+    static void removePauseModifyListener(const pf::Fn& f);
+    // Disposes the singletons, resumes a pause, drops the texture-restore
+    // registry and the client-URL listeners, frees every library and stops
+    // every sound; with isRestart then runs `restartFun` and the restart listeners.
+    static void restart(bool isRestart = true);
+    static void dispatcherRestartListener();
+    static void addRestartListener(const pf::Fn& f);
+    static void removeRestartListener(const pf::Fn& f);
+    static inline pf::Value restartFun = pf::Value::null();
+    static inline pf::Value logoutFun = pf::Value::null();
+    static inline bool isDispatcherRestartListener = true;
+    static bool isLogouting() { return isLogouting_; }
+    static void logout();
+    // The plug-in entry named by the first word, called with the other words.
+    static pf::Value execPlugin(std::string_view str);
+    // The debug command named by the first word, called with the rest as one text.
+    static pf::Value execCommand(std::string_view str);
+    // Frees the libraries and constructs the class the parameter names.
+    static void test(std::string_view parameter, const pf::Value& name = pf::Value::null());
+    // The UI type ("" by default; null: no UI shown) and the displays that
+    // fade with it.
+    static const pf::Value& currUIType() { return currUIType_; }
+    static void setCurrUIType(const pf::Value& type);
+    static void addUIDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    static void removeUIDisplay(pf::gpu::DisplayObject* d);
+    static std::size_t uiDisplayCount() { return uiDisplayCatch_.size(); }
+    static void addUITypeModifyListener(const pf::Fn& f);
+    static void removeUITypeModifyListener(const pf::Fn& f);
+    // Tweens d to the point p of dc's coordinates; proprety {t, type, fin}.
+    static void moveDisplayTo(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::gpu::DisplayObject& dc,
+                              const pf::gpu::Point& p, const pf::Value& proprety = pf::Value::null());
+    // Registers the font of a font file (a TrueType or OpenType file under
+    // one of the two roots) under the file's name; finRet(names..., finRetArr...).
+    static void embedFont(const std::string& swfPath, const pf::Value& finRet = pf::Value::null(),
+                          const pf::Value& finRetArr = pf::Value::null());
+    // The teleports of the game layer: one running, the rest waiting.
+    static inline bool isChuansonging = false;
+    static inline pf::Value chuansongCatch = pf::Value::null();
+
     // ----- game-layer helpers (UtilGame.cpp) -----
     // 1 "战士", 2 "刺客", 3 "法师", else "".
     static std::string getJobName(int job);
@@ -494,6 +542,27 @@ private:
     static void sendToWorker(const pf::Value& message);
     static bool startWorker();
     static void sendWorkerBatch();
+    struct PauseRecord {
+        std::weak_ptr<pf::Host> clip;
+        std::shared_ptr<pf::gpu::Animatable> animatable;
+    };
+    struct UIRecord {
+        bool recorded = false;  // `touchable` holds the display's own flag
+        bool touchable = true;
+        std::uint32_t fade = 0;
+        std::uint64_t disposeListener = 0;
+    };
+    static void resumePauseRecord();
+    static void tellPauseListeners();
+    static inline std::optional<std::vector<PauseRecord>> pauseCatch_;
+    static inline std::vector<pf::Fn> pmlh_;
+    static inline std::vector<pf::Fn> restartListenerV_;
+    static inline bool isLogouting_ = false;
+    static inline pf::Value currUIType_ = pf::Value("");
+    static inline std::vector<std::shared_ptr<pf::gpu::DisplayObject>> uiDisplayCatch_;
+    static inline std::vector<std::pair<pf::gpu::DisplayObject*, UIRecord>> uiCatchD_;
+    static inline std::vector<pf::Fn> uiTypeModifyCatch_;
+    static inline std::vector<std::string> embedFontCatch_;
     static inline std::vector<pf::Fn> serverURLMovifyV_;
     static inline std::vector<pf::Fn> clientURLMovifyV_;
     static inline std::shared_ptr<EngineWorker> worker_;

@@ -23,6 +23,10 @@ void Util::turnStage() {
     }
     SoundPlayCompleteCheck::dispose();
     ButtonLogic::init();
+    // The waiting teleports go, and so does the running mark: the clock is
+    // purged below, so a running teleport's fade never ends by itself.
+    chuansongCatch = pf::Value::null();
+    isChuansonging = false;
     KVideoImage::closeOpenStreams();
     if (auto* gpu = pf::gpu::GpuRuntime::current()) gpu->juggler().purge();
     if (KSetTimeout* timeouts = KSetTimeout::instance()) {
