@@ -27,6 +27,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
+#include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "lesson/PlayerClips.h"
 #include "net/MgsSocket.h"
@@ -44,6 +45,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
+#include "script/FrameScriptBridge.h"
 #include "script/GenTree.h"
 #include "script/MyAscriptClass.h"
 #include "script/ScriptHost.h"
@@ -136,6 +138,8 @@ int openMainModule(pf::classic::ModuleContext& context) {
     LoadingView::install();
     // Engine clips make their text, UI and book elements through the engine's media layer.
     EngineMovieMedia::install();
+    // Frame scripts of engine clips run as class-source instances.
+    FrameScriptBridge::install();
     return 0;
 }
 
@@ -150,6 +154,8 @@ void closeMainModule(pf::classic::ModuleContext&) {
     // facade and the engine's media layer go now.
     VertionVo::restoreDefaults();
     KMovieClip::installMedia(nullptr);
+    ExecKScript::disposeAll();
+    FrameScriptBridge::uninstall();
     if (Main::current) Main::current->detach();
     Net_HttpRequest::cancelAll();
     Net_UpdataSource::cancelAll();
