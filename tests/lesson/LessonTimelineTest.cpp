@@ -172,6 +172,27 @@ TEST(LessonTimelineData, publishesEveryRunOfBothMovies) {
     }
 }
 
+TEST(LessonMainTimelineTest, publishesOnArrivalOnlyWithinAMoviesTree) {
+    const std::string key(lessonA().key);
+    auto movie = std::make_shared<lessons::LessonMainTimeline>(lessonA());
+    EXPECT_EQ(movie->totalFrames(), lessonA().totalFrames);
+    // Not part of any movie's display tree: its scripts write nothing.
+    movie->gotoAndStop(3851);
+    EXPECT_FALSE(movie->hasProperty(key));
+    // As the root of a loaded movie it publishes on every arrival, and only then.
+    movie->setMovieRoot(true);
+    movie->gotoAndStop(3852);
+    EXPECT_EQ(movie->getProperty(key).toNumber(), 1);
+    movie->gotoAndStop(4000);
+    EXPECT_EQ(movie->getProperty(key).toNumber(), 149);
+    movie->gotoAndStop(2000);
+    movie->gotoAndStop(4900);
+    EXPECT_EQ(movie->getProperty(key).toNumber(), 149);
+    movie->gotoAndStop(3851);
+    EXPECT_EQ(movie->getProperty(key).toNumber(), 0);
+    EXPECT_FALSE(movie->isPlaying());
+}
+
 TEST(LessonTimelineData, clipsOfEachPartSymbolTileOneRange) {
     const std::map<int, std::pair<int, int>> ranges = {{41, {27, 108}}, {42, {19, 240}}, {43, {11, 359}}, {44, {3, 510}}};
     for (const LessonTimeline* t : {&lessonA(), &lessonO()}) {
