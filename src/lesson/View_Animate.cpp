@@ -106,6 +106,8 @@ void View_Animate::onLoaded(const std::shared_ptr<pf::classic::LoadedModule>& mo
     }
     module_ = movie;
     mc = root;
+    // Its clips reach the movie's own timeline as their root.
+    mc->setMovieRoot(true);
     addChild(mc);
     const double width = mc->width();
     Config::Log("mc.width:", pf::Value(width));

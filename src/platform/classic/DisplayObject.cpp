@@ -29,7 +29,8 @@ Stage* DisplayObject::stage() const {
 
 DisplayObject* DisplayObject::root() const {
     const DisplayObject* node = this;
-    while (node->parent_ != nullptr && dynamic_cast<const Stage*>(node->parent_) == nullptr) node = node->parent_;
+    while (!node->movieRoot_ && node->parent_ != nullptr && dynamic_cast<const Stage*>(node->parent_) == nullptr)
+        node = node->parent_;
     return const_cast<DisplayObject*>(node);
 }
 

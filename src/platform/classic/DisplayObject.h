@@ -34,9 +34,14 @@ public:
     DisplayObjectContainer* parent() const { return parent_; }
     // The stage this object is on, or null while it is off the list.
     Stage* stage() const;
-    // The topmost container above this object (the stage's child for a
-    // movie's root, as its clips read "root").
+    // The movie's root as this object's clips read "root": the nearest
+    // object above (or this one) marked as the root of a loaded movie, else
+    // the topmost container above it (the stage's child).
     DisplayObject* root() const;
+    // Marks the root content of a loaded movie: the objects inside it reach
+    // it as their root wherever the movie stands on the list.
+    void setMovieRoot(bool on) { movieRoot_ = on; }
+    bool isMovieRoot() const { return movieRoot_; }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
@@ -128,6 +133,7 @@ private:
     double alpha_ = 1;
     bool visible_ = true;
     bool mouseEnabled_ = true;
+    bool movieRoot_ = false;
     std::vector<std::shared_ptr<BitmapFilter>> filters_;
     // Properties set by name that the class does not declare.
     pf::Object dynamicProperties_;

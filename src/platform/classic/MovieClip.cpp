@@ -79,15 +79,39 @@ void MovieClip::addFrameScript(int frameIndex, pf::Fn script) {
 
 void MovieClip::placeOnFrames(const std::shared_ptr<DisplayObject>& child, int firstFrame, int lastFrame) {
     if (!child) return;
-    placements_.push_back({child, std::max(1, firstFrame), std::max(firstFrame, lastFrame)});
+    placements_.push_back({child, std::max(1, firstFrame), std::max(firstFrame, lastFrame), nullptr, {}});
+    updatePlacements();
+}
+
+void MovieClip::placeGraphic(const std::shared_ptr<MovieClip>& child, int firstFrame, std::vector<int> childFrames) {
+    if (!child || childFrames.empty()) return;
+    const int first = std::max(1, firstFrame);
+    const int last = first + static_cast<int>(childFrames.size()) - 1;
+    placements_.push_back({child, first, last, child, std::move(childFrames)});
+    updatePlacements();
+}
+
+void MovieClip::restart() {
+    currentFrame_ = 1;
+    playing_ = true;
+    entered_ = false;
     updatePlacements();
 }
 
 void MovieClip::updatePlacements() {
-    for (const auto& p : placements_) {
+    // A script run by a graphic symbol's go-to may change the list: walk by index.
+    for (std::size_t i = 0; i < placements_.size(); ++i) {
+        const Placement& p = placements_[i];
         const bool on = currentFrame_ >= p.first && currentFrame_ <= p.last;
-        if (on && p.child->parent() != this) addChild(p.child);
+        if (on && p.child->parent() != this) {
+            if (auto* clip = dynamic_cast<MovieClip*>(p.child.get())) clip->restart();
+            addChild(p.child);
+        }
         if (!on && p.child->parent() == this) removeChild(p.child.get());
+        if (on && p.graphic) {
+            const auto shown = p.graphic;
+            shown->goTo(p.frames[static_cast<std::size_t>(currentFrame_ - p.first)], false);
+        }
     }
 }
 

@@ -8,7 +8,11 @@
 // timeline arrives at that frame, by playing on or by a go-to, and not again
 // while it stands there; a go-to that names the frame the clip already shows
 // leaves it there and runs no script. A new clip shows frame 1 and runs its
-// script at its first enter-frame on the stage, without moving on.
+// script at its first enter-frame on the stage, without moving on; so does a
+// nested clip that its parent's timeline places anew, as a new instance.
+//
+// A graphic symbol is a nested clip without a playhead of its own: the frame
+// it shows is fixed by the frame its parent shows.
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,6 +53,10 @@ public:
     // The child is on the clip from `firstFrame` to `lastFrame` (inclusive)
     // and off it on the other frames, as a timeline's keyframes place it.
     void placeOnFrames(const std::shared_ptr<DisplayObject>& child, int firstFrame, int lastFrame);
+    // The graphic symbol `child` is on the clip from `firstFrame` for as many
+    // frames as `childFrames` holds, and on frame f shows its frame
+    // childFrames[f - firstFrame], standing there.
+    void placeGraphic(const std::shared_ptr<MovieClip>& child, int firstFrame, std::vector<int> childFrames);
 
     // One enter-frame of the timeline (the stage calls it).
     void advanceTimeline();
@@ -63,10 +71,15 @@ private:
         std::shared_ptr<DisplayObject> child;
         int first;
         int last;
+        // For a graphic symbol: the child's frame on each of first..last.
+        std::shared_ptr<MovieClip> graphic;
+        std::vector<int> frames;
     };
     void arriveAt(int frame);
     void updatePlacements();
     bool goTo(int frame, bool play);
+    // Back to frame 1, playing, its script still to run: a new instance.
+    void restart();
 
     // Go-tos from scripts may chain; past this depth they stop chaining,
     // so two scripts sending each other back and forth cannot loop forever.

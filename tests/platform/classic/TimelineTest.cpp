@@ -138,5 +138,57 @@ TEST_F(TimelineTest, clipKeepsPropertiesSetByNameAndFindsItsRoot) {
     EXPECT_EQ(deeper->root(), movie.get());
 }
 
+TEST_F(TimelineTest, aGraphicSymbolShowsTheFrameItsParentsFrameFixesAndHasNoPlayheadOfItsOwn) {
+    auto parent = std::make_shared<MovieClip>(6);
+    auto graphic = loggingClip("g", 5);
+    // On parent frames 2 to 5: rises 1, 2, holds 2, jumps to 5.
+    parent->placeGraphic(graphic, 2, {1, 2, 2, 5});
+    auto nested = loggingClip("n", 3);
+    graphic->placeOnFrames(nested, 5, 5);
+    stage->addChild(parent);
+    std::vector<int> shown;
+    for (int i = 0; i < 6; ++i) {
+        runtime.step(1);
+        shown.push_back(graphic->parent() ? graphic->currentFrame() : 0);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 2, 5, 0}));
+    // Its scripts run when its frame changes; the nested clip it places runs its own.
+    EXPECT_EQ(log, (std::vector<std::string>{"g1", "g2", "g5", "n1"}));
+    // A go-to of the parent moves it at once.
+    parent->gotoAndStop(3);
+    EXPECT_EQ(graphic->currentFrame(), 2);
+    EXPECT_FALSE(graphic->isPlaying());
+}
+
+TEST_F(TimelineTest, aNestedClipPlacedAnewStartsAgainOnItsFrameOne) {
+    auto parent = std::make_shared<MovieClip>(3);
+    auto nested = loggingClip("n", 5);
+    parent->placeOnFrames(nested, 1, 2);
+    stage->addChild(parent);
+    runtime.step(2);  // nested on its frames 1, 2
+    parent->gotoAndStop(3);
+    EXPECT_EQ(nested->parent(), nullptr);
+    log.clear();
+    parent->gotoAndStop(1);
+    EXPECT_EQ(nested->currentFrame(), 1);
+    runtime.step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"n1"}));
+    EXPECT_EQ(nested->currentFrame(), 1);
+}
+
+TEST_F(TimelineTest, theRootOfALoadedMovieIsItsOwnRootWhereverItStands) {
+    auto holder = std::make_shared<MovieClip>(1);
+    auto movie = std::make_shared<MovieClip>(1);
+    auto inner = std::make_shared<Shape>();
+    movie->addChild(inner);
+    holder->addChild(movie);
+    stage->addChild(holder);
+    EXPECT_EQ(inner->root(), holder.get());
+    movie->setMovieRoot(true);
+    EXPECT_EQ(inner->root(), movie.get());
+    EXPECT_EQ(movie->root(), movie.get());
+    EXPECT_EQ(holder->root(), holder.get());
+}
+
 }  // namespace
 }  // namespace pf::classic
