@@ -58,6 +58,8 @@ public:
     static int storedPasses(int index);
 
     bool ready() const { return static_cast<bool>(sprView_); }
+    const std::string& letter() const { return letter_; }
+    int index() const { return index_; }
     int passes() const { return passes_; }
     int strokeNumber() const { return stroke_; }
     bool inputOpen() const { return input_; }
