@@ -16,10 +16,12 @@
 #include "bundle/swf/Swf.h"
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
+#include "bundle/tools/Tool_SpriteUtils.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "core/util/LSOManager.h"
 #include "lesson/MyGame_Draw.h"
+#include "lesson/StrokeTrace.h"
 #include "lesson/View_PinYinWrite.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
@@ -287,4 +289,46 @@ TEST_F(PinYinWriteTest, theListShowsTheStoredStarsAndOpensOneGame) {
     ASSERT_TRUE(game) << "the fade ended on the tracing game";
     EXPECT_EQ(game->letter(), "b");
     EXPECT_EQ(game->index(), 7);
+}
+
+TEST_F(PinYinWriteTest, everyPackagedStrokeTracesAlongItsPolylineToItsEnd) {
+    load(Value::array({Value::array({Value("SWF_PinYinA"), Value("swf")}), Value::array({Value("SWF_PinYinA2"), Value("swf")}),
+                       Value::array({Value("SWF_PinYinA3"), Value("swf")})}));
+    ASSERT_EQ(letters().strokes.size(), 29u);
+    for (const auto& [letter, strokes] : letters().strokes) {
+        SCOPED_TRACE(letter);
+        auto spr = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(
+            sm().getSprFromSwf(letters().bundle.at(letter), "spr_" + letter));
+        ASSERT_TRUE(spr);
+        EXPECT_FALSE(spr->getChildByName("Step" + std::to_string(strokes.size() + 1))) << "one step per stroke";
+        auto draw = spr->getChildByName("draw");
+        ASSERT_TRUE(draw);
+        auto canvas = Tool_SpriteUtils::onDrawFromOrigin(*draw, 1);
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(painted(*canvas), 0) << "the canvas starts empty";
+        for (std::size_t k = 0; k < strokes.size(); ++k) {
+            SCOPED_TRACE(k + 1);
+            auto step = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(
+                spr->getChildByName("Step" + std::to_string(k + 1)));
+            ASSERT_TRUE(step);
+            StrokeTrace t;
+            t.canvas = canvas;
+            t.setStroke({Tool_SpriteUtils::onDrawFromOrigin(*step->getChildByName("Line"), 1),
+                         Tool_SpriteUtils::onDrawFromOrigin(*step->getChildByName("Bottom"), 1),
+                         step->getChildByName("Start")->getBounds(spr.get()),
+                         step->getChildByName("End")->getBounds(spr.get()), {}, {}});
+            const auto& points = strokes[k];
+            bool finished = t.down(points.front());
+            for (std::size_t i = 1; i < points.size() && !finished; ++i) {
+                const Point& a = points[i - 1];
+                const Point& b = points[i];
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                for (double d = 8; d < len && !finished; d += 8)
+                    finished = t.move({a.x + (b.x - a.x) * d / len, a.y + (b.y - a.y) * d / len});
+                if (!finished) finished = t.move(b);
+            }
+            EXPECT_TRUE(finished);
+        }
+        spr->dispose();
+    }
 }
