@@ -151,7 +151,8 @@ void MyGame_Draw::track(const std::shared_ptr<TmpTween>& tween) {
 }
 
 void MyGame_Draw::startPass() {
-    if (destroyed_) return;
+    // Once the exit has stored the passes, nothing more is earned.
+    if (destroyed_ || exiting_) return;
     if (passes_ >= kPasses) {
         exit();
         return;
@@ -282,7 +283,7 @@ void MyGame_Draw::passComplete() {
 }
 
 void MyGame_Draw::onStarFrame() {
-    if (!armed_ || destroyed_) return;
+    if (!armed_ || destroyed_ || exiting_) return;
     int target = 0;
     if (star_) {
         target = passes_ + 1 < kPasses ? kStarStart[passes_ + 1] : star_->totalFrames() - 1;
@@ -295,12 +296,12 @@ void MyGame_Draw::onStarFrame() {
 }
 
 void MyGame_Draw::onDown(const Point& p) {
-    if (!input_ || destroyed_) return;
+    if (!input_ || destroyed_ || exiting_) return;
     if (trace_.down(p)) startStroke(stroke_ + 1);
 }
 
 void MyGame_Draw::onMove(const Point& p) {
-    if (!input_ || destroyed_) return;
+    if (!input_ || destroyed_ || exiting_) return;
     if (trace_.move(p)) startStroke(stroke_ + 1);
 }
 

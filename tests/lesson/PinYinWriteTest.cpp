@@ -238,6 +238,19 @@ TEST_F(PinYinWriteTest, theExitStoresThePassesNeverLoweringThem) {
     }
 }
 
+TEST_F(PinYinWriteTest, anExitDuringTheFlightEarnsNothingMore) {
+    auto game = openGame("l", 14);
+    ASSERT_TRUE(stepUntil([&] { return game->inputOpen(); }, 120));
+    trace(*game, letters().strokes.at("l")[0]);
+    ASSERT_FALSE(game->inputOpen()) << "the copy flies";
+    tap(80, 48);
+    step(90);  // past the flight and the star's first segment
+    EXPECT_EQ(game->passes(), 0);
+    Value now = stored();
+    EXPECT_FALSE(now.isObject() && now.asObject()->has("14"));
+    EXPECT_TRUE(scene<View_PinYinWrite>());
+}
+
 TEST_F(PinYinWriteTest, theListShowsTheStoredStarsAndOpensOneGame) {
     auto open = [&] {
         auto list = View_PinYinWrite::create();
