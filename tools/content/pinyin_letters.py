@@ -181,7 +181,7 @@ def tracing_bundle(name, letters, description):
     pictures["img_canvas"] = {"size": [CELL, CELL], "draw": []}
     pictures["img_start"] = zone_picture("#FF4CB050")
     pictures["img_end"] = zone_picture("#40E05050")
-    pictures["img_piece"] = {"size": [40, 40], "draw": [{"circle": [20, 20, 18], "fill": "#FFFF8C00"}]}
+    pictures["img_piece"] = {"size": [40, 40], "draw": [{"circle": [20, 20, 18], "fill": "#60FFC83C"}]}
     star_pictures(pictures)
     button(pictures, mcs, "exit", "返回", "#FFE05050")
     # The star clip: three segments (0-30, 30-65, 65-99), each growing one star.
