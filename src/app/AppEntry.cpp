@@ -30,6 +30,7 @@
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "lesson/PlayerClips.h"
+#include "lesson/View_PinYinWrite.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
@@ -124,6 +125,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerNetClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
+    registerPinYinWriteClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));

@@ -47,7 +47,8 @@ using pf::Value;
 // loading view, buttons) and the preload list, and the lesson-start notice.
 const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
                                 "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
-                                "SWF_1011"};
+                                "SWF_1011",    "SWF_PinYinWrite",     "SWF_PinYinA",       "SWF_PinYinA2",
+                                "SWF_PinYinA3"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
                                "xingxingshouji", "title_1011"};
@@ -114,6 +115,13 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_GameMain", "spr_过关弹窗", {"btn_ok", "btn_重玩"}},
         {"SWF_GameMain", "spr_星星套2", {}},
         {"SWF_1011", "spr_mission", {"btn_1", "btn_2", "btn_3"}},
+        {"SWF_PinYinWrite", "spr_view", {"slide_课程", "btn_exit"}},
+        {"SWF_PinYinWrite", "spr_card", {"char", "lock", "tx_des", "star"}},
+        {"SWF_PinYinA", "spr_view", {"Draw", "char", "star", "btn_exit"}},
+        {"SWF_PinYinA", "spr_a", {"draw", "动画", "Step1", "Step2", "show"}},
+        {"SWF_PinYinA", "spr_a_1", {"Line", "Bottom", "Start", "End"}},
+        {"SWF_PinYinA2", "spr_sh", {"draw", "Step1", "Step2", "Step3"}},
+        {"SWF_PinYinA3", "spr_zh", {"draw", "Step1", "Step2", "Step3"}},
     };
     for (const Case& c : cases) {
         auto swf = open(c.bundle);
@@ -126,7 +134,9 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
     for (const auto& [bundle, clip, frames] : {std::tuple{"SWF_Default", "mc_正确", 18},
                                                std::tuple{"SWF_GameMain", "mc_获得星星One", 6},
                                                std::tuple{"SWF_GameMain", "mc_星星落地", 8},
-                                               std::tuple{"SWF_GameMain", "mc_棋格_正确", 10}}) {
+                                               std::tuple{"SWF_GameMain", "mc_棋格_正确", 10},
+                                               std::tuple{"SWF_PinYinA", "mc_star", 100},
+                                               std::tuple{"SWF_PinYinWrite", "mc_card_star", 4}}) {
         auto swf = open(bundle);
         ASSERT_TRUE(swf) << bundle;
         auto mc = swf->createMovieClip(clip);
@@ -145,6 +155,23 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
         if ((atlas->getPixel32(x, 160) & 0xFFFFFF) == 0xFFFFFF) ++white;
     EXPECT_GT(white, 20);
     EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 1, 1, 0x6A82FB));
+
+    // A polyline is hard-edged: its pixels take the colour fully, the rest stay clear.
+    std::string error;
+    auto line = content::ContentPack::drawPicture(
+        pf::Json::parseOrNull(R"({"size": [20, 12], "draw": [{"line": [[2, 6], [12, 6], [12, 10]], "width": 4,
+                                                              "color": "#FF0000FF"}]})"),
+        error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->getPixel32(7, 5), 0xFF0000FFu);
+    EXPECT_EQ(line->getPixel32(12, 9), 0xFF0000FFu) << "the second piece";
+    EXPECT_EQ(line->getPixel32(7, 1), 0u);
+    EXPECT_EQ(line->getPixel32(17, 6), 0u);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const std::uint32_t alpha = line->getPixel32(x, y) >> 24;
+            EXPECT_TRUE(alpha == 0 || alpha == 0xFF) << x << "," << y;
+        }
 }
 
 TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
@@ -245,6 +272,8 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"rect":[0,0,8,8],"fill":"red"}]}}})", "[]",
          "espeak-ng", "needs a fill colour"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[9000,8]}}})", "[]", "espeak-ng", "1 to 4096 pixels"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"line":[[0,0],[4]],"color":"#FF000000"}]}}})",
+         "[]", "espeak-ng", "a line point needs [x, y]"},
         {R"({"name":"../A","pictures":{}})", "[]", "espeak-ng", "plain \"name\""},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"v","say":"你好"}])",
          (dir / "no-such-espeak").string(), "espeak-ng is missing"},

@@ -184,6 +184,48 @@ std::optional<std::string> drawCircle(pf::gpu::BitmapData& bmp, const Value& op)
                                         {"radius", Value(r)}}));
 }
 
+// A polyline of the given width with round ends and joins, drawn hard-edged
+// (every covered pixel takes the colour fully, none in between), so a
+// picture's drawn pixels are exactly the stroke's.
+std::optional<std::string> drawLine(pf::gpu::BitmapData& bmp, const Value& op) {
+    auto list = op.get("line").asArray();
+    if (!list || list->length() < 1) return "a line needs points [[x, y], ...]";
+    std::vector<std::pair<double, double>> points;
+    for (const Value& p : list->items()) {
+        auto xy = p.asArray();
+        if (!xy || xy->length() != 2) return "a line point needs [x, y]";
+        points.emplace_back(xy->get(0).toNumber(), xy->get(1).toNumber());
+    }
+    const auto colour = ContentPack::colour(op.get("color"));
+    if (!colour) return "a line needs a colour";
+    const double half = num(op, "width", 1) / 2;
+    if (!(half > 0)) return "a line's width must be above 0";
+    double minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
+    for (auto [x, y] : points) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    auto distance = [&](double px, double py) {
+        double best = std::hypot(px - points[0].first, py - points[0].second);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const auto [ax, ay] = points[i - 1];
+            const auto [bx, by] = points[i];
+            const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+        }
+        return best;
+    };
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX - half)));
+    const int x1 = std::min(bmp.width(), static_cast<int>(std::ceil(maxX + half)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY - half)));
+    const int y1 = std::min(bmp.height(), static_cast<int>(std::ceil(maxY + half)) + 1);
+    for (int py = y0; py < y1; ++py)
+        for (int px = x0; px < x1; ++px)
+            if (distance(px + 0.5, py + 0.5) <= half) bmp.setPixel32(px, py, *colour);
+    return std::nullopt;
+}
+
 std::optional<std::string> drawText(pf::gpu::BitmapData& bmp, const Value& op) {
     auto box = op.get("box").asArray();
     if (!box || box->length() != 4) return "a text needs a box [x, y, w, h]";
@@ -338,6 +380,7 @@ std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& descr
         std::optional<std::string> failed = op.has("rect")     ? drawRect(*bmp, op)
                                             : op.has("circle") ? drawCircle(*bmp, op)
                                             : op.has("text")   ? drawText(*bmp, op)
+                                            : op.has("line")   ? drawLine(*bmp, op)
                                                                : std::optional<std::string>("unknown drawing step");
         if (failed) {
             error = *failed;

@@ -4,7 +4,8 @@
 //
 //   content/bundles/*.json   one asset bundle each: its pictures, drawn here
 //                            (rectangles, rounded panels, vertical gradients,
-//                            circles and text in the CJK font), and its
+//                            circles, text in the CJK font and hard-edged
+//                            polylines of a width), and its
 //                            sections ("img", "spr", "text", ...) as the
 //                            bundle holds them; placement records get the
 //                            neutral transform where they leave it out

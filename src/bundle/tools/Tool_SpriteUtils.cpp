@@ -290,21 +290,25 @@ void Tool_SpriteUtils::onFitByTop(DisplayObject& spr, const pf::gpu::Rectangle& 
         spr.setScale(std::max(tar.width / b.width, tar.height / b.height));
 }
 
-std::shared_ptr<pf::gpu::BitmapData> Tool_SpriteUtils::onDrawToBitmapData(DisplayObject& displayObject) {
-    const pf::gpu::Rectangle b = displayObject.getBounds(&displayObject);
-    if (!(b.width >= 1 && b.height >= 1)) return nullptr;  // also NaN
+namespace {
+
+// The object drawn in its own space into a transparent w × h bitmap, with
+// its point (x, y) at pixel ((x - left) · scale, (y - top) · scale).
+std::shared_ptr<pf::gpu::BitmapData> drawRegion(DisplayObject& displayObject, double left, double top, double width,
+                                                double height, double scale) {
+    if (!(width >= 1 && height >= 1)) return nullptr;  // also NaN
     pf::gpu::Painter* painter = pf::gpu::Painter::current();
     if (!painter) return nullptr;
-    // A texture of exactly the bounds: nothing of a large object is cut off
+    // A texture of exactly the region: nothing of a large object is cut off
     // by the stage, but it must fit the GPU's largest texture.
     const int limit = painter->context().maxTextureSize();
-    if (b.width > limit || b.height > limit) return nullptr;
-    const int w = static_cast<int>(b.width), h = static_cast<int>(b.height);
+    if (width > limit || height > limit) return nullptr;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
     pf::gpu::RenderTexture target(w, h, false, 1.0);
     if (!target.isValid()) return nullptr;
     std::shared_ptr<pf::gpu::BitmapData> bitmap;
     target.drawBundled([&] {
-        target.draw(displayObject, pf::gpu::Matrix::translation(-b.x, -b.y));
+        target.draw(displayObject, pf::gpu::Matrix{scale, 0, 0, scale, -left * scale, -top * scale});
         painter->finishBatch();
         bitmap = painter->context().readPixels(0, 0, w, h);
     });
@@ -312,6 +316,19 @@ std::shared_ptr<pf::gpu::BitmapData> Tool_SpriteUtils::onDrawToBitmapData(Displa
     if (!bitmap) return nullptr;
     unpremultiply(*bitmap);
     return bitmap;
+}
+
+}  // namespace
+
+std::shared_ptr<pf::gpu::BitmapData> Tool_SpriteUtils::onDrawToBitmapData(DisplayObject& displayObject) {
+    const pf::gpu::Rectangle b = displayObject.getBounds(&displayObject);
+    return drawRegion(displayObject, b.x, b.y, b.width, b.height, 1.0);
+}
+
+std::shared_ptr<pf::gpu::BitmapData> Tool_SpriteUtils::onDrawFromOrigin(DisplayObject& displayObject, double scale) {
+    if (!(scale > 0)) return nullptr;
+    const pf::gpu::Rectangle b = displayObject.getBounds(&displayObject);
+    return drawRegion(displayObject, 0, 0, std::ceil(b.right() * scale), std::ceil(b.bottom() * scale), scale);
 }
 
 void Tool_SpriteUtils::addRecMask(DisplayObject& spr, const std::optional<pf::gpu::Rectangle>& rec) {

@@ -101,6 +101,10 @@ public:
     // object drawn in its own coordinates. Null for empty bounds, for bounds
     // beyond the largest texture, or without a drawing context.
     static std::shared_ptr<pf::gpu::BitmapData> onDrawToBitmapData(pf::gpu::DisplayObject& displayObject);
+    // The object drawn in its own space from its origin at `scale` pixels a
+    // unit: its point (x, y) lands on pixel (x · scale, y · scale), and the
+    // bitmap reaches the bounds' right and bottom edges. Null as above.
+    static std::shared_ptr<pf::gpu::BitmapData> onDrawFromOrigin(pf::gpu::DisplayObject& displayObject, double scale);
 
     // Disposes and drops the current mask; with a rectangle, a filled
     // rectangle of the sprite's own space becomes the mask.
