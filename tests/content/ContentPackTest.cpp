@@ -46,10 +46,12 @@ using pf::Value;
 // loading view, buttons) and the preload list, and the lesson-start notice.
 const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
                                 "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
-                                "SWF_1011"};
+                                "SWF_1011",    "SWF_1022",            "SWF_1031",          "SWF_1032",
+                                "SWF_1033"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
-                               "xingxingshouji", "title_1011"};
+                               "xingxingshouji", "title_1011",   "title_1022",   "title_1031",   "shu_1",
+                               "shu_2",          "title_1032",   "title_1033"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -113,6 +115,10 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_GameMain", "spr_过关弹窗", {"btn_ok", "btn_重玩"}},
         {"SWF_GameMain", "spr_星星套2", {}},
         {"SWF_1011", "spr_mission", {"btn_1", "btn_2", "btn_3"}},
+        {"SWF_1022", "spr_mission", {"mc1", "mc2", "po1", "po2"}},
+        {"SWF_1032", "spr_mission", {"mc1", "mc2", "mc3", "box1"}},
+        {"SWF_1032", "spr_basket", {"po1", "po2", "po3"}},
+        {"SWF_1033", "spr_mission", {"fill_tarA1", "fill_tarB1", "color_ff4040", "color_40a0ff", "color_ffd000"}},
     };
     for (const Case& c : cases) {
         auto swf = open(c.bundle);
