@@ -28,7 +28,9 @@ namespace {
 
 const char* kMissions = R"({
   "9101": {"类型": "拖动", "title": "拖", "音效": "title_9001", "数据": {"swf": "SWF_t2", "不交换": false}},
+  "9102": {"类型": "拖动", "数据": {"swf": "SWF_t7", "不交换": 1, "滑动": 1}},
   "9201": {"类型": "拖动相同", "title": "装", "数据": {"swf": "SWF_t3"}},
+  "9302": {"类型": "找出目标", "数据": {"swf": "SWF_t8", "开场": true, "开场音效": "zhengque"}},
   "9301": {"类型": "找出目标", "title": "找", "数字音频": ["zhengque"], "数据": {"swf": "SWF_t4", "name": "b"}},
   "9401": {"类型": "填色", "title": "涂", "音效": "title_9001", "数据": {"swf": "SWF_t5"}},
   "9402": {"类型": "填色", "title": "涂", "数据": {"swf": "SWF_t5", "sameColor": 1}},
@@ -128,6 +130,45 @@ protected:
                                                    place("spr", "spr_empty", "box1", 300, 100) + ", " +
                                                    place("img", "img_p", "fill_tar1", 500, 100) + "]");
         loadBundle(bare);
+
+        // Drag to a point from a list: three pictures in a column inside "_layer".
+        pf::test::BundleBuilder list("SWF_t7");
+        list.picture("img_p", 120, 120, 0xFFC08040).sectionJson("img", "img_p", "[0, 0]");
+        list.picture("img_area", 200, 500, 0x20000000).sectionJson("img", "img_area", "[0, 0]");
+        list.sectionJson("spr", "spr_mission",
+                         "[" + place("img", "img_area", "_layer", 50, 50) + ", " + place("img", "img_p", "po1", 600, 60) +
+                             ", " + place("img", "img_p", "po2", 600, 200) + ", " + place("img", "img_p", "po3", 600, 340) +
+                             ", " + place("img", "img_p", "mc1", 60, 60) + ", " + place("img", "img_p", "mc2", 60, 200) +
+                             ", " + place("img", "img_p", "mc3", 60, 340) + "]");
+        loadBundle(list);
+
+        // Find the targets with the opening clip: its five placeholders take the choices.
+        pf::test::BundleBuilder intro(MyGame_GameFindpic::kIntroSwf);
+        intro.picture("img_a", 50, 50, 0xFF808080).sectionJson("img", "img_a", "[0, 0]");
+        std::string frame = "[" + place("img", "img_a", "", 0, 0);
+        std::string objCount = R"({"img_a": ["img", 1])";
+        for (int k = 1; k <= 5; ++k) {
+            const std::string link = "spr_zhanwei0" + std::to_string(k);
+            intro.sectionJson("spr", link, "[" + place("img", "img_a", "", 0, 0) + "]");
+            frame += ", " + place("spr", link, "", 100 * k, 100);
+            objCount += R"(, ")" + link + R"(": ["spr", 1])";
+        }
+        frame += "]";
+        std::string frames;
+        for (int f = 0; f < 10; ++f) frames += (f ? ", " : "") + frame;
+        intro.sectionJson("mc", "mc_动画", R"({"frames": [)" + frames + R"(], "labels": [], "objCount": )" + objCount + "}}");
+        loadBundle(intro);
+        pf::test::BundleBuilder opening("SWF_t8");
+        opening.picture("img_bg", 1280, 640, 0xFFF0F0E0).sectionJson("img", "img_bg", "[0, 0]");
+        opening.picture("img_b_圆圈", 100, 100, 0xFFFF3030).sectionJson("img", "img_b_圆圈", "[0, 0]");
+        std::string children = bg + ", " + place("img", "img_b_圆圈", "", 200, 200);
+        for (int k = 1; k <= 5; ++k) {
+            const std::string choice = "img_选择0" + std::to_string(k);
+            opening.picture(choice, 60, 60, 0xFF30A030).sectionJson("img", choice, "[0, 0]");
+            children += ", " + place("img", choice, "mc" + std::to_string(k), 100 + 150 * k, 500);
+        }
+        opening.sectionJson("spr", "spr_mission", "[" + children + "]");
+        loadBundle(opening);
     }
 
     template <class T>
@@ -213,6 +254,41 @@ TEST_F(MissionKindsTest, dragToPointFitsEachPictureOnItsOwnSpotOnlyAndWinsWhenAl
     EXPECT_EQ(count(GameEvents::Complete), 1) << "the decoy need not sit anywhere";
     EXPECT_EQ(count(GameEvents::StepFailed), 2);
     expectStepReported();
+}
+
+TEST_F(MissionKindsTest, dragFromAListClosesTheGapOfThePlacedPicture) {
+    setLesson("[9102]", kMissions, 0);
+    openHost();
+    auto g = game<MyGame_DragToPoint>();
+    ASSERT_TRUE(g && g->ready());
+    ASSERT_TRUE(g->list());
+    // A leftward pull first, then across to spot 2.
+    play("0 press 120 260\n1 move 117 260\n2 move 112 260\n3 move 108 261\n4 move 400 260\n5 move 660 260\n"
+         "6 release 660 260\n",
+         {}, 3);
+    EXPECT_EQ(count(GameEvents::StepDone), 1);
+    EXPECT_TRUE(g->placed(2));
+    EXPECT_EQ(g->picture(2)->x(), 600);
+    EXPECT_EQ(g->picture(1)->y(), 60) << "above the gap: stays";
+    EXPECT_EQ(g->picture(3)->y(), 220) << "below the gap: up by the placed picture's height";
+}
+
+TEST_F(MissionKindsTest, openingClipShowsTheChoicesFirstAndTapsWaitForItsEnd) {
+    setLesson("[9302]", kMissions, 0);
+    openHost();
+    auto g = game<MyGame_GameFindpic>();
+    ASSERT_TRUE(g && g->ready());
+    EXPECT_EQ(count(GameEvents::Start), 1) << "the start comes before the clip";
+    ASSERT_TRUE(g->introRunning());
+    auto choice = g->sprMission()->getChildByName("mc3");
+    EXPECT_FALSE(choice->visible());
+    play("0 press 250 250\n1 release 250 250\n", {}, 1);
+    EXPECT_EQ(events.size(), 1u) << "taps wait for the clip";
+    ASSERT_TRUE(stepUntil([&] { return !g->introRunning(); }, 40));
+    EXPECT_TRUE(choice->visible());
+    play("0 press 250 250\n1 release 250 250\n", {}, 10);
+    EXPECT_EQ(count(GameEvents::Complete), 1);
+    EXPECT_NEAR(choice->scaleX(), 1, 1e-6) << "popped in to full size";
 }
 
 TEST_F(MissionKindsTest, dragIntoBoxesFillsSlotsInOrderRefusesAFullBoxAndWinsOnceTheMoveEnds) {
