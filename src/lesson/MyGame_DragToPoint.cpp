@@ -26,15 +26,15 @@ std::shared_ptr<MyGame_DragToPoint> MyGame_DragToPoint::create(int mission) {
 MyGame_DragToPoint::~MyGame_DragToPoint() = default;
 
 std::shared_ptr<pf::gpu::DisplayObject> MyGame_DragToPoint::picture(int n) const {
-    return n >= 1 && n <= static_cast<int>(pieces_.size()) ? pieces_[static_cast<std::size_t>(n - 1)].picture : nullptr;
+    return n >= 1 && n <= static_cast<int>(cards_.size()) ? cards_[static_cast<std::size_t>(n - 1)].picture : nullptr;
 }
 
 std::shared_ptr<pf::gpu::DisplayObject> MyGame_DragToPoint::target(int n) const {
-    return n >= 1 && n <= static_cast<int>(pieces_.size()) ? pieces_[static_cast<std::size_t>(n - 1)].target : nullptr;
+    return n >= 1 && n <= static_cast<int>(cards_.size()) ? cards_[static_cast<std::size_t>(n - 1)].target : nullptr;
 }
 
 bool MyGame_DragToPoint::placed(int n) const {
-    return n >= 1 && n <= static_cast<int>(pieces_.size()) && pieces_[static_cast<std::size_t>(n - 1)].placed;
+    return n >= 1 && n <= static_cast<int>(cards_.size()) && cards_[static_cast<std::size_t>(n - 1)].placed;
 }
 
 void MyGame_DragToPoint::setup() {
@@ -43,33 +43,33 @@ void MyGame_DragToPoint::setup() {
     for (int n = 1;; ++n) {
         auto pic = area_->getChildByName("mc" + std::to_string(n));
         if (!pic) break;
-        Piece piece;
-        piece.picture = pic;
-        piece.target = area_->getChildByName("po" + std::to_string(n));
-        if (piece.target) piece.target->setVisible(false);
-        piece.start = {pic->x(), pic->y()};
-        pieces_.push_back(piece);
+        Card card;
+        card.picture = pic;
+        card.target = area_->getChildByName("po" + std::to_string(n));
+        if (card.target) card.target->setVisible(false);
+        card.start = {pic->x(), pic->y()};
+        cards_.push_back(card);
     }
-    if (pieces_.empty()) {
+    if (cards_.empty()) {
         unplayable("mc1");
         return;
     }
-    if (std::none_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.target != nullptr; })) {
+    if (std::none_of(cards_.begin(), cards_.end(), [](const Card& p) { return p.target != nullptr; })) {
         unplayable("po1");
         return;
     }
     layer_ = std::make_shared<pf::gpu::Sprite>();
     area_->addChild(layer_);
-    for (auto& piece : pieces_) layer_->addChild(piece.picture);
+    for (auto& card : cards_) layer_->addChild(card.picture);
 
     if (data().get("不交换").isNullish()) {
         pf::Value order = pf::Value::array();
-        for (std::size_t k = 0; k < pieces_.size(); ++k) order.asArray()->push(pf::Value(static_cast<int>(k)));
+        for (std::size_t k = 0; k < cards_.size(); ++k) order.asArray()->push(pf::Value(static_cast<int>(k)));
         Tool_ArrayUtils::onRadomSort(order);
-        for (std::size_t k = 0; k < pieces_.size(); ++k) {
-            const auto& place = pieces_[static_cast<std::size_t>(order.get(pf::Value(static_cast<int>(k))).toInt32())].start;
-            pieces_[k].picture->setX(place.x);
-            pieces_[k].picture->setY(place.y);
+        for (std::size_t k = 0; k < cards_.size(); ++k) {
+            const auto& place = cards_[static_cast<std::size_t>(order.get(pf::Value(static_cast<int>(k))).toInt32())].start;
+            cards_[k].picture->setX(place.x);
+            cards_[k].picture->setY(place.y);
         }
     }
     const bool sliding = !data().get("滑动").isNullish();
@@ -87,8 +87,8 @@ void MyGame_DragToPoint::setup() {
         [weak](int n, MyGesture_DragAndCopy& gesture, const pf::gpu::Point& finger) {
             if (auto g = weak.lock()) g->onDropped(n, gesture, finger);
         }});
-    for (std::size_t k = 0; k < pieces_.size(); ++k) {
-        auto gesture = drags_->add(pieces_[k].picture, static_cast<int>(k + 1));
+    for (std::size_t k = 0; k < cards_.size(); ++k) {
+        auto gesture = drags_->add(cards_[k].picture, static_cast<int>(k + 1));
         if (sliding) gesture->startDragNeedX = kListDragNeedX;
     }
     Tool_Function::onTouchable(pf::Value(std::static_pointer_cast<pf::Host>(area_)));
@@ -101,30 +101,30 @@ void MyGame_DragToPoint::onStarted(int) {
 
 void MyGame_DragToPoint::onDropped(int n, MyGesture_DragAndCopy& gesture, const pf::gpu::Point& finger) {
     if (!playable()) return;
-    Piece& piece = pieces_[static_cast<std::size_t>(n - 1)];
+    Card& card = cards_[static_cast<std::size_t>(n - 1)];
     const pf::gpu::Point p = area_->globalToLocal(finger);
     bool right = false;
-    if (piece.target && !piece.placed) {
-        const pf::gpu::Rectangle b = piece.target->getBounds(area_.get());
+    if (card.target && !card.placed) {
+        const pf::gpu::Rectangle b = card.target->getBounds(area_.get());
         right = p.x > b.x && p.x < b.x + b.width && p.y > b.y && p.y < b.y + b.height;
     }
     if (!right) {
         GameEvents::send(GameEvents::StepFailed);
         return;
     }
-    piece.placed = true;
+    card.placed = true;
     if (list_) {
-        const double gap = piece.picture->height(), from = piece.picture->y();
-        for (auto& other : pieces_)
+        const double gap = card.picture->height(), from = card.picture->y();
+        for (auto& other : cards_)
             if (!other.placed && other.picture->parent() == layer_.get() && other.picture->y() > from)
                 other.picture->setY(other.picture->y() - gap);
         list_->setValue("改变y", pf::Value(0));
     }
-    area_->addChild(piece.picture);
-    piece.picture->setX(piece.target->x());
-    piece.picture->setY(piece.target->y());
-    piece.picture->setScaleX(piece.target->scaleX());
-    piece.picture->setScaleY(piece.target->scaleY());
+    area_->addChild(card.picture);
+    card.picture->setX(card.target->x());
+    card.picture->setY(card.target->y());
+    card.picture->setScaleX(card.target->scaleX());
+    card.picture->setScaleY(card.target->scaleY());
     GameEvents::send(GameEvents::StepDone);
     double w = gesture.copyTar ? gesture.copyTar->width() : 0, h = gesture.copyTar ? gesture.copyTar->height() : 0;
     checkWin(sprMission_->localToGlobal({p.x + w / 2, p.y + h / 2}));
@@ -132,8 +132,8 @@ void MyGame_DragToPoint::onDropped(int n, MyGesture_DragAndCopy& gesture, const 
 
 void MyGame_DragToPoint::checkWin(const pf::gpu::Point& point) {
     if (won_) return;
-    for (const auto& piece : pieces_)
-        if (piece.target && (piece.picture->x() != piece.target->x() || piece.picture->y() != piece.target->y()))
+    for (const auto& card : cards_)
+        if (card.target && (card.picture->x() != card.target->x() || card.picture->y() != card.target->y()))
             return;
     won_ = true;
     drags_->pauseAll();
@@ -145,7 +145,7 @@ void MyGame_DragToPoint::destroyGame() {
     drags_ = nullptr;
     if (list_) list_->destroyF();
     list_ = nullptr;
-    pieces_.clear();
+    cards_.clear();
     area_ = nullptr;
     layer_ = nullptr;
 }

@@ -46,7 +46,7 @@ private:
     void onDropped(int n, MyGesture_DragAndCopy& gesture, const pf::gpu::Point& finger);
     void checkWin(const pf::gpu::Point& point);
 
-    struct Piece {
+    struct Card {
         std::shared_ptr<pf::gpu::DisplayObject> picture;
         std::shared_ptr<pf::gpu::DisplayObject> target;
         pf::gpu::Point start;
@@ -54,7 +54,7 @@ private:
     };
     std::shared_ptr<pf::gpu::DisplayObjectContainer> area_;
     std::shared_ptr<pf::gpu::Sprite> layer_;
-    std::vector<Piece> pieces_;
+    std::vector<Card> cards_;
     std::unique_ptr<DragPictures> drags_;
     std::shared_ptr<MySlideMC> list_;
     bool won_ = false;
