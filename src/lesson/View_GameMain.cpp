@@ -18,6 +18,10 @@
 #include "hall/View_Map.h"
 #include "hall/View_update.h"
 #include "lesson/GameEvents.h"
+#include "lesson/MyGame_ColorFill.h"
+#include "lesson/MyGame_DragSamePicToBox.h"
+#include "lesson/MyGame_DragToPoint.h"
+#include "lesson/MyGame_GameFindpic.h"
 #include "lesson/MyGame_SingleSelect.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
@@ -89,6 +93,7 @@ bool View_GameMain::firstStepIsText() const {
 
 std::string View_GameMain::gameSoundTitle() const {
     if (auto g = std::dynamic_pointer_cast<MyGame_SingleSelect>(tmpGame)) return g->soundTitle;
+    if (auto g = std::dynamic_pointer_cast<MyGameFrame>(tmpGame)) return g->soundTitle;
     return {};
 }
 
@@ -230,6 +235,10 @@ void View_GameMain::onClickClassF(int m) {
     acUI->onVisibleBtn("btn_tip", false);
     std::shared_ptr<pf::gpu::DisplayObject> game;
     if (kind == "单选") game = MyGame_SingleSelect::create(m);
+    else if (kind == "拖动") game = MyGame_DragToPoint::create(m);
+    else if (kind == "拖动相同") game = MyGame_DragSamePicToBox::create(m);
+    else if (kind == "找出目标") game = MyGame_GameFindpic::create(m);
+    else if (kind == "填色") game = MyGame_ColorFill::create(m);
     else Config::Log("没有处理的游戏类型" + kind);
     if (game) {
         tmpGame = game;

@@ -48,10 +48,12 @@ using pf::Value;
 const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
                                 "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
                                 "SWF_1011",    "SWF_PinYinWrite",     "SWF_PinYinA",       "SWF_PinYinA2",
-                                "SWF_PinYinA3"};
+                                "SWF_PinYinA3", "SWF_1022",           "SWF_1031",          "SWF_1032",
+                                "SWF_1033"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
-                               "xingxingshouji", "title_1011"};
+                               "xingxingshouji", "title_1011",   "title_1022",   "title_1031",   "shu_1",
+                               "shu_2",          "title_1032",   "title_1033"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -122,6 +124,10 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_PinYinA", "spr_a_1", {"Line", "Bottom", "Start", "End"}},
         {"SWF_PinYinA2", "spr_sh", {"draw", "Step1", "Step2", "Step3"}},
         {"SWF_PinYinA3", "spr_zh", {"draw", "Step1", "Step2", "Step3"}},
+        {"SWF_1022", "spr_mission", {"mc1", "mc2", "po1", "po2"}},
+        {"SWF_1032", "spr_mission", {"mc1", "mc2", "mc3", "box1"}},
+        {"SWF_1032", "spr_basket", {"po1", "po2", "po3"}},
+        {"SWF_1033", "spr_mission", {"fill_tarA1", "fill_tarB1", "color_ff4040", "color_40a0ff", "color_ffd000"}},
     };
     for (const Case& c : cases) {
         auto swf = open(c.bundle);

@@ -8,6 +8,7 @@
 #include "LessonFixture.h"
 #include "core/GpuRuntimeLayer.h"
 #include "lesson/GameEvents.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "lesson/MyGame_SingleSelect.h"
 #include "platform/gpu/BitmapData.h"
 
@@ -62,4 +63,71 @@ TEST_F(PackagedMissionTest, packagedSingleChoiceMissionPlaysToItsStepReport) {
     if (const char* keep = std::getenv("PF_KEEP_SCREENSHOTS"))
         for (const auto& shot : shots) std::filesystem::copy_file(shot, std::filesystem::path(keep) / shot.filename(),
                                                                  std::filesystem::copy_options::overwrite_existing);
+}
+
+// The content pack's missions of the other bundle kinds, each played by a
+// recorded touch script to its step report (lesson 102 step 2, lesson 103
+// steps 1 to 3, each lesson opening with its animation).
+TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport) {
+    struct Case {
+        int lesson, step;
+        const char* kind;
+        const char* script;
+        int failures;  // the colour fill reports no wrong move
+    };
+    const Case cases[] = {
+        {102, 2, "MyGame_DragToPoint",
+         "0 press 320 440\n1 move 330 440\n2 move 880 440\n3 release 880 440\n"
+         "10 press 320 440\n11 move 330 440\n12 move 880 200\n13 release 880 200\n"
+         "20 press 320 200\n21 move 330 200\n22 move 880 440\n23 release 880 440\n",
+         1},
+        {103, 1, "MyGame_GameFindpic", "0 press 520 220\n1 release 520 220\n10 press 280 220\n11 release 280 220\n"
+                                       "20 press 1000 460\n21 release 1000 460\n",
+         1},
+        {103, 2, "MyGame_DragSamePicToBox",
+         "0 press 200 120\n1 move 210 120\n2 move 400 560\n3 release 400 560\n"
+         "10 press 200 120\n11 move 210 130\n12 move 860 330\n13 release 860 330\n"
+         "20 press 200 300\n21 move 210 300\n22 move 860 330\n23 release 860 330\n"
+         "30 press 200 480\n31 move 210 480\n32 move 860 330\n33 release 860 330\n",
+         1},
+        {103, 3, "MyGame_ColorFill", "0 press 360 200\n1 release 360 200\n2 mark filled\n10 press 640 565\n11 release 640 565\n"
+                                     "20 press 760 200\n21 release 760 200\n",
+         0},
+    };
+    auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+    ASSERT_NE(layer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        events.clear();
+        const std::size_t sent = requests102().size();
+        nowClass = c.lesson;
+        nowStep = c.step;
+        openHost();
+        ASSERT_TRUE(host->game());
+        EXPECT_EQ(host->game()->className(), c.kind);
+        std::vector<std::filesystem::path> shots;
+        auto screenshot = pf::test::TouchScript::screenshots(layer->gpu(), dir.path(), &shots);
+        play(c.script, [&](const std::string& mark) {
+            screenshot(std::string(c.kind) + "_" + mark);
+            auto filled = pf::gpu::BitmapData::load(shots.back());
+            ASSERT_TRUE(filled);
+            EXPECT_EQ(filled->getPixel32(360, 200) & 0xFFFFFF, 0xFF4040u) << "the balloon is red at once";
+        });
+        ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 60));
+        EXPECT_EQ(count(GameEvents::StepFailed), c.failures);
+        ASSERT_TRUE(waitFor([&] { return requests102().size() > sent; }));
+        const pf::Value report = requests102()[sent];
+        EXPECT_EQ(report.get("操作").toString(), "完成步骤");
+        EXPECT_EQ(report.get("课程id").toInt32(), c.lesson);
+        EXPECT_EQ(report.get("步骤").toInt32(), c.step);
+        EXPECT_TRUE(host->starDone(c.step - 1));
+        screenshot(std::string(c.kind) + "_done");
+        if (const char* keep = std::getenv("PF_KEEP_SCREENSHOTS"))
+            for (const auto& shot : shots)
+                std::filesystem::copy_file(shot, std::filesystem::path(keep) / shot.filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        host->removeFromParent();
+        Tool_ObjUtils::destroyF_One(host);
+        host = nullptr;
+    }
 }
