@@ -1,0 +1,66 @@
+#include "TouchScript.h"
+
+#include <sstream>
+
+#include "platform/gpu/TouchProcessor.h"
+
+namespace pf::test {
+
+std::optional<TouchScript> TouchScript::parse(std::string_view text, std::string* error) {
+    TouchScript script;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) -> std::optional<TouchScript> {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        Entry e;
+        try {
+            e.frame = std::stoi(first);
+        } catch (...) {
+            return fail("no frame number");
+        }
+        if (!script.entries_.empty() && e.frame < script.entries_.back().frame) return fail("frames fall");
+        std::string kind;
+        words >> kind;
+        if (kind == "mark") {
+            if (!(words >> e.mark)) return fail("mark without a name");
+            e.kind = Kind::Mark;
+        } else {
+            if (kind == "press") e.kind = Kind::Press;
+            else if (kind == "move") e.kind = Kind::Move;
+            else if (kind == "release") e.kind = Kind::Release;
+            else return fail("unknown entry \"" + kind + "\"");
+            if (!(words >> e.x >> e.y)) return fail("touch without a point");
+        }
+        script.entries_.push_back(std::move(e));
+    }
+    return script;
+}
+
+void TouchScript::play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
+                       const std::function<void(const std::string&)>& onMark, int tail) const {
+    std::size_t next = 0;
+    for (int frame = 0; frame <= lastFrame() + tail; ++frame) {
+        for (; next < entries_.size() && entries_[next].frame == frame; ++next) {
+            const Entry& e = entries_[next];
+            switch (e.kind) {
+                case Kind::Press: touches.enqueue(1, gpu::TouchPhase::Began, e.x, e.y); break;
+                case Kind::Move: touches.enqueue(1, gpu::TouchPhase::Moved, e.x, e.y); break;
+                case Kind::Release: touches.enqueue(1, gpu::TouchPhase::Ended, e.x, e.y); break;
+                case Kind::Mark:
+                    if (onMark) onMark(e.mark);
+                    break;
+            }
+        }
+        stepFrame();
+    }
+}
+
+}  // namespace pf::test

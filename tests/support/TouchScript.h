@@ -1,0 +1,45 @@
+#pragma once
+// pf::test::TouchScript: a recorded touch script replayed into a running app.
+// One entry a line, "FRAME press|move|release X Y" at stage coordinates or
+// "FRAME mark NAME"; lines starting with "#" and empty lines are skipped.
+// Frames count from the start of the replay and must not fall. `play` feeds
+// each touch into the GPU layer's touch processor on its frame, runs one app
+// frame per frame, and calls the mark handler (a screenshot, a check) on a
+// mark's frame before that frame runs.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pf::gpu {
+class TouchProcessor;
+}
+
+namespace pf::test {
+
+class TouchScript {
+public:
+    enum class Kind { Press, Move, Release, Mark };
+    struct Entry {
+        int frame = 0;
+        Kind kind = Kind::Mark;
+        double x = 0, y = 0;
+        std::string mark;
+    };
+
+    // Nothing (and the error text) for a line it cannot read.
+    static std::optional<TouchScript> parse(std::string_view text, std::string* error = nullptr);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    int lastFrame() const { return entries_.empty() ? 0 : entries_.back().frame; }
+
+    // Runs frames 0 .. lastFrame() + tail.
+    void play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
+              const std::function<void(const std::string& mark)>& onMark = {}, int tail = 0) const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+}  // namespace pf::test
