@@ -25,6 +25,10 @@
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
+#include "hall/HallScenes.h"
+#include "hall/HallSettings.h"
+#include "hall/Hall_chart.h"
+#include "hall/View_Home.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
@@ -112,6 +116,7 @@ void readSettings(const pf::CommandLine& options) {
     NetSettings::configure(options);
     SmsSettings::configure(options);
     StatisticSettings::configure(options);
+    HallSettings::configure(options);
 }
 
 }  // namespace
@@ -121,6 +126,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerCoreClasses(classes);
     registerUiClasses(classes);
     registerNetClasses(classes);
+    registerHallClasses(classes);
     ModuleClips::registerClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
@@ -167,6 +173,10 @@ void closeMainModule(pf::classic::ModuleContext&) {
     ScriptHost::instance().clearAllowList();
     MyErrorSend::restoreDefaults();
     MainClass::restoreDefaults();
+    HallScenes::fallback = nullptr;
+    Hall_chart::restoreDefaults();
+    View_Home::restoreDefaults();
+    HallSettings::restoreDefaults();
     Strings::restoreDefaults();
     NetSettings::restoreDefaults();
     StatisticSettings::restoreDefaults();

@@ -16,6 +16,9 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
+#include "hall/HallScenes.h"
+#include "hall/Hall_chart.h"
+#include "hall/View_Home.h"
 #include "net/CMD102.h"
 #include "net/MgsSocket.h"
 #include "net/MyStatisticManager.h"
@@ -69,9 +72,17 @@ void fadeTo(const pf::Value& scene) {
     MySceneManager::Effect = pf::Value::null();
 }
 
+pf::Value standIn(std::string_view name, std::span<const pf::Value> args) {
+    const std::string argument = args.empty() ? std::string() : args[0].toString();
+    print("占位画面：" + std::string(name) + (argument.empty() ? "" : " " + argument));
+    return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(std::string(name), argument)));
+}
+
+// The screen registered under `name` (made with the argument when there is
+// one), or a stand-in for a screen not built yet.
 pf::Value scene(const std::string& name, const std::string& argument = {}) {
-    print("占位画面：" + name + (argument.empty() ? "" : " " + argument));
-    return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
+    const pf::Value args[] = {pf::Value(argument)};
+    return HallScenes::make(name, argument.empty() ? std::span<const pf::Value>() : std::span<const pf::Value>(args));
 }
 
 bool succeeded(const pf::Value& reply) { return reply.isObject() && reply.get("结果").toBoolean(); }
@@ -103,6 +114,7 @@ std::shared_ptr<MainClass> MainClass::create() {
 MainClass::~MainClass() = default;
 
 void MainClass::construct() {
+    HallScenes::fallback = standIn;
     SwfMovieClip::FPS_default = 30;
     SwfMovieClip::TimeFrame = 1000.0 / Config::playSpeedTrue;
     Config::mainClassInstance = pf::Value(std::static_pointer_cast<pf::Host>(shared_from_this()));
@@ -264,6 +276,8 @@ void MainClass::tearDown() {
     MyTextInput::DestroyALL();
     if (MgsSocket* socket = MgsSocket::existingInstance()) socket->destroyF();
     if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
+    View_Home::stopBGM();
+    Hall_chart::restoreDefaults();
     if (MySoundManager::exists()) MySoundManager::instance().destroyF();
     Config::closeGpu();
     SData_Mission::instance.reset();
