@@ -17,6 +17,9 @@
 #include "hall/Hall_chart.h"
 #include "hall/View_Home.h"
 #include "net/MgsSocket.h"
+#include "net/LoginStore.h"
+#include "net/MyH5View.h"
+#include "net/LoginStoreLSO.h"
 #include "net/NetMessageModel.h"
 #include "net/Net_HttpRequest.h"
 #include "net/PlayerMain.h"
@@ -81,6 +84,9 @@ void HallFixture::SetUp() {
     NetMessageModel::Dic->port_http = 0;
     server.answer(100, R"({"结果": true})");
     server.answer(106, R"({"结果": true})");
+    LoginStore::current = std::make_shared<LoginStoreLSO>();
+    // The statistics page is not what these tests look at.
+    MyH5View::noStatic = true;
     Config::DeviceInfos = Value::object({{"设备号", Value("5150:4242")}});
     Config::NameProgram = "Ziver拼音";
     PlayerMain::getPlayer();
@@ -122,6 +128,8 @@ void HallFixture::TearDown() {
     SData_Chat::instance = nullptr;
     LSOManager::restoreDefaults();
     Config::PF = Value::null();
+    LoginStore::current.reset();
+    MyH5View::noStatic = false;
     classes.reset();
     if (carriedRoot) carriedRoot->removeFromParent();
     carriedRoot = nullptr;
@@ -152,8 +160,8 @@ void HallFixture::tapChild(const std::shared_ptr<pf::gpu::DisplayObject>& child)
     ASSERT_TRUE(child);
     const pf::gpu::Rectangle r = child->getBounds(nullptr);
     const int x = static_cast<int>(r.x + r.width / 2), y = static_cast<int>(r.y + r.height / 2);
-    play("0 press " + std::to_string(x) + " " + std::to_string(y) + "\n1 release " + std::to_string(x) + " " +
-         std::to_string(y) + "\n", 1);
+    tap(x, y);
+    step(2);
 }
 
 std::string HallFixture::sceneName() const {

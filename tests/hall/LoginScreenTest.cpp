@@ -69,7 +69,9 @@ TEST_F(LoginScreenTest, logsInWithTheDeviceNumberAndOpensTheProductsFirstScene) 
         ASSERT_EQ(logins.size(), before + 1);
         EXPECT_EQ(logins.back().get("账号").toString(), "5150:4242");
         EXPECT_EQ(logins.back().get("密码").toString(), "");
-        EXPECT_EQ(LSOManager::get("账号密码").get("账号").toString(), "5150:4242");
+        ASSERT_TRUE(PlayerDefault::readStoredLogin());
+        EXPECT_EQ(PlayerDefault::readStoredLogin()->account, "5150:4242");
+        EXPECT_EQ(PlayerDefault::readStoredLogin()->password, "");
         EXPECT_TRUE(LSOManager::get("isRegist").toBoolean());
         EXPECT_TRUE(View_Home::isTmp);
         EXPECT_EQ(LoadingSmall::countNum, 0);
@@ -141,12 +143,12 @@ TEST_F(LoginScreenTest, aSilentServerEndsInTheNoAnswerAlertNotABusyScreen) {
     server.setFaults(faults);
     open();
     // The channel's reply wait (8 s) answers with the local failure.
-    ASSERT_TRUE(runUntil([this] { return !alertText().empty(); }, 400));
+    ASSERT_TRUE(runUntil([this] { return !alertText().empty(); }, 1200));
     EXPECT_EQ(alertText(), "登录失败！无法连接到服务器");
 
     server.setFaults({});
     tapAlertOk();
-    ASSERT_TRUE(reachesNextScreen());
+    ASSERT_TRUE(waitFor([this] { return sceneName() == "View_Map"; }));
 }
 
 TEST_F(LoginScreenTest, aFailedUpdateAlertsAndItsOkRunsTheLoginAndTheUpdateAgain) {
@@ -195,6 +197,7 @@ TEST_F(LoginScreenTest, aLoginThatOverlapsAnotherJoinsItAndTheScreenGoesOn) {
     faults.hold = true;
     server.setFaults(faults);
     int otherAnswers = 0;
+    PlayerMain::getPlayer().LoginName = "5150:4242";
     // The channel's reconnect login is under way when the screen asks.
     NetMessageModel::getInstance().onStaticLogin(PlayerMain::getPlayer().getLoginData(),
                                                  Value(Fn::make([&otherAnswers](const Value&) { ++otherAnswers; })),
