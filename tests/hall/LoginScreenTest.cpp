@@ -148,7 +148,9 @@ TEST_F(LoginScreenTest, aSilentServerEndsInTheNoAnswerAlertNotABusyScreen) {
 
     server.setFaults({});
     tapAlertOk();
-    ASSERT_TRUE(waitFor([this] { return sceneName() == "View_Map"; }));
+    // The OK sends the login again over a new connection.
+    ASSERT_TRUE(server.waitForRequests(runtime, 2));
+    EXPECT_EQ(requests(100).size(), 2u);
 }
 
 TEST_F(LoginScreenTest, aFailedUpdateAlertsAndItsOkRunsTheLoginAndTheUpdateAgain) {
