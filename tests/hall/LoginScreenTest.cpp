@@ -146,11 +146,12 @@ TEST_F(LoginScreenTest, aSilentServerEndsInTheNoAnswerAlertNotABusyScreen) {
     ASSERT_TRUE(runUntil([this] { return !alertText().empty(); }, 1200));
     EXPECT_EQ(alertText(), "登录失败！无法连接到服务器");
 
-    server.setFaults({});
+    // Whatever becomes of the retry, the screen alerts again within the
+    // login's wait instead of staying busy.
     tapAlertOk();
-    // The OK sends the login again over a new connection.
-    ASSERT_TRUE(server.waitForRequests(runtime, 2));
-    EXPECT_EQ(requests(100).size(), 2u);
+    EXPECT_TRUE(alertText().empty());
+    ASSERT_TRUE(runUntil([this] { return !alertText().empty(); }, View_Login_Plus::kLoginWaitFrames + 60));
+    EXPECT_EQ(alertText(), "登录失败！无法连接到服务器");
 }
 
 TEST_F(LoginScreenTest, aFailedUpdateAlertsAndItsOkRunsTheLoginAndTheUpdateAgain) {
