@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "ContentPack.h"
+#include "app/StandInScene.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/swf/Swf.h"
 #include "core/GpuRuntimeLayer.h"
@@ -19,6 +20,7 @@
 #include "net/MgsSocket.h"
 #include "net/LoginStore.h"
 #include "net/MyH5View.h"
+#include "net/NetClock.h"
 #include "net/LoginStoreLSO.h"
 #include "net/NetMessageModel.h"
 #include "net/Net_HttpRequest.h"
@@ -33,20 +35,6 @@
 namespace {
 
 using pf::Value;
-
-// A screen the tests put in the place of one another helper builds: it keeps
-// its name and argument.
-class RecordedScreen : public pf::gpu::Sprite, public IDestroyable {
-public:
-    RecordedScreen(std::string name, std::string argument) : name_(std::move(name)), argument_(std::move(argument)) {}
-    std::string_view className() const override { return name_; }
-    const std::string& argument() const { return argument_; }
-    void destroyF() override { removeFromParent(); }
-
-private:
-    std::string name_;
-    std::string argument_;
-};
 
 constexpr const char* kBundles[] = {"SWF_Default", "SWF_denglujiemian", "SWF_HallTmp", "SWF_Hall",
                                     "SWF_xuanzhetouxiang"};
@@ -97,7 +85,7 @@ void HallFixture::SetUp() {
         const std::string shortName = std::string(name).substr(5);
         classes->add(name).factory([shortName](std::span<const Value> args) {
             const std::string argument = args.empty() ? std::string() : args[0].toString();
-            return Value(std::static_pointer_cast<pf::Host>(std::make_shared<RecordedScreen>(shortName, argument)));
+            return Value(std::static_pointer_cast<pf::Host>(StandInScene::create(shortName, argument)));
         });
     }
     View_update::attempt = [this](MyResourceVersion::UpdateEnd end, MyResourceVersion::SizePrompt, int, const Value&) {
@@ -121,6 +109,7 @@ void HallFixture::TearDown() {
     if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
     if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
     Net_HttpRequest::cancelAll();
+    NetClock::reset();
     MgsSocket::restoreDefaults();
     Hall_chart::restoreDefaults();
     View_Home::restoreDefaults();
@@ -170,7 +159,7 @@ std::string HallFixture::sceneName() const {
 }
 
 std::string HallFixture::sceneArgument() const {
-    auto screen = MySceneManager::Scene().asHost<RecordedScreen>();
+    auto screen = MySceneManager::Scene().asHost<StandInScene>();
     return screen ? screen->argument() : std::string();
 }
 

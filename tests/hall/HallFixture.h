@@ -4,7 +4,7 @@
 // built by the content builder from content/bundles and loaded through the
 // resource manager; the command channel and the login service pointed at the
 // test game server; the hall's classes registered, with a recording stand-in
-// for the course map; and the update gate answered at once (up to date)
+// (the main module's stand-in) for the course map; and the update gate answered at once (up to date)
 // unless a test answers it itself.
 #include <functional>
 #include <memory>
