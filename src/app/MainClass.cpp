@@ -16,7 +16,6 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
-#include "core/tools/Tool_ObjUtils.h"
 #include "hall/HallScenes.h"
 #include "hall/Hall_chart.h"
 #include "hall/View_Home.h"
@@ -270,9 +269,6 @@ void MainClass::tearDown() {
     if (tornDown_) return;
     tornDown_ = true;
     destroyLogo();
-    // The screen ends what it started (the login's update gate, the home
-    // screen's ticker) before the layers it stands on go.
-    Tool_ObjUtils::destroyF_One(MySceneManager::Scene());
     LoadingSmall::removeF();
     if (MainManager::_instence) MainManager::_instence->destroyF();
     LayerManager::getInstence().destroyF();
