@@ -13,10 +13,10 @@
 
 #include "platform/classic/GradientBox.h"
 #include "platform/classic/Graphics.h"
+#include "movies/MovieLabel.h"
 #include "platform/classic/ModuleEntry.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Sprite.h"
-#include "platform/classic/TextField.h"
 #include "platform/dyn/Fn.h"
 
 namespace {
@@ -27,21 +27,6 @@ constexpr double kWidth = 1280;
 constexpr double kHeight = 640;
 // Frames over which the title comes in.
 constexpr double kFadeFrames = 24;
-
-std::shared_ptr<pf::classic::TextField> label(const char* text, double size, double y) {
-    auto field = std::make_shared<pf::classic::TextField>();
-    pf::classic::TextFormat format;
-    format.size = size;
-    format.color = 0xFFFFFF;
-    format.bold = true;
-    format.align = "center";
-    field->setDefaultTextFormat(format);
-    field->setBoxSize(kWidth, size * 1.5);
-    field->setText(text);
-    field->setSelectable(false);
-    field->setY(y);
-    return field;
-}
 
 std::shared_ptr<pf::classic::Sprite> bubble(double radius, std::uint32_t colour) {
     auto s = std::make_shared<pf::classic::Sprite>();
@@ -65,8 +50,8 @@ public:
         auto right = bubble(46, 0xFFE27A);
         addChild(left);
         addChild(right);
-        auto title = label("Ziver拼音", 110, 190);
-        auto line = label("快乐学拼音", 44, 370);
+        auto title = movies::label("Ziver拼音", 110, 190, kWidth);
+        auto line = movies::label("快乐学拼音", 44, 370, kWidth);
         addChild(title);
         addChild(line);
 

@@ -7,6 +7,8 @@
 #include "app/Main.h"
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
+#include "app/OlderUpdateStore.h"
+#include "bundle/BundleClasses.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
 #include "bundle/sound/MySoundManager.h"
@@ -22,6 +24,7 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/SmsSettings.h"
+#include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
@@ -29,10 +32,12 @@
 #include "hall/HallSettings.h"
 #include "hall/Hall_chart.h"
 #include "hall/View_Home.h"
+#include "lesson/PlayerClips.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
 #include "net/MyResourceVersion.h"
+#include "net/NetClock.h"
 #include "net/NetClasses.h"
 #include "net/NetCoreHooks.h"
 #include "net/NetSettings.h"
@@ -73,15 +78,6 @@ const std::vector<std::string>& scriptAllowList() {
     return list;
 }
 
-// Downloaded class sources come from the update store's data files.
-class UpdateCodeStore : public ScriptCodeStore {
-public:
-    double getVertion(const std::string& name) override { return MyResourceVersion::getInstance().getVertion(name); }
-    std::optional<std::string> get代码资源(const std::string& name) override {
-        return MyResourceVersion::getInstance().getDataSource(name);
-    }
-};
-
 void installSeams() {
     LayerGpuManager::installHooks();
     LayerManager::installHooks();
@@ -96,9 +92,12 @@ void installSeams() {
 
     MyResourceVersion::getInstance();
     MySourceManager_App::updateStore = MyResourceVersion::instance;
+    MySourceManager_App::olderStore = [older = std::make_shared<OlderUpdateStore>()] {
+        VertionVo::getInstance();
+        return older;
+    };
 
     ScriptHost::instance().setAllowList(scriptAllowList());
-    MyAscriptClass::codeStore = std::make_shared<UpdateCodeStore>();
     MyAscriptClass::httpSender = [](const std::string& url, const pf::Value& data) {
         Net_HttpRequest(url, data, pf::Value::null(), true);
     };
@@ -125,9 +124,11 @@ int openMainModule(pf::classic::ModuleContext& context) {
     pf::ModuleClasses& classes = context.classes();
     registerCoreClasses(classes);
     registerUiClasses(classes);
+    registerBundleClasses(classes);
     registerNetClasses(classes);
     registerHallClasses(classes);
     ModuleClips::registerClasses(classes);
+    PlayerClips::registerClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));
@@ -136,6 +137,8 @@ int openMainModule(pf::classic::ModuleContext& context) {
 
     installSeams();
     readSettings(context.runtime().options());
+    // The version facade feeds the loading view, the class sources scripts load
+    // (MyAscriptClass::codeStore) and the script class hook.
     VertionVo::install();
     LoadingView::install();
     // Engine clips make their text, UI and book elements through the engine's media layer.
@@ -163,9 +166,15 @@ void closeMainModule(pf::classic::ModuleContext&) {
     LoadingView::restoreDefaults();
     MySceneManager::restoreDefaults();
     MgsSocket::restoreDefaults();
+    // The channel's default clock holds a frame hook of our code: it goes
+    // now, not from our static destructors when the launcher unmaps us in
+    // the middle of a frame pass (the runtime would drop the hook after our
+    // code is gone).
+    NetClock::reset();
     MyH5View::restoreDefaults();
     MySourceManager::restoreDefaults();
     MySourceManager_App::updateStore.reset();
+    MySourceManager_App::olderStore = nullptr;
     MyResourceVersion::instance.reset();
     MyAscriptClass::codeStore.reset();
     MyAscriptClass::httpSender = nullptr;
@@ -173,7 +182,6 @@ void closeMainModule(pf::classic::ModuleContext&) {
     ScriptHost::instance().clearAllowList();
     MyErrorSend::restoreDefaults();
     MainClass::restoreDefaults();
-    HallScenes::fallback = nullptr;
     Hall_chart::restoreDefaults();
     View_Home::restoreDefaults();
     HallSettings::restoreDefaults();
@@ -187,5 +195,8 @@ void closeMainModule(pf::classic::ModuleContext&) {
     // The script interpreter's built-in classes are registered process-wide
     // (not under this module), and their code is ours.
     for (const char* builtIn : {"Number", "int", "String", "Math"}) pf::ClassRegistry::instance().remove(builtIn);
+    // So are the engine clip classes the resource manager registers on first use.
+    for (std::string_view engineClass : {Util::kMovieClipClass, Util::kMovieClipSkeletonClass})
+        pf::ClassRegistry::instance().remove(engineClass);
     GpuRuntimeLayer::hostRuntime = nullptr;
 }

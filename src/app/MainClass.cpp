@@ -17,8 +17,15 @@
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
 #include "hall/HallScenes.h"
+#include "hall/HallScreens.h"
+#include "hall/HallSettings.h"
 #include "hall/Hall_chart.h"
 #include "hall/View_Home.h"
+#include "hall/View_Map.h"
+#include "lesson/GameEvents.h"
+#include "lesson/LessonRoute.h"
+#include "lesson/View_Animate.h"
+#include "lesson/View_GameMain.h"
 #include "net/CMD102.h"
 #include "net/MgsSocket.h"
 #include "net/MyStatisticManager.h"
@@ -85,7 +92,37 @@ pf::Value scene(const std::string& name, const std::string& argument = {}) {
     return HallScenes::make(name, argument.empty() ? std::span<const pf::Value>() : std::span<const pf::Value>(args));
 }
 
+// A new course map of a subject.
+pf::Value courseMap(const std::string& subject) {
+    return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject)));
+}
+
+}  // namespace
+
+void MainClass::installHallScreens() {
+    HallScreens::home = [] { return scene("View_Home"); };
+    HallScreens::licence = [](const pf::Value&) { return scene("View_Licence"); };
+    HallScreens::customer = [] { return scene("View_customer"); };
+    HallScreens::pinyinWrite = [] { return scene("View_PinYinWrite"); };
+    HallScreens::pinyinCard = [] { return scene("View_PinYinCard"); };
+    HallScreens::practice = [] { return scene("View_Practice"); };
+    HallScreens::checkBGM = [] { View_Home::checkBGM(); };
+    HallScreens::stopBGM = [] { View_Home::stopBGM(); };
+    HallScreens::filingNumber = [](const std::string&) { return HallSettings::filingNumber; };
+    HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
+        MainClass::onStartClass(id, funBad, funSuc, start);
+    };
+}
+
+namespace {
+
 bool succeeded(const pf::Value& reply) { return reply.isObject() && reply.get("结果").toBoolean(); }
+
+// The subject of the lesson: the course map's, the pinyin course before any map opened.
+std::string lessonSubject() {
+    const std::string subject = View_Map::subject();
+    return subject.empty() ? std::string("拼音") : subject;
+}
 
 }  // namespace
 
@@ -105,6 +142,18 @@ std::string MainClass::statisticName(const std::string& subject, int id, int bas
 
 // ----- construction and start -----
 
+void MainClass::installLessonRoute() {
+    LessonRoute::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
+        onStartClass(id, funBad, funSuc, start);
+    };
+    LessonRoute::completeStep = [](const pf::Value& fun) { onCompleteStep(fun); };
+    LessonRoute::mapScene = [](const std::string& subject) { return courseMap(subject); };
+    LessonRoute::gameScene = [] { return pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())); };
+    LessonRoute::subject = [] { return lessonSubject(); };
+    LessonRoute::nowClass = []() -> int& { return nowClass; };
+    LessonRoute::nowStep = []() -> int& { return nowStep; };
+}
+
 std::shared_ptr<MainClass> MainClass::create() {
     instance = std::shared_ptr<MainClass>(new MainClass());
     instance->construct();
@@ -115,6 +164,7 @@ MainClass::~MainClass() = default;
 
 void MainClass::construct() {
     HallScenes::fallback = standIn;
+    installLessonRoute();
     SwfMovieClip::FPS_default = 30;
     SwfMovieClip::TimeFrame = 1000.0 / Config::playSpeedTrue;
     Config::mainClassInstance = pf::Value(std::static_pointer_cast<pf::Host>(shared_from_this()));
@@ -122,6 +172,7 @@ void MainClass::construct() {
     Config::FunRestart = pf::Fn::make([weak] {
         if (auto self = weak.lock()) self->on重启();
     });
+    installHallScreens();
     start();
     if (Config::OS.find("Windows") != std::string::npos) MgsSocket::debug = true;
     MgsSocket::FunSendWhenClose = pf::Fn::make([](const pf::Value& continuation) {
@@ -135,6 +186,24 @@ void MainClass::construct() {
     });
 }
 
+void MainClass::linkLessons() {
+    LessonLink::nowClass = [] { return nowClass; };
+    LessonLink::nowStep = [] { return nowStep; };
+    LessonLink::setNowStep = [](int step) { nowStep = step; };
+    LessonLink::missionStatisticName = [] { return missionStatisticName; };
+    LessonLink::completeStep = [](const pf::Value& onDone) { onCompleteStep(onDone); };
+    LessonLink::startClass = [](int id, const pf::Value& onFail, const pf::Value& onSuccess, bool start) {
+        onStartClass(id, onFail, onSuccess, start);
+    };
+    LessonLink::backToMap = [] { openCourseMap({}); };
+    LessonLink::playIntroMovie = [](const std::string& movie, const pf::Value& onEnd) {
+        // The lesson player comes with the learning road; until then the
+        // intro is skipped.
+        (void)movie;
+        Tool_Function::onRunFunction(onEnd);
+    };
+}
+
 void MainClass::start() {
     tornDown_ = false;
     NetMessageModel::getInstance();
@@ -145,6 +214,7 @@ void MainClass::start() {
     NetMessageModel::Dic->port_ws = NetSettings::gameWsPort(ports.ws);
     // The player service handles the server's pushes from the first connection on.
     PlayerMain::getPlayer();
+    linkLessons();
 
     MainManager::getInstence().init(Config::mStage);
     MgsSocket::CMDHeart = kStatisticsHeartbeat;
@@ -283,12 +353,17 @@ void MainClass::tearDown() {
     SData_Mission::instance.reset();
     SData_Class::instance.reset();
     SData_Chat::instance.reset();
+    View_Map::lastClassStep.clear();
 }
 
 // ----- lessons -----
 
+void MainClass::openCourseMap(const std::string& subject) {
+    fadeTo(courseMap(subject.empty() ? lessonSubject() : subject));
+}
+
 pf::Value MainClass::lessonRecord(int id) {
-    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(View_Map_dataInstance.mapName));
+    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(lessonSubject()));
     return subject.get(std::string_view(std::to_string(id)));
 }
 
@@ -314,20 +389,19 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                                                ? std::string("无法连接到服务器")
                                                                : reply.get("失败原因").toString();
                                 AlertWindow::showF(reason, pf::Value::null(), pf::Value(pf::Fn::make([] {
-                                                       MySceneManager::setScene(
-                                                           scene("View_Map", View_Map_dataInstance.mapName));
+                                                       MySceneManager::setScene(courseMap(lessonSubject()));
                                                    })));
                                 return;
                             }
                             nowClass = id;
-                            const std::string& subject = View_Map_dataInstance.mapName;
+                            const std::string subject = lessonSubject();
                             const int base = SData_Class::getInstance().Dic.get("beginClasses").get(std::string_view(subject)).toInt32();
                             missionStatisticName = statisticName(subject, id, base, nowStep);
                             MyStatisticManager::onStartMission(pf::Value(missionStatisticName));
                             const pf::Value steps = record.get("步骤");
                             const pf::Value entry = steps.get(pf::Value(nowStep));
                             if (entry.isString()) {
-                                fadeTo(scene("View_Animate", entry.toString()));
+                                fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_Animate::create(entry.toString()))));
                                 sendRecord("StartLearn_" + std::to_string(id));
                                 return;
                             }
@@ -340,7 +414,8 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                         break;
                                     }
                             if (nowStep == firstMission) sendRecord("StartMission_" + std::to_string(id));
-                            if (funSuc.isNullish()) fadeTo(scene("View_GameMain"));
+                            if (funSuc.isNullish())
+                                fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())));
                             else Tool_Function::onRunFunction(funSuc);
                         })),
                         true);
@@ -379,9 +454,13 @@ void MainClass::onCompleteStep(const pf::Value& fun) {
 // ----- registration -----
 
 void MainClass::restoreDefaults() {
+    LessonRoute::restoreDefaults();
     nowClass = 0;
     nowStep = 0;
     missionStatisticName.clear();
+    LessonLink::clear();
+    HallScreens::clear();
+    HallScenes::fallback = nullptr;
 }
 
 void MainClass::registerClass(pf::ModuleClasses& module) {

@@ -46,8 +46,16 @@ public:
 
     // Starts a step of lesson `id`; `start` begins at the first step.
     static void onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start = false);
+    // Fills the course map's screen links: the lesson start through
+    // onStartClass, stand-ins for the screens not built yet.
+    static void installHallScreens();
+    // Switches with the fade to a new course map of that subject (the
+    // pinyin map for none).
+    static void openCourseMap(const std::string& subject);
     // Reports the step nowClass / nowStep as finished; `fun` gets the reward.
     static void onCompleteStep(const pf::Value& fun);
+    // Gives the game host (LessonLink) its way to the lesson flow.
+    static void linkLessons();
 
     // The restart (Config.FunRestart).
     void on重启();
@@ -69,6 +77,8 @@ public:
 private:
     MainClass() = default;
     void construct();
+    // Points the lesson player at this controller's lesson commands and screens.
+    static void installLessonRoute();
     void start();
     void logoStep();
     void aniEnd();

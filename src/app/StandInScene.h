@@ -1,7 +1,7 @@
 #pragma once
 // StandInScene: a plain screen that holds the place of a screen not built
-// yet (the login screen, the home screen, the course map, the lesson player
-// and the mini-game host). It is an empty sprite under the screen's name on
+// yet (the login screen, the home screen, the lesson player and the
+// mini-game host). It is an empty sprite under the screen's name on
 // the GPU view layer, so screen switches, the control trail and error
 // reports read as they will with the real screen.
 #include <memory>
@@ -27,9 +27,3 @@ private:
     std::string name_;
     std::string argument_;
 };
-
-// The course map's shared data: the current subject.
-struct View_Map_data {
-    std::string mapName = "拼音";
-};
-inline View_Map_data View_Map_dataInstance;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "core/AppStage.h"
@@ -17,6 +16,7 @@
 #include "core/ValueTextForm.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ void Config::LogValues(std::span<const pf::Value> values) {
     if (CoreHooks::trace)
         CoreHooks::trace(line);
     else
-        std::cout << line << '\n';
+        pf::LogOutput::write(line);
     if (FunLog) FunLog(line);
     if (Debug && CoreHooks::debugTrace) CoreHooks::debugTrace(line + "\n");
 }

@@ -4,6 +4,7 @@
 #include "core/MySceneManager.h"
 #include "hall/View_Home.h"
 #include "hall/View_Login_Plus.h"
+#include "hall/View_Map.h"
 #include "platform/dyn/ClassRegistry.h"
 
 pf::Value HallScenes::make(std::string_view name, std::span<const pf::Value> args) {
@@ -31,4 +32,10 @@ void registerHallClasses(pf::ModuleClasses& module) {
         return pf::Value(std::static_pointer_cast<pf::Host>(View_Login_Plus::create()));
     });
     View_Home::registerClass(module);
+    // The course map of the subject its argument names (the last opened one
+    // without).
+    module.add("Hall.View_Map").factory([](std::span<const pf::Value> args) {
+        const std::string subject = args.empty() ? View_Map::subject() : args[0].toString();
+        return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject)));
+    });
 }

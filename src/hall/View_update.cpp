@@ -85,7 +85,7 @@ void View_update::onSize(double bytes, const std::function<void(bool)>& go) {
         addChild(sprView_);
         Tool_ViewFit::onWindowFitScreen(sprView_, 4);
         ac_ = MyViewAllCompsController::create(container);
-        ac_->setPBRatio("pb_1", pf::Value(0));
+        showRatio(0);
     } else {
         sprView_ = nullptr;
         Config::Log("更新界面缺少" + std::string(kDialogSprite));
@@ -106,7 +106,13 @@ void View_update::onSize(double bytes, const std::function<void(bool)>& go) {
 void View_update::onProgress(const pf::Value& ratio) {
     if (!ac_) return;
     double r = std::round(ratio.toNumber() * 10000) / 10000;
-    ac_->setPBRatio("pb_1", pf::Value(r));
+    showRatio(r);
+}
+
+void View_update::showRatio(double ratio) {
+    if (!ac_) return;
+    ac_->setPBRatio("pb_1", pf::Value(ratio));
+    shownRatio_ = ratio;
 }
 
 void View_update::dropDialog() {
@@ -144,7 +150,7 @@ void View_update::onAttemptEnd(const pf::Value& result) {
     if (!sprView_) {
         Config::Log("group:" + std::to_string(groupID_) + "的所有资源已经是最新，不需要更新。");
     } else {
-        if (ac_) ac_->setPBRatio("pb_1", pf::Value(1));
+        showRatio(1);
         Config::Log("group:" + std::to_string(groupID_), "更新完成!", result, pf::Value(result.kindName()));
         if (checkNeedRestartResource_ &&
             (listHolds(result.get("更新"), "Main") || listHolds(result.get("更新"), "SWF_Default"))) {

@@ -19,12 +19,13 @@
 
 #include "net/MyResourceVersion.h"
 #include "platform/dyn/Value.h"
+#include "core/tools/IDestroyable.h"
 #include "platform/gpu/Sprite.h"
 
 class MyEventManagerOne;
 class MyViewAllCompsController;
 
-class View_update : public pf::gpu::Sprite {
+class View_update : public pf::gpu::Sprite, public IDestroyable {
 public:
     using End = std::function<void(bool upToDate)>;
     // One attempt: the hot update's check of a group for a player.
@@ -47,13 +48,15 @@ public:
                                                bool showSprite = true);
     ~View_update() override;
 
-    void destroyF();
+    void destroyF() override;
     std::string_view className() const override { return "View_update"; }
 
     int groupID() const { return groupID_; }
     int reTryCount() const { return reTryCount_; }
     bool showSprite() const { return showSprite_; }
     const std::shared_ptr<pf::gpu::DisplayObject>& sprView() const { return sprView_; }
+    // The ratio last shown on the dialog's "pb_1" (-1 before any).
+    double shownRatio() const { return shownRatio_; }
     // Gates that have not ended yet.
     static std::size_t running() { return running_.size(); }
 
@@ -66,6 +69,7 @@ private:
     void onSize(double bytes, const std::function<void(bool)>& go);
     void onAttemptEnd(const pf::Value& result);
     void onProgress(const pf::Value& ratio);
+    void showRatio(double ratio);
     void dropDialog();
     void finish(bool ok);
     std::shared_ptr<View_update> self() { return std::static_pointer_cast<View_update>(sharedFromThis()); }
@@ -77,6 +81,7 @@ private:
     int reTryCount_ = 0;
     bool ended_ = false;
     bool following_ = false;
+    double shownRatio_ = -1;
     std::shared_ptr<pf::gpu::DisplayObject> sprView_;
     std::shared_ptr<MyViewAllCompsController> ac_;
     std::unique_ptr<MyEventManagerOne> meo_;

@@ -2,7 +2,6 @@
 // and restart.
 #include "launcher/MainAND.h"
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/StoredFile.h"
 #include "platform/dyn/Fn.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace pf {
 
@@ -39,7 +39,7 @@ MainAND::~MainAND() {
     if (instance == this) instance = nullptr;
 }
 
-void MainAND::log(const std::string& line) const { std::printf("%s\n", line.c_str()); }
+void MainAND::log(const std::string& line) const { pf::LogOutput::write(line); }
 
 int MainAND::stageChildren() const {
     auto stage = stage_.lock();

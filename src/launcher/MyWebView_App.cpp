@@ -2,7 +2,6 @@
 #include "launcher/MyWebView_App.h"
 
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/media/Device.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace pf {
 
@@ -122,7 +122,7 @@ void MyWebView_App::open(const std::string& url, Value data, const classic::Stag
     webAir->setLoadErrorHandler([weak](const std::string&, int, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        std::printf("web报错！\n");
+        pf::LogOutput::write("web报错！");
         self->closeWin();
     });
     webAir->setLoadCompleteHandler([weak](const std::string&) {
@@ -180,11 +180,11 @@ void MyWebView_App::onNavigation(media::WebView::Navigation& navigation) {
         if (!startsWith(url, prefix)) continue;
         navigation.cancel();
         if (!onTrustedPage()) {
-            std::printf("拒绝事件[%s]：页面不在%s上\n", name.c_str(), hosts_.pages.c_str());
+            pf::LogOutput::write("拒绝事件[" + name + "]：页面不在" + hosts_.pages + "上");
             return;
         }
         const std::string rest = url.substr(prefix.size());
-        std::printf("收到特定事件[%s]：%s\n", name.c_str(), rest.c_str());
+        pf::LogOutput::write("收到特定事件[" + name + "]：" + rest);
         const Value arg(rest);
         // A copy: the function may close the window and drop the options.
         const Value handler = function;
@@ -194,7 +194,7 @@ void MyWebView_App::onNavigation(media::WebView::Navigation& navigation) {
 }
 
 void MyWebView_App::closeWin() {
-    std::printf("closeWin\n");
+    pf::LogOutput::write("closeWin");
     if (closed_) return;
     closed_ = true;
     if (uiTitle) {

@@ -3,12 +3,12 @@
 #include "launcher/PlatForm_AND.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "launcher/MainAND.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace pf {
 
@@ -75,7 +75,7 @@ void PlatForm_AND::settleChannel() {
                 std::string channel = entry.name.substr(0, entry.name.size() - 4);
                 if (auto slash = channel.rfind('/'); slash != std::string::npos) channel.erase(0, slash + 1);
                 self->Platform = channel;
-                std::printf("Platform=%s\n", channel.c_str());
+                pf::LogOutput::write("Platform=" + channel);
                 break;
             }
         }
@@ -98,7 +98,7 @@ void PlatForm_AND::onStatus(const std::string& code, const std::string& level) {
     if (code == "更新失败") return;
     if (code.starts_with(kPermissionCode)) {
         const std::string value = code == kPermissionError ? kPermissionRefused : level;
-        std::printf("收到权限结果：%s，%s\n", code.c_str(), level.c_str());
+        pf::LogOutput::write("收到权限结果：" + code + "，" + level);
         const Value fun = std::move(Fun权限);
         Fun权限 = Value::null();
         const Value arg(value);
@@ -137,7 +137,7 @@ void PlatForm_AND::log(std::span<const Value> values) const {
             }
         }
     }
-    std::printf("%s\n", line.c_str());
+    pf::LogOutput::write(line);
 }
 
 void PlatForm_AND::onLogin(const Value& fun) {

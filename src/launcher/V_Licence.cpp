@@ -6,8 +6,8 @@
 #include "platform/classic/Stage.h"
 #include "platform/classic/TextEvent.h"
 #include "platform/classic/TextFormat.h"
+#include "platform/runtime/LogOutput.h"
 #include <algorithm>
-#include <cstdio>
 
 namespace pf {
 
@@ -217,7 +217,7 @@ void V_Licence::openLink(const std::string& event) {
                                       {"x", kPageInset / 2},
                                       {"y", kBarHeight}});
     webPage_ = MyWebView_App::create(
-        url, Value::object({{"airweb", true}}), [] { std::printf("网页关闭\n"); }, *s, view, pageHosts_, runtime_);
+        url, Value::object({{"airweb", true}}), [] { pf::LogOutput::write("网页关闭"); }, *s, view, pageHosts_, runtime_);
     webPage_->uiTitle = titleBar_;
 }
 

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "platform/dyn/Value.h"
+#include "core/tools/IDestroyable.h"
 #include "platform/gpu/Sprite.h"
 
 class MySourceManagerOne;
 class MyViewBtnController;
 
-class MyGame_SingleSelect : public pf::gpu::Sprite {
+class MyGame_SingleSelect : public pf::gpu::Sprite, public IDestroyable {
 public:
     static constexpr const char* kMissionSprite = "spr_mission";
 
@@ -29,7 +30,7 @@ public:
     // The mission's title sound, empty when it has none.
     std::string soundTitle;
 
-    void destroyF();
+    void destroyF() override;
     std::string_view className() const override { return "MyGame_SingleSelect"; }
 
     const std::shared_ptr<pf::gpu::DisplayObjectContainer>& sprView() const { return sprView_; }

@@ -219,10 +219,10 @@ void View_GameMain::onClickClassF(int m) {
     }
     pf::Value record = GameEvents::mission(m);
     if (record.isNull()) {
-        Net_SocketCMD cmd(106);
-        cmd.writeValue_Dic("操作", pf::Value("缺少关卡数据"));
-        cmd.writeValue_Dic("按钮", pf::Value(std::to_string(m)));
-        cmd.sendF(false, false);
+        auto cmd = std::make_shared<Net_SocketCMD>(106);
+        cmd->writeValue_Dic("操作", pf::Value("缺少关卡数据"));
+        cmd->writeValue_Dic("按钮", pf::Value(std::to_string(m)));
+        cmd->sendF(false, false);
         return;
     }
     std::string kind = record.get("类型").toString();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dyn/Value.h"
+#include "core/tools/IDestroyable.h"
 #include "platform/gpu/Sprite.h"
 
 class MyEventManagerOne;
@@ -24,14 +25,14 @@ class MySoundManagerOne;
 class MySourceManagerOne;
 class MyViewAllCompsController;
 
-class View_GameMain : public pf::gpu::Sprite {
+class View_GameMain : public pf::gpu::Sprite, public IDestroyable {
 public:
     static constexpr const char* kSwf = "SWF_GameMain";
     static constexpr const char* kMusic = "youxiyinyue";
 
     static std::shared_ptr<View_GameMain> create();
     ~View_GameMain() override;
-    void destroyF();
+    void destroyF() override;
     std::string_view className() const override { return "View_GameMain"; }
 
     // Which success voice plays (0..2); random when empty.

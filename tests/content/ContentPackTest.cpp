@@ -9,12 +9,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "ContentPack.h"
 #include "GpuFixture.h"
 #include "bundle/sound/MySoundManager.h"
 #include "bundle/swf/Swf.h"
 #include "bundle/swf/SwfFiles.h"
+#include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_SpriteUtils.h"
 #include "platform/classic/LoadedModule.h"
@@ -43,9 +45,11 @@ using pf::Value;
 // The bundles the app binds by name: the default bundle (alerts, the small
 // loading view, buttons) and the preload list, and the lesson-start notice.
 const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
-                                "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice"};
+                                "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
+                                "SWF_1011"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
-                               "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03"};
+                               "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
+                               "xingxingshouji", "title_1011"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -104,6 +108,11 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_Default", "spr_btn", {"tx_name"}},
         {"SWF_Notice", "spr_view2", {"btn_exit"}},
         {"SWF_jiazai", "spr_main", {"tx_进度"}},
+        {"SWF_jiazai", "spr_加载图", {"pb_1"}},
+        {"SWF_GameMain", "spr_View", {"tx_title", "btn_exit", "btn_tip", "_进度"}},
+        {"SWF_GameMain", "spr_过关弹窗", {"btn_ok", "btn_重玩"}},
+        {"SWF_GameMain", "spr_星星套2", {}},
+        {"SWF_1011", "spr_mission", {"btn_1", "btn_2", "btn_3"}},
     };
     for (const Case& c : cases) {
         auto swf = open(c.bundle);
@@ -111,6 +120,17 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         auto sprite = swf->createSprite(c.symbol);
         ASSERT_TRUE(sprite) << c.symbol;
         for (const char* child : c.children) EXPECT_TRUE(sprite->getChildByName(child)) << c.symbol << " " << child;
+    }
+    // The host's clips: the tick ends on its 18th frame, the stars fly and land.
+    for (const auto& [bundle, clip, frames] : {std::tuple{"SWF_Default", "mc_正确", 18},
+                                               std::tuple{"SWF_GameMain", "mc_获得星星One", 6},
+                                               std::tuple{"SWF_GameMain", "mc_星星落地", 8},
+                                               std::tuple{"SWF_GameMain", "mc_棋格_正确", 10}}) {
+        auto swf = open(bundle);
+        ASSERT_TRUE(swf) << bundle;
+        auto mc = swf->createMovieClip(clip);
+        ASSERT_TRUE(mc) << clip;
+        EXPECT_EQ(mc->totalFrames(), frames) << clip;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dyn/Dictionary.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace {
 
@@ -139,3 +140,13 @@ TEST_F(ConfigLogTest, throwErrorRaisesUnlessAHandlerTakesIt) {
 }
 
 }  // namespace
+
+TEST_F(ConfigLogTest, withoutATraceHookLinesGoToTheProcessLogOutput) {
+    std::vector<std::string> lines;
+    pf::LogOutput::Sink before = pf::LogOutput::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    CoreHooks::trace = nullptr;
+    Config::Log("a", 1);
+    pf::LogOutput::setSink(std::move(before));
+    EXPECT_EQ(lines, std::vector<std::string>{"a  1"});
+    EXPECT_TRUE(logLines.empty());
+}

@@ -2,13 +2,16 @@
 // failure fallback, the agreement gate, the channel and the restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "LauncherFixture.h"
 #include "launcher/V_Licence.h"
 #include "platform/dyn/Fn.h"
 #include "platform/io/LocalStore.h"
 #include "platform/media/DesktopWebView.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace pf::test {
 namespace {
@@ -247,6 +250,17 @@ TEST_F(MainANDAgreementTest, theAgreementLinksOpenOnTheConfiguredHosts) {
     EXPECT_FALSE(view.pageNavigates("https://site.example/ysz.html"));
     EXPECT_EQ(view.history().back(), window->urlIndex) << "the website's blocked page sends the view back";
     licence->closePage();
+}
+
+TEST_F(MainANDTest, theLaunchersLinesLeaveThroughTheProcessLogOutput) {
+    std::vector<std::string> lines;
+    pf::LogOutput::Sink before = pf::LogOutput::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    launch();
+    settle();
+    pf::LogOutput::setSink(std::move(before));
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("将主SWF添加到stage！"); }));
 }
 
 }  // namespace

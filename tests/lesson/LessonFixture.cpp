@@ -1,5 +1,9 @@
 #include "LessonFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/swf/Swf.h"
 #include "core/MainManager.h"
@@ -10,8 +14,11 @@
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
 #include "net/MgsSocket.h"
+#include "net/NetClock.h"
 #include "net/Net_SocketCMD.h"
 #include "net/SData.h"
+#include "platform/io/Files.h"
+#include "platform/io/Roots.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Json.h"
 #include "core/GpuRuntimeLayer.h"
@@ -24,9 +31,7 @@ namespace {
 using pf::Value;
 
 std::string at(const std::string& type, const std::string& url, const std::string& name, int x, int y) {
-    return R"({"type": ")" + type + R"(", "url": ")" + url + R"(", "name": ")" + name + R"(", "x": )" +
-           std::to_string(x) + R"(, "y": )" + std::to_string(y) +
-           R"(, "sx": 1, "sy": 1, "skewx": 0, "skewy": 0, "alpha": 1})";
+    return UiFixture::place(type, url, name, x, y);
 }
 
 std::string text(const std::string& name, int x, int y) {
@@ -39,6 +44,11 @@ std::string text(const std::string& name, int x, int y) {
 std::string clipOf(std::string clip, const std::string& image) {
     for (std::size_t p; (p = clip.find("img_a")) != std::string::npos;) clip.replace(p, 5, image);
     return clip;
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -55,7 +65,12 @@ void LessonFixture::SetUp() {
     MgsSocket::useWebSocket = true;
     MgsSocket::websocket_useJson = true;
     MgsSocket::needAutoBadResult = true;
+    if (packaged) loadPackage();
+    else loadBuilderBundles();
+    connectLessonLink();
+}
 
+void LessonFixture::loadBuilderBundles() {
     pf::test::BundleBuilder frame(View_GameMain::kSwf);
     frame.picture("img_btn", 60, 40, 0xFF3060C0).sectionJson("img", "img_btn", "[0, 0]");
     frame.picture("img_星星底", 40, 40, 0xFF404040).sectionJson("img", "img_星星底", "[0, 0]");
@@ -89,7 +104,16 @@ void LessonFixture::SetUp() {
     mission.sectionJson("spr", "spr_mission", "[" + at("mc", "mc_pic", "btn_1", 300, 300) + ", " +
                                                   at("mc", "mc_pic", "btn_2", 600, 300) + "]");
     loadBundle(mission);
+}
 
+void LessonFixture::loadPackage() {
+    pf::io::Files::instance().setRoots(pf::io::Roots(PF_TEST_PACKAGE_DIR, dir / "storage"));
+    load(Value::array({Value::array({Value(View_GameMain::kSwf), Value("swf")}),
+                       Value::array({Value("SWF_Default"), Value("swf")})}));
+    SData::onPush(pf::Json::parseOrNull(readText(std::filesystem::path(PF_TEST_SERVER_CONTENT_DIR) / "course.json")));
+}
+
+void LessonFixture::connectLessonLink() {
     View_Map::data = std::make_shared<MapData>("拼音");
     LessonLink::nowClass = [this] { return nowClass; };
     LessonLink::nowStep = [this] { return nowStep; };
@@ -101,7 +125,8 @@ void LessonFixture::SetUp() {
         cmd->writeValue_Dic("操作", Value("完成步骤"));
         cmd->writeValue_Dic("课程id", Value(nowClass));
         cmd->writeValue_Dic("步骤", Value(nowStep));
-        cmd->funAddListener(Value(pf::Fn::make([onDone](const Value& reply) {
+        cmd->funAddListener(Value(pf::Fn::make([this, onDone](const Value& reply) {
+                                ++completionReplies;
                                 if (reply.get("结果").toBoolean()) Tool_Function::onRunFunction(onDone);
                             })),
                             true);
@@ -146,6 +171,7 @@ void LessonFixture::TearDown() {
     carriedRoot = nullptr;
     if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
     MgsSocket::restoreDefaults();
+    NetClock::reset();
     LessonLink::clear();
     View_GameMain::pickVoice = nullptr;
     View_Map::data = nullptr;

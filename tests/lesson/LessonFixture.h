@@ -21,6 +21,9 @@ protected:
 
     // Puts the lesson 101 with these steps and the missions (JSON of the
     // mission table) into the course tables.
+    void loadBuilderBundles();
+    void loadPackage();
+    void connectLessonLink();
     void setLesson(const std::string& stepsJson, const std::string& missionsJson, int step = 0);
     // Opens the host on the view layer and runs frames until its first game
     // sent "课程开始" (or `frames` frames ran).
@@ -32,6 +35,9 @@ protected:
     // 102 requests the server got, as their JSON bodies.
     std::vector<pf::Value> requests102() const;
 
+    // Plays the packaged content (the content pack's bundles, sounds and
+    // course fixture) instead of the builder-made bundles; set before SetUp.
+    bool packaged = false;
     pf::test::GameServer server;
     std::shared_ptr<View_GameMain> host;
     std::vector<std::string> events;
@@ -39,6 +45,7 @@ protected:
     int nowStep = 0;
     int mapOpened = 0;
     int lessonStarts = 0;
+    int completionReplies = 0;
     std::vector<pf::Fn> listeners;
     std::shared_ptr<pf::gpu::DisplayObject> carriedRoot;
 };

@@ -6,10 +6,17 @@
 // with more games than star places end in a log line, never a dead screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "LessonFixture.h"
+#include "core/MySceneManager.h"
+#include "core/tools/Tool_Function.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "lesson/ClickTool.h"
 #include "lesson/GameEvents.h"
 #include "lesson/MyGame_SingleSelect.h"
+#include "core/GpuRuntimeLayer.h"
+#include "platform/gpu/BitmapData.h"
 #include "ui/BTN_Gpu.h"
 
 namespace {
@@ -57,7 +64,12 @@ TEST_F(SingleChoiceMissionTest, wrongShakesAndFailsRightFliesStarsAndCompletesTh
     EXPECT_GT(host->starMcs()[0]->y(), host->starMcs()[1]->y()) << "the lowest star is the first game's";
 
     auto wrong = game()->choice("btn_2");
+    std::vector<std::filesystem::path> shots;
+    auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+    ASSERT_NE(layer, nullptr);
+    auto screenshot = pf::test::TouchScript::screenshots(layer->gpu(), dir.path(), &shots);
     play(kWrongThenRight, [&](const std::string& mark) {
+        screenshot(mark);
         if (mark == "shaking") {
             EXPECT_EQ(count(GameEvents::StepFailed), 1);
             EXPECT_TRUE(played("cuowu"));
@@ -70,6 +82,11 @@ TEST_F(SingleChoiceMissionTest, wrongShakesAndFailsRightFliesStarsAndCompletesTh
             EXPECT_EQ(count(GameEvents::Complete), 0) << "the tick plays first";
         }
     });
+    ASSERT_EQ(shots.size(), 2u) << "a screenshot at each mark";
+    // The tick (green) stands over the right choice in the second screenshot.
+    auto ticking = pf::gpu::BitmapData::load(shots[1]);
+    ASSERT_TRUE(ticking);
+    EXPECT_EQ(ticking->getPixel32(360, 360) & 0xFFFFFF, 0x00C000u);
     ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 60));
     EXPECT_EQ(count(GameEvents::StepFailed), 1);
     EXPECT_TRUE(host->flying()) << "the star flight runs";
@@ -146,4 +163,94 @@ TEST_F(SingleChoiceMissionTest, gameBeyondTheStarPlacesFliesNoStarButReportsItsS
     ASSERT_TRUE(waitFor([&] { return host->passWindow() != nullptr; }));
     ASSERT_EQ(requests102().size(), 1u);
     EXPECT_EQ(requests102()[0].get("步骤").toInt32(), 3);
+}
+
+TEST_F(SingleChoiceMissionTest, hostLeftDuringTheStarFlightGoesNoFurther) {
+    setLesson("[9001, 9002]", kMissions, 0);
+    openHost();
+    ASSERT_TRUE(game());
+    play("0 press 360 360\n1 release 360 360\n");
+    ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 80));
+    ASSERT_TRUE(host->flying());
+    host->removeFromParent();
+    Tool_ObjUtils::destroyF_One(host);
+    EXPECT_FALSE(host->flying());
+    EXPECT_EQ(host->numChildren(), 0);
+    // The completion's reply still comes; nothing starts after it.
+    ASSERT_TRUE(waitFor([&] { return completionReplies == 1; }));
+    step(60);
+    EXPECT_EQ(requests102().size(), 1u);
+    EXPECT_EQ(nowStep, 0);
+}
+
+TEST_F(SingleChoiceMissionTest, missingMissionRecordIsReportedAndTheSolvedGameStays) {
+    setLesson("[9002, 9999]", kMissions, 0);
+    openHost();
+    auto solved = game();
+    ASSERT_TRUE(solved);
+    play("0 press 360 360\n1 release 360 360\n");
+    ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 80));
+    ASSERT_TRUE(waitFor([&] {
+        auto all = server.requests();
+        return std::any_of(all.begin(), all.end(), [](const auto& r) { return r.number == 106; });
+    }));
+    for (const auto& r : server.requests())
+        if (r.number == 106) {
+            EXPECT_EQ(r.json().get("操作").toString(), "缺少关卡数据");
+            EXPECT_EQ(r.json().get("按钮").toString(), "9999");
+        }
+    EXPECT_EQ(game(), solved);
+    EXPECT_FALSE(host->busy());
+    play("0 press 40 30\n1 release 40 30\n");
+    EXPECT_EQ(mapOpened, 1) << "the exit button still works";
+}
+
+TEST_F(SingleChoiceMissionTest, missingFirstMissionAlertsAndBuildsNoGame) {
+    setLesson("[9999]", kMissions, 0);
+    openHost(10);
+    EXPECT_FALSE(host->game());
+    EXPECT_NE(MySceneManager::getControllMess().find("AlertWin-showF:没有找到此游戏的配置,mid:9999"), std::string::npos);
+}
+
+TEST_F(SingleChoiceMissionTest, beforeFunctionHoldsTheGoOnUntilItCallsIt) {
+    setLesson("[9002, 9002]", kMissions, 0);
+    openHost();
+    ASSERT_TRUE(game());
+    pf::Value goOn;
+    int calls = 0;
+    pf::Value before = pf::Value(pf::Fn::make([&](const pf::Value& go) {
+        ++calls;
+        goOn = go;
+    }));
+    GameEvents::send(GameEvents::Complete,
+                     pf::Value::array({before, pf::Value::object({{"x", pf::Value(100)}, {"y", pf::Value(100)}})}));
+    ASSERT_TRUE(waitFor([&] { return completionReplies == 1; }));
+    step(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(nowStep, 0) << "the host waits for its before-function";
+    EXPECT_TRUE(host->busy());
+    Tool_Function::onRunFunction(goOn);
+    EXPECT_EQ(nowStep, 1);
+    Tool_Function::onRunFunction(goOn);
+    EXPECT_EQ(nowStep, 1) << "it goes on once";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(TouchScriptTest, linesThatCannotBeReadAreNamed) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"x press 1 2", "line 1: no frame number"}, Case{"3 press 1 2\n2 release 1 2", "line 2: frames fall"},
+                          Case{"1 tap 1 2", "line 1: unknown entry \"tap\""}, Case{"1 move 5", "line 1: touch without a point"},
+                          Case{"1 mark", "line 1: mark without a name"}}) {
+        std::string error;
+        EXPECT_FALSE(pf::test::TouchScript::parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    auto script = pf::test::TouchScript::parse("# a tap\n\n0 press 10 20\n2 release 10.5 20\n2 mark done\n");
+    ASSERT_TRUE(script);
+    ASSERT_EQ(script->entries().size(), 3u);
+    EXPECT_EQ(script->entries()[1].x, 10.5);
+    EXPECT_EQ(script->lastFrame(), 2);
 }

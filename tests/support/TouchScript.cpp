@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/TouchProcessor.h"
 
 namespace pf::test {
@@ -61,6 +63,15 @@ void TouchScript::play(gpu::TouchProcessor& touches, const std::function<void()>
         }
         stepFrame();
     }
+}
+
+std::function<void(const std::string&)> TouchScript::screenshots(gpu::GpuRuntime& gpu, std::filesystem::path folder,
+                                                                 std::vector<std::filesystem::path>* written) {
+    return [&gpu, folder = std::move(folder), written](const std::string& mark) {
+        auto picture = gpu.drawToBitmap();
+        const auto file = folder / (mark + ".png");
+        if (picture && picture->savePng(file) && written) written->push_back(file);
+    };
 }
 
 }  // namespace pf::test

@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include <filesystem>
+
 namespace pf::gpu {
+class GpuRuntime;
 class TouchProcessor;
 }
 
@@ -37,6 +40,11 @@ public:
     // Runs frames 0 .. lastFrame() + tail.
     void play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
               const std::function<void(const std::string& mark)>& onMark = {}, int tail = 0) const;
+
+    // A mark handler that draws the stage and saves it as `folder`/NAME.png;
+    // the files written are added to `written`.
+    static std::function<void(const std::string&)> screenshots(gpu::GpuRuntime& gpu, std::filesystem::path folder,
+                                                               std::vector<std::filesystem::path>* written = nullptr);
 
 private:
     std::vector<Entry> entries_;

@@ -65,3 +65,9 @@ std::string UiFixture::imageClip(int frames) {
     for (int f = 0; f < frames; ++f) out += (f ? ", [" : "[") + img + "]";
     return out + R"(], "labels": [], "objCount": {"img_a": ["img", 1]}})";
 }
+
+std::string UiFixture::place(const std::string& type, const std::string& url, const std::string& name, int x, int y) {
+    return R"({"type": ")" + type + R"(", "url": ")" + url + R"(", "name": ")" + name + R"(", "x": )" +
+           std::to_string(x) + R"(, "y": )" + std::to_string(y) +
+           R"(, "sx": 1, "sy": 1, "skewx": 0, "skewy": 0, "alpha": 1})";
+}

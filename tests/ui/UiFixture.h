@@ -31,4 +31,8 @@ protected:
     // The record of a bundle frame clip of `frames` frames, each showing the
     // image "img_a" at the clip's origin.
     static std::string imageClip(int frames);
+
+public:
+    // The placement record of a sprite's child at (x, y), neutral otherwise.
+    static std::string place(const std::string& type, const std::string& url, const std::string& name, int x, int y);
 };

@@ -1,10 +1,10 @@
 // The GPU tree's root and its two layers.
 #include "bundle/layers/LayerGpuManager.h"
 
+#include "bundle/layers/BundleDisplayHooks.h"
 #include "core/CoreHooks.h"
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
-#include "core/tools/GpuDisplayTreeHooks.h"
 #include "core/tools/Tool_ObjUtils.h"
 
 std::shared_ptr<LayerGpuManager> LayerGpuManager::instance;
@@ -26,7 +26,7 @@ std::shared_ptr<LayerGpuManager> LayerGpuManager::create() {
 }
 
 void LayerGpuManager::installHooks() {
-    if (!GpuDisplayHooks::current()) GpuDisplayHooks::install(std::make_shared<GpuDisplayTreeHooks>());
+    if (!GpuDisplayHooks::current()) GpuDisplayHooks::install(std::make_shared<BundleDisplayHooks>());
     CoreHooks::makeGpuRoot = [] { return std::static_pointer_cast<pf::gpu::DisplayObject>(create()); };
     CoreHooks::gpuViewLayer = []() -> std::shared_ptr<pf::gpu::DisplayObjectContainer> {
         return instance ? instance->LayerView : nullptr;

@@ -51,10 +51,8 @@ void MySoundManager::installHooks() {
 }
 
 double MySoundManager::updatedVersion(const std::string& name) {
-    // The older store is not kept any more; without the new one there are
-    // no updated copies.
-    if (!MySourceManager::NEWManager || !MySourceManager_App::updateStore) return 0;
-    return MySourceManager_App::updateStore->getVertion(name);
+    std::shared_ptr<SourceUpdateStore> store = MySourceManager_App::currentStore();
+    return store ? store->getVertion(name) : 0;
 }
 
 std::string MySoundManager::fullName(std::string_view name, const pf::Value& folder) {

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "bundle/source/MySourceManager.h"
+#include "bundle/swf/Swf.h"
+#include "bundle/view/MyKMovieClip.h"
+#include "bundle/view/MyMC.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Array.h"
@@ -96,6 +99,57 @@ void MySourceManagerOne::deleteSourceFromArray(const std::vector<std::string>& n
         std::string name = tuple.asArray()->get(0).toString();
         return std::find(names.begin(), names.end(), name) != names.end();
     });
+}
+
+std::shared_ptr<pf::gpu::Texture> MySourceManagerOne::getTexture(const std::string& name) const {
+    return SM ? SM->getTexture(name) : nullptr;
+}
+std::vector<std::shared_ptr<pf::gpu::Texture>> MySourceManagerOne::getTextureVector(const std::string& prefix) const {
+    return SM ? SM->getTextureVector(prefix) : std::vector<std::shared_ptr<pf::gpu::Texture>>{};
+}
+std::shared_ptr<Swf> MySourceManagerOne::getSwf(const std::string& name) const {
+    return SM ? SM->getSwf(name) : nullptr;
+}
+std::shared_ptr<pf::gpu::Texture> MySourceManagerOne::getTextureFromSWF(const std::string& bundle,
+                                                                        const std::string& image) const {
+    return SM ? SM->getTextureFromSWF(bundle, image) : nullptr;
+}
+std::shared_ptr<pf::gpu::DisplayObject> MySourceManagerOne::getImgFromSwf(const std::string& bundle,
+                                                                          const std::string& symbol) const {
+    return SM ? SM->getImgFromSwf(bundle, symbol) : nullptr;
+}
+std::shared_ptr<pf::gpu::DisplayObject> MySourceManagerOne::getS9FromSwf(const std::string& bundle,
+                                                                         const std::string& symbol) const {
+    return SM ? SM->getS9FromSwf(bundle, symbol) : nullptr;
+}
+std::shared_ptr<pf::gpu::DisplayObject> MySourceManagerOne::getSprFromSwf(const std::string& bundle,
+                                                                          const std::string& symbol) const {
+    return SM ? SM->getSprFromSwf(bundle, symbol) : nullptr;
+}
+std::shared_ptr<pf::gpu::DisplayObject> MySourceManagerOne::getMcFromSwf(const std::string& bundle,
+                                                                         const std::string& symbol) const {
+    return SM ? SM->getMcFromSwf(bundle, symbol) : nullptr;
+}
+std::shared_ptr<pf::gpu::DisplayObject> MySourceManagerOne::getObjFromSwf(const pf::Value& bundle,
+                                                                          const pf::Value& symbol) const {
+    return SM ? SM->getObjFromSwf(bundle, symbol) : nullptr;
+}
+pf::Value MySourceManagerOne::getJson(const std::string& name) const {
+    return SM ? SM->getJson(name) : pf::Value::null();
+}
+pf::Value MySourceManagerOne::getTXT(const std::string& name) const { return SM ? SM->getTxt(name) : pf::Value::null(); }
+
+void MySourceManagerOne::setSwfAutoSmooth(const std::string& name) const {
+    if (std::shared_ptr<Swf> swf = getSwf(name)) swf->textureSmoothing = "bilinear";
+}
+
+std::shared_ptr<MyMC> MySourceManagerOne::getMMC(const std::string& bundle, const std::string& symbol) const {
+    std::shared_ptr<pf::gpu::DisplayObject> clip = getMcFromSwf(bundle, symbol);
+    if (!clip) return nullptr;
+    std::shared_ptr<MyMC> wrapper = MyMC::create(clip);
+    // An engine clip shows its library's root; the symbol names its label.
+    if (wrapper && std::dynamic_pointer_cast<MyKMovieClip>(clip)) wrapper->gotoAndStop(pf::Value(symbol));
+    return wrapper;
 }
 
 void MySourceManagerOne::destroyF() {

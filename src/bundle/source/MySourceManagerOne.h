@@ -7,11 +7,18 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dyn/Value.h"
 
+class MyMC;
 class MySourceManager;
+class Swf;
+namespace pf::gpu {
+class DisplayObject;
+class Texture;
+}
 
 class MySourceManagerOne : public std::enable_shared_from_this<MySourceManagerOne> {
 public:
@@ -30,6 +37,24 @@ public:
                    const pf::Value& view = pf::Value(false), bool autoClear = true);
     void onRemoveLoadView();
     void deleteSourceFromArray(const std::vector<std::string>& names);
+    // The resource manager's getters; null (empty) once the group is destroyed.
+    std::shared_ptr<pf::gpu::Texture> getTexture(const std::string& name) const;
+    std::vector<std::shared_ptr<pf::gpu::Texture>> getTextureVector(const std::string& prefix) const;
+    std::shared_ptr<Swf> getSwf(const std::string& name) const;
+    std::shared_ptr<pf::gpu::Texture> getTextureFromSWF(const std::string& bundle, const std::string& image) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getImgFromSwf(const std::string& bundle, const std::string& symbol) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getS9FromSwf(const std::string& bundle, const std::string& symbol) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getSprFromSwf(const std::string& bundle, const std::string& symbol) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getMcFromSwf(const std::string& bundle, const std::string& symbol) const;
+    std::shared_ptr<pf::gpu::DisplayObject> getObjFromSwf(const pf::Value& bundle, const pf::Value& symbol) const;
+    pf::Value getJson(const std::string& name) const;
+    pf::Value getTXT(const std::string& name) const;
+    // The loaded bundle draws smoothed ("bilinear"); nothing when it is not loaded.
+    void setSwfAutoSmooth(const std::string& name) const;
+    // A clip wrapper over getMcFromSwf's clip, null without one; over an
+    // engine clip it stands at the frame label named `symbol`.
+    std::shared_ptr<MyMC> getMMC(const std::string& bundle, const std::string& symbol) const;
+
     void destroyF();
     void onRealDestroyF();
     void onRemoveSources(const pf::Value& held);

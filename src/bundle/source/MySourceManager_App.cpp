@@ -2,12 +2,14 @@
 // and the getters of the resource manager.
 #include "bundle/source/MySourceManager_App.h"
 
+#include "bundle/source/EngineGameClip.h"
 #include "bundle/source/MySourceManager.h"
 #include "bundle/source/MySourceManagerOne.h"
 #include "bundle/swf/Swf.h"
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
+#include "bundle/view/MyKMovieClip.h"
 #include "core/AppStage.h"
 #include "core/Config.h"
 #include "core/CoreHooks.h"
@@ -16,8 +18,8 @@
 #include "core/tools/Tool_Function.h"
 #include "engine/foundation/AppLoadFile.h"
 #include "engine/foundation/KAssetManager.h"
-#include "engine/foundation/KGameMovieClip.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/KGameMovieClip.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/TextureStore.h"
@@ -32,6 +34,10 @@ MySourceManager_App::MySourceManager_App() : textures_(std::make_shared<pf::gpu:
     Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
     Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
     Util::hostRuntime = []() -> pf::Runtime& { return Config::mStage ? Config::mStage->runtime() : pf::Runtime::instance(); };
+    // Skeleton entries of the libraries it loads get their atlases, and
+    // movie displays are made by name.
+    KMovieClip::registerClass();
+    KMovieClipSkeleton::registerClass();
 }
 
 MySourceManager_App::~MySourceManager_App() = default;
@@ -61,6 +67,8 @@ void MySourceManager_App::addTexture(const pf::Value& list, const pf::Value& cal
     Arr_waite = std::move(copy.items);
     FunLoadOver = copy.callback;
     isLoading = true;
+    // The older store is taken (made on first use) as a list starts.
+    if (!MySourceManager::NEWManager) store_ = currentStore();
     bundleTries_ = 0;
     schedule(MySourceManager::LoadWaite, [this] { loadStep(true); });
 }
@@ -337,10 +345,14 @@ std::shared_ptr<pf::gpu::DisplayObject> MySourceManager_App::getMcFromSwf(const 
     if (swf) return swf->hasMovieClip(symbol) ? swf->createMovieClip(symbol) : nullptr;
     auto record = Dic_have.find(bundle);
     if (record == Dic_have.end() || record->second != KindKmc) return nullptr;
-    // An engine clip without symbol data shows nothing, so none is handed out;
-    // clips that have it go through the engine-clip wrapper, which is not
-    // part of the app yet.
-    KGameMovieClip clip(bundle);
-    clip.classLink = symbol;
-    return nullptr;
+    // The library's own symbol ("root", or its first skeleton entry); a
+    // clip without symbol data shows nothing, so none is handed out.
+    std::shared_ptr<KGameMovieClip> clip = KGameMovieClip::create(pf::Value(bundle));
+    if (clip->mcObj().isNullish()) {
+        clip->dispose();
+        return nullptr;
+    }
+    auto adapter = std::make_shared<MyKMovieClip>(std::make_shared<EngineGameClip>(clip));
+    adapter->classLink = symbol;
+    return adapter;
 }

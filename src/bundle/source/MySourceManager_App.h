@@ -48,6 +48,13 @@ public:
     static inline std::string programDirStr;
     // The hot update's store; null when the app has none (no updated copies).
     static inline std::shared_ptr<SourceUpdateStore> updateStore;
+    // Reaches the older version store (making it on first use); read in
+    // place of `updateStore` while MySourceManager::NEWManager is false.
+    // Unset, there is no older store.
+    static inline std::function<std::shared_ptr<SourceUpdateStore>()> olderStore;
+    // The store updated copies are read from under the present NEWManager;
+    // null for none.
+    static std::shared_ptr<SourceUpdateStore> currentStore();
     // Sounds go to the sound manager through these; empty hooks record the
     // sound without loading it (there is nothing to play it).
     static inline std::function<void(const std::string& name, const std::string& folder, const std::string& type,
@@ -122,10 +129,13 @@ private:
     void loadKmc(const SourceTuple& item);
     void loadSound(const SourceTuple& item);
     void loadText(const SourceTuple& item);
-    bool hasUpdate(const std::string& id) const;
+    // An updated copy of `id` lies in the current store, which `store_` then holds.
+    bool hasUpdate(const std::string& id);
     double bundleScale(int width) const;
 
     std::shared_ptr<pf::gpu::TextureStore> textures_;
+    // The update store taken by the last hasUpdate.
+    std::shared_ptr<SourceUpdateStore> store_;
     std::vector<SourceTuple> Arr_waite;
     pf::Value FunLoadOver;
     std::deque<List> Arr_waiteArrs;

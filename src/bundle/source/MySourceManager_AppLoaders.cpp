@@ -60,8 +60,14 @@ std::shared_ptr<pf::gpu::TextureAtlas> atlasInDesignPixels(const std::shared_ptr
 
 }  // namespace
 
-bool MySourceManager_App::hasUpdate(const std::string& id) const {
-    return MySourceManager::NEWManager && updateStore && updateStore->getVertion(id) > 0;
+std::shared_ptr<SourceUpdateStore> MySourceManager_App::currentStore() {
+    if (MySourceManager::NEWManager) return updateStore;
+    return olderStore ? olderStore() : nullptr;
+}
+
+bool MySourceManager_App::hasUpdate(const std::string& id) {
+    store_ = currentStore();
+    return store_ && store_->getVertion(id) > 0;
 }
 
 double MySourceManager_App::bundleScale(int width) const {
@@ -75,7 +81,7 @@ double MySourceManager_App::bundleScale(int width) const {
 bool MySourceManager_App::loadUpdatedPicture(const std::string& key) {
     if (!hasUpdate(key)) return false;
     // An updated copy that does not decode falls back to the packaged file.
-    std::shared_ptr<pf::gpu::BitmapData> bitmap = updateStore->getBitmapdata(key);
+    std::shared_ptr<pf::gpu::BitmapData> bitmap = store_->getBitmapdata(key);
     if (!bitmap) return false;
     if (auto texture = pf::gpu::Texture::fromBitmapData(bitmap, false, 1)) textures_->addTexture(key, texture);
     Dic_have[key] = KindPic;
@@ -186,10 +192,11 @@ void MySourceManager_App::loadBundle(const SourceTuple& item) {
 
 void MySourceManager_App::loadUpdatedBundle(const SourceTuple& item) {
     const std::string key = item.key();
+    if (!MySourceManager::NEWManager) Config::Log("使用网络版本SWF-->" + key);
     std::shared_ptr<Swf> bundle;
-    std::shared_ptr<pf::gpu::BitmapData> bitmap = updateStore->getSWF_BitmapData(key);
-    std::optional<std::vector<std::uint8_t>> bytes = updateStore->getSWF_Bytes(key);
-    std::optional<std::string> xml = updateStore->getSWF_XML(key);
+    std::shared_ptr<pf::gpu::BitmapData> bitmap = store_->getSWF_BitmapData(key);
+    std::optional<std::vector<std::uint8_t>> bytes = store_->getSWF_Bytes(key);
+    std::optional<std::string> xml = store_->getSWF_XML(key);
     if (bitmap && bytes && xml) {
         const double scale = bundleScale(bitmap->width());
         std::shared_ptr<pf::gpu::BitmapData> drawn = Tool_BitmapData::on生成NewBD_FromBDScale(bitmap, scale);
@@ -205,7 +212,7 @@ void MySourceManager_App::loadUpdatedBundle(const SourceTuple& item) {
     if (!bundle) {
         // A broken updated copy: forget every update and start again on the
         // packaged files.
-        updateStore->onClearAllVer();
+        store_->onClearAllVer();
         stopForRestart();
         return;
     }
@@ -220,7 +227,15 @@ void MySourceManager_App::loadUpdatedBundle(const SourceTuple& item) {
 
 void MySourceManager_App::loadKmc(const SourceTuple& item) {
     std::string file = MySourceManager::FunKMCNameHandle ? MySourceManager::FunKMCNameHandle(item.name) : item.name;
-    std::string folder = hasUpdate(file) ? updateStore->getKMCPath(file) : item.kmcFolder();
+    const bool updated = hasUpdate(file);
+    std::string folder = updated ? store_->getKMCPath(file) : item.kmcFolder();
+    if (updated && !MySourceManager::NEWManager) Config::Log("使用网络版本KMC-->", file, folder);
+    if (folder.empty()) {
+        // The older store names no folder when its stored library is gone.
+        Config::Log("加载" + file + "失败");
+        finishItem();
+        return;
+    }
     if (file.find(".kmc") != std::string::npos) file = file.substr(0, file.find('.'));
     std::size_t at = folder.find(file + ".kmc");
     if (at != std::string::npos) {
@@ -277,7 +292,7 @@ void MySourceManager_App::loadText(const SourceTuple& item) {
     const std::string key = item.key();
     std::optional<std::string> text;
     if (hasUpdate(key)) {
-        text = updateStore->getDataSource(key + ".txt");
+        text = store_->getDataSource(key + ".txt");
         // A stored copy gone from disk is a failed read, not the end of the run.
         if (!text) Config::Log("使用网络版本JSON-->" + key + "失败！！");
     }

@@ -1,8 +1,8 @@
 #pragma once
-// IKGameMovieClip: what the bundle layer needs of an engine game clip. The
-// engine's KGameMovieClip implements it; the clip adapter (MyKMovieClip) and
-// the clip wrapper (MyMC) only ever reach engine clips through it, so the
-// bundle layer does not depend on the engine.
+// IKGameMovieClip: what the bundle layer needs of an engine game clip.
+// EngineGameClip gives the engine's KGameMovieClip this face; the clip
+// adapter (MyKMovieClip) and the clip wrapper (MyMC) only ever reach engine
+// clips through it, so the view classes do not depend on the engine.
 //
 // Frames count from 0. A label record is an object with "begin" (its first
 // frame) and "end" (the frame after its last). The clip is also a GPU display

@@ -28,6 +28,9 @@
 #include "platform/dyn/Dictionary.h"
 #include "platform/dyn/Object.h"
 #include "platform/dyn/SharedMark.h"
+#include "platform/gpu/DisplayObject.h"
+#include "platform/gpu/Mesh.h"
+#include "platform/gpu/MeshStyle.h"
 
 namespace {
 
@@ -495,6 +498,71 @@ void Tool_ObjUtils::returnObjectToPool(const pf::Value& object) {
     if (pools->hasPool("Object")) pools->returnToPool("Object", object);
 }
 
+// ----- display -----
+
+void Tool_ObjUtils::changeMeshStyle(const pf::Value& target,
+                                    const std::function<std::shared_ptr<pf::gpu::MeshStyle>()>& makeStyle) {
+    GpuDisplayHooks* gpu = GpuDisplayHooks::current();
+    std::shared_ptr<pf::Host> node = target.asHost<pf::Host>();
+    if (!gpu || !node || !makeStyle) return;
+    if (auto mesh = std::dynamic_pointer_cast<pf::gpu::Mesh>(node)) {
+        mesh->setStyle(makeStyle());
+        return;
+    }
+    for (const pf::Value& child : gpu->heldChildren(*node)) changeMeshStyle(child, makeStyle);
+}
+
+namespace {
+
+// Luminance weights of red, green and blue.
+constexpr double kLumR = 0.3086;
+constexpr double kLumG = 0.6094;
+constexpr double kLumB = 0.082;
+
+}  // namespace
+
+std::optional<pf::gpu::ColorMatrixFilter::Matrix20> Tool_ObjUtils::colorMatrix(std::string_view kind,
+                                                                              const pf::Value& value) {
+    if (kind == "灰度") {
+        const double v = value.isNullish() ? 0 : value.toNumber();
+        return pf::gpu::ColorMatrixFilter::Matrix20{kLumR, kLumG, kLumB, 0, v, kLumR, kLumG, kLumB, 0, v,
+                                                    kLumR, kLumG, kLumB, 0, v, 0,     0,     0,     1, 0};
+    }
+    if (kind == "亮度") {
+        const double v = value.toNumber();
+        return pf::gpu::ColorMatrixFilter::Matrix20{1, 0, 0, 0, v, 0, 1, 0, 0, v, 0, 0, 1, 0, v, 0, 0, 0, 1, 0};
+    }
+    if (kind == "反色")
+        return pf::gpu::ColorMatrixFilter::Matrix20{-1, 0, 0, 0, 255, 0, -1, 0, 0, 255, 0, 0, -1, 0, 255, 0, 0, 0, 1, 0};
+    if (kind == "颜色") {
+        const std::uint32_t rgb = value.toUint32();
+        const double r = ((rgb >> 16) & 0xFF) / 255.0;
+        const double g = ((rgb >> 8) & 0xFF) / 255.0;
+        const double b = (rgb & 0xFF) / 255.0;
+        return pf::gpu::ColorMatrixFilter::Matrix20{r,     kLumG, kLumB, 0, 0, kLumR, g, kLumB, 0, 0,
+                                                    kLumR, kLumG, b,     0, 0, 0,     0, 0,     1, 0};
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<pf::gpu::ColorMatrixFilter> Tool_ObjUtils::add颜色滤镜(const pf::Value& target, std::string_view kind,
+                                                                    const pf::Value& value) const {
+    std::shared_ptr<pf::gpu::DisplayObject> object = target.asHost<pf::gpu::DisplayObject>();
+    if (!object) return nullptr;
+    std::optional<pf::gpu::ColorMatrixFilter::Matrix20> m;
+    if (kind == "颜色" && value.isObject()) {
+        const pf::Value r = value.get("r"), g = value.get("g"), b = value.get("b");
+        m = pf::gpu::ColorMatrixFilter::Matrix20{r.toNumber(), 0, 0, 0, 0, 0, g.toNumber(), 0, 0, 0,
+                                                 0, 0, b.toNumber(), 0, 0, 0, 0, 0, 1, 0};
+    } else {
+        m = colorMatrix(kind, value);
+    }
+    if (!m) return nullptr;
+    auto filter = std::make_shared<pf::gpu::ColorMatrixFilter>(*m);
+    object->setFilter(filter);
+    return filter;
+}
+
 // ----- the instance -----
 
 std::shared_ptr<Tool_ObjUtils> Tool_ObjUtils::getInstance() {
@@ -506,7 +574,7 @@ namespace {
 
 constexpr std::string_view kInstanceMethods[] = {"isEqual",       "CopyF",   "onGetValueFromObjAndDelete",
                                                  "destroyF_One",  "destroyOrgSpr", "hasFunction",
-                                                 "onClearObj"};
+                                                 "onClearObj",    "add颜色滤镜"};
 
 }  // namespace
 
@@ -536,6 +604,10 @@ pf::Value Tool_ObjUtils::callMethod(std::string_view name, std::span<const pf::V
     if (name == "destroyOrgSpr") return destroyOrgSpr(a.value(0));
     if (name == "hasFunction") return pf::Value(hasFunction(a.value(0), a.text(1)));
     if (name == "onClearObj") return onClearObj(a.value(0)), pf::Value();
+    if (name == "add颜色滤镜") {
+        std::shared_ptr<pf::gpu::ColorMatrixFilter> filter = add颜色滤镜(a.value(0), a.text(1), a.value(2));
+        return filter ? pf::Value(std::static_pointer_cast<pf::Host>(filter)) : pf::Value::null();
+    }
     return pf::Host::callMethod(name, args);
 }
 

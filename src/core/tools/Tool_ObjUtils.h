@@ -30,7 +30,9 @@
 // scripting interface, and the instance from getInstance() offers the
 // instance operations and the colour-filter kind names.
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +41,11 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
+#include "platform/gpu/ColorMatrixFilter.h"
+
+namespace pf::gpu {
+class MeshStyle;
+}
 
 class Tool_ObjUtils : public pf::Host {
 public:
@@ -101,6 +108,21 @@ public:
     // pool when that pool is registered).
     static pf::Value getNewObjectFromPool(std::span<const pf::Value> pairs = {});
     static void returnObjectToPool(const pf::Value& object);
+
+    // ----- display -----
+    // Gives every mesh below `target` (through bundle clips' child caches
+    // and containers' children) a new style made by `makeStyle`.
+    static void changeMeshStyle(const pf::Value& target,
+                                const std::function<std::shared_ptr<pf::gpu::MeshStyle>()>& makeStyle);
+    // The colour matrix of a filter kind ("灰度" with an offset, "亮度" with
+    // an offset, "反色", "颜色" with an RGB colour); none for another kind.
+    static std::optional<pf::gpu::ColorMatrixFilter::Matrix20> colorMatrix(std::string_view kind,
+                                                                         const pf::Value& value);
+    // Sets the colour-matrix filter of the kind on a GPU display object and
+    // returns it; "颜色" also takes an object of multipliers {r, g, b}. Null
+    // (nothing set) for another kind or a target that is no display object.
+    std::shared_ptr<pf::gpu::ColorMatrixFilter> add颜色滤镜(const pf::Value& target, std::string_view kind,
+                                                         const pf::Value& value = pf::Value::null()) const;
 
     // ----- the instance -----
     static std::shared_ptr<Tool_ObjUtils> getInstance();

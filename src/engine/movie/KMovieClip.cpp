@@ -9,6 +9,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/KMovieClipSkeleton.h"
 #include "engine/movie/KQuadSection.h"
 #include "engine/movie/KSprite3D.h"
 #include "engine/movie/LayerElements.h"
@@ -322,15 +323,19 @@ double KMovieClip::formatPix(double num) const {
 
 bool KMovieClip::isMovie() const {
     if (totalFrame_ > 1) return true;
-    for (const auto& child : children())
+    for (const auto& child : children()) {
         if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->isMovie()) return true;
+        if (dynamic_cast<KMovieClipSkeleton*>(child.get())) return true;
+    }
     return false;
 }
 
 bool KMovieClip::flattenIsMovie() {
     bool moving = totalFrame_ > 1;
-    for (const auto& child : children())
+    for (const auto& child : children()) {
         if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->flattenIsMovie()) moving = true;
+        if (dynamic_cast<KMovieClipSkeleton*>(child.get())) moving = true;
+    }
     if (!moving) flatten();
     return moving;
 }

@@ -213,14 +213,14 @@ public:
     pf::Value getLabels() const override;
     pf::Value getLabelObj(const std::string& label) const override;
     pf::Value getLabelObject(const std::string& label) const;
-    bool getIsExistLabel(const std::string& label) const;
+    virtual bool getIsExistLabel(const std::string& label) const;
     std::optional<std::string> getCurrLabel() const override { return currPlayLabel_; }
     pf::Value getCurrLabelObj() const override;
     std::optional<std::string> getParentPlayLabel() const { return parentPlayLabel_; }
     pf::Value getCurrFrameInfo() const;
     int currentFrame() const override { return currFrame_; }
     int totalFrame() const override { return totalFrame_; }
-    bool isPlay() const { return isPlay_; }
+    virtual bool isPlay() const { return isPlay_; }
     bool isLoopStop() const { return isLoopStop_; }
     bool isPause() const { return pause_; }
     bool isStopped() const { return isStop_; }
@@ -246,8 +246,8 @@ public:
     void childStop();
     static bool isMCPlay(const KMovieClip& clip) { return clip.isPlayPower_ || clip.isStop_; }
     void pause(bool b) { pause_ = b; }
-    void timeScale(double num);
-    double timeScale() const { return srcTimeScale_; }
+    virtual void timeScale(double num);
+    virtual double timeScale() const { return srcTimeScale_; }
     double realTimeScale() const { return realTimeScale_; }
     int frameTime() const { return frameTime_; }
 
@@ -262,7 +262,7 @@ public:
     // Calls fun with the content of that frame; nothing when there is none.
     void getFrameObject(int frameIndex, const std::function<void(const pf::Value&)>& fun) const;
     pf::Value getScaleMo(const pf::Value& frameObj) const;
-    const pf::Value& getCurrArea() const { return currArea_; }
+    virtual const pf::Value& getCurrArea() const { return currArea_; }
     const pf::Value& currFrameObj() const { return currFrameObj_; }
 
     // ----- playback settings open to callers -----
@@ -365,6 +365,9 @@ public:
     std::string_view className() const override { return "KMovieClip"; }
 
 protected:
+    // The game clip hands its symbol to a skeleton player and sets the
+    // binding it then stands for.
+    friend class KGameMovieClip;
     void stopForFlatten() override { stop(); }
     // What create does to a clip made by a subclass's own factory: stage,
     // stage-turn registry, binding, frame info once on the stage.

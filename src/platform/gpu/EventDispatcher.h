@@ -45,9 +45,10 @@ public:
     bool hasEventListener(std::string_view type, const pf::Fn& listener) const;
 
     // Calls the listeners of this object and, when the event bubbles and this
-    // is a display object, those of its ancestors.
-    void dispatchEvent(const std::shared_ptr<Event>& event);
-    void dispatchEventWith(std::string_view type, bool bubbles = false, pf::Value data = {});
+    // is a display object, those of its ancestors. Both are open to classes
+    // that filter or forward what they send (the engine's game clip).
+    virtual void dispatchEvent(const std::shared_ptr<Event>& event);
+    virtual void dispatchEventWith(std::string_view type, bool bubbles = false, pf::Value data = {});
     // Dispatches along a path fixed by the caller (the first is the target),
     // skipping objects in `skip` and adding every object reached to it; the
     // touch processor sends one event along several touches' paths so.

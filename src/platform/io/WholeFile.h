@@ -35,7 +35,8 @@ struct ReadLimit {
     // answer the HTTP client takes, so that nothing downloaded is refused.
     static const ReadLimit kAny;
     // A movie module or the main module, wrapped or not: it arrives as one
-    // HTTP answer, so the same cap.
+    // HTTP answer, so the same cap (sanitizer builds allow more for their
+    // own, instrumented modules).
     static const ReadLimit kModule;
     // A detached Ed25519 signature: 64 bytes, never more or less.
     static const ReadLimit kSignature;
@@ -46,7 +47,11 @@ struct ReadLimit {
 };
 
 inline constexpr ReadLimit ReadLimit::kAny = ReadLimit::atMost(std::uint64_t{256} << 20);
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr ReadLimit ReadLimit::kModule = ReadLimit::atMost(std::uint64_t{1024} << 20);
+#else
 inline constexpr ReadLimit ReadLimit::kModule = ReadLimit::atMost(std::uint64_t{256} << 20);
+#endif
 inline constexpr ReadLimit ReadLimit::kSignature = ReadLimit::exactly(64);
 inline constexpr ReadLimit ReadLimit::kVersionMap = ReadLimit::atMost(std::uint64_t{4} << 20);
 inline constexpr ReadLimit ReadLimit::kStore = ReadLimit::atMost(std::uint64_t{8} << 20);

@@ -4,7 +4,9 @@
 
 #include "SourceFixture.h"
 #include "bundle/swf/Swf.h"
+#include "bundle/view/MyKMovieClip.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/movie/KGameMovieClip.h"
 #include "net/MyResourceVersion.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
@@ -17,6 +19,7 @@
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Texture.h"
 #include "support/BundleBuilder.h"
+#include "support/KmcBuilder.h"
 
 namespace {
 
@@ -78,6 +81,21 @@ TEST_P(SourcePathTest, loadsFromItsPlace) {
     }
     if (kind == "kmc") {
         EXPECT_FALSE(KAssetManager::getInstance().getLibObj(c.key).isNullish()) << c.label;
+        // A screen asking the name for a clip gets the engine symbol
+        // through the clip adapter.
+        auto shown = std::dynamic_pointer_cast<MyKMovieClip>(sm().getMcFromSwf(c.key, "idle"));
+        ASSERT_NE(shown, nullptr) << c.label;
+        EXPECT_EQ(shown->classLink, "idle");
+        ASSERT_NE(shown->kGameMc, nullptr);
+        EXPECT_EQ(shown->kGameMc->totalFrame(), 2) << c.label;
+        EXPECT_EQ(shown->numChildren(), 1);
+        auto engine = std::dynamic_pointer_cast<KGameMovieClip>(shown->getChildAt(0));
+        ASSERT_NE(engine, nullptr);
+        EXPECT_TRUE(engine->mcObj().isObject());
+        shown->play();
+        EXPECT_TRUE(shown->isPlay());
+        shown->destroyF();
+        EXPECT_EQ(sm().getMcFromSwf("notLoaded", "idle"), nullptr);
     }
     if (kind == "json") {
         std::string expected = "text of ";
@@ -351,4 +369,45 @@ TEST_F(SourceFixture, releaseWhileLoadingIsAppliedWhenTheLoadEnds) {
     EXPECT_EQ(removed, std::vector<std::string>{"s"});
     EXPECT_FALSE(app().loaded("s"));
     ASSERT_TRUE(stepUntil([&] { return over; }));
+}
+
+TEST_F(SourceFixture, aSkeletonLibraryPlaysOnAScreenThroughTheClipAdapter) {
+    pf::test::KmcBuilder b("hero");
+    b.skeleton("hero")
+        .region("red", 4, 4, 0xFFFF0000)
+        .bone("root", "", 0, 0)
+        .bone("arm", "root", 10, 0)
+        .slot("body", "arm", "body")
+        .part("body", "body", "red", 0, 0, 4, 4)
+        .key("walk", "arm", "x", 0, 0)
+        .key("walk", "arm", "x", 0.2, 20)
+        .event("walk", 0.1, "step", 7, "left")
+        .label("idle", 0, 2)
+        .label("walk", 2, 7);
+    b.write(dir / "app" / "assets" / "hero");
+    load(pf::Value::array({list(R"(["hero","kmc"])")}));
+
+    auto shown = std::dynamic_pointer_cast<MyKMovieClip>(sm().getMcFromSwf("hero", "walk"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->kGameMc, nullptr);
+    ASSERT_TRUE(shown->kGameMc->hasSkeletonPlayer());
+    std::vector<std::string> events;
+    shown->addSkeletonEventListener([&](int, const IKGameMovieClip::SkeletonEvent& e) {
+        events.push_back(e.name + ":" + std::to_string(e.intValue) + ":" + e.stringValue);
+    });
+    int completions = 0;
+    shown->completeFunction = pf::Fn::make([&] { ++completions; });
+    shown->setLoop(true);
+    shown->gotoAndPlayLable("walk");
+    EXPECT_EQ(shown->startFrame, 2);
+    EXPECT_EQ(shown->totalFrames(), 4);
+    EXPECT_EQ(shown->currentFrame(), 0);
+    pf::Value arm = shown->findBone("arm");
+    ASSERT_TRUE(arm.asHost() != nullptr);
+    EXPECT_EQ(arm.asHost()->getProperty("worldX").toNumber(), 10);
+    ASSERT_TRUE(stepUntil([&] { return completions > 0; }, 60));
+    EXPECT_EQ(events, (std::vector<std::string>{"step:7:left"}));
+    EXPECT_TRUE(shown->isPlay()) << "looping";
+    EXPECT_TRUE(shown->findBone("nobody").isNull());
+    shown->destroyF();
 }

@@ -11,14 +11,19 @@
 #include <vector>
 
 #include "../swf/SwfFixture.h"
+#include "bundle/layers/BundleDisplayHooks.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_SpriteUtils.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/ColorMatrixFilter.h"
 #include "platform/gpu/Event.h"
+#include "platform/gpu/Mesh.h"
+#include "platform/gpu/MeshStyle.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/TextField.h"
@@ -28,6 +33,8 @@ namespace {
 
 using pf::test::BundleBuilder;
 using pf::gpu::DisplayObject;
+using pf::gpu::Mesh;
+using pf::gpu::MeshStyle;
 using pf::gpu::Quad;
 using pf::gpu::Sprite;
 
@@ -337,4 +344,54 @@ TEST_F(SpriteTreeHelpersTest, fitByPointsAndTopPlaceTheOwnBounds) {
 }
 
 }  // namespace
+TEST_F(SpriteTreeHelpersTest, meshStyleReachesEveryCachedFrameObjectAndSpriteChild) {
+    auto swf = bundle();
+    ASSERT_TRUE(swf);
+    auto clip = swf->createMovieClip("mc_two");
+    auto box = swf->createSprite("spr_box");
+    ASSERT_TRUE(clip && box);
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(clip);
+    holder->addChild(box);
+    const std::shared_ptr<pf::gpu::MeshStyle> before = MeshStyle::standard();
+    std::shared_ptr<GpuDisplayHooks> saved = GpuDisplayHooks::install(std::make_shared<BundleDisplayHooks>());
+    int made = 0;
+    Tool_ObjUtils::changeMeshStyle(pf::Value(std::static_pointer_cast<pf::Host>(holder)), [&made] {
+        ++made;
+        return std::make_shared<MeshStyle>();
+    });
+    // The clip's cache holds "a" and "b" (shown on frame 1 only); the box has
+    // two images at the top and one in the nested sprite.
+    EXPECT_EQ(made, 5);
+    auto styleOf = [](const std::shared_ptr<DisplayObject>& o) { return std::dynamic_pointer_cast<Mesh>(o)->style(); };
+    EXPECT_NE(styleOf(clip->getChildByName("a")), before);
+    EXPECT_NE(styleOf(box->getChildByName("icon")), before);
+    Tool_ObjUtils::changeMeshStyle(pf::Value::null(), [&made] {
+        ++made;
+        return std::make_shared<MeshStyle>();
+    });
+    EXPECT_EQ(made, 5);
+    GpuDisplayHooks::install(saved);
+}
+
+TEST_F(SpriteTreeHelpersTest, colourHelperTakesTheFilterKindsAndRgbMultipliers) {
+    auto target = std::make_shared<Quad>(4, 4);
+    const pf::Value t(std::static_pointer_cast<pf::Host>(target));
+    const Tool_ObjUtils& tools = *Tool_ObjUtils::getInstance();
+    auto tinted = tools.add颜色滤镜(t, tools.Color滤镜Type_颜色,
+                                    pf::Value::object({{"r", pf::Value(0.5)}, {"g", pf::Value(1)}, {"b", pf::Value(0.25)}}));
+    ASSERT_NE(tinted, nullptr);
+    EXPECT_EQ(target->filter(), tinted);
+    const pf::gpu::ColorMatrixFilter::Matrix20 diagonal{0.5, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(tinted->matrix(), diagonal);
+    // The other kinds build what the filter helper builds.
+    for (const char* kind : {"灰度", "亮度", "反色", "颜色"}) {
+        auto mine = tools.add颜色滤镜(t, kind, pf::Value(0x336699));
+        ASSERT_NE(mine, nullptr) << kind;
+        EXPECT_EQ(mine->matrix(), *Tool_ObjUtils::colorMatrix(kind, pf::Value(0x336699))) << kind;
+    }
+    EXPECT_EQ(tools.add颜色滤镜(t, "模糊", pf::Value(1)), nullptr);
+    EXPECT_EQ(tools.add颜色滤镜(pf::Value("no object"), "反色"), nullptr);
+}
+
 }  // namespace bundle_test

@@ -157,6 +157,157 @@ KmcBuilder::Symbol& KmcBuilder::Symbol::set(std::string_view key, pf::Value valu
     return *this;
 }
 
+// ----- skeleton entries -----
+
+pf::Value KmcBuilder::Skeleton::table(const pf::Value& in, std::string_view key, bool isList) const {
+    pf::Value t = in.get(key);
+    if (!t.isObject() && !t.isArray()) {
+        t = isList ? pf::Value::array() : pf::Value::object();
+        in.set(key, t);
+    }
+    return t;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::bone(std::string_view name, std::string_view parent, double x, double y,
+                                                 double rot, double sx, double sy) {
+    pf::Value b = pf::Value::object({{"name", pf::Value(name)}, {"x", x}, {"y", y}, {"rot", rot}, {"sx", sx}, {"sy", sy}});
+    if (!parent.empty()) b.set("parent", pf::Value(parent));
+    table(desc(), "bones", true).asArray()->push(b);
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::slot(std::string_view name, std::string_view bone,
+                                                 std::string_view attachment) {
+    pf::Value s = pf::Value::object({{"name", pf::Value(name)}, {"bone", pf::Value(bone)}});
+    if (!attachment.empty()) s.set("show", pf::Value(attachment));
+    table(desc(), "slots", true).asArray()->push(s);
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::region(std::string_view name, int width, int height, std::uint32_t argb) {
+    regions_->push_back(Picture{std::string(name), width, height, argb});
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::part(std::string_view slot, std::string_view attachment,
+                                                 std::string_view region, double x, double y, double w, double h,
+                                                 double rot) {
+    pf::Value skin = table(table(desc(), "skins"), "default");
+    table(skin, slot).set(attachment, pf::Value::object({{"region", pf::Value(region)},
+                                                         {"x", x},
+                                                         {"y", y},
+                                                         {"w", w},
+                                                         {"h", h},
+                                                         {"rot", rot}}));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::key(std::string_view move, std::string_view bone, std::string_view channel,
+                                                double t, double v) {
+    pf::Value bones = table(table(table(desc(), "moves"), move), "bones");
+    pf::Value channels = table(bones, bone);
+    pf::Value list = channels.get(channel);
+    if (!list.isArray()) {
+        list = pf::Value::array();
+        channels.set(channel, list);
+    }
+    list.asArray()->push(pf::Value::array({t, v}));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::show(std::string_view move, std::string_view slot, double t,
+                                                 std::string_view attachment) {
+    pf::Value slots = table(table(table(desc(), "moves"), move), "slots");
+    pf::Value list = slots.get(slot);
+    if (!list.isArray()) {
+        list = pf::Value::array();
+        slots.set(slot, list);
+    }
+    list.asArray()->push(pf::Value::array({t, attachment.empty() ? pf::Value::null() : pf::Value(attachment)}));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::event(std::string_view move, double t, std::string_view name,
+                                                  int intValue, std::string_view stringValue) {
+    pf::Value m = table(table(desc(), "moves"), move);
+    pf::Value list = m.get("events");
+    if (!list.isArray()) {
+        list = pf::Value::array();
+        m.set("events", list);
+    }
+    list.asArray()->push(pf::Value::object(
+        {{"t", t}, {"name", pf::Value(name)}, {"int", intValue}, {"str", pf::Value(stringValue)}}));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::mix(std::string_view from, std::string_view to, double seconds) {
+    const std::string pair = std::string(from) + ">" + std::string(to);
+    table(desc(), "mix").set(std::string_view(pair), pf::Value(seconds));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::label(std::string_view name, int begin, int end) {
+    table(entry_, "labels", true).asArray()->push(pf::Value::object({{"label", pf::Value(name)}, {"begin", begin}, {"end", end}}));
+    int total = std::max(entry_.get("totalFrame").toInt32(), end);
+    entry_.set("totalFrame", total);
+    // The label's animation exists even when nothing is keyed in it.
+    table(table(desc(), "moves"), name);
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::labelSet(std::string_view name, std::string_view key, pf::Value value) {
+    for (const pf::Value& rec : table(entry_, "labels", true).asArray()->items())
+        if (rec.get("label").toString() == name) rec.set(key, value);
+    return *this;
+}
+
+pf::Value KmcBuilder::Skeleton::perFrame(std::string_view tableName, std::string_view label, int frame) {
+    pf::Value byLabel = table(table(entry_, tableName), label);
+    pf::Value list = byLabel.get(pf::Value(frame));
+    if (!list.isArray()) {
+        list = pf::Value::array();
+        byLabel.set(pf::Value(frame), list);
+    }
+    return list;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::area(std::string_view label, int frame, std::string_view id, double x,
+                                                 double y, double w, double h) {
+    perFrame("areaObject", label, frame)
+        .asArray()
+        ->push(pf::Value::object({{"id", pf::Value(id)}, {"x", x}, {"y", y}, {"w", w}, {"h", h}}));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::effect(std::string_view label, int frame, std::string_view libName,
+                                                   std::string_view mcName, pf::Value p) {
+    pf::Value record = pf::Value::object({{"mcName", pf::Value(mcName)}, {"p", std::move(p)}});
+    if (!libName.empty()) record.set("libName", pf::Value(libName));
+    perFrame("effects", label, frame).asArray()->push(record);
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::set(std::string_view key, pf::Value value) {
+    entry_.set(key, std::move(value));
+    return *this;
+}
+
+KmcBuilder::Skeleton& KmcBuilder::Skeleton::descriptionAsText() { return set("asText", true); }
+
+KmcBuilder::Skeleton KmcBuilder::skeleton(std::string_view name) {
+    pf::Value all = library_.get("aliasObj");
+    if (!all.isObject()) {
+        all = pf::Value::object();
+        library_.set("aliasObj", all);
+    }
+    pf::Value entry = all.get(name);
+    if (!entry.isObject()) {
+        entry = pf::Value::object({{"j", pf::Value::object()}});
+        all.set(name, entry);
+    }
+    return Skeleton(entry, &skeletonRegions_[std::string(name)]);
+}
+
 // ----- the library -----
 
 KmcBuilder::KmcBuilder(std::string fileName)
@@ -263,6 +414,23 @@ pf::Value KmcBuilder::library() const {
     }
     // An image list set by hand stands when the builder packs no atlas.
     if (!atlases_.empty()) lib.set("imgArr", images);
+    for (const auto& [name, regions] : skeletonRegions_) {
+        pf::Value entry = lib.get("aliasObj").get(std::string_view(name));
+        if (!entry.isObject()) continue;
+        std::string text;
+        int x = 0;
+        for (const Picture& p : regions) {
+            text += "region " + p.name + " page " + std::to_string(x) + " 0 " + std::to_string(p.width) + " " +
+                    std::to_string(p.height) + "\n";
+            x += p.width + kGap;
+        }
+        entry.set("a", pf::Value(text));
+        entry.set("p", pf::Value::object({{"page", pf::Value(name + "_page.png")}}));
+        if (entry.get("asText").toBoolean()) {
+            entry.remove(pf::Value("asText"));
+            entry.set("j", pf::Value(*pf::Json::stringify(entry.get("j"))));
+        }
+    }
     return lib;
 }
 
@@ -274,29 +442,40 @@ std::vector<std::uint8_t> KmcBuilder::bytes(bool asJsonText) const {
     return pf::amf3::encode(pf::Value(*text));
 }
 
+namespace {
+
+// The pictures in a row, one transparent pixel apart, as PNG bytes.
+std::vector<std::uint8_t> packedRow(const std::vector<KmcBuilder::Picture>& pictures) {
+    int width = 0;
+    int height = 1;
+    for (const KmcBuilder::Picture& p : pictures) {
+        width += p.width + kGap;
+        height = std::max(height, p.height);
+    }
+    pf::gpu::BitmapData sheet(std::max(width, 1), height);
+    int x = 0;
+    for (const KmcBuilder::Picture& p : pictures) {
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) sheet.setPixel32(x + px, py, p.argb);
+        x += p.width + kGap;
+    }
+    return sheet.encodePng();
+}
+
+}  // namespace
+
 std::filesystem::path KmcBuilder::write(const std::filesystem::path& folder, bool asJsonText) const {
     std::filesystem::path file = folder / (fileName_ + ".kmc");
     writeFile(file, bytes(asJsonText));
     for (const auto& [atlas, pictures] : atlases_) {
-        int width = 0;
-        int height = 1;
-        for (const Picture& p : pictures) {
-            width += p.width + kGap;
-            height = std::max(height, p.height);
-        }
-        pf::gpu::BitmapData sheet(std::max(width, 1), height);
-        int x = 0;
-        for (const Picture& p : pictures) {
-            for (int py = 0; py < p.height; ++py)
-                for (int px = 0; px < p.width; ++px) sheet.setPixel32(x + px, py, p.argb);
-            x += p.width + kGap;
-        }
-        writeFile(folder / fileName_ / (atlas + ".png"), sheet.encodePng());
+        writeFile(folder / fileName_ / (atlas + ".png"), packedRow(pictures));
         if (xmlAsFiles_) {
             std::string xml = atlasXml(atlas, pictures);
             writeFile(folder / fileName_ / (atlas + ".xml"), std::vector<std::uint8_t>(xml.begin(), xml.end()));
         }
     }
+    for (const auto& [name, regions] : skeletonRegions_)
+        writeFile(folder / fileName_ / (name + "_page.png"), packedRow(regions));
     for (const Picture& p : files_) {
         pf::gpu::BitmapData picture(p.width, p.height, p.argb);
         writeFile(folder / fileName_ / p.name, picture.encodePng());

@@ -82,12 +82,58 @@ public:
         std::uint32_t argb;
     };
 
+    // A skeleton entry of `aliasObj`: its skeleton description (bones,
+    // slots, parts on regions, keyed moves, events, mixes), its regions
+    // packed into one page picture written beside the library, and its
+    // labels, areas and effects. Angles are degrees.
+    class Skeleton {
+    public:
+        Skeleton(pf::Value entry, std::vector<Picture>* regions) : entry_(std::move(entry)), regions_(regions) {}
+        Skeleton& bone(std::string_view name, std::string_view parent, double x, double y, double rot = 0,
+                       double sx = 1, double sy = 1);
+        Skeleton& slot(std::string_view name, std::string_view bone, std::string_view attachment = {});
+        // A region of one colour on the page.
+        Skeleton& region(std::string_view name, int width, int height, std::uint32_t argb);
+        // A rectangular part of the slot showing the region, centred on
+        // (x, y) in its bone's space.
+        Skeleton& part(std::string_view slot, std::string_view attachment, std::string_view region, double x,
+                       double y, double w, double h, double rot = 0);
+        // A key of a bone channel ("rot", "x", "y", "sx", "sy") of a move.
+        Skeleton& key(std::string_view move, std::string_view bone, std::string_view channel, double t, double v);
+        // The slot shows the attachment (empty: none) from time t.
+        Skeleton& show(std::string_view move, std::string_view slot, double t, std::string_view attachment);
+        Skeleton& event(std::string_view move, double t, std::string_view name, int intValue = 0,
+                        std::string_view stringValue = {});
+        Skeleton& mix(std::string_view from, std::string_view to, double seconds);
+        // A label record {label, begin, end}; extra keys through labelSet.
+        Skeleton& label(std::string_view name, int begin, int end);
+        Skeleton& labelSet(std::string_view name, std::string_view key, pf::Value value);
+        Skeleton& area(std::string_view label, int frame, std::string_view id, double x, double y, double w, double h);
+        Skeleton& effect(std::string_view label, int frame, std::string_view libName, std::string_view mcName,
+                         pf::Value p = pf::Value::object());
+        // A key of the entry itself (fps, totalFrame, screenH, ...); the
+        // description as JSON text with descriptionAsText.
+        Skeleton& set(std::string_view key, pf::Value value);
+        Skeleton& descriptionAsText();
+        const pf::Value& value() const { return entry_; }
+
+    private:
+        pf::Value desc() const { return entry_.get("j"); }
+        pf::Value table(const pf::Value& in, std::string_view key, bool isList = false) const;
+        pf::Value perFrame(std::string_view table, std::string_view label, int frame);
+        pf::Value entry_;
+        std::vector<Picture>* regions_;
+    };
+
     explicit KmcBuilder(std::string fileName);
     static KmcBuilder fromDescription(const pf::Value& description);
 
     const std::string& fileName() const { return fileName_; }
     // The symbol of that name, made on first use.
     Symbol symbol(std::string_view name);
+    // The skeleton entry of that name, made on first use; its page is
+    // "<name>_page.png" in the image folder.
+    Skeleton skeleton(std::string_view name);
     KmcBuilder& rely(std::string_view dependency);
     KmcBuilder& moveData(std::string_view path);
     KmcBuilder& sound(std::string_view name, std::vector<std::uint8_t> bytes);
@@ -115,6 +161,7 @@ private:
     pf::Value library_;
     std::map<std::string, std::vector<Picture>> atlases_;
     std::vector<Picture> files_;
+    std::map<std::string, std::vector<Picture>> skeletonRegions_;
     bool xmlAsFiles_ = false;
 };
 

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Writes the text descriptions of the pinyin course map into content/:
+the map bundle SWF_pinyin (the road of lesson nodes over a 15200-pixel
+world), the hall bundle SWF_Hall (the map overlay with its buttons and
+section row, the star-gain clip), the exit, report and account windows of
+SWF_Default, the placeholder bundles the map prefetches, and the lessons of
+the course in course.json (lessons already there are kept as they are).
+Its output is committed; run it again after changing it:
+
+    python3 tools/content/course_map.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+NODES = 55
+MAP_WIDTH = 15200
+SECTIONS = [(1, "单韵母"), (7, "声母"), (27, "复韵母"), (36, "整体认读"), (46, "拼读练习")]
+
+def lesson_name(n):
+    if n <= 6:
+        return "单韵母 " + ["a", "o", "e", "i", "u", "ü"][n - 1]
+    if n <= 26:
+        initials = "b p m f d t n l g k h j q x zh ch sh r z c".split()
+        return "声母 " + initials[n - 7]
+    if n <= 35:
+        finals = "ai ei ui ao ou iu ie üe er".split()
+        return "复韵母 " + finals[n - 27]
+    if n <= 45:
+        whole = "zhi chi shi ri zi ci si yi wu yu".split()
+        return "整体认读 " + whole[n - 36]
+    return "拼读练习 " + str(n - 45)
+
+
+def place(kind, url, name, x=0, y=0, **more):
+    record = {"type": kind, "url": url, "name": name, "x": x, "y": y}
+    record.update(more)
+    return record
+
+
+def text_place(name, x, y, w, h, size=24, color=0xFFFFFF, text=""):
+    return place("text", "tx_sym", name, x, y, w=w, h=h, size=size, color=color, text=text)
+
+
+def clip(frames):
+    """A frame clip record, each frame a list of placements."""
+    count = {}
+    for frame in frames:
+        for p in frame:
+            count[p["url"]] = [p["type"], 1]
+    full = [[dict(p, sx=p.get("sx", 1), sy=p.get("sy", 1), skewx=0, skewy=0, alpha=p.get("alpha", 1),
+                  index=i) for i, p in enumerate(frame)] for frame in frames]
+    return {"frames": full, "labels": [], "objCount": count}
+
+
+def rect(x, y, w, h, fill, to=None, radius=0, border=None, width=None):
+    op = {"rect": [x, y, w, h], "fill": fill}
+    if to:
+        op["to"] = to
+    if radius:
+        op["radius"] = radius
+    if border:
+        op["border"] = border
+        op["borderWidth"] = width or 4
+    return op
+
+
+def label_picture(text, w, h, fill, to, size=26, color="#FFFFFFFF"):
+    return {"size": [w, h], "draw": [rect(0, 0, w, h, fill, to, h // 2, "#FF2E5D8C", 3),
+                                     {"text": text, "box": [0, 0, w, h], "size": size, "color": color,
+                                      "bold": True, "align": "center"}]}
+
+
+def pinyin_map(names_by_node):
+    pictures = {
+        "img_ground": {"size": [512, 640], "draw": [rect(0, 0, 512, 640, "#FF9BD770", "#FF5FAF4A"),
+                                                    {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
+                                                    {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]},
+        "img_road": {"size": [300, 60], "draw": [rect(0, 0, 300, 60, "#FFE8C98A", "#FFD4A95E", 30)]},
+        "img_face_locked": {"size": [139, 150], "draw": [rect(4, 4, 131, 142, "#FFB0B0B0", "#FF808080", 36,
+                                                              "#FF606060", 4)]},
+        "img_face_open": {"size": [139, 150], "draw": [rect(4, 4, 131, 142, "#FFFFD66B", "#FFFF9F1C", 36,
+                                                            "#FFB86E00", 4)]},
+        "img_lock": {"size": [48, 48], "draw": [rect(8, 20, 32, 26, "#FF505050", radius=6),
+                                                {"circle": [24, 18, 12], "fill": "#FF505050"},
+                                                {"circle": [24, 18, 6], "fill": "#FFB0B0B0"}]},
+        "img_star_empty": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#80FFFFFF"}]},
+        "img_star_full": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#FFFFE000"},
+                                                     {"circle": [17, 17, 8], "fill": "#FFFFF6A0"}]},
+        "img_A": {"size": [24, 30], "draw": [rect(0, 0, 24, 30, "#01FFFFFF")]},
+        "img_AFrontWidth": {"size": [20, 30], "draw": [rect(0, 0, 20, 30, "#01FFFFFF")]},
+        "img_exit_sign": label_picture("回大厅", 150, 64, "#FF4FA3E0", "#FF2B78B8"),
+        "img_name_0": label_picture("开发中", 139, 34, "#FF909090", "#FF707070", 20),
+    }
+    for d in range(10):
+        pictures["img_ANum_%d" % d] = {"size": [20, 30], "draw": [
+            {"text": str(d), "box": [0, 0, 20, 30], "size": 24, "color": "#FF7A3E00", "bold": True,
+             "align": "center"}]}
+    names = [[place("img", "img_name_0", "n")]]
+    for n in range(1, NODES + 1):
+        link = "img_name_%d" % n
+        pictures[link] = label_picture(names_by_node[n], 139, 34, "#FF4FA3E0", "#FF2B78B8", 18)
+        names.append([place("img", link, "n")])
+    img = {link: [0, 0] for link in pictures}
+    mc = {
+        "mc_content": clip([[place("img", "img_face_locked", "f")], [place("img", "img_face_open", "f")],
+                            [place("img", "img_face_open", "f")]]),
+        "mc_star": clip([[place("img", "img_star_empty", "s")], [place("img", "img_star_full", "s")]]),
+        "mc_name": clip(names),
+    }
+    node = [place("mc", "mc_content", "mc_content"),
+            place("img", "img_lock", "lock", 46, 50),
+            place("mc", "mc_name", "mcName", 0, 152),
+            place("img", "img_A", "num_yinke", 58, 14),
+            place("mc", "mc_star", "mc1", 8, 100),
+            place("mc", "mc_star", "mc2", 52, 108),
+            place("mc", "mc_star", "mc3", 96, 100)]
+    view = []
+    for i in range(math.ceil(MAP_WIDTH / 512)):
+        view.append(place("img", "img_ground", "", i * 512, 0))
+    step = (MAP_WIDTH - 600) / (NODES - 1)
+    origins = []
+    for n in range(1, NODES + 1):
+        x = round(300 + (n - 1) * step)
+        y = round(250 + 120 * math.sin(n * 0.9))
+        origins.append((x, y))
+    for (x0, y0), (x1, y1) in zip(origins, origins[1:]):
+        view.append(place("img", "img_road", "", x0 + 70, (y0 + y1) // 2 + 60, sx=(x1 - x0) / 300))
+    for n, (x, y) in enumerate(origins, 1):
+        view.append(place("spr", "spr_node", "c%d" % n, x, y))
+    view.append(place("img", "img_exit_sign", "btn_exit", MAP_WIDTH - 155, 470))
+    return {"name": "SWF_pinyin", "pictures": pictures, "img": img, "text": {"tx_sym": True}, "mc": mc,
+            "spr": {"spr_node": node, "spr_view": view}}
+
+
+def hall_bundle(old):
+    pictures = dict(old["pictures"])
+    img = dict(old["img"])
+    buttons = [("btn_账号设置", "账号", 20, 20), ("btn_隐私协议", "协议", 140, 20), ("btn_举报", "举报", 260, 20),
+               ("btn_客服", "客服", 380, 20), ("btn_退出", "退出", 1140, 20), ("btn_exit", "大厅", 1020, 20),
+               ("btn_拓展练习", "练习", 20, 560), ("btn_卡片", "卡片", 140, 560)]
+    overlay = [text_place("tx_id", 500, 16, 260, 32, 22), text_place("tx_备案号", 940, 600, 320, 30, 16)]
+    for name, label, x, y in buttons:
+        link = "img_" + name
+        pictures[link] = label_picture(label, 110, 56, "#FF4FA3E0", "#FF2B78B8")
+        img[link] = [0, 0]
+        overlay.append(place("img", link, name, x, y))
+    pictures["img_dbg"] = {"size": [760, 72], "draw": [rect(0, 0, 760, 72, "#A0FFFFFF", radius=36)]}
+    img["img_dbg"] = [0, 0]
+    overlay.append(place("img", "img_dbg", "dbg", 260, 560))
+    pictures["img_btn_title"] = label_picture("拼音乐园", 300, 64, "#FFFF9F1C", "#FFE07000", 32)
+    img["img_btn_title"] = [0, 0]
+    overlay.append(place("img", "img_btn_title", "btn_title", 490, 564))
+    for i, (first, title) in enumerate(SECTIONS, 1):
+        big, small = "img_btn_step%d" % i, "img_btn_step%d_s" % i
+        pictures[big] = label_picture(title, 200, 64, "#FFFF9F1C", "#FFE07000", 28)
+        pictures[small] = label_picture(str(i), 64, 64, "#FF4FA3E0", "#FF2B78B8", 28)
+        img[big] = img[small] = [0, 0]
+        x = 270 + (i - 1) * 150
+        overlay.append(place("img", big, "btn_step%d" % i, x - 10, 564))
+        overlay.append(place("img", small, "btn_step%d_s" % i, x + 60, 564))
+    for k in range(6):
+        r = 10 + k * 6
+        pictures["img_gain%d" % k] = {"size": [60, 60], "draw": [{"circle": [30, 30, r], "fill": "#FFFFE000"},
+                                                                 {"circle": [30, 30, r // 2], "fill": "#FFFFFFFF"}]}
+        img["img_gain%d" % k] = [0, 0]
+    mc = dict(old.get("mc", {}))
+    mc["mc_获得星星"] = clip([[place("img", "img_gain%d" % k, "g", -13, -13)] for k in range(6)])
+    spr = dict(old["spr"])
+    spr["spr_拼音Hall"] = overlay
+    spr["spr_拼音"] = overlay
+    out = dict(old)
+    out.update({"pictures": pictures, "img": img, "mc": mc, "spr": spr, "text": {"tx_sym": True}})
+    return out
+
+
+def default_bundle(old):
+    pictures = dict(old["pictures"])
+    img = dict(old["img"])
+    for link, label, fill, to in [("img_btn_退出", "退出", "#FFE0503C", "#FFB02A1A"),
+                                  ("img_btn_取消", "取消", "#FF7ED957", "#FF3FA535"),
+                                  ("img_btn_确定", "确定", "#FF7ED957", "#FF3FA535"),
+                                  ("img_btn_关闭", "关闭", "#FF4FA3E0", "#FF2B78B8")]:
+        pictures[link] = label_picture(label, 180, 64, fill, to, 28)
+        img[link] = [0, 0]
+    spr = dict(old["spr"])
+    spr["spr_close"] = [place("img", "img_panel", "back"),
+                        text_place("tx_info", 40, 110, 560, 60, 32, 0x7A4A00, "确定要退出吗？"),
+                        place("img", "img_btn_退出", "btn_退出", 110, 250),
+                        place("img", "img_btn_取消", "btn_取消", 350, 250)]
+    spr["spr_举报"] = [place("img", "img_cover", "cover", sx=80, sy=40),
+                       place("img", "img_panel", "back", 320, 140),
+                       text_place("tx_title", 344, 164, 592, 52, 32, 0x7A4A00, "举报"),
+                       text_place("tx_info", 360, 240, 560, 120, 24, 0x5A3A00,
+                                  "发现不良内容，请联系客服。"),
+                       place("img", "img_btn_确定", "btn_确定", 420, 400),
+                       place("img", "img_btn_关闭", "btn_exit", 680, 400)]
+    spr["spr_账号"] = [place("img", "img_cover", "cover", sx=80, sy=40),
+                       place("img", "img_panel", "back", 320, 140),
+                       text_place("tx_title", 344, 164, 592, 52, 32, 0x7A4A00, "账号设置"),
+                       place("img", "img_btn_关闭", "btn_exit", 550, 400)]
+    out = dict(old)
+    out.update({"pictures": pictures, "img": img, "spr": spr})
+    return out
+
+
+def placeholder(name, title):
+    return {"name": name, "pictures": {"img_back": label_picture(title, 640, 320, "#FF56AB2F", "#FFA8E063", 48)},
+            "img": {"img_back": [0, 0]},
+            "spr": {"spr_main": [place("img", "img_back", "back", sx=2, sy=2)]}}
+
+
+def course(old):
+    """Lessons 104 on reuse the steps of 101 to 103 in turn, so every lesson
+    of the course plays content the pack has; a few stay without steps
+    (locked, "正在开发中!")."""
+    pinyin = old["class"]["拼音"]
+    for n in range(1, NODES + 1):
+        key = str(100 + n)
+        if key in pinyin:
+            continue
+        steps = [] if n in (20, 40, NODES) else list(pinyin[str(101 + (n - 1) % 3)]["步骤"])
+        pinyin[key] = {"name": lesson_name(n), "nameOrder": n, "步骤": steps}
+    return old
+
+
+def one_line(value):
+    return json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
+
+
+def write_course(path, value):
+    """The course fixture's own layout: one lesson or mission a line."""
+    lines = ["{", ' "class": {']
+    subjects = list(value["class"].items())
+    for i, (subject, lessons) in enumerate(subjects):
+        comma = "," if i + 1 < len(subjects) else ""
+        if subject == "beginClasses" or not lessons:
+            lines.append("  %s: %s%s" % (one_line(subject), one_line(lessons), comma))
+            continue
+        lines.append("  %s: {" % one_line(subject))
+        items = list(lessons.items())
+        for j, (key, lesson) in enumerate(items):
+            lines.append("   %s: %s%s" % (one_line(key), one_line(lesson), "," if j + 1 < len(items) else ""))
+        lines.append("  }" + comma)
+    lines.append(" },")
+    lines.append(' "mission": {')
+    items = list(value["mission"].items())
+    for j, (key, mission) in enumerate(items):
+        lines.append("  %s: %s%s" % (one_line(key), one_line(mission), "," if j + 1 < len(items) else ""))
+    lines.append(" }")
+    lines.append("}")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def rewrite(path, make):
+    with open(path, encoding="utf-8") as f:
+        old = json.load(f)
+    write(path, make(old))
+
+
+def write(path, value):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(value, f, ensure_ascii=False, indent=1)
+
+
+def main():
+    bundles = os.path.join(ROOT, "bundles")
+    path = os.path.join(ROOT, "course.json")
+    with open(path, encoding="utf-8") as f:
+        lessons = course(json.load(f))
+    write_course(path, lessons)
+    names = {int(k) - 100: v["name"] for k, v in lessons["class"]["拼音"].items()}
+    write(os.path.join(bundles, "SWF_pinyin.json"), pinyin_map(names))
+    rewrite(os.path.join(bundles, "SWF_Hall.json"), hall_bundle)
+    rewrite(os.path.join(bundles, "SWF_Default.json"), default_bundle)
+    for name, title in [("SWF_PinYinWrite", "拼音书写"), ("SWF_PinYinCard", "拼音卡片"), ("SWF_practice", "练习")]:
+        write(os.path.join(bundles, name + ".json"), placeholder(name, title))
+
+
+if __name__ == "__main__":
+    main()
