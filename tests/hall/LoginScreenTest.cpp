@@ -15,6 +15,7 @@
 #include "net/NetMessageModel.h"
 #include "net/PlayerMain.h"
 #include "platform/dyn/Fn.h"
+#include "support/Pump.h"
 #include "ui/LoadingSmall.h"
 #include "ui/MyViewAllCompsController.h"
 
@@ -210,6 +211,9 @@ TEST_F(LoginScreenTest, aLoginThatOverlapsAnotherJoinsItAndTheScreenGoesOn) {
     step(5);
     server.setFaults({});
     server.releaseHeld();
+    // The held reply comes back in real time: wait for it with the clock
+    // still, so no wait of the channel runs out meanwhile.
+    ASSERT_TRUE(pf::test::waitUntil(runtime, [&otherAnswers] { return otherAnswers != 0; }));
     ASSERT_TRUE(reachesNextScreen());
     EXPECT_EQ(otherAnswers, 1);
     EXPECT_EQ(requests(100).size(), 1u);
