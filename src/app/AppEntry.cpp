@@ -29,12 +29,17 @@
 #include "engine/media/PlaySound.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "hall/HallScenes.h"
+#include "hall/HallSettings.h"
+#include "hall/Hall_chart.h"
+#include "hall/View_Home.h"
 #include "lesson/PlayerClips.h"
 #include "lesson/View_PinYinWrite.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
 #include "net/MyResourceVersion.h"
+#include "net/NetClock.h"
 #include "net/NetClasses.h"
 #include "net/NetCoreHooks.h"
 #include "net/NetSettings.h"
@@ -113,6 +118,7 @@ void readSettings(const pf::CommandLine& options) {
     NetSettings::configure(options);
     SmsSettings::configure(options);
     StatisticSettings::configure(options);
+    HallSettings::configure(options);
 }
 
 }  // namespace
@@ -123,6 +129,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerUiClasses(classes);
     registerBundleClasses(classes);
     registerNetClasses(classes);
+    registerHallClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
     registerPinYinWriteClasses(classes);
@@ -167,6 +174,11 @@ void closeMainModule(pf::classic::ModuleContext&) {
     LoadingView::restoreDefaults();
     MySceneManager::restoreDefaults();
     MgsSocket::restoreDefaults();
+    // The channel's default clock holds a frame hook of our code: it goes
+    // now, not from our static destructors when the launcher unmaps us in
+    // the middle of a frame pass (the runtime would drop the hook after our
+    // code is gone).
+    NetClock::reset();
     MyH5View::restoreDefaults();
     MySourceManager::restoreDefaults();
     MySourceManager_App::updateStore.reset();
@@ -178,6 +190,9 @@ void closeMainModule(pf::classic::ModuleContext&) {
     ScriptHost::instance().clearAllowList();
     MyErrorSend::restoreDefaults();
     MainClass::restoreDefaults();
+    Hall_chart::restoreDefaults();
+    View_Home::restoreDefaults();
+    HallSettings::restoreDefaults();
     Strings::restoreDefaults();
     NetSettings::restoreDefaults();
     StatisticSettings::restoreDefaults();

@@ -16,7 +16,11 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
+#include "hall/HallScenes.h"
 #include "hall/HallScreens.h"
+#include "hall/HallSettings.h"
+#include "hall/Hall_chart.h"
+#include "hall/View_Home.h"
 #include "hall/View_Map.h"
 #include "lesson/GameEvents.h"
 #include "lesson/LessonRoute.h"
@@ -75,9 +79,17 @@ void fadeTo(const pf::Value& scene) {
     MySceneManager::Effect = pf::Value::null();
 }
 
+pf::Value standIn(std::string_view name, std::span<const pf::Value> args) {
+    const std::string argument = args.empty() ? std::string() : args[0].toString();
+    print("占位画面：" + std::string(name) + (argument.empty() ? "" : " " + argument));
+    return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(std::string(name), argument)));
+}
+
+// The screen registered under `name` (made with the argument when there is
+// one), or a stand-in for a screen not built yet.
 pf::Value scene(const std::string& name, const std::string& argument = {}) {
-    print("占位画面：" + name + (argument.empty() ? "" : " " + argument));
-    return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
+    const pf::Value args[] = {pf::Value(argument)};
+    return HallScenes::make(name, argument.empty() ? std::span<const pf::Value>() : std::span<const pf::Value>(args));
 }
 
 // A new course map of a subject.
@@ -94,6 +106,9 @@ void MainClass::installHallScreens() {
     HallScreens::pinyinWrite = [] { return scene("View_PinYinWrite"); };
     HallScreens::pinyinCard = [] { return scene("View_PinYinCard"); };
     HallScreens::practice = [] { return scene("View_Practice"); };
+    HallScreens::checkBGM = [] { View_Home::checkBGM(); };
+    HallScreens::stopBGM = [] { View_Home::stopBGM(); };
+    HallScreens::filingNumber = [](const std::string&) { return HallSettings::filingNumber; };
     HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
         MainClass::onStartClass(id, funBad, funSuc, start);
     };
@@ -148,6 +163,7 @@ std::shared_ptr<MainClass> MainClass::create() {
 MainClass::~MainClass() = default;
 
 void MainClass::construct() {
+    HallScenes::fallback = standIn;
     installLessonRoute();
     SwfMovieClip::FPS_default = 30;
     SwfMovieClip::TimeFrame = 1000.0 / Config::playSpeedTrue;
@@ -330,6 +346,8 @@ void MainClass::tearDown() {
     MyTextInput::DestroyALL();
     if (MgsSocket* socket = MgsSocket::existingInstance()) socket->destroyF();
     if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
+    View_Home::stopBGM();
+    Hall_chart::restoreDefaults();
     if (MySoundManager::exists()) MySoundManager::instance().destroyF();
     Config::closeGpu();
     SData_Mission::instance.reset();
@@ -441,6 +459,8 @@ void MainClass::restoreDefaults() {
     nowStep = 0;
     missionStatisticName.clear();
     LessonLink::clear();
+    HallScreens::clear();
+    HallScenes::fallback = nullptr;
 }
 
 void MainClass::registerClass(pf::ModuleClasses& module) {

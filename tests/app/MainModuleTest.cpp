@@ -195,15 +195,23 @@ TEST_F(MainModuleTest, AnErrorInAFrameAlertsReportsAndRestartsWithAFreshModule) 
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "游戏出现意外错误\nError: 测试错误");
 
-    ASSERT_TRUE(http.waitForRequests(runtime, 1));
-    const auto reports = http.requests();
+    // The login screen asks the update side too; the error report is one.
+    auto errorReports = [this] {
+        std::vector<HttpTestServer::Request> out;
+        for (const auto& r : http.requests())
+            if (r.path() == "/SendError") out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(pf::test::waitUntil(runtime, [&] { return !errorReports().empty(); }));
+    const auto reports = errorReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].method, "POST");
     EXPECT_EQ(reports[0].target, "/SendError?");
     const Value report = Json::parseOrNull(reports[0].body);
     EXPECT_EQ(report.get("type").toString(), "0");
     EXPECT_EQ(report.get("uid").toNumber(), 0);
-    EXPECT_EQ(report.get("device").toString(), "");
+    // The login screen has made the device number by then.
+    EXPECT_NE(report.get("device").toString().find(':'), std::string::npos);
     EXPECT_EQ(report.get("message").toString(), "Error: 测试错误");
     EXPECT_EQ(report.get("channel").toString(), "Local");
     EXPECT_TRUE(report.get("scence").isString());

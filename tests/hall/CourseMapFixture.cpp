@@ -13,8 +13,10 @@
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "core/util/LSOManager.h"
+#include "hall/HallScenes.h"
 #include "hall/HallScreens.h"
 #include "hall/Hall_ClassOne.h"
+#include "hall/View_Home.h"
 #include "hall/View_update.h"
 #include "net/MgsSocket.h"
 #include "net/NetClock.h"
@@ -92,6 +94,8 @@ void CourseMapFixture::SetUp() {
         end(Value::object({{"更新", Value::array()}, {"删除", Value::array()}}));
     };
     MainClass::installHallScreens();
+    classes = std::make_unique<pf::ModuleClasses>("course_map_tests");
+    registerHallClasses(*classes);
 }
 
 void CourseMapFixture::TearDown() {
@@ -103,6 +107,8 @@ void CourseMapFixture::TearDown() {
     LoadingSmall::removeF();
     AlertWindow::restoreDefaults();
     HallScreens::clear();
+    classes.reset();
+    View_Home::restoreDefaults();
     View_update::attempt = nullptr;
     View_Map::data = nullptr;
     View_Map::lastClassStep.clear();

@@ -11,6 +11,7 @@
 
 #include "UiFixture.h"
 #include "hall/View_Map.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Value.h"
 #include "support/GameServer.h"
 
@@ -43,6 +44,8 @@ protected:
     static inline std::unique_ptr<pf::test::TempDir> built;
     pf::test::GameServer server;
     std::shared_ptr<View_Map> map;
+    // The hall's screens by name: the map's home button opens the real home screen.
+    std::unique_ptr<pf::ModuleClasses> classes;
     std::string savedProduct;
     std::string trail;
     std::shared_ptr<pf::gpu::DisplayObject> carriedRoot;
