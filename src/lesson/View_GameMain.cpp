@@ -18,6 +18,10 @@
 #include "hall/View_Map.h"
 #include "hall/View_update.h"
 #include "lesson/GameEvents.h"
+#include "lesson/LineGame.h"
+#include "lesson/MyGame_FindOneToMany.h"
+#include "lesson/MyGame_LineConnection.h"
+#include "lesson/MyGame_LineOneToMore.h"
 #include "lesson/MyGame_SingleSelect.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
@@ -89,6 +93,7 @@ bool View_GameMain::firstStepIsText() const {
 
 std::string View_GameMain::gameSoundTitle() const {
     if (auto g = std::dynamic_pointer_cast<MyGame_SingleSelect>(tmpGame)) return g->soundTitle;
+    if (auto g = std::dynamic_pointer_cast<LineGame>(tmpGame)) return g->soundTitle;
     return {};
 }
 
@@ -230,6 +235,9 @@ void View_GameMain::onClickClassF(int m) {
     acUI->onVisibleBtn("btn_tip", false);
     std::shared_ptr<pf::gpu::DisplayObject> game;
     if (kind == "单选") game = MyGame_SingleSelect::create(m);
+    else if (kind == "连线") game = MyGame_LineConnection::create(m);
+    else if (kind == "一对多连线") game = MyGame_FindOneToMany::create(m);
+    else if (kind == "单对多连线") game = MyGame_LineOneToMore::create(m);
     else Config::Log("没有处理的游戏类型" + kind);
     if (game) {
         tmpGame = game;
