@@ -13,12 +13,14 @@
 #include "LessonFixture.h"
 #include "core/GpuRuntimeLayer.h"
 #include "core/MySceneManager.h"
+#include "core/tools/Tool_ObjUtils.h"
 #include "lesson/GameEvents.h"
 #include "lesson/LineGame.h"
 #include "lesson/MyGame_FindOneToMany.h"
 #include "lesson/MyGame_LineConnection.h"
 #include "lesson/MyGame_LineOneToMore.h"
 #include "platform/gpu/BitmapData.h"
+#include "support/BundleBuilder.h"
 #include "ui/MyMouseEventGpu.h"
 
 namespace {
@@ -255,3 +257,77 @@ INSTANTIATE_TEST_SUITE_P(
                     "SWF_none中缺少spr_mission", 0},
         // SWF_1012's pictures have no "tarN_k".
         MissingCase{"单对多连线", R"({"swf": "SWF_1012"})", "关卡数据无法完成,mid:9100 swf:SWF_1012", "", 1}));
+
+// ----- layouts from a bundle made here -----
+
+// Pictures mc1 (100, 100) and mc2 (400, 100) over their targets tar1
+// (100, 400) and tar2 (400, 400), targets tar1_0 (700, 100) and tar2_0
+// (700, 400) of the single-to-many kind, and a relation naming a target the
+// sprite lacks; every piece is 120 × 120.
+class LineLayoutTest : public LessonFixture {
+protected:
+    void SetUp() override {
+        LessonFixture::SetUp();
+        pf::test::BundleBuilder b("SWF_lines");
+        b.picture("img_a", 120, 120, 0xFF3080C0).sectionJson("img", "img_a", "[0, 0]");
+        b.sectionJson("mc", "mc_pic", UiFixture::imageClip(1));
+        std::string pieces;
+        for (auto [name, x, y] : {std::tuple{"mc1", 100, 100}, {"mc2", 400, 100}, {"tar1", 100, 400}, {"tar2", 400, 400},
+                                  {"tar1_0", 700, 100}, {"tar2_0", 700, 400}})
+            pieces += ", " + place("mc", "mc_pic", name, x, y);
+        b.sectionJson("spr", "spr_mission", R"([{"关系": {"mc1": ["tar1", "tar9"]}})" + pieces + "]");
+        loadBundle(b);
+    }
+    void TearDown() override {
+        LineGame::pick = nullptr;
+        LessonFixture::TearDown();
+    }
+    std::shared_ptr<LineGame> open(const std::string& kind, const std::string& keep) {
+        setLesson("[9200]", R"({"9200": {"类型": ")" + kind + R"(", "数据": {"swf": "SWF_lines")" +
+                                (keep.empty() ? std::string() : ", \"不交换\": " + keep) + "}}}");
+        openHost();
+        return std::dynamic_pointer_cast<LineGame>(host->game());
+    }
+    double x(const LineGame& g, const char* name) const { return g.sprView()->getChildByName(name)->x(); }
+};
+
+TEST_F(LineLayoutTest, lineConnectionSwapsPairsUnlessKeptAndRetriesUntilTheOrdersDiffer) {
+    // Always the first of the pool: mc1 and mc2 trade places; the targets'
+    // first swap gives the pictures' order again, the second one not.
+    LineGame::pick = [](int) { return 0; };
+    struct Case {
+        const char* keep;
+        bool shuffled;
+    };
+    for (const Case& c : {Case{"", true}, Case{"0", true}, Case{"false", true}, Case{"true", false}, Case{"1", false}}) {
+        auto g = open("连线", c.keep);
+        ASSERT_TRUE(g && g->started()) << c.keep;
+        EXPECT_EQ(x(*g, "mc1"), c.shuffled ? 400 : 100) << c.keep;
+        EXPECT_EQ(x(*g, "tar1"), 100) << c.keep << ": swapped twice, back where it was";
+        host->removeFromParent();
+        Tool_ObjUtils::destroyF_One(host);
+        events.clear();
+    }
+}
+
+TEST_F(LineLayoutTest, singleToManyDealsPicturesAndTargetsTheirPoolsPlaces) {
+    // Always the last of the pool: each kind's order turns round.
+    LineGame::pick = [](int n) { return n - 1; };
+    auto g = open("单对多连线", "");
+    ASSERT_TRUE(g && g->started());
+    EXPECT_EQ(x(*g, "mc1"), 400);
+    EXPECT_EQ(x(*g, "mc2"), 100);
+    EXPECT_EQ(g->sprView()->getChildByName("tar1_0")->y(), 400);
+    EXPECT_EQ(g->sprView()->getChildByName("tar2_0")->y(), 100);
+    EXPECT_EQ(x(*g, "tar1"), 100) << "not a target of this kind";
+}
+
+TEST_F(LineLayoutTest, relationNamingAMissingTargetIsUnsolvable) {
+    auto g = open("一对多连线", "");
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->unsolvable());
+    EXPECT_EQ(count(GameEvents::StepFailed), 1);
+    EXPECT_TRUE(logged("关卡数据无法完成,mid:9200 swf:SWF_lines"));
+    play("0 press 40 30\n1 release 40 30\n");
+    EXPECT_EQ(mapOpened, 1) << "the exit button is the way out";
+}
