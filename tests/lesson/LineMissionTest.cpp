@@ -67,6 +67,13 @@ protected:
         auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
         return layer ? layer->gpu().drawToBitmap() : nullptr;
     }
+    // The first wrong line of a script: the failure event, and "cuowu" from
+    // the host, the title voice having ended.
+    void expectFirstWrong() {
+        EXPECT_EQ(count(GameEvents::StepFailed), 1);
+        EXPECT_TRUE(played("cuowu"));
+        EXPECT_FALSE(game()->drawing()) << "a wrong line goes";
+    }
     // Plays the script and checks the step report: one "完成步骤" of lesson
     // 101 for this step, and the star of the game done.
     void playToStepReport(const std::string& script, const std::function<void(const std::string&)>& onMark) {
@@ -102,9 +109,7 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
                          + "320 press 970 205\n321 move 640 495\n322 release 640 495\n";  // e, one long step
     playToStepReport(script, [&](const std::string& m) {
         if (m == "wrong") {
-            EXPECT_EQ(count(GameEvents::StepFailed), 1);
-            EXPECT_TRUE(played("cuowu"));
-            EXPECT_FALSE(g->drawing()) << "a wrong line goes";
+            expectFirstWrong();
             EXPECT_TRUE(g->lines().empty());
         }
         if (m == "drawing") {
@@ -147,8 +152,7 @@ TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
                          + mark(348, "again") + dragLine(360, 970, 205, 310, 495);       // i–ai
     playToStepReport(script, [&](const std::string& m) {
         if (m == "wrong") {
-            EXPECT_EQ(count(GameEvents::StepFailed), 1);
-            EXPECT_TRUE(played("cuowu"));
+            expectFirstWrong();
             EXPECT_EQ(g->linksMade(), 0);
         }
         if (m == "again") {
@@ -182,10 +186,7 @@ TEST_F(LineMissionTest, singleToManyPlaysToItsStepReport) {
                          "303 move 640 165\n305 release 640 165\n" + mark(308, "after") + dragLine(320, 250, 455, 920, 165)  // o–ō
                          + dragLine(340, 640, 445, 250, 455);                                          // ó–o
     playToStepReport(script, [&](const std::string& m) {
-        if (m == "wrong") {
-            EXPECT_EQ(count(GameEvents::StepFailed), 1);
-            EXPECT_TRUE(played("cuowu"));
-        }
+        if (m == "wrong") expectFirstWrong();
         if (m == "none") {
             EXPECT_FALSE(g->drawing()) << "a picture whose targets are all linked starts no line";
         }
