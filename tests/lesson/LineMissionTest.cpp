@@ -1,5 +1,5 @@
 // The three line missions of the content pack ("连线" 1012, "一对多连线" 1013,
-// "单对多连线" 1014, steps 2 to 4 of lesson 101), each played in the host by a
+// "单对多连线" 1014, steps 2 to 4 of lesson 104), each played in the host by a
 // recorded touch script from the packaged bundles, voices and course
 // fixture, with the step reported to the test game server: wrong lines give
 // the failure event and leave no line, right ones keep their line and the
@@ -56,7 +56,10 @@ std::string mark(int frame, const std::string& name) { return std::to_string(fra
 
 class LineMissionTest : public LessonFixture {
 protected:
-    LineMissionTest() { packaged = true; }
+    LineMissionTest() {
+        packaged = true;
+        nowClass = 104;
+    }
 
     std::shared_ptr<LineGame> game() const { return std::dynamic_pointer_cast<LineGame>(host->game()); }
     bool played(const std::string& sound) const {
@@ -75,7 +78,7 @@ protected:
         EXPECT_FALSE(game()->drawing()) << "a wrong line goes";
     }
     // Plays the script and checks the step report: one "完成步骤" of lesson
-    // 101 for this step, and the star of the game done.
+    // 104 for this step, and the star of the game done.
     void playToStepReport(const std::string& script, const std::function<void(const std::string&)>& onMark) {
         int step = nowStep;
         play(script, onMark);
@@ -85,7 +88,7 @@ protected:
         EXPECT_TRUE(host->flying());
         ASSERT_TRUE(waitFor([&] { return !requests102().empty(); }));
         EXPECT_EQ(requests102()[0].get("操作").toString(), "完成步骤");
-        EXPECT_EQ(requests102()[0].get("课程id").toInt32(), 101);
+        EXPECT_EQ(requests102()[0].get("课程id").toInt32(), 104);
         EXPECT_EQ(requests102()[0].get("步骤").toInt32(), step);
         EXPECT_TRUE(host->starDone(step - 1)) << "the lesson starts with its animation";
     }
@@ -212,6 +215,7 @@ TEST_F(LineMissionTest, linesOfTheMissionBundleOrTheDefaultOne) {
 // ----- missing configuration -----
 
 struct MissingCase {
+    const char* name;
     const char* kind;
     const char* data;
     const char* log;    // the line that says why
@@ -219,7 +223,14 @@ struct MissingCase {
     int failures;       // "课程步骤失败" sent (an unsolvable mission says so once)
 };
 
-class LineMissingConfigTest : public LineMissionTest, public ::testing::WithParamInterface<MissingCase> {};
+// Named in test lists by the case, not by its bytes.
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+// The packaged bundles under missions of the fixture's own lesson 101.
+class LineMissingConfigTest : public LineMissionTest, public ::testing::WithParamInterface<MissingCase> {
+protected:
+    LineMissingConfigTest() { nowClass = 101; }
+};
 
 TEST_P(LineMissingConfigTest, missionDoesNotStartAndSaysWhy) {
     const MissingCase& c = GetParam();
@@ -244,20 +255,26 @@ TEST_P(LineMissingConfigTest, missionDoesNotStartAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LineMissingConfigTest,
     ::testing::Values(
-        MissingCase{"连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
-        MissingCase{"连线", R"({"swf": "SWF_none"})", "关卡数据缺少spr_mission,mid:9100 swf:SWF_none",
+        MissingCase{"lineWithoutBundleName", "连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
+        MissingCase{"lineWithoutMissionSprite", "连线", R"({"swf": "SWF_none"})",
+                    "关卡数据缺少spr_mission,mid:9100 swf:SWF_none",
                     "SWF_none中缺少spr_mission", 0},
         // SWF_1014's pictures have no "tarN": no pair to join.
-        MissingCase{"连线", R"({"swf": "SWF_1014"})", "关卡数据无法完成,mid:9100 swf:SWF_1014", "", 1},
-        MissingCase{"一对多连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
-        MissingCase{"一对多连线", R"({"swf": "SWF_none"})", "关卡数据缺少spr_mission,mid:9100 swf:SWF_none", "", 0},
+        MissingCase{"lineWithoutPairs", "连线", R"({"swf": "SWF_1014"})", "关卡数据无法完成,mid:9100 swf:SWF_1014", "", 1},
+        MissingCase{"oneToManyWithoutBundleName", "一对多连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
+        MissingCase{"oneToManyWithoutMissionSprite", "一对多连线", R"({"swf": "SWF_none"})",
+                    "关卡数据缺少spr_mission,mid:9100 swf:SWF_none", "", 0},
         // SWF_1012's sprite has no relation.
-        MissingCase{"一对多连线", R"({"swf": "SWF_1012"})", "关卡数据缺少关系,mid:9100 swf:SWF_1012", "", 0},
-        MissingCase{"单对多连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
-        MissingCase{"单对多连线", R"({"swf": "SWF_none"})", "关卡数据缺少spr_mission,mid:9100 swf:SWF_none",
+        MissingCase{"oneToManyWithoutRelation", "一对多连线", R"({"swf": "SWF_1012"})",
+                    "关卡数据缺少关系,mid:9100 swf:SWF_1012", "", 0},
+        MissingCase{"singleToManyWithoutBundleName", "单对多连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
+        MissingCase{"singleToManyWithoutMissionSprite", "单对多连线", R"({"swf": "SWF_none"})",
+                    "关卡数据缺少spr_mission,mid:9100 swf:SWF_none",
                     "SWF_none中缺少spr_mission", 0},
         // SWF_1012's pictures have no "tarN_k".
-        MissingCase{"单对多连线", R"({"swf": "SWF_1012"})", "关卡数据无法完成,mid:9100 swf:SWF_1012", "", 1}));
+        MissingCase{"singleToManyWithoutTargets", "单对多连线", R"({"swf": "SWF_1012"})",
+                    "关卡数据无法完成,mid:9100 swf:SWF_1012", "", 1}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 // ----- layouts from a bundle made here -----
 
