@@ -209,7 +209,9 @@ TEST_F(LineMissionTest, linesOfTheMissionBundleOrTheDefaultOne) {
     ASSERT_TRUE(game());
     play(dragLine(0, 310, 205, 970, 495));
     ASSERT_EQ(game()->lines().size(), 1u);
-    EXPECT_TRUE(game()->lines()[0]->image()) << "SWF_1012 has no line picture: SWF_Default's";
+    ASSERT_TRUE(game()->lines()[0]->image()) << "SWF_1012 has no line picture: SWF_Default's";
+    EXPECT_EQ(game()->lines()[0]->image()->height(), 12);
+    EXPECT_EQ(game()->lines()[0]->image()->y(), -6) << "its middle runs along the line";
 }
 
 // ----- missing configuration -----
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Pictures mc1 (100, 100) and mc2 (400, 100) over their targets tar1
 // (100, 400) and tar2 (400, 400), targets tar1_0 (700, 100) and tar2_0
 // (700, 400) of the single-to-many kind, and a relation naming a target the
-// sprite lacks; every piece is 120 × 120.
+// sprite lacks; every piece is 120 × 120. Its line picture is 20 px high.
 class LineLayoutTest : public LessonFixture {
 protected:
     void SetUp() override {
@@ -289,6 +291,7 @@ protected:
         pf::test::BundleBuilder b("SWF_lines");
         b.picture("img_a", 120, 120, 0xFF3080C0).sectionJson("img", "img_a", "[0, 0]");
         b.sectionJson("mc", "mc_pic", UiFixture::imageClip(1));
+        b.picture("img_线", 40, 20, 0xFF20A020).sectionJson("img", "img_线", "[0, 0]");
         std::string pieces;
         for (auto [name, x, y] : {std::tuple{"mc1", 100, 100}, {"mc2", 400, 100}, {"tar1", 100, 400}, {"tar2", 400, 400},
                                   {"tar1_0", 700, 100}, {"tar2_0", 700, 400}})
@@ -326,6 +329,22 @@ TEST_F(LineLayoutTest, lineConnectionSwapsPairsUnlessKeptAndRetriesUntilTheOrder
         Tool_ObjUtils::destroyF_One(host);
         events.clear();
     }
+}
+
+TEST_F(LineLayoutTest, lineOfTheMissionBundleRunsFromCentreToCentre) {
+    auto g = open("连线", "true");
+    ASSERT_TRUE(g && g->started());
+    play("0 press 160 160\n1 move 160 200\n2 move 160 300\n4 release 160 460\n");
+    ASSERT_EQ(g->lines().size(), 1u);
+    const LineOne& line = *g->lines()[0];
+    ASSERT_TRUE(line.image());
+    EXPECT_EQ(line.image()->height(), 20);
+    EXPECT_EQ(line.x(), 160);
+    EXPECT_EQ(line.y(), 160);
+    EXPECT_EQ(line.length(), 300);
+    EXPECT_NEAR(line.end().x, 160, 1e-9);
+    EXPECT_NEAR(line.end().y, 460, 1e-9) << "straight down: 180 degrees, turned by 90";
+    EXPECT_EQ(count(GameEvents::StepDone), 1);
 }
 
 TEST_F(LineLayoutTest, singleToManyDealsPicturesAndTargetsTheirPoolsPlaces) {
