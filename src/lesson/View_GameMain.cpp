@@ -22,6 +22,10 @@
 #include "lesson/MyGame_DragSamePicToBox.h"
 #include "lesson/MyGame_DragToPoint.h"
 #include "lesson/MyGame_GameFindpic.h"
+#include "lesson/LineGame.h"
+#include "lesson/MyGame_FindOneToMany.h"
+#include "lesson/MyGame_LineConnection.h"
+#include "lesson/MyGame_LineOneToMore.h"
 #include "lesson/MyGame_SingleSelect.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
@@ -94,6 +98,7 @@ bool View_GameMain::firstStepIsText() const {
 std::string View_GameMain::gameSoundTitle() const {
     if (auto g = std::dynamic_pointer_cast<MyGame_SingleSelect>(tmpGame)) return g->soundTitle;
     if (auto g = std::dynamic_pointer_cast<MyGameFrame>(tmpGame)) return g->soundTitle;
+    if (auto g = std::dynamic_pointer_cast<LineGame>(tmpGame)) return g->soundTitle;
     return {};
 }
 
@@ -239,6 +244,9 @@ void View_GameMain::onClickClassF(int m) {
     else if (kind == "拖动相同") game = MyGame_DragSamePicToBox::create(m);
     else if (kind == "找出目标") game = MyGame_GameFindpic::create(m);
     else if (kind == "填色") game = MyGame_ColorFill::create(m);
+    else if (kind == "连线") game = MyGame_LineConnection::create(m);
+    else if (kind == "一对多连线") game = MyGame_FindOneToMany::create(m);
+    else if (kind == "单对多连线") game = MyGame_LineOneToMore::create(m);
     else Config::Log("没有处理的游戏类型" + kind);
     if (game) {
         tmpGame = game;
