@@ -22,7 +22,8 @@ protected:
         MovieClipFixture::TearDown();
     }
     // Frames and engine timeouts both move on.
-    void frame(double ms = 34) {
+    // 70 ms: one step of every 34 ms clip, its first step after making included.
+    void frame(double ms = 70) {
         tick(ms);
         KSetTimeout::getInstance().advanceTime(ms / 1000);
     }
@@ -48,6 +49,10 @@ protected:
         for (const auto& child : c.children())
             if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->mcName() == symbol) out.push_back(mc);
         return out;
+    }
+    // The property record of effect k of the root's frame as decoded.
+    static pf::Value decodedP(const pf::Value& lib, int frame, int k = 0) {
+        return lib.get("mcObjs").get("root").get("frameLayer").get(pf::Value(frame)).get("effect").get(pf::Value(k)).get("p");
     }
     std::shared_ptr<KMovieClip> play(const pf::Value& lib) {
         auto clip = KMovieClip::create(lib);
@@ -107,10 +112,13 @@ TEST_F(EffectsTest, aNamedEffectIsMadeOnceAndMovedWhenItsRecordChanges) {
 }
 
 TEST_F(EffectsTest, aKeptEffectEndsThroughItsEndLabelOnALabelChange) {
-    pf::Value keep = pf::Value::object({{"fl", true}});
-    auto clip = play(library([&](KmcBuilder::Symbol& s) {
-        for (int f = 0; f < 4; ++f) s.effect(f, "", "ring", keep);
-    }));
+    pf::Value record = pf::Value::object({{"fl", true}});
+    pf::Value lib = library([&](KmcBuilder::Symbol& s) {
+        for (int f = 0; f < 4; ++f) s.effect(f, "", "ring", record);
+    });
+    const pf::Value keep = decodedP(lib, 0);
+    ASSERT_TRUE(strictEquals(keep, decodedP(lib, 3)));
+    auto clip = play(lib);
     std::shared_ptr<KMovieClip> ring = clip->getKeptEffect(keep);
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->getCurrLabel(), "开始");
@@ -135,14 +143,21 @@ TEST_F(EffectsTest, aKeptEffectEndsThroughItsEndLabelOnALabelChange) {
 }
 
 TEST_F(EffectsTest, aHoldTimeEndsTheEffectThroughItsDestroyLabel) {
-    pf::Value held = pf::Value::object({{"ht", 1000}});
-    pf::Value forever = pf::Value::object({{"ht", -1}});
-    auto clip = play(library([&](KmcBuilder::Symbol& s) { s.effect(0, "", "fade", held).effect(0, "", "spark", forever); }, 2));
+    pf::Value lib = library(
+        [&](KmcBuilder::Symbol& s) {
+            s.effect(0, "", "fade", pf::Value::object({{"ht", 1000}}))
+                .effect(0, "", "spark", pf::Value::object({{"ht", -1}}));
+        },
+        2);
+    const pf::Value held = decodedP(lib, 0, 0);
+    const pf::Value forever = decodedP(lib, 0, 1);
+    auto clip = play(lib);
     std::shared_ptr<KMovieClip> fade = clip->getKeptEffect(held);
     std::shared_ptr<KMovieClip> spark = clip->getKeptEffect(forever);
     ASSERT_TRUE(fade && spark);
-    for (int i = 0; i < 28; ++i) frame();  // 952 ms
+    for (int i = 0; i < 14; ++i) frame();  // 980 ms
     EXPECT_FALSE(fade->isDispose());
+    EXPECT_NE(fade->getCurrLabel(), "销毁");
     frame();
     frame();
     EXPECT_EQ(fade->getCurrLabel(), "销毁");
