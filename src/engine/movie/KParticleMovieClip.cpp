@@ -120,6 +120,7 @@ void KParticleMovieClip::dispose() {
     }
     unsubscribe();
     removeFromParent();
-    for (const auto& child : children()) child->dispose();
+    std::vector<std::shared_ptr<pf::gpu::DisplayObject>> particles = children();
+    for (const auto& child : particles) child->dispose();
     KSprite::dispose();
 }
