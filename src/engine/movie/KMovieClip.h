@@ -719,6 +719,7 @@ private:
     void effectAreaRelay(KMovieClip& from);
     Kept* findKept(const pf::Value& p);
     void framePeo(std::vector<KMovieClip*>& stepped);
+    void framePeo2(const pf::Value& info);
     pf::gpu::Matrix ownMatrix() const;
     std::weak_ptr<pf::gpu::DisplayObject> weakSelf() { return sharedFromThis(); }
     // An effect clip listens once for its pass end and relays areas once.

@@ -16,6 +16,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/FollowTileX.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/KPDParticleSystem.h"
 #include "engine/movie/KParticle.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Array.h"
@@ -438,6 +439,7 @@ void KMovieClip::formatProperty(KMovieClip& effect, const pf::Value& p, bool isF
         effect.setRotation(num(p, "r"));
         effect.scale(num(p, "s", 1));
     }
+    effect.reverse_ = p.get("reverse").isBoolean() && p.get("reverse").toBoolean();
     if (has(p, "f")) {
         const int f = static_cast<int>(num(p, "f"));
         effect.gotoAndPlay(std::min(f, std::max(effect.totalFrame() - 1, 0)));
@@ -482,6 +484,11 @@ void KMovieClip::formatProperty(KMovieClip& effect, const pf::Value& p, bool isF
         effect.transformationMatrix(m);
     } else if (has(p, "ff")) {
         effect.gotoAndPlay(static_cast<int>(num(p, "ff")));
+    }
+    if (flag(p, "isFollow")) {
+        const bool listed = std::any_of(followArr_.begin(), followArr_.end(),
+                                        [&](const FollowEffect& f) { return f.mc.lock().get() == &effect; });
+        if (!listed) followArr_.push_back(FollowEffect{std::dynamic_pointer_cast<KMovieClip>(effect.sharedFromThis()), p});
     }
 }
 
@@ -681,6 +688,7 @@ void KMovieClip::onLabelChange() {
 void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
     if (!stage()) return;
     pf::Value info = getCurrFrameInfo();
+    framePeo2(info);
     std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo").asArray() : nullptr;
     if (!list) return;
     const std::vector<pf::Value> entries = list->items();
@@ -738,5 +746,37 @@ void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
             if (isNew && flag(entry, "flm")) followPeo_.push_back(emitter);
         }
         if (isNew && flag(entry, "checkFloor")) setParticleFloor(*emitter);
+    }
+}
+
+// ----- frame particle-description systems -----
+
+void KMovieClip::framePeo2(const pf::Value& info) {
+    std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo2").asArray() : nullptr;
+    if (!list) return;
+    const std::vector<pf::Value> entries = list->items();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const pf::Value& entry = *it;
+        if (!entry.isObject()) continue;
+        entry.set("libObj", libObj_);
+        if (!has(entry, "id")) continue;
+        const std::string id = entry.get("id").toString();
+        if (getChildByName(id)) continue;
+        std::shared_ptr<KPDParticleSystem> pd = KPDParticleSystem::create(libObj_, entry.get("libName").toString());
+        pd->setName(id);
+        pd->setTouchable(DisplayObject::touchable());
+        pd->setX(num(entry, "x"));
+        pd->setY(num(entry, "y"));
+        if (has(entry, "s")) pd->setScale(num(entry, "s"));
+        if (has(entry, "r")) pd->setRotation(num(entry, "r") * M_PI / 180);
+        if (has(entry, "b")) {
+            const std::string mode = Util::getBlendMode(entry.get("b").toString());
+            if (pf::gpu::BlendMode::isRegistered(mode)) pd->setBlendMode(mode);
+        }
+        if (flag(entry, "fh")) pd->setScaleX(-std::abs(pd->scaleX()));
+        if (flag(entry, "fv")) pd->setScaleY(-std::abs(pd->scaleY()));
+        addChild(pd);
+        dispatchSafely(EVENT_MC_NAME, pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(pd)));
+        nameListener(pd, 0);
     }
 }
