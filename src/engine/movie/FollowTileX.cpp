@@ -51,6 +51,8 @@ FollowTileX::FollowTileX(const std::shared_ptr<KMovieClip>& effect, const pf::Va
 
 FollowTileX::~FollowTileX() {
     if (registered_) Util::removeTurnStageDispose(this);
+    if (!pkmRef_.expired() && ownerDispose_ != pf::gpu::EventListenerId{})
+        pkm->removeEventListener(KMovieClip::EVENT_MC_DISPOSE, ownerDispose_);
 }
 
 double FollowTileX::bindX() const {
@@ -127,6 +129,7 @@ void FollowTileX::dispose() {
     }
     if (!pkmRef_.expired() && ownerDispose_ != pf::gpu::EventListenerId{})
         pkm->removeEventListener(KMovieClip::EVENT_MC_DISPOSE, ownerDispose_);
+    ownerDispose_ = pf::gpu::EventListenerId{};
     removeFromParent();
     if (registered_) {
         registered_ = false;

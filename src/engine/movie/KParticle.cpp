@@ -68,6 +68,7 @@ KParticle::KParticle() {
 
 KParticle::~KParticle() {
     if (registered_) Util::removeTurnStageDispose(this);
+    unsubscribe();
 }
 
 double KParticle::now() { return Util::runtime().now(); }

@@ -27,6 +27,7 @@ KParticleMovieClip::KParticleMovieClip() {
 
 KParticleMovieClip::~KParticleMovieClip() {
     if (registered_) Util::removeTurnStageDispose(this);
+    unsubscribe();
 }
 
 void KParticleMovieClip::start(const pf::Value& options, KMovieClip* owner) {

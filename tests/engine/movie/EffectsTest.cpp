@@ -6,6 +6,8 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/FollowTileX.h"
+#include "engine/movie/KPDParticleSystem.h"
+#include "engine/movie/KParticle.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Sprite.h"
@@ -300,6 +302,59 @@ TEST_F(EffectsTest, aTrailLaysTilesAtEveryStepOfItsSpacing) {
     EXPECT_FALSE(trail->isDispose);
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_TRUE(trail->isDispose);
+}
+
+TEST_F(EffectsTest, aFollowEffectKeepsItsOffsetFromTheMovingClip) {
+    pf::Value p = pf::Value::object({{"x", 4}, {"isFollow", true}, {"labelDispose", true}});
+    auto clip = KMovieClip::create(library([&](KmcBuilder::Symbol& s) { s.effect(0, "", "ring", p); }));
+    clip->isInEffectMC(false);
+    holder->addChild(clip);
+    runtime.advance(1);
+    clip->gotoAndStop(0);
+    std::vector<KMovieClip*> beside = effectsIn(*holder, "ring");
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(beside[0]->x(), 4);
+    clip->setX(50);
+    EXPECT_EQ(beside[0]->x(), 54);
+    clip->setY(-10);
+    EXPECT_EQ(beside[0]->y(), -10);
+}
+
+TEST_F(EffectsTest, frameParticlesStartSplitIntoTheParentAndAreKeptById) {
+    KmcBuilder b("lib");
+    KmcBuilder::Symbol root = b.symbol("root").frames(2).frameTime(34).label("一", 0, 2).layer(
+        {KmcBuilder::key("img_a").span(1)});
+    pf::Value entry = pf::Value::object({{"id", "火"},    {"split", true}, {"fld", true},  {"num", 2},
+                                         {"textures", "img_a"}, {"xmin", 0}, {"xmax", 0}, {"ymin", 0},
+                                         {"ymax", 0},    {"xnmin", 0},    {"xnmax", 0},  {"ynmin", 0},
+                                         {"ynmax", 0},   {"fmin", 1},     {"fmax", 1},   {"gmin", 0},
+                                         {"gmax", 0},    {"lmin", 9000},  {"lmax", 9000}, {"smin", 1},
+                                         {"smax", 1},    {"rmin", 0},     {"rmax", 0},   {"rminadd", 0},
+                                         {"rmaxadd", 0}, {"x", 3},        {"y", 0}});
+    root.frameInfo(0).set("peo", pf::Value::array({entry}));
+    root.frameInfo(1).set("peo2", pf::Value::array({pf::Value::object({{"id", "烟"}, {"libName", "粒子_无"}, {"x", 6}})}));
+    auto clip = KMovieClip::create(load(b));
+    runtime.advance(1);
+    clip->gotoAndStop(0);
+    holder->addChild(clip);
+    std::shared_ptr<KParticle> split = clip->getSplitParticle("火");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->parent(), holder.get());
+    EXPECT_EQ(split->numParticles(), 2);
+    EXPECT_EQ(clip->getParticleByName("火"), split);
+    // Shown again on the same label: the same emitter runs on unchanged.
+    runtime.advance(1);
+    clip->gotoAndStop(1);
+    EXPECT_TRUE(dynamic_cast<KPDParticleSystem*>(clip->getChildByName("烟").get()));
+    runtime.advance(1);
+    clip->gotoAndStop(0);
+    EXPECT_EQ(clip->getSplitParticle("火"), split);
+    int emitters = 0;
+    for (const auto& c : holder->children()) emitters += std::dynamic_pointer_cast<KParticle>(c) != nullptr;
+    EXPECT_EQ(emitters, 1);
+    // Disposed, it leaves the table.
+    split->dispose();
+    EXPECT_FALSE(clip->getSplitParticle("火"));
 }
 
 }  // namespace
