@@ -504,6 +504,6 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
         dispatchEventWith(EVENT_MC_NAME, false, pf::Value(d));
         nameListener(d, 0);
     }
-    applyLinkOverrides(*currentElement(slot));
+    if (std::shared_ptr<pf::gpu::DisplayObject> element = currentElement(slot)) applyLinkOverrides(*element);
     if (record.get("isTf").toBoolean()) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
 }

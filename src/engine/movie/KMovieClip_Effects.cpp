@@ -696,7 +696,9 @@ void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
         if (isDispose_) return;
         const pf::Value& entry = *it;
         if (!entry.isObject()) continue;
-        entry.set("libObj", libObj_);
+        // The emitter takes its textures from the clip's library (given
+        // with the clip, not written into the shared record, which the
+        // library holds: a record holding its library would never be freed).
         if (!has(entry, "id")) continue;
         if (entry.has("showCon") && !checkIsShowEffect(entry)) continue;
         const std::string id = entry.get("id").toString();
@@ -757,9 +759,7 @@ void KMovieClip::framePeo2(const pf::Value& info) {
     const std::vector<pf::Value> entries = list->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const pf::Value& entry = *it;
-        if (!entry.isObject()) continue;
-        entry.set("libObj", libObj_);
-        if (!has(entry, "id")) continue;
+        if (!entry.isObject() || !has(entry, "id")) continue;
         const std::string id = entry.get("id").toString();
         if (getChildByName(id)) continue;
         std::shared_ptr<KPDParticleSystem> pd = KPDParticleSystem::create(libObj_, entry.get("libName").toString());

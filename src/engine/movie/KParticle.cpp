@@ -165,6 +165,7 @@ bool KParticle::spawn(const pf::Value& config, const std::optional<pf::gpu::Poin
     }
     std::shared_ptr<pf::gpu::Texture> texture;
     if (pf::Value lib = config.get("libObj"); !lib.isNullish()) texture = MovieTextures::get(lib, name);
+    if (!texture && clipLib_.isObject()) texture = MovieTextures::get(clipLib_, name);
     if (!texture) texture = MovieTextures::get(pf::Value(std::string(kParticleLib)), name);
     if (!texture) return false;
     Particle p;
@@ -204,6 +205,7 @@ bool KParticle::start(const pf::Value& config, KMovieClip* km) {
     unsubscribe();
     km_ = km;
     kmRef_ = km ? km->sharedFromThis() : nullptr;
+    clipLib_ = km ? km->libObj() : pf::Value::null();
     if (isDispose) return false;
     pobj = config;
     initAl_ = config.has("initAl") ? num(config, "initAl") : 1;
@@ -259,6 +261,7 @@ void KParticle::restart() {
 
 void KParticle::addStart(const pf::Value& config, KMovieClip* km) {
     if (isDispose) return;
+    if (km) clipLib_ = km->libObj();
     prepare(config);
     if (std::isnan(alNum)) {
         initAl_ = config.has("initAl") ? num(config, "initAl") : 1;
@@ -583,6 +586,8 @@ void KParticle::dispose() {
     leaveClock();
     removeFromParent();
     unsubscribe();
+    clipLib_ = pf::Value::null();
+    pobj = pf::Value::null();
     try {
         dispatchEventWith(EVENT_MC_DISPOSE);
     } catch (const std::exception&) {

@@ -129,6 +129,9 @@ private:
     std::weak_ptr<pf::gpu::DisplayObject> kmRef_;
     KMovieClip* km_ = nullptr;
     std::optional<std::string> kmLabel_;
+    // The library of the clip that started the emitter: textures are looked
+    // up in the config's libObj, then here, then in "粒子库".
+    pf::Value clipLib_ = pf::Value::null();
     double initAl_ = 1, endAl_ = 0;
     std::string moveType_;
     int lightScale_ = 0;

@@ -120,6 +120,10 @@ void KParticleMovieClip::dispose() {
         Util::removeTurnStageDispose(this);
     }
     unsubscribe();
+    if (t) {
+        if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(t.get());
+        t.reset();
+    }
     removeFromParent();
     std::vector<std::shared_ptr<pf::gpu::DisplayObject>> particles = children();
     for (const auto& child : particles) child->dispose();
