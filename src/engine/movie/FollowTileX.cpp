@@ -6,6 +6,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/MovieHelpers.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Tween.h"
@@ -99,18 +100,7 @@ void FollowTileX::delayDispose() {
         [weak, this] {
             if (weak.expired() || isDispose) return;
             delayID = 0;
-            pf::gpu::Juggler* clock = KMovieClip::animationClock();
-            std::shared_ptr<pf::gpu::DisplayObject> self = weak.lock();
-            if (!clock || !self) {
-                dispose();
-                return;
-            }
-            t = std::make_shared<pf::gpu::Tween>(self, 1);
-            t->fadeTo(0);
-            t->setOnComplete([weak] {
-                if (auto d = weak.lock()) d->dispose();
-            });
-            clock->add(t);
+            movie::fadeOutAndDispose(weak.lock(), t, 1);
         },
         500);
 }

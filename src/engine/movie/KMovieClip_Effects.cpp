@@ -18,6 +18,7 @@
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KPDParticleSystem.h"
 #include "engine/movie/KParticle.h"
+#include "engine/movie/MovieHelpers.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
@@ -113,15 +114,7 @@ void KMovieClip::setGlobalEffectProperty(const std::string& geName, const pf::Va
         aliasEffectProperty_.erase(key);
         return;
     }
-    const std::string text = value.toString();
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find('|', start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    const std::vector<std::string> parts = movie::splitFields(value.toString(), '|');
     pf::Value record = pf::Value::object({{"col", Util::formatColor(parts[0])},
                                           {"al", parts.size() > 1 ? pf::Value(parts[1]).toNumber() : 1.0}});
     if (parts.size() > 2) record.set("b", pf::Value(parts[2]));

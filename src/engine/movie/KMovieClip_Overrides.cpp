@@ -19,6 +19,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
+#include "engine/movie/MovieHelpers.h"
 #include "engine/movie/MovieTextures.h"
 #include "engine/movie/TextureValue.h"
 #include "platform/dyn/Array.h"
@@ -322,14 +323,7 @@ pf::Value KMovieClip::setImageColor(const std::string& imgLinkName, double col, 
 }
 
 pf::Value KMovieClip::setImageColorByStr(const std::string& tmpStr) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = tmpStr.find('|', start);
-        fields.push_back(tmpStr.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    const std::vector<std::string> fields = movie::splitFields(tmpStr, '|');
     double col = 0xFFFFFF;
     if (fields.size() > 1) {
         double read = pf::Value("0x" + fields[1]).toNumber();

@@ -6,6 +6,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/MovieHelpers.h"
 #include "engine/movie/TextureValue.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/Juggler.h"
@@ -33,14 +34,7 @@ KPDParticleSystem::KPDParticleSystem(const pf::Value& lib, const std::string& mc
     setTouchable(false);
     std::string rest = mcName;
     if (std::size_t at = rest.find("粒子_"); at != std::string::npos) rest = rest.substr(at + std::string("粒子_").size());
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = rest.find('_', start);
-        parts.push_back(rest.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    const std::vector<std::string> parts = movie::splitFields(rest, '_');
     pf::Value from = lib;
     std::string entryName = parts[0];
     if (parts.size() > 1) {

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/MovieHelpers.h"
 #include "engine/movie/MovieTextures.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/dyn/Array.h"
@@ -27,17 +28,7 @@ bool coin() { return Util::getRandom() < 0.5; }
 
 bool flag(const pf::Value& o, std::string_view key) { return o.get(key).toBoolean(); }
 
-std::vector<std::string> split(std::string_view text, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(sep, start);
-        out.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
+using movie::splitFields;
 
 std::string trim(std::string_view s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
@@ -80,7 +71,7 @@ void KParticle::prepare(const pf::Value& config) {
         pf::Value list = pf::Value::array();
         pf::Value textures = config.get("textures");
         if (!textures.isNullish())
-            for (const std::string& name : split(textures.toString(), ';'))
+            for (const std::string& name : splitFields(textures.toString(), ';'))
                 if (!name.empty()) list.asArray()->push(pf::Value(name));
         config.set("tarr", list);
     }
@@ -92,7 +83,7 @@ void KParticle::parseColors(const pf::Value& config) {
     const std::string text = color.toString();
     if (config.has("colArr") && text != "敌人血") return;
     pf::Value list = pf::Value::array();
-    for (const std::string& part : split(text, ';')) {
+    for (const std::string& part : splitFields(text, ';')) {
         const std::string entry = trim(part);
         if (entry.empty()) continue;
         // The blood colour of the sprite last hit; no game sprite here
@@ -185,7 +176,7 @@ void KParticle::playSound(const pf::Value& config) {
     pf::Value sound = config.get("sound");
     if (sound.isNullish() || sound.toString().empty()) return;
     if (!config.has("soundv")) config.set("soundv", 1);
-    std::vector<std::string> refs = split(sound.toString(), '|');
+    std::vector<std::string> refs = splitFields(sound.toString(), '|');
     const std::string ref =
         refs[std::min(refs.size() - 1, static_cast<std::size_t>(Util::getRandom() * refs.size()))];
     SoundPlay play;
@@ -334,20 +325,7 @@ void KParticle::labelModify() {
         if (downType == 0) downType = 1;
         return;
     }
-    pf::gpu::Juggler* clock = KMovieClip::animationClock();
-    if (t && clock) clock->remove(t.get());
-    t.reset();
-    if (!clock || !keep) {
-        dispose();
-        return;
-    }
-    t = std::make_shared<pf::gpu::Tween>(keep, 0.5);
-    t->fadeTo(0);
-    std::weak_ptr<pf::gpu::DisplayObject> weak = keep;
-    t->setOnComplete([weak] {
-        if (auto d = weak.lock()) d->dispose();
-    });
-    clock->add(t);
+    movie::fadeOutAndDispose(keep, t, 0.5);
 }
 
 // ----- the clock -----

@@ -7,6 +7,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/MovieHelpers.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Tween.h"
@@ -96,19 +97,7 @@ void KParticleMovieClip::ownerChanged(bool disposed) {
     if (!disposed && km && km->getCurrLabel() == kmLabel) return;
     std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     unsubscribe();
-    pf::gpu::Juggler* clock = KMovieClip::animationClock();
-    if (t && clock) clock->remove(t.get());
-    if (!clock || !keep) {
-        dispose();
-        return;
-    }
-    t = std::make_shared<pf::gpu::Tween>(keep, 0.5);
-    t->fadeTo(0);
-    std::weak_ptr<pf::gpu::DisplayObject> weak = keep;
-    t->setOnComplete([weak] {
-        if (auto d = weak.lock()) d->dispose();
-    });
-    clock->add(t);
+    movie::fadeOutAndDispose(keep, t, 0.5);
 }
 
 void KParticleMovieClip::dispose() {
