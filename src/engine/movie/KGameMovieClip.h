@@ -47,6 +47,7 @@ public:
     // ----- forwarded to the player when there is one -----
     void timeScale(double num) override;
     double timeScale() const override;
+    using KMovieClip::getCurrArea;
     const pf::Value& getCurrArea() const override;
     bool getIsExistLabel(const std::string& label) const override;
     double width() override;

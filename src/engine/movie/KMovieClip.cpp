@@ -7,12 +7,14 @@
 #include <exception>
 
 #include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClipSkeleton.h"
 #include "engine/movie/KQuadSection.h"
 #include "engine/movie/KSprite3D.h"
 #include "engine/movie/LayerElements.h"
+#include "platform/gpu/FragmentFilter.h"
 #include "platform/gpu/PixelMaskContainer.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -61,7 +63,9 @@ KMovieClip::KMovieClip(const Options& options) {
     if (KMovieClip* parent = options.parentKM) {
         volumeScale_ = parent->volumeScale_;
         isAddTurnStageDispose_ = parent->isAddTurnStageDispose_;
+        parent->inheritOverrides(*this);
     }
+    if (!hiddenEffect_) hiddenEffect_ = std::make_shared<pf::Object>();
     if (std::shared_ptr<pf::Object> init = options.initObj.asObject()) {
         for (const auto& [key, value] : *init) {
             if (key == "maxEffectScale") maxEffectScale = value.toNumber();
@@ -187,6 +191,7 @@ void KMovieClip::getMcObjRet(double scale, bool delayInit, double set_libScale) 
     srcTimeScale_ = 1;
     isLoop = true;
     currArea_ = pf::Value::null();
+    disposeAreaChildren();
     parentCFOObj_.clear();
     parentPlayTime_ = kCleared;
     this->scale(scale);
@@ -394,6 +399,25 @@ void KMovieClip::dispose() {
     isDispose_ = true;
     stop();
     leaveClock();
+    stopFld(true);
+    for (const auto& [p, id] : ded_)
+        if (KSetTimeout* timeouts = KSetTimeout::instance()) timeouts->clearTimeout(id);
+    ded_.clear();
+    bindEffectArr_.clear();
+    followArr_.clear();
+    cEffectObj_.clear();
+    {
+        const double pending = !std::isnan(delayMovePeoX_) ? delayMovePeoX_ : delayMovePeoY_;
+        if (!std::isnan(pending))
+            if (KSetTimeout* timeouts = KSetTimeout::instance()) timeouts->clearTimeout(pending);
+    }
+    splitParentCatch_.clear();
+    for (auto& [group, entry] : imgGroupFilterCatch_)
+        if (entry.srcFF && entry.ff) entry.ff->dispose();
+    imgGroupFilterCatch_.clear();
+    imgGroupPropertyCatch_.clear();
+    imgLinkColorCatch_.clear();
+    disposeAreaChildren();
     disposeLayerImg();
     std::vector<BindEntry> bound = std::move(bindDisplayV_);
     bindDisplayV_.clear();

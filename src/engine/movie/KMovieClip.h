@@ -35,8 +35,10 @@
 // answer from what remains.
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +52,15 @@
 #include "platform/gpu/Point.h"
 
 namespace pf::gpu {
+class FragmentFilter;
 class Juggler;
 class PixelMaskContainer;
+class Tween;
 }  // namespace pf::gpu
+class FollowTileX;
 class KImage;
 class KMovieClip;
+class KParticle;
 class KSprite3D;
 class LargeImage;
 class KShap;
@@ -194,14 +200,10 @@ public:
     double formatPix(double num) const;
     bool flattenIsMovie();
     bool isMovie() const;
-    void setX(double v) override {
-        pf::gpu::DisplayObject::setX(v);
-        flushBindDisplay();
-    }
-    void setY(double v) override {
-        pf::gpu::DisplayObject::setY(v);
-        flushBindDisplay();
-    }
+    // Moves re-place follow effects and bound displays and schedule the
+    // moving particles' flush (KMovieClip_Areas.cpp).
+    void setX(double v) override;
+    void setY(double v) override;
     double x() const override { return pf::gpu::DisplayObject::x(); }
     double y() const override { return pf::gpu::DisplayObject::y(); }
     void setName(std::string name) override { pf::gpu::DisplayObject::setName(std::move(name)); }
@@ -262,6 +264,7 @@ public:
     // Calls fun with the content of that frame; nothing when there is none.
     void getFrameObject(int frameIndex, const std::function<void(const pf::Value&)>& fun) const;
     pf::Value getScaleMo(const pf::Value& frameObj) const;
+    // The area list last announced (kept over frames without areas).
     virtual const pf::Value& getCurrArea() const { return currArea_; }
     const pf::Value& currFrameObj() const { return currFrameObj_; }
 
@@ -289,6 +292,8 @@ public:
         std::shared_ptr<KShap> c;
         std::shared_ptr<pf::gpu::DisplayObject> tf;
         std::shared_ptr<KSprite3D> sp3d;
+        // The particle-description element of a "粒子_" instance.
+        std::shared_ptr<pf::gpu::DisplayObject> pd;
         // Made once for the layer and reused on every later change of its
         // record: the pie section (a KQuadSection or a wrapper) that shows
         // the element, the pixel-mask container the element is drawn in,
@@ -362,9 +367,108 @@ public:
     // Game sprites carry the class tag "KGS".
     bool isGameSprite() const { return cn == "KGS"; }
 
+
+    // ----- appearance overrides (KMovieClip_Overrides.cpp) -----
+    // Each override is stored on the clip, applied at once, handed to its
+    // child clips and applied again to every element later frames compose.
+    void replaceLabel(const std::string& srcLabel, const std::string& newLabel);
+    void removeLabel(const std::string& label);
+    void recoverLabel(const std::optional<std::string>& label = std::nullopt);
+    // A library object or a loaded library's name.
+    void addMerge(const pf::Value& libObj);
+    void removeMerge(const pf::Value& libObj);
+    void addMergeTextureLib(const pf::Value& libObj, bool isFlush = true);
+    void removeMergeTextureLib(const pf::Value& libObj);
+    void replaceLinkDisplay(const std::string& srcLinkName, const std::string& newLinkName,
+                            const pf::Value& newLinkObj = pf::Value::null());
+    void visibleLinkDisplay(const std::string& linkName, bool visible);
+    void scaleLinkDisplay(const std::string& linkName, double s, int position = 1);
+    std::shared_ptr<pf::gpu::DisplayObject> getLinkDisplay(const std::string& linkName) const;
+    void color(double value);
+    double color() const { return color_; }
+    // The rule record in force before ({col, bm, imgLinkName}), or white.
+    pf::Value setImageColor(const std::string& imgLinkName, double col,
+                            const std::optional<std::string>& b = std::nullopt);
+    // "name|RRGGBB|blend".
+    pf::Value setImageColorByStr(const std::string& tmpStr);
+    pf::Value getImageColor(const std::string& imgLinkName) const;
+    double getImgLinkColor(const std::string& imgLinkName) const;
+    void setImgGroupProperty(const std::string& groupName, double col, double al = 1,
+                             const std::optional<std::string>& b = std::nullopt);
+    // The clip owns the filter from then on; null removes the group's.
+    void setImgGroupFilter(const std::string& groupName, std::shared_ptr<pf::gpu::FragmentFilter> ff);
+    void hiddenImg(const std::string& linkName);
+    void removeHiddenImg(const std::string& linkName);
+    void hiddenImgFromLabel(const std::string& linkName);
+    void allVisible(bool value);
+    // The texture group of an image link name in the clip's own library.
+    std::optional<std::string> imageGroup(const std::string& imgLinkName) const;
+    const std::vector<pf::Value>& mergeV() const { return mergeV_; }
+    const std::vector<pf::Value>& mergeLibV() const { return mergeLibV_; }
+    const pf::Value& srcLabelObj() const { return srcLabelObj_; }
+    std::string currTurnFrontLabel;
+
+    // ----- frame effects (KMovieClip_Effects.cpp) -----
+    pf::Value setGlobalEffect(const std::string& geName, const pf::Value& libName);
+    pf::Value getGlobalEffect(const std::string& geName) const;
+    pf::Value getAliasEffectLib(const std::string& geName) const { return getGlobalEffect(geName); }
+    virtual void hiddenGlobalEffect(const std::string& geName, bool isHidden);
+    bool isHiddenGlobalEffect(const std::string& geName) const;
+    void setGlobalEffectProperty(const std::string& geName, const pf::Value& value);
+    pf::Value getGlobalEffectProperty(const std::string& geName) const;
+    void isInEffectMC(bool value) { isInEffectMC_ = value; }
+    bool isInEffectMC() const { return isInEffectMC_; }
+    // The symbol's bind point at that frame (-1: the current one), or null.
+    pf::Value getBindData(const std::string& bind, int frameIndex = -1) const;
+    void formatProperty(KMovieClip& effectMC, const pf::Value& p, bool isFollow = false);
+    void formatFollow();
+    void flushBindEffect();
+    void stopFld(bool isDispose = false);
+    void disposeEffect(KMovieClip* clip);
+    // The effect clip living under a name (cName), or null.
+    std::shared_ptr<KMovieClip> getEffectByName(const std::string& name) const;
+    // The kept clip of a property record (fl, isInMC, ht), or null.
+    std::shared_ptr<KMovieClip> getKeptEffect(const pf::Value& p) const;
+    std::size_t bindEffectCount() const { return bindEffectArr_.size(); }
+    const std::vector<std::shared_ptr<FollowTileX>>& ftxCatch() const { return ftxCatch_; }
+    // On an effect clip: the property record that placed it.
+    pf::Value effectP = pf::Value::null();
+    pf::Value obj = pf::Value::null();
+    std::string daoguangMcName;
+    bool isStopEffect = false;
+
+    // ----- areas, paths, positions and moving particles (KMovieClip_Areas.cpp) -----
+    // Without isDG, the shown frame's own list (the library's) or null;
+    // with isDG, copies of the areas of the clip and its nested clips, each
+    // naming its owner in `km`.
+    virtual pf::Value getCurrArea(bool isDG, bool isNoClone = false);
+    pf::Value getCurrAreaByName(const std::string& name);
+    pf::Value getCurrAreaById(const std::string& str);
+    pf::Value getCurrAreaObj();
+    pf::Value getCurrPaths() const;
+    pf::Value getCurrPathById(const std::string& id) const;
+    pf::Value getCurrPositionByName(const std::string& name) const;
+    void flushAreaMovieClip(const std::string& aoID);
+    void areaMovieClipFlush();
+    void cancelMoveParticle(const std::optional<std::string>& name = std::nullopt);
+    void flushMovePeo();
+    void splitDisplayParent(const std::shared_ptr<pf::gpu::DisplayObject>& display);
+    void setParticleFloor(KParticle& emitter);
+    const pf::Value& lastArea() const { return currArea_; }
+    // The area child display of an area record, or null.
+    std::shared_ptr<pf::gpu::DisplayObject> areaDisplay(const pf::Value& area) const;
+    std::size_t movePeoCount() const { return movePeoCatch_.size(); }
+    std::shared_ptr<KParticle> getSplitParticle(const std::string& id) const;
+    // A frame particle of the clip (its children and split ones) by id.
+    std::shared_ptr<KParticle> getParticleByName(const std::string& id) const;
+    std::size_t followPeoCount() const { return followPeo_.size(); }
+
     std::string_view className() const override { return "KMovieClip"; }
 
 protected:
+    // The show-condition hook of effect and particle records.
+    virtual bool checkIsShowEffect(const pf::Value& cfo) { (void)cfo; return true; }
+    virtual void formatEffectColor(KMovieClip& clip, const pf::Value& p);
     // The game clip hands its symbol to a skeleton player and sets the
     // binding it then stands for.
     friend class KGameMovieClip;
@@ -398,7 +502,13 @@ private:
     bool composeLayer(int i, const pf::Value& record, Pass& pass);
     bool composeLink(int i, const pf::Value& record, Pass& pass);
     std::shared_ptr<pf::gpu::DisplayObject> composeNested(int i, const pf::Value& record, const pf::Value& symbol,
-                                                          const std::string& link, Pass& pass);
+                                                          const std::string& link, const pf::Value& fromLib,
+                                                          Pass& pass);
+    // A particle-description element for a "粒子_" instance; false when
+    // the name finds no particle entry.
+    bool composeParticle(int i, const pf::Value& record, const pf::Value& lib, const std::string& instance);
+    void stopParticle(Slot& slot);
+    void onLabelChange();
     void composeProp(Slot& slot, const pf::Value& record, const std::string& link);
     void formatFilters(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::Value& farr);
     void finishLayer(int i, const pf::Value& record, Pass& pass);
@@ -511,6 +621,142 @@ private:
     bool isAutoSetFilters_ = false;
 
     std::vector<BindEntry> bindDisplayV_;
+
+
+    // ----- overrides -----
+    struct LinkRule {
+        std::string linkName;
+        pf::Value libObj;
+    };
+    struct ScaleRule {
+        double s = 1;
+        int p = 1;
+    };
+    struct ColorRule {
+        double col = 0xFFFFFF;
+        std::string imgLinkName;
+        std::string blendMode = "auto";
+    };
+    struct SavedFormat {
+        std::uint32_t color = 0xFFFFFF;
+        std::string blendMode;
+    };
+    struct GroupProperty {
+        double col = 0xFFFFFF;
+        double al = 1;
+        std::optional<std::string> b;
+    };
+    struct GroupFilter {
+        std::shared_ptr<pf::gpu::FragmentFilter> ff;
+        std::weak_ptr<pf::gpu::DisplayObject> pimg;
+        std::shared_ptr<pf::gpu::FragmentFilter> srcFF;
+    };
+    pf::Value resolveLibArg(const pf::Value& libObj) const;
+    void saveLabels();
+    void redraw();
+    void inheritOverrides(KMovieClip& child);
+    void applyLinkColors();
+    bool formatImageCol(KImage& img);
+    void restoreFormat(KImage& img);
+    bool formatImageVisible(KImage& img);
+    void formatLinkVisible();
+    bool formatGroupFilterImg(KImage& img);
+    void applyGroupFilters();
+    void copyGroupFilters(const KMovieClip& parent);
+    bool formatGroupPropertyImg(KImage& img);
+    void formatGroupProperty();
+    void applyImageOverrides(KImage& img, bool reused);
+    void applyLinkOverrides(pf::gpu::DisplayObject& d);
+    static void setDisplayScale(pf::gpu::DisplayObject& d, double s, int p);
+    // The merged skins' layer records for this frame, or the own ones.
+    std::shared_ptr<pf::Array> mergedLayers(const std::shared_ptr<pf::Array>& own, std::vector<pf::Value>& libs);
+    std::shared_ptr<pf::gpu::Texture> lookupTexture(const pf::Value& lib, const std::string& link) const;
+
+    pf::Value srcLabelObj_ = pf::Value::null();
+    std::vector<pf::Value> mergeV_;
+    std::vector<pf::Value> mergeLibV_;
+    std::map<std::string, LinkRule> replaceLinkCatch_;
+    std::set<std::string> visibleLink_;
+    std::map<std::string, ScaleRule> scaleLink_;
+    double color_ = 0xFFFFFF;
+    std::shared_ptr<std::vector<ColorRule>> imgLinkNameColor_;
+    std::map<std::string, pf::Value> imgLinkColorCatch_;
+    std::map<const KImage*, SavedFormat> srcFromatCatch_;
+    std::map<std::string, GroupProperty> imgGroupPropertyCatch_;
+    std::map<std::string, GroupFilter> imgGroupFilterCatch_;
+    std::set<const KImage*> filterImgCatch_;
+    std::shared_ptr<std::vector<std::string>> hiddenImgV_;
+    std::shared_ptr<std::vector<std::string>> hiddenImgLV_;
+    std::set<const KImage*> formatImgVisibleCatch_;
+    // Per layer: the library the layer's element came from (a merged skin's).
+    std::vector<pf::Value> layerLib_;
+
+    // ----- effects -----
+    struct BindEffect {
+        std::shared_ptr<KMovieClip> mc;
+        std::shared_ptr<FollowTileX> ftx;
+        pf::Value p;
+        bool isP = false;
+        bool measured = false;
+        double tx = 0, ty = 0, srcW = 0;
+    };
+    struct FollowEffect {
+        std::weak_ptr<KMovieClip> mc;
+        pf::Value p;
+    };
+    struct Kept {
+        pf::Value p;
+        std::shared_ptr<KMovieClip> mc;
+    };
+    void effectPass(std::vector<KMovieClip*>& stepped);
+    std::shared_ptr<KMovieClip> createEffect(const pf::Value& lib, const pf::Value& e, const pf::Value& p);
+    void setEffectProperty(const pf::Value& p, const std::shared_ptr<KMovieClip>& clip);
+    void delayDisposeEffect(const std::weak_ptr<KMovieClip>& clip, const pf::Value& p);
+    void endWithLabel(const std::shared_ptr<KMovieClip>& clip, bool finFirst);
+    void disposeBind(std::size_t i);
+    bool checkEffectP(const KMovieClip& effect, const pf::Value& p) const;
+    pf::Value globalColor(const pf::Value& lib);
+    void effectAreaRelay(KMovieClip& from);
+    Kept* findKept(const pf::Value& p);
+    void framePeo(std::vector<KMovieClip*>& stepped);
+    void framePeo2(const pf::Value& info);
+    pf::gpu::Matrix ownMatrix() const;
+    std::weak_ptr<pf::gpu::DisplayObject> weakSelf() { return sharedFromThis(); }
+    // An effect clip listens once for its pass end and relays areas once.
+    bool listensComplete_ = false;
+    bool relaysAreas_ = false;
+
+    bool isInEffectMC_ = true;
+    std::shared_ptr<pf::Object> aliasEffectLib_;
+    std::shared_ptr<pf::Object> hiddenEffect_;
+    std::map<std::string, pf::Value> aliasEffectProperty_;
+    std::map<std::string, std::weak_ptr<KMovieClip>> cEffectObj_;
+    std::set<std::string> labelCNameCatch_;
+    std::vector<Kept> flD_;
+    std::vector<std::pair<pf::Value, double>> rcD_;
+    std::vector<std::pair<pf::Value, double>> ded_;
+    std::vector<FollowEffect> followArr_;
+    std::vector<BindEffect> bindEffectArr_;
+    std::vector<std::shared_ptr<FollowTileX>> ftxCatch_;
+    // Effect clips of this clip that play by its frame pass.
+    std::vector<std::weak_ptr<KMovieClip>> effectClips_;
+
+    // ----- areas and moving particles -----
+    struct AreaChild {
+        pf::Value area;
+        std::shared_ptr<pf::gpu::DisplayObject> kcs;
+    };
+    std::vector<AreaChild> aoCatch_;
+    bool hasAreaTable_ = false;
+    std::vector<pf::Value> movePeoCatch_;
+    std::string kpTmpName_;
+    double delayMovePeoX_ = std::numeric_limits<double>::quiet_NaN();
+    double delayMovePeoY_ = std::numeric_limits<double>::quiet_NaN();
+    double parentCreatTime_ = std::numeric_limits<double>::quiet_NaN();
+    std::map<std::string, std::weak_ptr<KParticle>> splitParentCatch_;
+    std::vector<std::weak_ptr<KParticle>> followPeo_;
+    void scheduleMoveFlush(double& mark);
+    void disposeAreaChildren();
 
     pf::Value currArea_ = pf::Value::null();
     int depth_ = -1;

@@ -428,6 +428,7 @@ void KMovieClipSkeleton::showEffects(const pf::Value& list) {
         }
         if (hasReCreate) rcD.set(p, now);
         mc->timeScale(timeScale());
+        if (pf::Value color = p.get("color"); !color.isNullish()) mc->color(color.toNumber());
         formatProperty(*mc, p);
         owned_.push_back(mc);
         if (!fl) {

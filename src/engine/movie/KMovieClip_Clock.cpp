@@ -146,16 +146,34 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
     pf::Value area = currFrameObj_.get("area");
     if (!area.isNullish()) {
         currArea_ = area;
-        dispatchSafely(EVENT_AREA, area);
+        if (isInSkeleton_) areaMovieClipFlush();
+        try {
+            dispatchEventWith(EVENT_AREA, false, area);
+        } catch (const std::exception& e) {
+            Log::debug(std::string("areaErr:") + e.what());
+        }
     }
-    // The nested clips of the layers, from the top layer down.
+    std::vector<KMovieClip*> done = stepped;
+    if (currFrameObj_.has("effect")) effectPass(done);
+    if (isDispose_) return;
+    // The nested clips of the layers, from the top layer down, and the
+    // effect clips inside the clip or following its frames.
     std::vector<std::shared_ptr<KMovieClip>> nested;
     for (const Slot& slot : layerObj_)
         if (slot.mc && slot.mc->parent() == this) nested.push_back(slot.mc);
     for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
         KMovieClip* mc = it->get();
         if (mc->parent() != this || isMCPlay(*mc)) continue;
-        if (std::find(stepped.begin(), stepped.end(), mc) != stepped.end()) continue;
+        if (std::find(done.begin(), done.end(), mc) != done.end()) continue;
+        mc->nextFrame();
+    }
+    std::erase_if(effectClips_, [](const auto& w) { return w.expired(); });
+    std::vector<std::weak_ptr<KMovieClip>> effects = effectClips_;
+    for (const auto& weak : effects) {
+        std::shared_ptr<KMovieClip> mc = weak.lock();
+        if (!mc || mc->isDispose() || isMCPlay(*mc) || !mc->parent()) continue;
+        if (mc->parent() != this && !mc->isSyncParentFrame()) continue;
+        if (std::find(done.begin(), done.end(), mc.get()) != done.end()) continue;
         mc->nextFrame();
     }
     if (isDispose_) return;
@@ -178,6 +196,9 @@ void KMovieClip::enterFrameFun() {
     pf::Value info = getCurrFrameInfo();
     if (!info.isNullish()) dispatchEventWith(EVENT_FRAME_INFO, false, info);
     flushFrameInfo();
+    if (isDispose_) return;
+    flushBindEffect();
+    if (isDispose_) return;
     dispatchEventWith(EVENT_ENTER_FRAME);
 }
 
@@ -185,4 +206,6 @@ void KMovieClip::flushFrameInfo() {
     if (mcObj_.isNullish() || frameInfo_.isNullish()) return;
     pf::Value info = getCurrFrameInfo();
     if (!info.isNullish() && info.has("position")) dispatchEventWith(EVENT_POSITION);
+    std::vector<KMovieClip*> none;
+    framePeo(none);
 }

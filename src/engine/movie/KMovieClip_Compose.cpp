@@ -127,7 +127,8 @@ void KMovieClip::showDisplayFun(bool isInit) {
     pass.isInit = isInit;
     // The expanded frames of the symbol hold the records for as long as
     // the pass runs.
-    if (std::shared_ptr<pf::Array> layers = frame.asArray()) {
+    if (std::shared_ptr<pf::Array> own = frame.asArray()) {
+        std::shared_ptr<pf::Array> layers = mergedLayers(own, layerLib_);
         const std::size_t n = layers->items().size();
         if (layerObj_.size() < n) layerObj_.resize(n);
         if (parentCFOObj_.size() < n) parentCFOObj_.resize(n);
@@ -184,7 +185,7 @@ void KMovieClip::releaseSection(Slot& slot) {
 }
 
 std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::currentElement(const Slot& slot) const {
-    const std::shared_ptr<pf::gpu::DisplayObject> order[] = {slot.img, slot.mc, slot.li, slot.c, slot.tf};
+    const std::shared_ptr<pf::gpu::DisplayObject> order[] = {slot.img, slot.mc, slot.li, slot.c, slot.tf, slot.pd};
     for (const auto& d : order)
         if (d && d->parent()) return d;
     return nullptr;
@@ -233,6 +234,7 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
         return true;
     }
     // An empty record takes the layer's element away; the slot keeps it.
+    stopParticle(slot);
     removeOwn(slot.img);
     removeOwn(slot.li);
     removeOwn(slot.c);
@@ -244,20 +246,24 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
 bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
     const std::string link = record.get("libName").toString();
+    // The element's library (a merged skin's), then the relink rule.
+    pf::Value lib = static_cast<std::size_t>(i) < layerLib_.size() && layerLib_[i].isObject() ? layerLib_[i] : libObj_;
+    std::string name = link;
+    if (auto rule = replaceLinkCatch_.find(link); rule != replaceLinkCatch_.end()) {
+        name = rule->second.linkName;
+        if (rule->second.libObj.isObject()) lib = rule->second.libObj;
+    }
+    const bool overridden = !mergeLibV_.empty() || !replaceLinkCatch_.empty() || !mergeV_.empty();
     // A moving element shows the same link on many frames: the slot's image
     // keeps its texture, and the link is not looked up again.
     std::shared_ptr<pf::gpu::Texture> texture;
-    if (slot.linkKind == 1 && slot.link == link && slot.img) texture = slot.img->texture();
-    if (!texture && !(slot.link == link && slot.linkKind >= 2)) {
-        texture = MovieTextures::get(libObj_, link);
-        if (!texture && srcLibObj_.isObject()) texture = MovieTextures::get(srcLibObj_, link);
-    }
-    pf::Value lib = libObj_;
+    if (!overridden && slot.linkKind == 1 && slot.link == link && slot.img) texture = slot.img->texture();
+    if (!texture && (overridden || !(slot.link == link && slot.linkKind >= 2))) texture = lookupTexture(lib, name);
     pf::Value symbol;
     if (!texture) {
-        symbol = lib.get("mcObjs").get(std::string_view(link));
+        symbol = lib.get("mcObjs").get(std::string_view(name));
         if (!symbol.isObject() && srcLibObj_.isObject()) {
-            pf::Value other = srcLibObj_.get("mcObjs").get(std::string_view(link));
+            pf::Value other = srcLibObj_.get("mcObjs").get(std::string_view(name));
             if (other.isObject()) {
                 lib = srcLibObj_;
                 symbol = other;
@@ -267,7 +273,12 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
     slot.link = link;
     slot.linkKind = texture ? 1 : symbol.isObject() ? 2 : 3;
     std::shared_ptr<pf::gpu::DisplayObject> chosen;
+    const std::string instance = record.get("mcName").isNullish() ? std::string() : record.get("mcName").toString();
+    if (texture && hasPart(instance, "粒子_")) {
+        if (composeParticle(i, record, lib, instance)) return true;
+    }
     if (texture) {
+        const bool reused = slot.img != nullptr;
         if (!slot.img) {
             slot.img = std::make_shared<KImage>(texture);
             slot.img->img_depth(i);
@@ -285,6 +296,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
             img.setBlendMode(opaque ? "none" : "auto");
         }
         img.libName = link;
+        applyImageOverrides(img, reused);
         img.transformationMatrix(getObjMatrix(record));
         img.setPivotX(numberOr(record.get("cx"), 0));
         img.setPivotY(numberOr(record.get("cy"), 0));
@@ -294,21 +306,23 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
         removeOwn(slot.li);
         removeOwn(slot.c);
         removeOwn(slot.tf);
+        stopParticle(slot);
         return true;
     }
+    stopParticle(slot);
     if (symbol.isObject()) {
         if (isGameSprite() && hasPart(record.get("mcName").toString(), "道具")) {
             composeProp(slot, record, link);
         } else {
-            chosen = composeNested(i, record, symbol, link, pass);
+            chosen = composeNested(i, record, symbol, name, lib, pass);
         }
-    } else if (!MovieTextures::pieces(lib, link).empty()) {
+    } else if (!MovieTextures::pieces(lib, name).empty()) {
         if (!slot.li) {
-            slot.li = std::make_shared<LargeImage>(lib, link, setBlendMode_);
+            slot.li = std::make_shared<LargeImage>(lib, name, setBlendMode_);
             slot.li->setTouchable(DisplayObject::touchable());
             slot.li->img_depth(i);
         } else {
-            slot.li->setObject(lib, link);
+            slot.li->setObject(lib, name);
         }
         if (pf::Value op = record.get("op"); !op.isUndefined()) slot.li->op = op;
         slot.li->transformationMatrix(getObjMatrix(record));
@@ -317,7 +331,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
         chosen = slot.li;
     } else {
         slot.linkKind = 0;
-        Log::debug("从文件：“" + lib.get("fileName").toString() + "”中没有找到图片或影片剪辑:" + link, Log::ERROR);
+        Log::debug("从文件：“" + lib.get("fileName").toString() + "”中没有找到图片或影片剪辑:" + name, Log::ERROR);
         return false;
     }
     // Common link steps.
@@ -359,9 +373,9 @@ void KMovieClip::composeProp(Slot& slot, const pf::Value& record, const std::str
 
 std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::composeNested(int i, const pf::Value& record,
                                                                   const pf::Value& symbol, const std::string& link,
-                                                                  Pass& pass) {
+                                                                  const pf::Value& fromLib, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
-    const pf::Value lib = strictEquals(symbol, libObj_.get("mcObjs").get(std::string_view(link))) ? libObj_ : srcLibObj_;
+    const pf::Value lib = strictEquals(symbol, fromLib.get("mcObjs").get(std::string_view(link))) ? fromLib : srcLibObj_;
     if (slot.mc && (!strictEquals(slot.mc->libObj_, lib) || slot.mc->mcName_ != link)) {
         removeOwn(slot.mc);
         slot.mc->dispose();
@@ -389,13 +403,21 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::composeNested(int i, const p
             });
         }
         mc->srcDisPlayLibName_ = record.get("libName").toString();
+        for (const auto& [src, rule] : replaceLinkCatch_) mc->replaceLinkDisplay(src, rule.linkName, rule.libObj);
         mc->addEventListener(EVENT_MC_NAME, [this](pf::gpu::Event& e) { mcNameHandle(e.data()); });
+        if (!record.get("op").get("movieOnly").toBoolean() && !record.get("movieOnly").toBoolean()) {
+            mc->addEventListener(EVENT_AREA, [this, mc](pf::gpu::Event&) { effectAreaRelay(*mc); });
+            mc->addEventListener(EVENT_EFFECT_AREA, [this](pf::gpu::Event& e) {
+                dispatchSafely(EVENT_EFFECT_AREA, e.data());
+            });
+        }
         mc->touchable(DisplayObject::touchable());
         mc->img_depth(i);
     }
     KMovieClip* mc = slot.mc.get();
     std::shared_ptr<pf::gpu::DisplayObject> shown = slot.mc;
     if (!mc->parent()) {
+        if (color_ != 0xFFFFFF && mc->color_ == 0xFFFFFF) mc->color(color_);
         mc->parentCFOObj_.clear();
         if (!isPlay_ || mc->symbolFrameTime_ == symbolFrameTime_) {
             // Shown from frame 0 and stepped by this clip from then on.
@@ -482,5 +504,6 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
         dispatchEventWith(EVENT_MC_NAME, false, pf::Value(d));
         nameListener(d, 0);
     }
+    if (std::shared_ptr<pf::gpu::DisplayObject> element = currentElement(slot)) applyLinkOverrides(*element);
     if (record.get("isTf").toBoolean()) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
 }

@@ -68,6 +68,7 @@ pf::Value KMovieClip::gotoAndPlayLabel(const std::string& label, std::optional<b
     const double factorBefore = pTimeScale_;
     pf::Value record = getLabelObject(label);
     if (!record.isNullish()) {
+        onLabelChange();
         pf::Value e = record.get("e_label");
         eLabel_ = e.isNullish() ? std::nullopt : std::optional<std::string>(e.toString());
         parentPlayLabel_ = currPlayLabel_;

@@ -242,7 +242,9 @@ TEST_F(GameClipTest, bonesMoveWithTheAnimationAndMixing) {
 TEST_F(GameClipTest, effectsInsideTheClipPlayAndEndAndWaitingEffectsArePlaced) {
     KmcBuilder b = heroLibrary();
     b.symbol("spark").frames(2);
-    b.skeleton("hero").effect("walk", 1, "", "spark").effect("walk", 2, "", "spark");
+    b.skeleton("hero")
+        .effect("walk", 1, "", "spark", pf::Value::object({{"color", 0xFF0000}}))
+        .effect("walk", 2, "", "spark");
     auto clip = KGameMovieClip::create(loadSkeletons(b), "hero");
     clip->gotoAndPlayLabel("walk");
     tick(41.6);
@@ -251,6 +253,7 @@ TEST_F(GameClipTest, effectsInsideTheClipPlayAndEndAndWaitingEffectsArePlaced) {
     auto spark = std::dynamic_pointer_cast<KMovieClip>(clip->getChildAt(1));
     ASSERT_NE(spark, nullptr);
     EXPECT_TRUE(spark->isPlay());
+    EXPECT_EQ(spark->color(), 0xFF0000) << "the record's colour tints the effect";
     for (int i = 0; i < 3; ++i) tick(40);
     EXPECT_TRUE(spark->isDispose()) << "ended and disposed at its completion";
 

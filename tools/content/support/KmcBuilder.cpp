@@ -140,11 +140,47 @@ KmcBuilder::Symbol& KmcBuilder::Symbol::script(int frame, std::string_view text,
     return *this;
 }
 
-KmcBuilder::Symbol& KmcBuilder::Symbol::effect(int frame, std::string_view libName, std::string_view mcName) {
-    listAt("effects", frame)
-        .asArray()
-        ->push(pf::Value::object({{"libName", pf::Value(libName)}, {"mcName", pf::Value(mcName)}, {"p", pf::Value::object()}}));
+KmcBuilder::Symbol& KmcBuilder::Symbol::effect(int frame, std::string_view libName, std::string_view mcName,
+                                               pf::Value p) {
+    pf::Value record = pf::Value::object({{"mcName", pf::Value(mcName)}, {"p", std::move(p)}});
+    if (!libName.empty()) record.set("libName", pf::Value(libName));
+    listAt("effects", frame).asArray()->push(record);
     return *this;
+}
+
+KmcBuilder::Symbol& KmcBuilder::Symbol::bindPoint(int frame, std::string_view name, double x, double y, double r) {
+    pf::Value table = symbol_.get("effectMoveInfo");
+    if (!table.isObject()) {
+        table = pf::Value::object();
+        symbol_.set("effectMoveInfo", table);
+    }
+    pf::Value points = table.get(pf::Value(frame));
+    if (!points.isObject()) {
+        points = pf::Value::object();
+        table.set(pf::Value(frame), points);
+    }
+    points.set(name, pf::Value::object({{"x", x}, {"y", y}, {"r", r}}));
+    return *this;
+}
+
+KmcBuilder::Symbol& KmcBuilder::Symbol::path(int frame, std::string_view id, pf::Value record) {
+    record.set("id", pf::Value(id));
+    listAt("pathObject", frame).asArray()->push(record);
+    return *this;
+}
+
+pf::Value KmcBuilder::Symbol::frameInfo(int frame) {
+    pf::Value table = symbol_.get("frameInfo");
+    if (!table.isObject()) {
+        table = pf::Value::object();
+        symbol_.set("frameInfo", table);
+    }
+    pf::Value info = table.get(pf::Value(frame));
+    if (!info.isObject()) {
+        info = pf::Value::object();
+        table.set(pf::Value(frame), info);
+    }
+    return info;
 }
 
 KmcBuilder::Symbol& KmcBuilder::Symbol::sound(int frame, std::string_view soundName) {

@@ -64,7 +64,16 @@ public:
         Symbol& layer(const std::vector<Key>& keyframes);
         Symbol& area(int frame, std::string_view id, double x, double y, double w, double h, int fNum = 0);
         Symbol& script(int frame, std::string_view text, int frameNum = 0);
-        Symbol& effect(int frame, std::string_view libName, std::string_view mcName);
+        // An effect record {libName, mcName, p}; an empty libName leaves the
+        // key out (the clip's own library).
+        Symbol& effect(int frame, std::string_view libName, std::string_view mcName,
+                       pf::Value p = pf::Value::object());
+        // A bind point {x, y, r} of `effectMoveInfo` at that frame.
+        Symbol& bindPoint(int frame, std::string_view name, double x, double y, double r = 0);
+        // A path record {id, ...} of `pathObject` at that frame.
+        Symbol& path(int frame, std::string_view id, pf::Value record = pf::Value::object());
+        // The frame's `frameInfo` record (made on first use): position, peo.
+        pf::Value frameInfo(int frame);
         Symbol& sound(int frame, std::string_view soundName);
         Symbol& set(std::string_view key, pf::Value value);
         const pf::Value& value() const { return symbol_; }

@@ -1,0 +1,156 @@
+// Particle-description elements ("粒子_" instances) and particles made of
+// movie clips.
+#include <gtest/gtest.h>
+
+#include "MovieClipFixture.h"
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "engine/movie/KPDParticleSystem.h"
+#include "engine/movie/KParticleMovieClip.h"
+#include "engine/movie/LayerElements.h"
+#include "engine/movie/TextureValue.h"
+#include "platform/gpu/ConcreteTexture.h"
+#include "platform/gpu/Stage.h"
+#include "platform/media/ParticleSystem.h"
+
+namespace {
+
+using pf::test::KmcBuilder;
+
+constexpr const char* kDescription =
+    R"(<particleEmitterConfig><maxParticles value="20"/><particleLifeSpan value="1"/>)"
+    R"(<speed value="10"/><duration value="-1"/></particleEmitterConfig>)";
+
+class ParticleDisplaysTest : public MovieClipFixture {
+protected:
+    void TearDown() override {
+        KSetTimeout::dispose();
+        MovieClipFixture::TearDown();
+    }
+    void frame(double ms = 34) {
+        tick(ms);
+        KSetTimeout::getInstance().advanceTime(ms / 1000);
+    }
+    pf::Value withParticles(KmcBuilder& b) {
+        pf::Value lib = load(b);
+        lib.set("pObj", pf::Value::object({{"火", pf::Value::object({{"xml", kDescription}, {"imgName", "img_a"}})}}));
+        return lib;
+    }
+    pf::gpu::Stage stage{1280, 640};
+};
+
+TEST_F(ParticleDisplaysTest, aParticleInstanceBecomesAParticleDescriptionElement) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(3).layer({KmcBuilder::key("img_a").name("粒子_火").at(30, 40).span(1), KmcBuilder::key("img_b")});
+    pf::Value lib = withParticles(b);
+    auto clip = KMovieClip::create(lib);
+    const auto& slot = clip->layerObj()[0];
+    auto* pd = dynamic_cast<KPDParticleSystem*>(slot.pd.get());
+    ASSERT_TRUE(pd);
+    EXPECT_FALSE(slot.img && slot.img->parent());
+    EXPECT_EQ(pd->name(), "粒子_火");
+    EXPECT_TRUE(pd->obj.isObject());
+    EXPECT_TRUE(TextureValue::of(pd->obj.get("t")));
+    // No system off the stage; one on it, placed at once.
+    EXPECT_FALSE(pd->pds());
+    stage.addChild(clip);
+    ASSERT_TRUE(pd->pds());
+    frame();
+    EXPECT_EQ(pd->emitterX(), 30);
+    EXPECT_EQ(pd->emitterY(), 40);
+    EXPECT_TRUE(pd->pds()->isEmitting());
+    // The layer moves on to a picture: the element stops, and its system
+    // goes 3 s later.
+    runtime.advance(1);
+    clip->gotoAndStop(2);
+    EXPECT_TRUE(pd->isStop());
+    EXPECT_FALSE(pd->pds()->isEmitting());
+    EXPECT_TRUE(slot.img && slot.img->parent());
+    for (int i = 0; i < 80; ++i) frame(30);
+    EXPECT_TRUE(pd->pds());
+    for (int i = 0; i < 25; ++i) frame(30);
+    EXPECT_FALSE(pd->pds());
+    // Back to the particle frame: a new system.
+    runtime.advance(1);
+    clip->gotoAndStop(0);
+    EXPECT_FALSE(pd->isStop());
+    EXPECT_TRUE(pd->pds());
+}
+
+TEST_F(ParticleDisplaysTest, entryNamesAndLibrariesThatFindNothingLeaveAnEmptyElement) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(1).layer({KmcBuilder::key("img_a")});
+    pf::Value lib = withParticles(b);
+    struct Case {
+        std::string name;
+        bool found;
+    };
+    for (const Case& c : {Case{"粒子_火", true}, Case{"绑定粒子_火", true}, Case{"粒子_水", false},
+                          Case{"粒子_未载入库_火", false}}) {
+        auto pd = KPDParticleSystem::create(lib, c.name);
+        EXPECT_EQ(pd->libObj.isObject(), c.found) << c.name;
+        stage.addChild(pd);
+        EXPECT_EQ(pd->pds() != nullptr, c.found) << c.name;
+        pd->stop();
+        pd->start();
+        pd->dispose();
+        EXPECT_FALSE(pd->pds()) << c.name;
+    }
+    // Scaling keeps the emitter's place in the parent's space.
+    auto pd = KPDParticleSystem::create(lib, "粒子_火");
+    stage.addChild(pd);
+    pd->setX(100);
+    frame();
+    pd->setScale(2);
+    EXPECT_EQ(pd->emitterX(), 50);
+    pd->dispose();
+}
+
+TEST_F(ParticleDisplaysTest, clipParticlesKeepNumAliveAndFadeWithTheOwnersLabel) {
+    KmcBuilder p("lizi");
+    p.symbol("星").frames(2).frameTime(34).layer({KmcBuilder::key("img_c").span(1)});
+    writeApp("res/effect/lizi.kmc", p.bytes());
+    KmcBuilder b("lib");
+    b.symbol("root").frames(4).label("一", 0, 2).label("二", 2, 4).layer({KmcBuilder::key("img_a").span(3)});
+    auto owner = KMovieClip::create(load(b));
+    runtime.advance(1);
+    owner->gotoAndPlayLabel("一");
+    auto pmc = std::make_shared<KParticleMovieClip>();
+    stage.addChild(pmc);
+    pmc->start(pf::Value::object({{"libName", "lizi"},
+                                  {"mcArr", pf::Value::array({pf::Value("星")})},
+                                  {"num", 5},
+                                  {"rminadd", 0},
+                                  {"rmaxadd", 90},
+                                  {"minsx", 1},
+                                  {"maxsx", 2},
+                                  {"minsy", 1},
+                                  {"maxsy", 2},
+                                  {"mints", 1},
+                                  {"maxts", 1},
+                                  {"minal", 0.5},
+                                  {"maxal", 1},
+                                  {"fld", true}}),
+               owner.get());
+    settle();
+    ASSERT_EQ(pmc->numChildren(), 5);
+    std::vector<pf::gpu::DisplayObject*> first;
+    for (const auto& c : pmc->children()) first.push_back(c.get());
+    for (int i = 0; i < 6; ++i) frame();
+    EXPECT_EQ(pmc->numChildren(), 5);
+    bool renewed = false;
+    for (const auto& c : pmc->children())
+        renewed = renewed || std::find(first.begin(), first.end(), c.get()) == first.end();
+    EXPECT_TRUE(renewed);
+    // The same label again changes nothing; another one fades them out.
+    runtime.advance(1);
+    owner->gotoAndPlayLabel("一");
+    frame();
+    EXPECT_EQ(pmc->alpha(), 1);
+    runtime.advance(1);
+    owner->gotoAndPlayLabel("二");
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_TRUE(pmc->isDispose);
+}
+
+}  // namespace
