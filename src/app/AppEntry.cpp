@@ -44,6 +44,8 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
+#include "pinyin/View_PinYinCard.h"
+#include "practice/PracticeClasses.h"
 #include "script/GenTree.h"
 #include "script/MyAscriptClass.h"
 #include "script/ScriptHost.h"
@@ -122,6 +124,8 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerNetClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
+    registerPinYinCardClasses(classes);
+    registerPracticeClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));

@@ -75,7 +75,12 @@ void fadeTo(const pf::Value& scene) {
     MySceneManager::Effect = pf::Value::null();
 }
 
+// The screen registered under `name`, or a stand-in for a screen not built yet.
 pf::Value scene(const std::string& name, const std::string& argument = {}) {
+    if (const pf::ClassRecord* record = pf::ClassRegistry::instance().find(name); record && record->constructible()) {
+        const pf::Value args[] = {pf::Value(argument)};
+        return record->construct(argument.empty() ? std::span<const pf::Value>() : std::span<const pf::Value>(args));
+    }
     print("占位画面：" + name + (argument.empty() ? "" : " " + argument));
     return pf::Value(std::static_pointer_cast<pf::Host>(StandInScene::create(name, argument)));
 }
