@@ -124,3 +124,4 @@ TEST_F(SoundCardTest, theExitGoesBackToThePinyinMapAndTheLetterPlaysOn) {
     ASSERT_TRUE(stepUntil([&] { return scene<View_Map>() != nullptr; }, 90));
     EXPECT_EQ(View_Map::subject(), "拼音");
 }
+

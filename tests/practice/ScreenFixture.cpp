@@ -8,6 +8,10 @@
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "hall/View_Map.h"
+#include "net/MgsSocket.h"
+#include "net/NetClock.h"
+#include "net/NetMessageModel.h"
+#include "net/PlayerMain.h"
 #include "pinyin/View_PinYinCard.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Stage.h"
@@ -46,6 +50,13 @@ void ScreenFixture::TearDown() {
     if (!current.isNullish()) Tool_ObjUtils::destroyF_One(current);
     MySceneManager::restoreDefaults();
     View_Map::data = nullptr;
+    View_Map::lastClassStep.clear();
+    // A course map opened by a test logs in on the process's runtime.
+    if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
+    if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
+    if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
+    MgsSocket::restoreDefaults();
+    NetClock::reset();
     CustomerGame_Answer::seed.reset();
     classes.reset();
     if (MySoundManager::exists()) MySoundManager::instance().destroyF();
