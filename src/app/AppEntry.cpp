@@ -52,6 +52,8 @@
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
 #include "script/FrameScriptBridge.h"
+#include "pinyin/View_PinYinCard.h"
+#include "practice/PracticeClasses.h"
 #include "script/GenTree.h"
 #include "script/MyAscriptClass.h"
 #include "script/ScriptHost.h"
@@ -133,6 +135,8 @@ int openMainModule(pf::classic::ModuleContext& context) {
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
     registerPinYinWriteClasses(classes);
+    registerPinYinCardClasses(classes);
+    registerPracticeClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));

@@ -181,6 +181,9 @@ TEST_F(MainModuleTest, StartsThroughLogoAndPreloadToTheLoginScreen) {
     // The launcher's settings reached the module's configuration.
     EXPECT_EQ(cls("com.MyClass.Config")->getStatic("VerMain").toNumber(), MainAND::mainVer);
     EXPECT_EQ(cls("com.MyClass.Config")->getStatic("NameProgram").toString(), "Ziver拼音");
+    // The screens the course map reaches by name are the module's own classes.
+    for (const char* screen : {"View_PinYinCard", "View_Practice", "CustomerGame_Answer"})
+        EXPECT_TRUE(cls(screen) && cls(screen)->constructible()) << screen;
 }
 
 TEST_F(MainModuleTest, AnErrorInAFrameAlertsReportsAndRestartsWithAFreshModule) {
@@ -237,6 +240,7 @@ TEST_F(MainModuleTest, UnloadingLeavesNothingOfTheModuleRunning) {
     runtime.step(1);
     EXPECT_TRUE(module->isUnmapped());
     EXPECT_EQ(cls("com.MyClass.Config"), nullptr);
+    EXPECT_EQ(cls("View_PinYinCard"), nullptr);
     // Frames go on without the module's code.
     runtime.step(40);
 }

@@ -3,7 +3,8 @@
 the map bundle SWF_pinyin (the road of lesson nodes over a 15200-pixel
 world), the hall bundle SWF_Hall (the map overlay with its buttons and
 section row, the star-gain clip), the exit, report and account windows of
-SWF_Default, the placeholder bundles the map prefetches, and the lessons of
+SWF_Default, the placeholder of the writing list's bundle (tools/content/practice_bundles.py
+writes the card and practice bundles), and the lessons of
 the course in course.json (lessons already there are kept as they are).
 Its output is committed; run it again after changing it:
 
@@ -275,7 +276,7 @@ def main():
     write(os.path.join(bundles, "SWF_pinyin.json"), pinyin_map(names))
     rewrite(os.path.join(bundles, "SWF_Hall.json"), hall_bundle)
     rewrite(os.path.join(bundles, "SWF_Default.json"), default_bundle)
-    for name, title in [("SWF_PinYinWrite", "拼音书写"), ("SWF_PinYinCard", "拼音卡片"), ("SWF_practice", "练习")]:
+    for name, title in [("SWF_PinYinWrite", "拼音书写")]:
         write(os.path.join(bundles, name + ".json"), placeholder(name, title))
 
 
