@@ -21,10 +21,17 @@ pf::Value HallScenes::make(std::string_view name, std::span<const pf::Value> arg
 bool HallScenes::open(std::string_view name, std::span<const pf::Value> args, bool fade) {
     const pf::Value scene = make(name, args);
     if (!scene.asHost()) return false;
-    if (fade) MySceneManager::Effect = pf::Value(true);
-    MySceneManager::setScene(scene);
-    if (fade) MySceneManager::Effect = pf::Value::null();
+    if (fade)
+        fadeTo(scene);
+    else
+        MySceneManager::setScene(scene);
     return true;
+}
+
+void HallScenes::fadeTo(const pf::Value& scene) {
+    MySceneManager::Effect = pf::Value(true);
+    MySceneManager::setScene(scene);
+    MySceneManager::Effect = pf::Value::null();
 }
 
 void registerHallClasses(pf::ModuleClasses& module) {

@@ -30,6 +30,8 @@ public:
     // (`MySceneManager.Effect` set for this switch only). False when the
     // screen could not be made.
     static bool open(std::string_view name, std::span<const pf::Value> args = {}, bool fade = false);
+    // Makes `scene` the scene with the fade (`MySceneManager.Effect` set for this switch only).
+    static void fadeTo(const pf::Value& scene);
 };
 
 void registerHallClasses(pf::ModuleClasses& module);

@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "hall/HallScenes.h"
 #include "hall/View_Map.h"
 #include "lesson/LessonRoute.h"
 #include "platform/dyn/Array.h"
@@ -19,6 +20,7 @@
 #include "ui/MyMouseEventGpu.h"
 #include "ui/MySlideMC.h"
 #include "ui/MyViewAllCompsController.h"
+#include "ui/Tool_View.h"
 
 namespace {
 
@@ -31,15 +33,6 @@ pf::Value tuple(const std::string& name, const char* type) {
 // Stretches `object` along one axis by the part of the design stage the
 // device does not show, so a region laid out for 1280 × 640 fills the
 // visible area's proportions.
-void stretchToScreen(pf::gpu::DisplayObject& object) {
-    const auto [wv, hv] = Config::visibleSize();
-    const double w = Config::stageW, h = Config::stageH;
-    const double dw = w - wv, dh = h - hv;
-    if (dw == dh) return;
-    if (dw > dh) object.setScaleY(object.scaleY() / (wv / w));
-    else object.setScaleX(object.scaleX() / (hv / h));
-}
-
 }  // namespace
 
 const View_PinYinCard::Letter& View_PinYinCard::letter(int number) {
@@ -113,7 +106,7 @@ void View_PinYinCard::initF() {
     Tool_ViewFit::onViewFitF(sprView_);
     if (auto slide = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(
             sprView_->getChildByName(std::string("slide_") + kList)))
-        if (auto area = slide->getChildByName("_layer")) stretchToScreen(*area);
+        if (auto area = slide->getChildByName("_layer")) Tool_View::适配宽高(area.get());
 
     std::weak_ptr<View_PinYinCard> weak = self();
     ac_ = MyViewAllCompsController::create(sprView_);
@@ -187,9 +180,7 @@ void View_PinYinCard::showFPS(const std::string& button, int k) {
 void View_PinYinCard::clickUIF(const std::string& name) {
     if (destroyed_) return;
     if (name == "btn_exit") {
-        MySceneManager::Effect = pf::Value(true);
-        MySceneManager::setScene(pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create("拼音"))));
-        MySceneManager::Effect = pf::Value(false);
+        HallScenes::fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create("拼音"))));
     } else if (name == "btn_单韵母") {
         if (auto slide = list()) slide->onSlideToOne(1);
     } else if (name == "btn_声母") {

@@ -11,7 +11,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/DisplayObjectContainer.h"
-#include "practice/ScreenByName.h"
+#include "hall/HallScenes.h"
 #include "ui/MyViewAllCompsController.h"
 
 namespace {
@@ -343,7 +343,7 @@ void CustomerGame_Answer::clickF(const std::string& name) {
     if (!destroyed_ && name == "btn_Close") toMenu();
 }
 
-void CustomerGame_Answer::toMenu() { ScreenByName::open("View_Practice"); }
+void CustomerGame_Answer::toMenu() { HallScenes::open("View_Practice", {}, true); }
 
 void CustomerGame_Answer::destroyF() {
     if (destroyed_) return;

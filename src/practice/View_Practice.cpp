@@ -9,7 +9,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/DisplayObjectContainer.h"
-#include "practice/ScreenByName.h"
+#include "hall/HallScenes.h"
 #include "ui/MyViewAllCompsController.h"
 
 namespace {
@@ -125,14 +125,14 @@ void View_Practice::initF() {
 void View_Practice::clickF(const std::string& name) {
     if (destroyed_) return;
     if (name == "btn_Close") {
-        ScreenByName::fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create("数学"))));
+        HallScenes::fadeTo(pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create("数学"))));
         return;
     }
     if (name == "btn_开始") {
         const Selection& s = clickCache_.at(showType_);
         const int range = countOf(s.SelectRange.substr(s.SelectRange.size() - 1));
         const pf::Value args[] = {pf::Value(s.SelectType), pf::Value(range), pf::Value(countOf(s.SelectNum))};
-        ScreenByName::open("CustomerGame_Answer", args);
+        HallScenes::open("CustomerGame_Answer", args, true);
         return;
     }
     for (const char* group : kGroups) {

@@ -1,8 +1,10 @@
 #include "HallFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "ContentPack.h"
 #include "app/StandInScene.h"
@@ -131,6 +133,9 @@ bool HallFixture::runUntil(const std::function<bool()>& done, int frames) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         pf::test::waitUntil(runtime, [] { return true; });
+        // The peer answers on its own thread: a loaded machine must not see
+        // the virtual clock run past the channel's reply wait before it does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         step();
     }
     return done();
