@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "account/AccountClasses.h"
+#include "account/AccountSettings.h"
 #include "app/Main.h"
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
@@ -110,6 +112,7 @@ void readSettings(const pf::CommandLine& options) {
     NetSettings::configure(options);
     SmsSettings::configure(options);
     StatisticSettings::configure(options);
+    AccountSettings::configure(options);
 }
 
 }  // namespace
@@ -120,6 +123,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerUiClasses(classes);
     registerBundleClasses(classes);
     registerNetClasses(classes);
+    registerAccountClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
     MainClass::registerClass(classes);
@@ -174,6 +178,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     NetSettings::restoreDefaults();
     StatisticSettings::restoreDefaults();
     SmsSettings::restoreDefaults();
+    AccountSettings::restoreDefaults();
     Config::restoreDefaults();
     Config::mStage.reset();
     CoreHooks::clearAll();

@@ -16,6 +16,7 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
+#include "account/AccountClasses.h"
 #include "hall/HallScreens.h"
 #include "hall/View_Map.h"
 #include "lesson/GameEvents.h"
@@ -97,6 +98,7 @@ void MainClass::installHallScreens() {
     HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
         MainClass::onStartClass(id, funBad, funSuc, start);
     };
+    installAccountScreens();
 }
 
 namespace {
