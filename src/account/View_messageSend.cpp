@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "core/tools/UriEncoding.h"
 #include "core/tools/Utf16.h"
 #include "hall/HallScreens.h"
 #include "net/Net_HttpRequest.h"
@@ -16,6 +17,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
+#include "platform/dyn/Object.h"
 #include "platform/dyn/Json.h"
 #include "platform/gpu/Tween.h"
 #include "ui/MySlideMC_defaultOne.h"
@@ -51,6 +53,19 @@ std::string firstUnits(const std::string& text, std::size_t units) {
 
 // ----- the component -----
 
+std::string MessageSend_Script::queryOf(const pf::Value& request) {
+    std::string query;
+    auto object = request.asObject();
+    if (!object) return query;
+    for (const auto& [key, value] : *object) {
+        if (!query.empty()) query += "&";
+        const std::string text = value.isNumber() || value.isString() ? value.toString()
+                                                                      : pf::Json::stringify(value).value_or("null");
+        query += UriEncoding::component(key) + "=" + UriEncoding::component(text);
+    }
+    return query;
+}
+
 std::weak_ptr<MessageSend_Script> MessageSend_Script::weak() {
     return std::static_pointer_cast<MessageSend_Script>(shared_from_this());
 }
@@ -81,7 +96,10 @@ void MessageSend_Script::onInit() {
     mso = MySourceManagerOne::make();
     loading_.show();
     auto self = weak();
-    mso->addSource(Value::array({Value::array({Value(swfname), Value("swf")})}), Value(pf::Fn::make([self] {
+    // The profile popup the board may open needs the avatar bundle.
+    mso->addSource(Value::array({Value::array({Value(swfname), Value("swf")}),
+                                 Value::array({Value(View_HeadSelect::kBundle), Value("swf")})}),
+                   Value(pf::Fn::make([self] {
                        if (auto s = self.lock(); s && !s->isDestroy()) s->onLoaded();
                    })),
                    Value(false));
@@ -122,9 +140,10 @@ bool MessageSend_Script::request(const pf::Value& data, std::function<void(const
         Config::Log("留言服务器没有设置或不是https地址，不发送：" + address);
         return false;
     }
-    Net_HttpRequest(address, data, Value(pf::Fn::make([onReply = std::move(onReply)](const Value& reply) {
+    Net_HttpRequest(address, Value(queryOf(data)), Value(pf::Fn::make([onReply = std::move(onReply)](const Value& reply) {
                         onReply(reply);
-                    })));
+                    })),
+                    false, false);
     return true;
 }
 

@@ -9,8 +9,9 @@
 //
 // The requests carry the player's account data, so they go only to the
 // configured message host over https (http only to a loopback host), and
-// the message text travels as a query value: it is never put into markup
-// or script (a refusal or reply text from the host is shown as plain text).
+// the message text travels as a query value, encoded on its own, so it can
+// never add a key or change another; it is never put into markup or script
+// (a refusal or reply text from the host is shown as plain text).
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,10 @@ public:
     std::vector<std::shared_ptr<MySlideMC_defaultOne>> Arr_one;
     std::shared_ptr<View_HeadSelect> profile;
 
-    // The request's query text as the board sends it (before the encoding).
+    // The request's query: each key "=" its value (numbers and texts as
+    // they are, other values as JSON text), key and value each
+    // percent-encoded, so that no text can add or change a pair; pairs
+    // joined by "&".
     static std::string queryOf(const pf::Value& request);
 
     std::string_view className() const override { return "MessageSend_Script"; }
