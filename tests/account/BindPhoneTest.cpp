@@ -96,17 +96,26 @@ TEST_F(BindPhoneTest, theCodeStartsTheCountdownAndOneBindIsSentWithTheCode) {
     int restarts = 0;
     Config::FunRestart = pf::Fn::make([&restarts] { ++restarts; });
     auto popup = open();
-    // Another caller's busy indicator.
-    LoadingSmall::showF();
     play(kTick, {}, 2);
     input("txi_phone")->setText(pf::Value(" 138 0013 8000 "));
+    pf::test::GameServer::Faults held;
+    held.hold = true;
+    server.setFaults(held);
     play(kGetCode);
+    ASSERT_TRUE(waitFor([&] { return phoneRequests().size() == 1; }));
+    EXPECT_TRUE(popup->busy);
+    EXPECT_EQ(LoadingSmall::countNum, 1);
+    // Another caller's busy indicator, shown while the code request runs.
+    LoadingSmall::showF();
+    server.setFaults({});
+    server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return popup->countingDown() && !popup->busy; }));
     ASSERT_EQ(phoneRequests().size(), 1u);
     EXPECT_EQ(phoneRequests()[0].get("操作").toString(), "发送验证码");
     EXPECT_EQ(phoneRequests()[0].get("手机号").toString(), "13800138000");
     EXPECT_EQ(LoadingSmall::countNum, 1) << "the other caller's indicator stays";
     EXPECT_EQ(buttonText(*popup), "60秒后重新获取");
+    LoadingSmall::removeF(1);
 
     // One tick a second of the frame loop.
     step(Config::playSpeedTrue + 1);
@@ -124,12 +133,11 @@ TEST_F(BindPhoneTest, theCodeStartsTheCountdownAndOneBindIsSentWithTheCode) {
     dismissAlert();
 
     // The bind waits for its reply: further taps send nothing.
-    pf::test::GameServer::Faults held;
-    held.hold = true;
     server.setFaults(held);
     input("txi_code")->setText(pf::Value(peer.code()));
     play(kBindTwice, {}, 5);
-    ASSERT_TRUE(waitFor([&] { return phoneRequests().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return phoneRequests().size() == 2; }))
+        << phoneRequests().size() << " " << alertText() << " busy " << popup->busy;
     step(10);
     EXPECT_EQ(phoneRequests().size(), 2u) << "one bind, not three";
     EXPECT_TRUE(popup->busy);
@@ -140,7 +148,7 @@ TEST_F(BindPhoneTest, theCodeStartsTheCountdownAndOneBindIsSentWithTheCode) {
     EXPECT_EQ(bind.get("操作").toString(), "绑定手机");
     EXPECT_EQ(bind.get("手机号").toString(), "13800138000");
     EXPECT_EQ(bind.get("验证码").toString(), peer.code());
-    EXPECT_EQ(LoadingSmall::countNum, 1) << "the bind's reply takes away no indicator";
+    EXPECT_EQ(LoadingSmall::countNum, 0) << "the bind shows no indicator and takes none away";
     step(5);
     EXPECT_EQ(alertText(), "你已成功绑定手机13800138000");
     EXPECT_FALSE(input("txi_code")->visible());
@@ -148,7 +156,6 @@ TEST_F(BindPhoneTest, theCodeStartsTheCountdownAndOneBindIsSentWithTheCode) {
     EXPECT_EQ(buttonText(*popup), View_BindPhone::kBoundText);
     dismissAlert();
     EXPECT_EQ(restarts, 1) << "the alert's OK restarts the app";
-    LoadingSmall::removeF(1);
 }
 
 TEST_F(BindPhoneTest, aRefusedCodeRequestStillCountsDownAndTheButtonWorksAfterSixtyTicks) {

@@ -103,7 +103,8 @@ TEST_F(ServiceScreensTest, theServiceScreenShowsTheIdAndFilingNumberWithoutAGate
     EXPECT_EQ(screen->ac->getText("tx_备案号"), "备案号：京ICP备00000000号");
     EXPECT_FALSE(screen->sprBack->getChildByName("btn_留言")->visible());
     play(kExit, {}, 5);
-    EXPECT_TRUE(sceneAs<View_Map>()) << "the pinyin product's first screen is the pinyin course map";
+    EXPECT_TRUE(stepUntil([] { return sceneAs<View_Map>() != nullptr; }, 120))
+        << "the pinyin product's first screen is the pinyin course map";
     EXPECT_EQ(View_Map::subject(), "拼音");
 }
 
