@@ -1,6 +1,7 @@
 #include "account/AccountParts.h"
 
 #include "bundle/source/MySourceManager.h"
+#include "core/MySceneManager.h"
 #include "net/Net_SocketCMD.h"
 #include "net/PlayerMain.h"
 #include "platform/dyn/Fn.h"
@@ -52,6 +53,13 @@ void alert(const std::string& text, std::function<void()> onOk) {
     pf::Value ok = pf::Value::null();
     if (onOk) ok = pf::Value(pf::Fn::make([onOk = std::move(onOk)] { onOk(); }));
     AlertWindow::showF(text, pf::Value::null(), ok);
+}
+
+void fadeTo(const pf::Value& scene) {
+    if (scene.isNullish()) return;
+    MySceneManager::Effect = pf::Value(true);
+    MySceneManager::setScene(scene);
+    MySceneManager::Effect = pf::Value::null();
 }
 
 std::string playerNick() { return PlayerMain::getPlayer().Nick.value_or(""); }

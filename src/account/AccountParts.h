@@ -45,6 +45,9 @@ private:
 // An alert with the text; `onOk` runs on its OK (may be empty).
 void alert(const std::string& text, std::function<void()> onOk = {});
 
+// Makes `scene` the scene with the fade (null does nothing).
+void fadeTo(const pf::Value& scene);
+
 std::string playerNick();
 std::string playerHead();
 

@@ -87,21 +87,27 @@ void View_HeadSelect::onHead(int n) {
     if (busy || ageListOpen() || destroyed_) return;
     const std::string id = std::to_string(n + 1);
     if (id == account::playerHead()) return;
+    change("修改头像", "头像", pf::Value(id), [](View_HeadSelect& s, bool ok) {
+        if (!ok) return;
+        s.showMarker();
+        s.close();
+    });
+}
+
+void View_HeadSelect::change(const char* operation, const char* key, const pf::Value& value,
+                             std::function<void(View_HeadSelect&, bool ok)> then) {
     busy = true;
     loading_.show();
     auto self = weak();
-    account::sendCommand(kCommand, {{"操作", pf::Value("修改头像")}, {"头像", pf::Value(id)}},
-                         [self](const pf::Value& reply) {
+    account::sendCommand(kCommand, {{"操作", pf::Value(operation)}, {key, value}},
+                         [self, then = std::move(then)](const pf::Value& reply) {
                              auto s = self.lock();
                              if (!s || s->destroyed_) return;
                              s->busy = false;
                              s->loading_.remove();
-                             if (!account::succeeded(reply)) {
-                                 account::alert(account::reason(reply));
-                                 return;
-                             }
-                             s->showMarker();
-                             s->close();
+                             const bool ok = account::succeeded(reply);
+                             if (!ok) account::alert(account::reason(reply));
+                             then(*s, ok);
                          });
 }
 
@@ -113,20 +119,10 @@ void View_HeadSelect::clickBtn(const std::string& name) {
         auto input = ac->MT ? ac->MT->getInput("txi_nick") : nullptr;
         const std::string text = input ? input->text() : std::string();
         if (text == account::playerNick()) return;
-        busy = true;
-        loading_.show();
-        auto self = weak();
-        account::sendCommand(kCommand, {{"操作", pf::Value("修改昵称")}, {"昵称", pf::Value(text)}},
-                             [self](const pf::Value& reply) {
-                                 auto s = self.lock();
-                                 if (!s || s->destroyed_) return;
-                                 s->busy = false;
-                                 s->loading_.remove();
-                                 if (account::succeeded(reply)) return;
-                                 account::alert(account::reason(reply));
-                                 if (auto in = s->ac->MT ? s->ac->MT->getInput("txi_nick") : nullptr)
-                                     in->setText(pf::Value(account::playerNick()));
-                             });
+        change("修改昵称", "昵称", pf::Value(text), [](View_HeadSelect& s, bool ok) {
+            if (ok) return;
+            if (auto in = s.ac->MT ? s.ac->MT->getInput("txi_nick") : nullptr) in->setText(pf::Value(account::playerNick()));
+        });
     } else if (name == "btn_年龄") {
         if (canChangeAge) openAgeList();
     }
@@ -164,24 +160,13 @@ void View_HeadSelect::openAgeList() {
 void View_HeadSelect::onAge(int n) {
     Config::Log(std::to_string(n));
     if (busy || destroyed_) return;
-    busy = true;
-    loading_.show();
-    auto self = weak();
-    account::sendCommand(kCommand, {{"操作", pf::Value("修改年龄")}, {"年龄", pf::Value(n + 1)}},
-                         [self](const pf::Value& reply) {
-                             auto s = self.lock();
-                             if (!s || s->destroyed_) return;
-                             s->busy = false;
-                             s->loading_.remove();
-                             if (!account::succeeded(reply)) {
-                                 account::alert(account::reason(reply));
-                                 return;
-                             }
-                             s->ac->setText("tx_age", pf::Value(PlayerMain::getPlayer().age));
-                             s->canChangeAge = false;
-                             s->ac->onVisibleBtn("btn_年龄", false);
-                             s->closeAgeList();
-                         });
+    change("修改年龄", "年龄", pf::Value(n + 1), [](View_HeadSelect& s, bool ok) {
+        if (!ok) return;
+        s.ac->setText("tx_age", pf::Value(PlayerMain::getPlayer().age));
+        s.canChangeAge = false;
+        s.ac->onVisibleBtn("btn_年龄", false);
+        s.closeAgeList();
+    });
 }
 
 void View_HeadSelect::closeAgeList() {

@@ -5,6 +5,7 @@
 // record as the server's player push leaves it. The opener adds the popup to
 // its display tree and passes the function called when it closes (on
 // "btn_exit" or after a successful avatar change).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,10 @@ private:
     void openAgeList();
     void closeAgeList();
     void close();
+    // One command 107 {操作, key: value}; a refusal is shown, then `then`
+    // runs with the result (busy and the indicator already taken back).
+    void change(const char* operation, const char* key, const pf::Value& value,
+                std::function<void(View_HeadSelect&, bool ok)> then);
     std::weak_ptr<View_HeadSelect> weak();
 
     account::Busy loading_;

@@ -53,10 +53,7 @@ void View_Licence::back() {
         Tool_Function::onRunFunction(FunBack);
         return;
     }
-    if (!HallScreens::home) return;
-    MySceneManager::Effect = pf::Value(true);
-    MySceneManager::setScene(HallScreens::home());
-    MySceneManager::Effect = pf::Value::null();
+    if (HallScreens::home) account::fadeTo(HallScreens::home());
 }
 
 void View_Licence::clickBtn(const std::string& name) {

@@ -23,12 +23,7 @@
 
 namespace {
 
-void fadeTo(const pf::Value& scene) {
-    if (scene.isNullish()) return;
-    MySceneManager::Effect = pf::Value(true);
-    MySceneManager::setScene(scene);
-    MySceneManager::Effect = pf::Value::null();
-}
+using account::fadeTo;
 
 pf::Value courseMap(const std::string& subject) {
     return pf::Value(std::static_pointer_cast<pf::Host>(View_Map::create(subject)));
