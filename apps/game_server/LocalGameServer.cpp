@@ -22,8 +22,7 @@ constexpr std::uint16_t kLogin = 100;
 constexpr std::uint16_t kPlayer = 101;
 constexpr std::uint16_t kLesson = 102;
 // Commands a desktop run accepts without keeping anything.
-constexpr std::uint16_t kAccepted[] = {103, 106, 107, 108};
-constexpr std::uint16_t kPhoneBinding = 109;
+constexpr std::uint16_t kAccepted[] = {103, 106, 108};
 
 std::optional<Value> readJson(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -108,7 +107,9 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     game.answer(kLogin, [self](const GameServer::Request& r) { return self->onLogin(r); });
     game.answer(kLesson, [self](const GameServer::Request& r) { return self->onLesson(r); });
     for (std::uint16_t number : kAccepted) game.answer(number, result(true));
-    game.answer(kPhoneBinding, result(false, "本地服务器不能绑定手机"));
+    // Profile changes, phone binding (the peer's fixed code) and the message board.
+    server->account_.install(game);
+    server->account_.installBoard(http);
     return server;
 }
 

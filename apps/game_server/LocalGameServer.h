@@ -11,10 +11,13 @@
 // WebSocket commands: 100 login (any account: a desktop run has
 // no accounts to check), 102 lesson start ("开始课程") and step completion
 // ("完成步骤", followed by a 101 push of the lesson's progress), 106/108
-// records, 103 and 107 accepted, 109 refused; the heartbeat (2) and
-// anything else go unanswered. HTTP: "/OpenApp",
-// "/toGlobalResource" and downloads (UpdateServer), "/checkServer" and
-// "/SendError" (the error report, kept in the log).
+// records and 103 accepted, 107 profile changes and 109 phone binding
+// (AccountPeer: the code is always AccountPeer's fixed one); the heartbeat
+// (2) and anything else go unanswered. HTTP: "/OpenApp",
+// "/toGlobalResource" and downloads (UpdateServer), "/checkServer",
+// "/SendError" (the error report, kept in the log) and the message board at
+// "/game" (AccountPeer; a sent message is listed after review, which a
+// desktop run does not have: it stays unlisted).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
 // for JSON, and query or form values under a secret key).
@@ -27,6 +30,7 @@
 #include <string>
 
 #include "platform/dyn/Value.h"
+#include "support/AccountPeer.h"
 #include "support/GameServer.h"
 #include "support/UpdateServer.h"
 
@@ -62,6 +66,7 @@ private:
     pf::Value news_;
     std::mutex mutex_;
     std::map<std::string, int> progress_;
+    pf::test::AccountPeer account_;
     pf::test::GameServer game_;
     std::unique_ptr<pf::test::UpdateServer> update_;
 };

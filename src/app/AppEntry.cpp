@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "account/AccountClasses.h"
+#include "account/AccountSettings.h"
 #include "app/Main.h"
 #include "app/MainClass.h"
 #include "app/ModuleClips.h"
@@ -121,6 +123,7 @@ void readSettings(const pf::CommandLine& options) {
     SmsSettings::configure(options);
     StatisticSettings::configure(options);
     HallSettings::configure(options);
+    AccountSettings::configure(options);
 }
 
 }  // namespace
@@ -132,6 +135,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerBundleClasses(classes);
     registerNetClasses(classes);
     registerHallClasses(classes);
+    registerAccountClasses(classes);
     ModuleClips::registerClasses(classes);
     PlayerClips::registerClasses(classes);
     registerPinYinWriteClasses(classes);
@@ -201,6 +205,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     NetSettings::restoreDefaults();
     StatisticSettings::restoreDefaults();
     SmsSettings::restoreDefaults();
+    AccountSettings::restoreDefaults();
     Config::restoreDefaults();
     Config::mStage.reset();
     CoreHooks::clearAll();

@@ -17,6 +17,7 @@
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
 #include "hall/HallScenes.h"
+#include "account/AccountClasses.h"
 #include "hall/HallScreens.h"
 #include "hall/HallSettings.h"
 #include "hall/Hall_chart.h"
@@ -112,6 +113,7 @@ void MainClass::installHallScreens() {
     HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
         MainClass::onStartClass(id, funBad, funSuc, start);
     };
+    installAccountScreens();
 }
 
 namespace {

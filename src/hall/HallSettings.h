@@ -2,17 +2,19 @@
 // HallSettings: the hall's settings that are not code.
 // - the message host: where the message ticker and the message board ask for
 //   the players' messages (port 43001, path "/game?"). Empty by default, so
-//   nothing is asked until a deployment names its host; a value may carry
-//   its scheme ("https://msg.example"), else plain http is used.
+//   nothing is asked until a deployment names its host. The requests carry
+//   the player's data, so the address is https (a bare host gets
+//   "https://"); plain http is taken only for a loopback host (a desktop
+//   run's local server).
 // - the message port, 43001 unless a desktop run points it elsewhere.
-// - the website filing number the service popup shows, one per product
-//   ("Ziver算术", "Ziver拼音", every other product); empty by default.
+// - the website filing number the service screen and the hall overlay show;
+//   empty by default.
 //
 // Overrides, read by configure() at start (the command line wins over the
-// environment):
+// environment); a value of the wrong form is refused with a log line:
 //   --message-host=HOST   or   PF_MESSAGE_HOST
 //   --message-port=N      or   PF_MESSAGE_PORT
-//   --filing-number=TEXT  or   PF_FILING_NUMBER   (the running product's)
+//   --filing-number=TEXT  or   PF_FILING_NUMBER
 #include <string>
 #include <string_view>
 
@@ -25,14 +27,23 @@ public:
     HallSettings() = delete;
 
     static constexpr int kDefaultMessagePort = 43001;
+    static constexpr std::string_view kMessagePath = "/game?";
 
-    static inline std::string messageHost;
+    static inline std::string messageHost;  // with its scheme
     static inline int messagePort = kDefaultMessagePort;
     static inline std::string filingNumber;
 
-    // The address of the message host's requests, without the query: empty
-    // without a host.
+    // The address of the message host's requests, without the query
+    // ("https://HOST:43001/game?"): empty without a host.
     static std::string messageAddress();
+    // A host name, optionally with "https://", or "http://" with a loopback host.
+    static bool setMessageHost(std::string_view host);
+    static bool setMessagePort(std::string_view port);
+    // Whether the player's data may go to this address: https, or http to a
+    // loopback host.
+    static bool isAccountAddress(std::string_view url);
+    // Letters, digits, ".", "-", ":" and brackets, and not empty.
+    static bool isHostName(std::string_view name);
 
     static void configure(const pf::CommandLine& options);
     static void restoreDefaults();

@@ -132,6 +132,48 @@ TEST_F(LocalGameServerTest, lessonStartAndStepCompletionAnswerByTheCourseData) {
     EXPECT_TRUE(serverLogged(R"(ws 102 {"操作":"完成步骤","课程id":101,"步骤":2})"));
 }
 
+TEST_F(LocalGameServerTest, profileChangesAndPhoneBindingAreAnsweredAndTheAgeIsSetOnce) {
+    login();
+    struct Case {
+        int cmd;
+        const char* body;
+        bool ok;
+        const char* reason;
+    };
+    for (const Case c : {Case{107, R"({"操作":"修改年龄","年龄":5})", true, ""},
+                         Case{107, R"({"操作":"修改年龄","年龄":6})", false, "年龄已经设置过了"},
+                         Case{107, R"({"操作":"修改昵称","昵称":"小红"})", true, ""},
+                         Case{109, R"({"操作":"绑定手机","手机号":"13800138000","验证码":"123456"})", false, "验证码不正确"},
+                         Case{109, R"({"操作":"发送验证码","手机号":"13800138000"})", true, ""},
+                         Case{109, R"({"操作":"绑定手机","手机号":"13800138000","验证码":"123456"})", true, ""}}) {
+        auto answers = request(c.cmd, c.body);
+        ASSERT_TRUE(waitFor([&] { return answers->got.size() == 1; })) << c.body;
+        EXPECT_EQ(answers->got[0].get("结果").toBoolean(), c.ok) << c.body;
+        if (!c.ok) {
+            EXPECT_EQ(answers->got[0].get("失败原因").toString(), c.reason) << c.body;
+        }
+    }
+    // Each change came as a player push before its result.
+    ASSERT_EQ(players.size(), 4u);
+    EXPECT_EQ(players[1].get("age"), Value(5));
+    EXPECT_EQ(players[2].get("nick").toString(), "小红");
+    EXPECT_EQ(players[3].get("phone").toString(), "13800138000");
+}
+
+TEST_F(LocalGameServerTest, theMessageBoardKeepsASentMessageForReview) {
+    std::vector<Value> got;
+    auto keep = [&got](const Value& v) { got.push_back(v); };
+    const std::string board = "http://127.0.0.1:" + std::to_string(server->httpPort()) + "/game?";
+    Net_HttpRequest(board, Value("%E6%93%8D%E4%BD%9C=%E5%8F%91%E9%80%81%E7%95%99%E8%A8%80&%E5%86%85%E5%AE%B9=a%26b"),
+                    Value(Fn::make(keep)), false, false);
+    ASSERT_TRUE(waitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], Value("ok"));
+    Net_HttpRequest(board, Value("%E6%93%8D%E4%BD%9C=%E6%9F%A5%E7%9C%8B%E7%95%99%E8%A8%80&num=30"), Value(Fn::make(keep)),
+                    false, false);
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[1], Value("[]")) << "a desktop run has no review";
+}
+
 TEST_F(LocalGameServerTest, theHeartbeatTheClientAnswersIsNotAnsweredBack) {
     login();
     // The client answers a server's 2 with a 2 of its own.

@@ -107,7 +107,7 @@ TEST_F(TickerTest, withoutAListItAsksTheMessageHostAndShowsWhatComes) {
     pf::test::HttpTestServer::Response list;
     list.body = kThree;
     host.route("/game", list);
-    HallSettings::messageHost = "127.0.0.1";
+    HallSettings::setMessageHost("127.0.0.1");
     HallSettings::messagePort = host.port();
     PlayerMain::getPlayer().ID = 77;
     PlayerMain::getPlayer().LoginName = "5150:4242";
@@ -133,7 +133,7 @@ TEST_F(TickerTest, aReplyThatIsNoListLeavesItWaitingUntilANewMessage) {
     pf::test::HttpTestServer::Response notice;
     notice.body = "维护中";
     host.route("/game", notice);
-    HallSettings::messageHost = "127.0.0.1";
+    HallSettings::setMessageHost("127.0.0.1");
     HallSettings::messagePort = host.port();
     open();
     ASSERT_TRUE(host.waitForRequests(runtime, 1));
