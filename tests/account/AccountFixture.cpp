@@ -135,6 +135,7 @@ void AccountFixture::TearDown() {
     SData_Mission::instance = nullptr;
     LSOManager::restoreDefaults();
     AccountSettings::restoreDefaults();
+    HallSettings::restoreDefaults();
     if (carriedRoot) carriedRoot->removeFromParent();
     carriedRoot = nullptr;
     Config::NameProgram = savedProduct;

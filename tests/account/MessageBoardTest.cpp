@@ -198,7 +198,7 @@ TEST_F(MessageBoardTest, accountDataGoesOverHttpsOnlyAndPlainHttpOnlyToLoopback)
                          Case{"127.0.0.1", true, "http://127.0.0.1:43001/game?"},
                          Case{"http://localhost", true, "http://localhost:43001/game?"},
                          Case{"msg.example.cn/path?x", false, ""}}) {
-        AccountSettings::restoreDefaults();
+        HallSettings::restoreDefaults();
         EXPECT_EQ(HallSettings::setMessageHost(c.host), c.taken) << c.host;
         EXPECT_EQ(HallSettings::messageAddress(), c.address) << c.host;
     }
