@@ -1,5 +1,6 @@
 #include "hall/HallWindow.h"
 
+#include "bundle/source/MySourceManager.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/dyn/Fn.h"
@@ -29,4 +30,10 @@ void HallWindow::release() {
     ac_ = nullptr;
     Tool_ObjUtils::destroyF_One(sprite_);
     sprite_ = nullptr;
+}
+
+std::shared_ptr<pf::gpu::DisplayObjectContainer> HallWindow::sprite(const std::string& bundle, const std::string& link) {
+    if (!MySourceManager::instance) return nullptr;
+    return std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(
+        MySourceManager::getInstance().getSprFromSwf(bundle, link));
 }

@@ -15,6 +15,9 @@ class MyViewAllCompsController;
 
 class HallWindow {
 public:
+    // A new sprite of the bundle's symbol through the resource manager, or null.
+    static std::shared_ptr<pf::gpu::DisplayObjectContainer> sprite(const std::string& bundle, const std::string& link);
+
     void bind(const std::shared_ptr<pf::gpu::DisplayObjectContainer>& sprite, const pf::Value& onEnd,
               std::function<void(const std::string& button)> onClick);
     // Releases the window and runs its end step.

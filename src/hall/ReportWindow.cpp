@@ -1,5 +1,7 @@
 #include "hall/ReportWindow.h"
 
+#include "hall/HallSettings.h"
+
 #include "bundle/tools/Tool_ViewFit.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "ui/MyViewAllCompsController.h"
@@ -14,6 +16,8 @@ std::shared_ptr<ReportWindow> ReportWindow::create(const std::shared_ptr<pf::gpu
         if (auto w = weak.lock()) w->clickBtn(name);
     });
     win->window_.ac()->onVisibleBtn("btn_确定", false);
+    if (win->type_ == "客服")
+        win->window_.ac()->setText("tx_备案号", pf::Value("备案号：" + HallSettings::filingNumber));
     return win;
 }
 

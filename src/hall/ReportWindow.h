@@ -1,8 +1,9 @@
 #pragma once
-// ReportWindow: the report window of the hall overlay ("spr_举报"), fitted
-// to the screen as a window. Its confirm button is hidden; "btn_exit" runs
-// the end step and closes the window with its sprite. The map under it
-// keeps taking taps.
+// ReportWindow: the report and service windows of the hall ("spr_举报" of
+// kind "举报", "spr_customer" of kind "客服"), fitted to the screen as a
+// window. Its confirm button is hidden; the service kind shows the filing
+// number in "tx_备案号"; "btn_exit" runs the end step and closes the window
+// with its sprite. The screen under it keeps taking taps.
 #include <memory>
 #include <string>
 

@@ -13,9 +13,13 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "hall/CloseProgram.h"
 #include "hall/HallClick.h"
 #include "hall/HallScenes.h"
+#include "hall/HallScreens.h"
+#include "hall/HallWindow.h"
 #include "hall/Hall_chart.h"
+#include "hall/ReportWindow.h"
 #include "net/MyStatisticManager.h"
 #include "net/Net_SocketCMD.h"
 #include "net/PlayerMain.h"
@@ -220,13 +224,49 @@ void View_Home::act(const std::string& name) {
     } else if (name == "留言") {
         HallScenes::open("View_messageSend");
     } else if (name == "我的班级") {
-    } else if (name == "combo_head" || name == "账号设置" || name == "退出" || name == "客服" || name == "举报") {
-        // The profile, phone-binding, exit and service popups come with the
-        // account screens; until then the tap is counted and logged only.
-        Config::Log("大厅弹窗还没有：" + name);
+    } else if (name == "combo_head") {
+        // The profile popup, a child of this screen; closing it shows the
+        // player's new record.
+        std::weak_ptr<View_Home> weak = weakSelf();
+        const pf::Value args[] = {pf::Value(pf::Fn::make([weak] {
+            if (auto s = weak.lock(); s && !s->destroyed_) {
+                s->busy_ = false;
+                s->showPlayerInfo();
+            }
+        }))};
+        auto popup = std::dynamic_pointer_cast<pf::gpu::DisplayObject>(HallScenes::make("View_HeadSelect", args).asHost());
+        if (!popup) return;
+        busy_ = true;
+        addChild(popup);
+    } else if (name == "账号设置") {
+        auto spr = HallWindow::sprite("SWF_Default", "spr_账号");
+        if (!spr || !HallScreens::bindPhone) return;
+        busy_ = true;
+        sprView_->addChild(spr);
+        Tool_ViewFit::onWindowFitScreen(std::static_pointer_cast<pf::gpu::DisplayObject>(spr), 4);
+        HallScreens::bindPhone(spr, windowEnd());
+    } else if (name == "退出") {
+        if (auto spr = HallWindow::sprite("SWF_Default", "spr_close")) {
+            busy_ = true;
+            sprView_->addChild(spr);
+            closeWindow_ = CloseProgram::create(spr, windowEnd());
+        }
+    } else if (name == "客服" || name == "举报") {
+        // The home screen goes on taking taps under these.
+        if (auto spr = HallWindow::sprite("SWF_Default", name == "客服" ? "spr_customer" : "spr_举报")) {
+            sprView_->addChild(spr);
+            serviceWindow_ = ReportWindow::create(spr, pf::Value::null(), name);
+        }
     } else {
         Config::Log("没有处理的点击对象" + name);
     }
+}
+
+pf::Value View_Home::windowEnd() {
+    std::weak_ptr<View_Home> weak = weakSelf();
+    return pf::Value(pf::Fn::make([weak] {
+        if (auto s = weak.lock()) s->busy_ = false;
+    }));
 }
 
 void View_Home::rotate(bool right) {
@@ -340,6 +380,10 @@ void View_Home::destroyF() {
     ac_ = nullptr;
     if (chart_) chart_->destroyF();
     chart_ = nullptr;
+    if (closeWindow_) closeWindow_->destroyF();
+    closeWindow_ = nullptr;
+    if (serviceWindow_) serviceWindow_->destroyF();
+    serviceWindow_ = nullptr;
     removeFromParent();
     if (sprView_) sprView_->removeFromParent(true);
     sprView_ = nullptr;

@@ -29,6 +29,9 @@ class MySourceManagerOne;
 class MyViewAllCompsController;
 class SwfMovieClip;
 
+class CloseProgram;
+class ReportWindow;
+
 class View_Home : public pf::gpu::Sprite, public IDestroyable {
 public:
     static constexpr const char* kMusic = "datingyinyue";
@@ -78,6 +81,8 @@ private:
     void showPlayerInfo();
     void act(const std::string& name);
     void rotate(bool right);
+    // The end step of a window that keeps the screen busy: takes taps again.
+    pf::Value windowEnd();
     void partDone();
     std::shared_ptr<pf::gpu::DisplayObject> picture(const std::string& link) const;
     void showPreviews(int left, int right);
@@ -91,6 +96,8 @@ private:
     std::shared_ptr<MyMouseEventGpu> mme_;
     std::shared_ptr<MySourceManagerOne> mso_;
     std::shared_ptr<Hall_chart> chart_;
+    std::shared_ptr<CloseProgram> closeWindow_;
+    std::shared_ptr<ReportWindow> serviceWindow_;
     std::shared_ptr<pf::gpu::DisplayObject> icon_;
     std::shared_ptr<pf::gpu::DisplayObject> bg_;
     std::shared_ptr<pf::gpu::DisplayObject> nowMap_;

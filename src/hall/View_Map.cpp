@@ -38,12 +38,6 @@ std::vector<std::string> prefetchOf(const std::string& subject) {
 
 bool hallProduct() { return Config::NameProgram == "Ziver算术" || Config::NameProgram == "Ziver拼音"; }
 
-std::shared_ptr<pf::gpu::DisplayObjectContainer> sprite(const std::string& bundle, const std::string& link) {
-    if (!MySourceManager::instance) return nullptr;
-    return std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(
-        MySourceManager::getInstance().getSprFromSwf(bundle, link));
-}
-
 pf::Value point(double x, double y) { return pf::Value::object({{"x", pf::Value(x)}, {"y", pf::Value(y)}}); }
 
 }  // namespace
@@ -82,9 +76,9 @@ void View_Map::onLoaded() {
     for (const std::string& name : prefetchOf(mapName)) prefetch.asArray()->push(tuple(name));
     if (prefetch.length() > 0) mso->addSource(prefetch, pf::Value::null(), pf::Value(false));
 
-    mapBg = sprite(data->swfName(), "spr_view");
+    mapBg = HallWindow::sprite(data->swfName(), "spr_view");
     if (!mapBg) mapBg = std::make_shared<pf::gpu::Sprite>();
-    sprView = sprite("SWF_Hall", data->sprContName() + (hallProduct() ? "Hall" : ""));
+    sprView = HallWindow::sprite("SWF_Hall", data->sprContName() + (hallProduct() ? "Hall" : ""));
     if (!sprView) sprView = std::make_shared<pf::gpu::Sprite>();
     addChild(sprView);
     Tool_ViewFit::onViewFitF(sprView);
@@ -326,7 +320,7 @@ void View_Map::clickBtn(const std::string& name) {
         fadeTo(make());
     };
     if (name == "btn_账号设置") {
-        auto spr = sprite("SWF_Default", "spr_账号");
+        auto spr = HallWindow::sprite("SWF_Default", "spr_账号");
         if (!spr || !HallScreens::bindPhone) return;
         busy = true;
         sprView->addChild(spr);
@@ -342,12 +336,12 @@ void View_Map::clickBtn(const std::string& name) {
             MySceneManager::Effect = pf::Value(false);
         }))));
     } else if (name == "btn_举报") {
-        if (auto spr = sprite("SWF_Default", "spr_举报")) {
+        if (auto spr = HallWindow::sprite("SWF_Default", "spr_举报")) {
             sprView->addChild(spr);
             reportWindow = ReportWindow::create(spr, windowEnd, "举报");
         }
     } else if (name == "btn_退出") {
-        if (auto spr = sprite("SWF_Default", "spr_close")) {
+        if (auto spr = HallWindow::sprite("SWF_Default", "spr_close")) {
             busy = true;
             sprView->addChild(spr);
             closeWindow = CloseProgram::create(spr, windowEnd);

@@ -8,9 +8,13 @@
 #include "bundle/swf/SwfMovieClip.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "hall/HallScreens.h"
+#include "hall/HallSettings.h"
 #include "hall/View_Home.h"
 #include "net/MgsSocket.h"
 #include "net/PlayerMain.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/gpu/TextField.h"
 
 namespace {
@@ -56,13 +60,83 @@ protected:
 
 TEST_F(HomeScreenTest, everyNamedTapIsReportedOnceWithCommand106HandledOrNot) {
     open();
-    const std::vector<std::string> names = {"客服", "我的班级", "举报", "tx_nick"};
+    const std::vector<std::string> names = {"我的班级", "tx_nick", "客服"};
     for (const std::string& name : names) tapChild(child(name));
     ASSERT_TRUE(reportedCount(names.size()));
     step(5);
     EXPECT_EQ(reported(), names);
     EXPECT_FALSE(home->busy());
     EXPECT_EQ(sceneName(), "View_Home");
+}
+
+// The popups over the home screen: the service and report windows leave the
+// screen taking taps, the exit confirmation and the account popups keep it
+// busy until they close.
+TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
+    HallSettings::filingNumber = "京ICP备12345678号";
+    Value profileClose;
+    classes->add("View_HeadSelect").factory([&profileClose](std::span<const Value> args) {
+        profileClose = args.empty() ? Value() : args[0];
+        return Value(std::static_pointer_cast<pf::Host>(std::make_shared<pf::gpu::Sprite>()));
+    });
+    std::shared_ptr<pf::gpu::DisplayObjectContainer> bound;
+    Value bindEnd;
+    HallScreens::bindPhone = [&](const std::shared_ptr<pf::gpu::DisplayObjectContainer>& spr, const Value& onEnd) {
+        bound = spr;
+        bindEnd = onEnd;
+    };
+    open();
+    // The window on top of the screen (a window may wrap its sprite).
+    auto top = [this] {
+        auto* view = home->sprView().get();
+        auto window = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(view->getChildAt(view->numChildren() - 1));
+        while (window && window->numChildren() == 1)
+            window = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(window->getChildAt(0));
+        return window;
+    };
+    struct Case {
+        const char* tap;
+        const char* closeWith;
+        bool busy;
+    } cases[] = {{"客服", "btn_exit", false}, {"举报", "btn_exit", false}, {"退出", "btn_取消", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        const int children = home->sprView()->numChildren();
+        tapChild(child(c.tap));
+        step(2);
+        ASSERT_EQ(home->sprView()->numChildren(), children + 1);
+        auto window = top();
+        ASSERT_TRUE(window && window->getChildByName(c.closeWith));
+        EXPECT_EQ(home->busy(), c.busy);
+        if (std::string(c.tap) == "客服") {
+            auto number = std::dynamic_pointer_cast<pf::gpu::TextField>(window->getChildByName("tx_备案号"));
+            ASSERT_TRUE(number);
+            EXPECT_EQ(number->text(), "备案号：京ICP备12345678号");
+        }
+        tapChild(window->getChildByName(c.closeWith));
+        step(2);
+        EXPECT_EQ(home->sprView()->numChildren(), children);
+        EXPECT_FALSE(home->busy());
+    }
+    // Account settings: the phone-binding popup on "spr_账号" over the screen.
+    tapChild(child("账号设置"));
+    step(2);
+    ASSERT_TRUE(bound && bound->getChildByName("txi_phone"));
+    EXPECT_EQ(bound->parent(), home->sprView().get());
+    EXPECT_TRUE(home->busy());
+    bindEnd.call({});
+    EXPECT_FALSE(home->busy());
+    bound->removeFromParent();
+    // The profile popup, a child of the screen; closing it gives the screen back.
+    // The avatar itself (the group's bounds reach under the texts beside it).
+    const pf::gpu::Rectangle head = child("combo_head")->getBounds(nullptr);
+    tap(static_cast<int>(head.x + 30), static_cast<int>(head.y + 30));
+    step(4);
+    ASSERT_TRUE(profileClose.isFunction());
+    EXPECT_TRUE(home->busy());
+    profileClose.call({});
+    EXPECT_FALSE(home->busy());
+    HallScreens::bindPhone = nullptr;
 }
 
 TEST_F(HomeScreenTest, rotatingWrapsThePlacesAndPreviewsBothWays) {
