@@ -61,6 +61,28 @@ public:
         std::weak_ptr<pf::gpu::DisplayObject> display;
     };
     static std::shared_ptr<ExecKScript> create(Clip clip);
+    // The description of an engine clip: its events and display, its kobj
+    // field, and its current frame as `frame` reads it (held weakly).
+    template <class T>
+    static Clip clipOf(const std::shared_ptr<T>& self, pf::Value T::*kobjField, std::function<int(const T&)> frame) {
+        Clip clip;
+        clip.events = self;
+        clip.display = self;
+        clip.self = pf::Value(self);
+        std::weak_ptr<T> weak = self;
+        clip.kobj = [weak, kobjField] {
+            auto s = weak.lock();
+            return s ? (*s).*kobjField : pf::Value::null();
+        };
+        clip.setKobj = [weak, kobjField](const pf::Value& v) {
+            if (auto s = weak.lock()) (*s).*kobjField = v;
+        };
+        clip.currFrame = [weak, frame] {
+            auto s = weak.lock();
+            return s ? frame(*s) : -1;
+        };
+        return clip;
+    }
     ~ExecKScript() override;
 
     void exeScript(const std::string& text, int index);

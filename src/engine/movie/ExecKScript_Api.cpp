@@ -28,7 +28,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Operations that need a scene, a game sprite or a person.
+// Operations that answer null: those that need a scene, a game sprite or a
+// person, and those whose service the engine does not offer yet (tweens,
+// stage and clip particles, the glow filter, stopping one channel).
 const std::unordered_set<std::string_view>& fightOnly() {
     static const std::unordered_set<std::string_view> names = {
         "move", "propMove", "hitPoint", "chuansong", "personSoundPlay", "apartLogic", "createPersons",
@@ -36,7 +38,7 @@ const std::unordered_set<std::string_view>& fightOnly() {
         "removeWorldArea", "removeArea", "setWorldAreaEnabled", "setWorldAreaDisable", "setLightShadowVisible",
         "flushLight", "stopAroundSound", "setAroundSoundDisable", "playFloorSound", "playSoundWaveEffect",
         "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson",
-        "stageParticle", "createParticleMovieClip", "showFullScreenEffect", "getFilterGlow", "newTween",
+        "stageParticle", "createParticleMovieClip", "getFilterGlow", "newTween",
         "tweenTo", "startTween", "removeTween", "hiddenDispose", "stopSoundChannel"};
     return names;
 }
@@ -44,7 +46,7 @@ const std::unordered_set<std::string_view>& fightOnly() {
 const std::unordered_set<std::string_view>& ownOperations() {
     static const std::unordered_set<std::string_view> names = {
         "gotoAndPlayLabelPower", "newKMovieClip", "formatPower", "findDisplayByName", "getBloodColor",
-        "getBlendMode", "playSound", "playSoundFromLibName", "stopSound", "registerSound",
+        "getBlendMode", "showFullScreenEffect", "playSound", "playSoundFromLibName", "stopSound", "registerSound",
         "modifyVolumeScaleByGroup", "getNow", "setTimeout", "setInterval", "clearTimeout", "clearInterval",
         "save", "read", "getRandom", "getChance", "getPoint", "formatPoint", "jsonToString", "getClassName",
         "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo"};
@@ -121,6 +123,10 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
     if (name == "getBloodColor") {
         // No game sprites here, so no clip has blood of its own colour.
         return pf::Value(Util::skewtype == "hexie" ? 0xFFFFFF : 0xFF0000);
+    }
+    if (name == "showFullScreenEffect") {
+        Util::showFullScreenEffect(a.str(0), a.str(1));
+        return pf::Value::null();
     }
     if (name == "getBlendMode") {
         const std::string key = a.str(0) + "_" + a.str(1);

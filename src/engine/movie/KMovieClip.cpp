@@ -448,24 +448,9 @@ void KMovieClip::dispose() {
 
 ExecKScript& KMovieClip::scriptHost() {
     if (!eck) {
-        ExecKScript::Clip clip;
-        std::shared_ptr<pf::gpu::DisplayObject> self = sharedFromThis();
-        clip.events = self;
-        clip.self = selfValue();
-        std::weak_ptr<pf::gpu::DisplayObject> weak = self;
-        clip.kobj = [weak] {
-            auto mc = std::dynamic_pointer_cast<KMovieClip>(weak.lock());
-            return mc ? mc->kobj : pf::Value::null();
-        };
-        clip.setKobj = [weak](const pf::Value& v) {
-            if (auto mc = std::dynamic_pointer_cast<KMovieClip>(weak.lock())) mc->kobj = v;
-        };
-        clip.currFrame = [weak] {
-            auto mc = std::dynamic_pointer_cast<KMovieClip>(weak.lock());
-            return mc ? mc->currFrame_ : -1;
-        };
-        clip.display = weak;
-        eck = ExecKScript::create(std::move(clip));
+        auto self = std::static_pointer_cast<KMovieClip>(sharedFromThis());
+        eck = ExecKScript::create(
+            ExecKScript::clipOf<KMovieClip>(self, &KMovieClip::kobj, [](const KMovieClip& mc) { return mc.currFrame_; }));
     }
     return *eck;
 }

@@ -107,24 +107,9 @@ void KMovieClipSkeleton::init() {
         onComplete(track);
     });
     if (mcObj.has("scriptObj")) {
-        ExecKScript::Clip clip;
-        std::shared_ptr<pf::gpu::DisplayObject> self = sharedFromThis();
-        clip.events = self;
-        clip.self = pf::Value(self);
-        clip.display = self;
-        std::weak_ptr<pf::gpu::DisplayObject> me = self;
-        clip.kobj = [me] {
-            auto player = std::dynamic_pointer_cast<KMovieClipSkeleton>(me.lock());
-            return player ? player->kobj : pf::Value::null();
-        };
-        clip.setKobj = [me](const pf::Value& v) {
-            if (auto player = std::dynamic_pointer_cast<KMovieClipSkeleton>(me.lock())) player->kobj = v;
-        };
-        clip.currFrame = [me] {
-            auto player = std::dynamic_pointer_cast<KMovieClipSkeleton>(me.lock());
-            return player ? player->currFrame : -1;
-        };
-        eck = ExecKScript::create(std::move(clip));
+        auto self = std::static_pointer_cast<KMovieClipSkeleton>(sharedFromThis());
+        eck = ExecKScript::create(ExecKScript::clipOf<KMovieClipSkeleton>(
+            self, &KMovieClipSkeleton::kobj, [](const KMovieClipSkeleton& player) { return player.currFrame; }));
         pf::Value text = mcObj.get("scriptObj").get(pf::Value(0));
         if (text.isString() && !text.toString().empty()) eck->exeScript(text.toString(), 0);
     }
