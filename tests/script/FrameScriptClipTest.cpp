@@ -13,6 +13,7 @@
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
+#include "engine/movie/KMovieClipSkeleton.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
@@ -154,6 +155,30 @@ TEST_F(FrameScriptClipTest, aScriptWithASyntaxErrorMakesNoInstanceAndTheClipPlay
     EXPECT_EQ(clip->currentFrame(), 3);
     ASSERT_TRUE(clip->eck);
     EXPECT_EQ(clip->eck->instanceCount(), 0u);
+}
+
+TEST_F(FrameScriptClipTest, aSkeletonPlayerRunsFrameZerosScriptWhenBuiltThenEachShownFramesAndDisposesItsHost) {
+    KmcBuilder b("heroes");
+    b.skeleton("hero").bone("root", "", 0, 0).label("walk", 0, 4).set(
+        "scriptObj", Value::object({{"0", Value("function onFrame(){ gobj.log.push('f0'); }")},
+                                    {"2", Value("function onFrame(){ gobj.log.push('f2'); } "
+                                                "function dispose(){ gobj.log.push('bye'); }")}}));
+    pf::Value lib = load(b);
+    pf::Value entry = lib.get("aliasObj").get("hero");
+    entry.set("skeletonAtlas", KMovieClipSkeleton::makeSkeletonAtlas(entry.get("a"), Value::object()));
+    auto player = KMovieClipSkeleton::create(lib, "hero");
+    ASSERT_TRUE(player->eck);
+    EXPECT_EQ(trail(), "f0");
+    player->play();
+    for (int i = 0; i < 10 && trail() == "f0"; ++i) player->advanceTime(0.0416);  // the default frame step
+    EXPECT_EQ(trail().rfind("f0,f2", 0), 0u) << trail();
+    EXPECT_EQ(player->eck->instanceCount(), 2u);
+    std::shared_ptr<ExecKScript> host = player->eck;
+    player->dispose();
+    EXPECT_EQ(trail().substr(trail().size() - 4), ",bye") << "only frame 2's instance has a dispose hook";
+    EXPECT_EQ(trail().find("bye"), trail().rfind("bye"));
+    EXPECT_FALSE(player->eck);
+    EXPECT_EQ(host->instanceCount(), 0u);
 }
 
 // ----- the script API -----
