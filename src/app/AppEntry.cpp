@@ -29,6 +29,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
+#include "engine/foundation/KAssetManager.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "hall/HallScenes.h"
@@ -53,6 +54,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
+#include "platform/io/SafePath.h"
 #include "script/FrameScriptBridge.h"
 #include "pinyin/View_PinYinCard.h"
 #include "practice/PracticeClasses.h"
@@ -157,6 +159,14 @@ int openMainModule(pf::classic::ModuleContext& context) {
     EngineMovieMedia::install();
     // Frame scripts of engine clips run as class-source instances.
     FrameScriptBridge::install();
+    // Stored libraries keep their frame scripts only under "kmc/", which only
+    // the update's kmc step writes, after the package passed its signature check.
+    KAssetManager::storedScriptsTrusted = [](const std::string& path) {
+        const std::size_t start = path.find_first_not_of('/');
+        if (start == std::string::npos) return false;
+        const std::optional<std::string> clean = pf::io::SafePath::relative(path.substr(start));
+        return clean && clean->rfind("kmc/", 0) == 0;
+    };
     return 0;
 }
 
@@ -173,6 +183,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     KMovieClip::installMedia(nullptr);
     ExecKScript::disposeAll();
     FrameScriptBridge::uninstall();
+    KAssetManager::storedScriptsTrusted = nullptr;
     if (Main::current) Main::current->detach();
     Net_HttpRequest::cancelAll();
     Net_UpdataSource::cancelAll();

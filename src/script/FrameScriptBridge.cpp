@@ -5,6 +5,7 @@
 #include "script/DY.h"
 #include "script/GenTree.h"
 #include "script/Script.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ void FrameScriptBridge::install() {
         return std::make_shared<ClassSourceFrameScript>(std::move(instance));
     };
     ExecKScript::resetScriptCaches = [] { parser::Script::resetCaches(); };
+    ExecKScript::classAllowed = [](std::string_view name) { return ScriptHost::instance().findClass(name) != nullptr; };
 }
 
 void FrameScriptBridge::uninstall() {
     ExecKScript::makeScript = nullptr;
     ExecKScript::resetScriptCaches = nullptr;
+    ExecKScript::classAllowed = nullptr;
 }

@@ -356,6 +356,11 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
             failEntry(entry);
             return;
         }
+        const std::string& appDir = Util::applicationDirectoryPath;
+        const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
+                                                                        pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
+        if (!packaged && !(storedScriptsTrusted && storedScriptsTrusted(entry->path)) && dropFrameScripts(*lib))
+            log("帧脚本未验证:" + entry->path, Log::ERROR);
         log("转换耗时:" + pf::Value(Util::runtime().now() - start).toString());
         entry->obj = *lib;
         entry->loaded = true;
@@ -839,4 +844,21 @@ void KAssetManager::releaseTree(const pf::Value& root) {
         if (std::shared_ptr<pf::Object> o = v.asObject()) o->props().clear();
         if (std::shared_ptr<pf::Dictionary> d = v.asDictionary()) d->entries().clear();
     }
+}
+
+bool KAssetManager::dropFrameScripts(const pf::Value& libObj) {
+    bool had = false;
+    if (std::shared_ptr<pf::Object> symbols = libObj.get("mcObjs").asObject())
+        for (const auto& [name, symbol] : *symbols)
+            if (symbol.isObject() && symbol.has("scriptObj2")) {
+                symbol.remove("scriptObj2");
+                had = true;
+            }
+    if (std::shared_ptr<pf::Object> skeletons = libObj.get("aliasObj").asObject())
+        for (const auto& [name, entry] : *skeletons)
+            if (entry.isObject() && entry.has("scriptObj")) {
+                entry.remove("scriptObj");
+                had = true;
+            }
+    return had;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -562,7 +563,7 @@ private:
     static inline std::vector<std::shared_ptr<pf::gpu::DisplayObject>> uiDisplayCatch_;
     static inline std::vector<std::pair<pf::gpu::DisplayObject*, UIRecord>> uiCatchD_;
     static inline std::vector<pf::Fn> uiTypeModifyCatch_;
-    static inline std::vector<std::string> embedFontCatch_;
+    static inline std::map<std::string, std::vector<std::string>> embedFontCatch_;
     static inline std::vector<pf::Fn> serverURLMovifyV_;
     static inline std::vector<pf::Fn> clientURLMovifyV_;
     static inline std::shared_ptr<EngineWorker> worker_;

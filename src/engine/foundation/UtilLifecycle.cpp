@@ -362,19 +362,27 @@ void Util::moveDisplayTo(const std::shared_ptr<pf::gpu::DisplayObject>& d, const
 // ----- fonts -----
 
 void Util::embedFont(const std::string& swfPath, const Value& finRet, const Value& finRetArr) {
-    if (std::find(embedFontCatch_.begin(), embedFontCatch_.end(), swfPath) != embedFontCatch_.end()) {
+    // Every call answers exactly once: with the names the file registered,
+    // an empty list when it registered none (a repeat answers from the first).
+    auto answer = [&](const std::vector<std::string>& names) {
+        if (!finRet.isFunction()) return;
+        Value list = Value::array();
+        for (const std::string& n : names) list.asArray()->push(Value(n));
+        callWithRest(finRet, {list}, finRetArr);
+    };
+    if (auto it = embedFontCatch_.find(swfPath); it != embedFontCatch_.end()) {
         log("embedFont:" + swfPath + " 已经加载，不需要重复加载", 0);
+        answer(it->second);
         return;
     }
-    embedFontCatch_.push_back(swfPath);
+    std::vector<std::string>& names = embedFontCatch_[swfPath];
     // The read hook answers only for files under the two roots.
     const bool readable = getFileByteArray && getFileByteArray(swfPath).has_value();
     const std::string name = std::filesystem::path(swfPath).stem().string();
     if (!readable) {
         log("加载字体文件路径:" + swfPath + " 错误", Log::ERROR);
-        if (finRet.isFunction()) callWithRest(finRet, {}, finRetArr);
-        return;
+    } else if (pf::gpu::FontLibrary::registerFont(name, swfPath)) {
+        names.push_back(name);
     }
-    if (!pf::gpu::FontLibrary::registerFont(name, swfPath)) return;
-    if (finRet.isFunction()) callWithRest(finRet, {Value::array({Value(name)})}, finRetArr);
+    answer(std::vector<std::string>(names));
 }

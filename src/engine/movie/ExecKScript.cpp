@@ -44,6 +44,7 @@ std::shared_ptr<FrameScript> ExecKScript::instanceAt(int index) const {
 }
 
 void ExecKScript::exeScript(const std::string& text, int index) {
+    if (disposed_) return;
     try {
         std::shared_ptr<FrameScript> instance = instanceAt(index);
         if (!instance) {
@@ -154,6 +155,18 @@ void ExecKScript::dispose() {
         std::erase(execCatch_, this);
         listed_ = false;
     }
+    // A disposed host runs nothing more: it leaves the clip's frame event
+    // and drops its instances (which hold the clip).
+    if (enterFrameListener_) {
+        if (auto events = clip_.events.lock())
+            events->removeEventListener(KMovieClip::EVENT_ENTER_FRAME, *enterFrameListener_);
+        enterFrameListener_.reset();
+    }
+    kscriptObj_.clear();
+    enterFrameArr_.clear();
+    underAttackArr_.clear();
+    disposed_ = true;
+    clip_.self = pf::Value::null();
 }
 
 pf::Value& ExecKScript::gobj() {

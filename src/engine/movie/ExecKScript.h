@@ -25,6 +25,7 @@
 #include "platform/gpu/EventDispatcher.h"
 
 namespace pf::gpu {
+class DisplayObject;
 class EventDispatcher;
 }
 
@@ -55,8 +56,33 @@ public:
         std::function<pf::Value()> kobj;
         std::function<void(const pf::Value&)> setKobj;
         std::function<int()> currFrame;
+        // The clip as a display (stage, coordinates, its library and sound
+        // settings when it is an engine clip); may stay empty.
+        std::weak_ptr<pf::gpu::DisplayObject> display;
     };
     static std::shared_ptr<ExecKScript> create(Clip clip);
+    // The description of an engine clip: its events and display, its kobj
+    // field, and its current frame as `frame` reads it (held weakly).
+    template <class T>
+    static Clip clipOf(const std::shared_ptr<T>& self, pf::Value T::*kobjField, std::function<int(const T&)> frame) {
+        Clip clip;
+        clip.events = self;
+        clip.display = self;
+        clip.self = pf::Value(self);
+        std::weak_ptr<T> weak = self;
+        clip.kobj = [weak, kobjField] {
+            auto s = weak.lock();
+            return s ? (*s).*kobjField : pf::Value::null();
+        };
+        clip.setKobj = [weak, kobjField](const pf::Value& v) {
+            if (auto s = weak.lock()) (*s).*kobjField = v;
+        };
+        clip.currFrame = [weak, frame] {
+            auto s = weak.lock();
+            return s ? frame(*s) : -1;
+        };
+        return clip;
+    }
     ~ExecKScript() override;
 
     void exeScript(const std::string& text, int index);
@@ -87,6 +113,25 @@ public:
 
     std::string_view className() const override { return "ExecKScript"; }
 
+    // ----- the script API (ExecKScript_Api.cpp) -----
+    // What a frame script reaches through `exec`: the operations of the
+    // API table and the properties `powerScale` and `isAutoHiddenContral`;
+    // any other name is refused like a missing method. Operations that need
+    // the fight layer (a scene, a game sprite, a person) answer null.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view, const pf::Value&) override { return false; }
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
+    static bool isApiOperation(std::string_view name);
+    // Whether scripts may construct the class of that name: a name taken
+    // from content, checked as an identifier and against the script
+    // language's allow-list (installed beside makeScript); without it no
+    // class is offered to scripts.
+    static inline std::function<bool(std::string_view)> classAllowed;
+    // Monster rows queued by the last monster wave and their side.
+    pf::Value cpArr = pf::Value::array();
+    int cDir = 1;
+
 private:
     explicit ExecKScript(Clip clip);
     void onEnterFrame();
@@ -100,6 +145,7 @@ private:
     std::vector<std::shared_ptr<FrameScript>> underAttackArr_;
     std::optional<pf::gpu::EventListenerId> enterFrameListener_;
     bool listed_ = false;
+    bool disposed_ = false;
 
     static inline pf::Value gobj_ = pf::Value::null();
     static inline std::vector<pf::Fn> valueChangeV_;

@@ -10,6 +10,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClipSkeleton.h"
 #include "engine/movie/KQuadSection.h"
 #include "engine/movie/KSprite3D.h"
@@ -166,6 +167,7 @@ void KMovieClip::initLibObj() {
     frameLayer_ = symbol.get("frameLayer").asArray();
     frameInfo_ = symbol.get("frameInfo");
     aroundSound_ = symbol.get("aroundSound");
+    scriptObj2_ = symbol.get("scriptObj2");
     maskObj_ = symbol.get("maskObj");
     dObj_ = symbol.get("dObj");
     jpgGroup_ = libObj_.get("jpgGroup");
@@ -425,6 +427,10 @@ void KMovieClip::dispose() {
         entry.d->removeFromParent();
         entry.d->dispose();
     }
+    if (std::shared_ptr<ExecKScript> host = std::move(eck)) {
+        eck.reset();
+        host->dispose();
+    }
     removeFromParent();
     if (registeredTurnStage_) {
         registeredTurnStage_ = false;
@@ -436,5 +442,61 @@ void KMovieClip::dispose() {
         Log::debug(std::string("KMovieClipDisposeErr:") + e.what(), Log::ERROR);
     }
     missionObj = pf::Value();
+    kobj = pf::Value::null();
     KSprite::dispose();
+}
+
+ExecKScript& KMovieClip::scriptHost() {
+    if (!eck) {
+        auto self = std::static_pointer_cast<KMovieClip>(sharedFromThis());
+        eck = ExecKScript::create(
+            ExecKScript::clipOf<KMovieClip>(self, &KMovieClip::kobj, [](const KMovieClip& mc) { return mc.currFrame_; }));
+    }
+    return *eck;
+}
+
+void KMovieClip::setValue(const std::string& key, const pf::Value& val) {
+    scriptHost();
+    if (!kobj.isObject()) kobj = pf::Value::object();
+    if (looseEquals(kobj.get(std::string_view(key)), val)) return;
+    kobj.set(std::string_view(key), val);
+    dispatchEventWith(EVENT_VALUE_CHANGE, false, pf::Value(key));
+}
+
+pf::Value KMovieClip::getValue(const std::string& key) const {
+    if (!eck || !kobj.isObject()) return pf::Value::null();
+    return kobj.get(std::string_view(key));
+}
+
+// ----- what scripts reach -----
+
+bool KMovieClip::hasProperty(std::string_view name) const {
+    return name == "currentFrame" || name == "totalFrame" || name == "currFrame" || name == "libObj" ||
+           name == "mcName" || name == "kobj" || name == "isPlay" || name == "currLabel" || KSprite::hasProperty(name);
+}
+
+pf::Value KMovieClip::getProperty(std::string_view name) const {
+    if (name == "currentFrame" || name == "currFrame") return pf::Value(currFrame_);
+    if (name == "totalFrame") return pf::Value(totalFrame_);
+    if (name == "libObj") return libObj_;
+    if (name == "mcName") return pf::Value(mcName_);
+    if (name == "kobj") return kobj;
+    if (name == "isPlay") return pf::Value(isPlay_);
+    if (name == "currLabel") return currPlayLabel_ ? pf::Value(*currPlayLabel_) : pf::Value::null();
+    return KSprite::getProperty(name);
+}
+
+pf::Value KMovieClip::callMethod(std::string_view name, std::span<const pf::Value> args) {
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : pf::Value(); };
+    if (name == "play") return play(), pf::Value::null();
+    if (name == "stop") return stop(), pf::Value::null();
+    if (name == "gotoAndPlayLabel") return gotoAndPlayLabel(arg(0).toString());
+    if (name == "gotoAndStopLabel") return gotoAndStopLabel(arg(0).toString());
+    if (name == "gotoAndPlay") return gotoAndPlay(arg(0).toInt32()), pf::Value::null();
+    if (name == "gotoAndStop") return gotoAndStop(arg(0).toInt32()), pf::Value::null();
+    if (name == "getValue") return getValue(arg(0).toString());
+    if (name == "setValue") return setValue(arg(0).toString(), arg(1)), pf::Value::null();
+    if (name == "getIsExistLabel") return pf::Value(getIsExistLabel(arg(0).toString()));
+    if (name == "dispose") return dispose(), pf::Value::null();
+    return KSprite::callMethod(name, args);
 }

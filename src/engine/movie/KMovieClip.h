@@ -57,6 +57,7 @@ class Juggler;
 class PixelMaskContainer;
 class Tween;
 }  // namespace pf::gpu
+class ExecKScript;
 class FollowTileX;
 class KImage;
 class KMovieClip;
@@ -281,6 +282,20 @@ public:
     int endFrame() const { return endFrame_; }
     bool reverse() const { return reverse_; }
     std::string cn{className_};
+
+    // ----- frame scripts -----
+    // The clip's frame-script host, made on first need (the first frame
+    // with a script text, or the first setValue); disposed with the clip.
+    std::shared_ptr<ExecKScript> eck;
+    // Per-clip script variables, shared by the clip, its host and every
+    // script instance of the host (made by the host when missing).
+    pf::Value kobj = pf::Value::null();
+    ExecKScript& scriptHost();
+    // Stores kobj[key] and sends "EVENT_VALUE_CHANGE" (data: the key) unless
+    // the stored value is loosely equal.
+    void setValue(const std::string& key, const pf::Value& val);
+    // kobj[key] when the clip has a host, else null.
+    pf::Value getValue(const std::string& key) const;
     pf::Value missionObj;
     double createTime = 0;
 
@@ -464,6 +479,11 @@ public:
     std::size_t followPeoCount() const { return followPeo_.size(); }
 
     std::string_view className() const override { return "KMovieClip"; }
+    // What scripts reach of the clip (kmc): its frame and label state,
+    // library and values, and the play controls.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
 protected:
     // The show-condition hook of effect and particle records.
@@ -540,6 +560,8 @@ private:
     std::shared_ptr<pf::Array> frameLayer_;
     pf::Value frameInfo_;
     pf::Value aroundSound_;
+    pf::Value scriptObj2_;
+    void runFrameScript();
     // Read by every changed layer: the symbol's mask table and per-frame
     // display overrides, the library's opaque-picture group.
     pf::Value maskObj_;

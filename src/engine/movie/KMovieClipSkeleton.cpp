@@ -11,6 +11,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/ExecKScript.h"
 #include "engine/movie/KGameMovieClip.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/TextureValue.h"
@@ -105,6 +106,13 @@ void KMovieClipSkeleton::init() {
         if (weak.expired()) return;
         onComplete(track);
     });
+    if (mcObj.has("scriptObj")) {
+        auto self = std::static_pointer_cast<KMovieClipSkeleton>(sharedFromThis());
+        eck = ExecKScript::create(ExecKScript::clipOf<KMovieClipSkeleton>(
+            self, &KMovieClipSkeleton::kobj, [](const KMovieClipSkeleton& player) { return player.currFrame; }));
+        pf::Value text = mcObj.get("scriptObj").get(pf::Value(0));
+        if (text.isString() && !text.toString().empty()) eck->exeScript(text.toString(), 0);
+    }
 }
 
 double KMovieClipSkeleton::fps() const {
@@ -325,6 +333,13 @@ void KMovieClipSkeleton::onComplete(int) {
         frameWork();
     }
     send(KMovieClip::EVENT_FRAME_COMPLETE, currLabel ? pf::Value(*currLabel) : pf::Value::null());
+    if (eck) {
+        try {
+            eck->frameComplete(0);
+        } catch (const std::exception&) {
+        }
+    }
+    if (disposed_) return;
     playTime = 0;
     if (disposed_ || currLabelObj.get("noLoop").toBoolean() || isStop) return;
     if (currPlay && labels && labels->items().size() > 0) {
@@ -374,6 +389,11 @@ void KMovieClipSkeleton::frameWork() {
     pf::Value effects = mcObj.get("effects").get(std::string_view(key)).get(index);
     if (effects.isArray()) showEffects(effects);
     if (disposed_) return;
+    if (eck) {
+        pf::Value text = mcObj.get("scriptObj").get(pf::Value(currFrame));
+        if (text.isString() && !text.toString().empty()) eck->exeScript(text.toString(), currFrame);
+        if (disposed_) return;
+    }
     send(KMovieClip::EVENT_ENTER_FRAME);
 }
 
@@ -603,5 +623,9 @@ void KMovieClipSkeleton::dispose() {
         if (std::shared_ptr<KMovieClip> mc = w.lock()) mc->dispose();
     cEffectObj = pf::Value::object();
     flD = pf::Value::dictionary();
+    if (std::shared_ptr<ExecKScript> host = std::move(eck)) {
+        eck.reset();
+        host->dispose();
+    }
     KSkeletonAnimation::dispose();
 }

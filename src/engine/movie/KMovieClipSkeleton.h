@@ -34,6 +34,7 @@
 class KMovieClip;
 class KGameMovieClip;
 
+class ExecKScript;
 class KMovieClipSkeleton : public KSkeletonAnimation, public IMovieDisplay {
 public:
     static constexpr double kDefaultFps = 0.0416;
@@ -108,6 +109,9 @@ public:
     pf::Value libObj;
     pf::Value mcObj;
     pf::Value kobj = pf::Value::object();
+    // The frame-script host, made at construction when the entry has
+    // scripts; disposed with the player.
+    std::shared_ptr<ExecKScript> eck;
     pf::Value obj = pf::Value::object();
     std::optional<std::string> currLabel;
     bool isInEffectMC = false;

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
 #include "engine/movie/MatrixValue.h"
@@ -66,9 +67,15 @@ void KMovieClip::playNext() {
     skipNum_ -= 1;
     if (isParentPlaying_) return;
     const double now = nowMs();
+    const double elapsed = now - pTime_;
     pTime_ = now;
     parentPlayTime_ = now;
     const bool first = currFrame_ == -1 || (reverse_ && endFrame_ != -1 && currFrame_ > endFrame_);
+    if (!first && eck && !isGoto_ && elapsed > 0) {
+        // The frame is being left; a hook that stopped the clip keeps it here.
+        eck->frameComplete(currFrame_);
+        if (isStop_ || isDispose_) return;
+    }
     if (!first && totalFrame_ == 1) {
         if (!isLoop) {
             stopMovieClip();
@@ -80,6 +87,8 @@ void KMovieClip::playNext() {
         pf::Value mo = getScaleMo(currFrameObj_);
         if (!mo.isNullish()) dispatchEventWith(EVENT_MOVE, false, mo);
         if (!currArea_.isNullish()) dispatchSafely(EVENT_AREA, currArea_);
+        runFrameScript();
+        if (isDispose_) return;
         std::vector<std::shared_ptr<pf::gpu::DisplayObject>> kids = children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             auto* mc = dynamic_cast<KMovieClip*>(it->get());
@@ -156,6 +165,8 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
     std::vector<KMovieClip*> done = stepped;
     if (currFrameObj_.has("effect")) effectPass(done);
     if (isDispose_) return;
+    runFrameScript();
+    if (isDispose_) return;
     // The nested clips of the layers, from the top layer down, and the
     // effect clips inside the clip or following its frames.
     std::vector<std::shared_ptr<KMovieClip>> nested;
@@ -178,6 +189,14 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
     }
     if (isDispose_) return;
     enterFrameFun();
+}
+
+void KMovieClip::runFrameScript() {
+    if (!scriptObj2_.isObject() && !scriptObj2_.isArray()) return;
+    pf::Value text = scriptObj2_.get(pf::Value(currFrame_));
+    if (!text.isString() || text.toString().empty()) return;
+    std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
+    scriptHost().exeScript(text.toString(), currFrame_);
 }
 
 void KMovieClip::enterFrameFun() {

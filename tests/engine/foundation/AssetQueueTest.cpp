@@ -288,3 +288,45 @@ TEST_F(AssetQueue, libraryWrittenAsJsonTextLoadsLikeItsAmfForm) {
 }
 
 }  // namespace
+
+// Frame scripts are code: a library from app storage keeps them only when the
+// installed check vouches for its stored path.
+struct ScriptGateCase {
+    const char* root;  // "app" or "storage"
+    int hook;          // 0 none, 1 trusts, 2 refuses
+    bool kept;
+};
+
+class LibraryScriptGate : public AssetQueue, public ::testing::WithParamInterface<ScriptGateCase> {
+protected:
+    void TearDown() override {
+        KAssetManager::storedScriptsTrusted = nullptr;
+        AssetQueue::TearDown();
+    }
+};
+
+TEST_P(LibraryScriptGate, frameScriptsOfAStoredLibraryNeedTheStoreCheck) {
+    const ScriptGateCase c = GetParam();
+    pf::test::KmcBuilder b = library("s");
+    b.symbol("root").frameScript(0, "function onFrame(){ }");
+    b.write(dir / c.root / "res");
+    std::vector<std::string> asked;
+    if (c.hook)
+        KAssetManager::storedScriptsTrusted = [&asked, c](const std::string& path) {
+            asked.push_back(path);
+            return c.hook == 1;
+        };
+    auto got = addRecorded("s");
+    assets().loadStart();
+    settle();
+    ASSERT_EQ(got->size(), 1u);
+    pf::Value lib = got->front();
+    EXPECT_EQ(lib.get("mcObjs").get("root").has("scriptObj2"), c.kept);
+    EXPECT_EQ(asked.size(), std::string(c.root) == "storage" && c.hook ? 1u : 0u);
+    EXPECT_EQ(errors.size(), c.kept ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryScriptGate,
+                         ::testing::Values(ScriptGateCase{"app", 0, true}, ScriptGateCase{"app", 2, true},
+                                           ScriptGateCase{"storage", 0, false}, ScriptGateCase{"storage", 1, true},
+                                           ScriptGateCase{"storage", 2, false}));

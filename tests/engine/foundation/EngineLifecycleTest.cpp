@@ -215,7 +215,7 @@ TEST_F(EngineLifecycleTest, uiDisplaysFadeWithTheUiType) {
     EXPECT_EQ(Util::uiDisplayCount(), 0u);
 }
 
-TEST_F(EngineLifecycleTest, fontsAreEmbeddedOnceFromFilesUnderTheRoots) {
+TEST_F(EngineLifecycleTest, fontsAreEmbeddedOnceFromFilesUnderTheRootsAndEveryCallAnswersOnce) {
     const auto font = dir / "app" / "font" / "学习体.ttc";
     std::filesystem::create_directories(font.parent_path());
     std::filesystem::copy_file(pf::gpu::FontLibrary::kDefaultFontFile, font);
@@ -230,7 +230,9 @@ TEST_F(EngineLifecycleTest, fontsAreEmbeddedOnceFromFilesUnderTheRoots) {
     EXPECT_TRUE(pf::gpu::FontLibrary::hasFont("学习体"));
     Util::embedFont(font.string(), fin);
     Util::embedFont("/etc/passwd", fin, Value::array({Value("y")}));
-    EXPECT_EQ(got, (std::vector<std::string>{"学习体;x;", "y;"}));
+    Util::embedFont("/etc/passwd", fin);
+    // A repeat answers with the names of the first load, a failure with none.
+    EXPECT_EQ(got, (std::vector<std::string>{"学习体;x;", "学习体;", ";y;", ";"}));
 }
 
 }  // namespace

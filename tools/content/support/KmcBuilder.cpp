@@ -128,6 +128,12 @@ KmcBuilder::Symbol& KmcBuilder::Symbol::area(int frame, std::string_view id, dou
     return *this;
 }
 
+KmcBuilder::Symbol& KmcBuilder::Symbol::frameScript(int frame, std::string_view text) {
+    if (!symbol_.get("scriptObj2").isObject()) symbol_.set("scriptObj2", pf::Value::object());
+    symbol_.get("scriptObj2").set(pf::Value(frame), pf::Value(text));
+    return *this;
+}
+
 KmcBuilder::Symbol& KmcBuilder::Symbol::script(int frame, std::string_view text, int frameNum) {
     pf::Value table = symbol_.get("scriptObj");
     if (!table.isObject()) {

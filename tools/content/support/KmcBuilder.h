@@ -64,6 +64,8 @@ public:
         Symbol& layer(const std::vector<Key>& keyframes);
         Symbol& area(int frame, std::string_view id, double x, double y, double w, double h, int fNum = 0);
         Symbol& script(int frame, std::string_view text, int frameNum = 0);
+        // A frame-script text of `scriptObj2` (run by the clip's script host).
+        Symbol& frameScript(int frame, std::string_view text);
         // An effect record {libName, mcName, p}; an empty libName leaves the
         // key out (the clip's own library).
         Symbol& effect(int frame, std::string_view libName, std::string_view mcName,

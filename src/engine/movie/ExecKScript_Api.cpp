@@ -1,0 +1,270 @@
+// ExecKScript: the operations a frame script reaches through `exec`.
+//
+// The fight layer (scene, game sprites, persons) is not part of this app, so
+// the operations that need it take their "no scene" path: they do nothing
+// and answer null. They stay named, so content written for scenes runs in
+// plain clips without failing on a missing method.
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/SaveLogic.h"
+#include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
+#include "engine/movie/ExecKScript.h"
+#include "engine/movie/KMovieClip.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
+#include "platform/gpu/DisplayObject.h"
+#include "platform/gpu/Stage.h"
+#include "platform/dyn/ScriptError.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Operations that answer null: those that need a scene, a game sprite or a
+// person, and those whose service the engine does not offer yet (tweens,
+// stage and clip particles, the glow filter, stopping one channel).
+const std::unordered_set<std::string_view>& fightOnly() {
+    static const std::unordered_set<std::string_view> names = {
+        "move", "propMove", "hitPoint", "chuansong", "personSoundPlay", "apartLogic", "createPersons",
+        "addPersons", "cameraScale", "shake", "checkWorldBorder", "updateFloor", "getWorldAreaById",
+        "removeWorldArea", "removeArea", "setWorldAreaEnabled", "setWorldAreaDisable", "setLightShadowVisible",
+        "flushLight", "stopAroundSound", "setAroundSoundDisable", "playFloorSound", "playSoundWaveEffect",
+        "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson",
+        "stageParticle", "createParticleMovieClip", "getFilterGlow", "newTween",
+        "tweenTo", "startTween", "removeTween", "hiddenDispose", "stopSoundChannel"};
+    return names;
+}
+
+const std::unordered_set<std::string_view>& ownOperations() {
+    static const std::unordered_set<std::string_view> names = {
+        "gotoAndPlayLabelPower", "newKMovieClip", "formatPower", "findDisplayByName", "getBloodColor",
+        "getBlendMode", "showFullScreenEffect", "playSound", "playSoundFromLibName", "stopSound", "registerSound",
+        "modifyVolumeScaleByGroup", "getNow", "setTimeout", "setInterval", "clearTimeout", "clearInterval",
+        "save", "read", "getRandom", "getChance", "getPoint", "formatPoint", "jsonToString", "getClassName",
+        "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo"};
+    return names;
+}
+
+struct Args {
+    std::span<const pf::Value> a;
+    pf::Value at(std::size_t i) const { return i < a.size() ? a[i] : pf::Value(); }
+    bool given(std::size_t i) const { return i < a.size() && !a[i].isUndefined(); }
+    double num(std::size_t i, double def) const { return given(i) ? a[i].toNumber() : def; }
+    std::string str(std::size_t i) const { return given(i) && !a[i].isNullish() ? a[i].toString() : std::string(); }
+    pf::Value val(std::size_t i, pf::Value def = pf::Value::null()) const { return given(i) ? a[i] : def; }
+};
+
+std::shared_ptr<pf::gpu::DisplayObject> displayOf(const pf::Value& v) { return v.asHost<pf::gpu::DisplayObject>(); }
+
+}  // namespace
+
+bool ExecKScript::isApiOperation(std::string_view name) {
+    return fightOnly().contains(name) || ownOperations().contains(name);
+}
+
+bool ExecKScript::hasProperty(std::string_view name) const {
+    return name == "powerScale" || name == "isAutoHiddenContral";
+}
+
+pf::Value ExecKScript::getProperty(std::string_view name) const {
+    if (name == "powerScale") return pf::Value(Util::powerScale);
+    if (name == "isAutoHiddenContral") return pf::Value(Util::isAutoHiddenContral);
+    return pf::Value();
+}
+
+pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Value> argv) {
+    const Args a{argv};
+    if (fightOnly().contains(name)) return pf::Value::null();
+    std::shared_ptr<pf::gpu::DisplayObject> display = clip_.display.lock();
+    auto* mc = dynamic_cast<KMovieClip*>(display.get());
+
+    // ----- clip and sprite -----
+    if (name == "gotoAndPlayLabelPower") {
+        // Without a scene only the label plays.
+        if (mc) mc->gotoAndPlayLabel(a.str(0));
+        return pf::Value::null();
+    }
+    if (name == "newKMovieClip") {
+        pf::Value lib = a.val(0);
+        if (lib.isString()) lib = KAssetManager::getInstance().getLibObj(lib.toString());
+        const std::string symbol = a.str(1);
+        if (!lib.isObject() || !lib.get("mcObjs").get(std::string_view(symbol.empty() ? "root" : symbol)).isObject())
+            return pf::Value::null();
+        KMovieClipOptions options;
+        auto made = KMovieClip::create(pf::Value::null(), {}, 1, options);
+        if (mc) {
+            made->maxEffectScale = mc->maxEffectScale;
+            made->volumeScale(mc->volumeScale());
+        }
+        made->setMovieObject(lib, symbol, 1, false, a.num(2, kNaN));
+        return made->isDispose() ? pf::Value::null() : pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(made));
+    }
+
+    // ----- scene (none here) -----
+    if (name == "formatPower") return pf::Value(a.num(0, kNaN) * Util::powerScale);
+    if (name == "findDisplayByName") {
+        const std::string wanted = a.str(0);
+        std::shared_ptr<pf::gpu::DisplayObject> in = displayOf(a.val(1));
+        pf::gpu::DisplayObject* root = in.get();
+        if (!root && display) root = display->stage() ? static_cast<pf::gpu::DisplayObject*>(display->stage()) : display.get();
+        pf::gpu::DisplayObject* found = root ? Util::findDisplayByName(root, wanted) : nullptr;
+        return found ? pf::Value(found->sharedFromThis()) : pf::Value::null();
+    }
+
+    // ----- effects -----
+    if (name == "getBloodColor") {
+        // No game sprites here, so no clip has blood of its own colour.
+        return pf::Value(Util::skewtype == "hexie" ? 0xFFFFFF : 0xFF0000);
+    }
+    if (name == "showFullScreenEffect") {
+        Util::showFullScreenEffect(a.str(0), a.str(1));
+        return pf::Value::null();
+    }
+    if (name == "getBlendMode") {
+        const std::string key = a.str(0) + "_" + a.str(1);
+        Util::addBlendMode(key);
+        return pf::Value(Util::getBlendMode(key));
+    }
+
+    // ----- sounds -----
+    if (name == "playSound" || name == "playSoundFromLibName") {
+        if (mc && !mc->isPlaySound()) return pf::Value::null();
+        const bool fromLib = name == "playSoundFromLibName";
+        SoundPlay play;
+        const std::string sound = a.str(0);
+        pf::Value libName = a.val(1);
+        play.type = static_cast<int>(a.num(fromLib ? 3 : 2, 0));
+        play.position = a.num(fromLib ? 2 : 3, 0);
+        play.volume = a.num(4, 1) * (mc ? mc->volumeScale() : 1);
+        play.group = a.val(5);
+        play.finRet = a.val(fromLib ? 10 : 6);
+        play.argas = a.val(fromLib ? 11 : 7);
+        play.startTime = a.num(fromLib ? 6 : 8, kNaN);
+        play.endTime = a.num(fromLib ? 7 : 9, kNaN);
+        play.eIn = a.num(fromLib ? 8 : 10, kNaN);
+        play.eOut = a.num(fromLib ? 9 : 11, kNaN);
+        if (libName.isNullish() && mc && mc->libObj().isObject()) {
+            const pf::Value& lib = mc->libObj();
+            if (lib.get("sObj").has(std::string_view(sound))) libName = lib.get("fileName");
+            else if (!Util::getSound(sound, lib.get("fileName"), true).isNullish()) libName = lib.get("fileName");
+        }
+        return Util::playSound(sound, libName, play);
+    }
+    if (name == "stopSound") {
+        PlaySound::outGroup(a.str(0), 0);
+        return pf::Value::null();
+    }
+    if (name == "registerSound") {
+        PlaySound::registerSound(a.str(0), a.str(1), a.str(2), a.num(3, 1));
+        return pf::Value::null();
+    }
+    if (name == "modifyVolumeScaleByGroup") {
+        PlaySound::modifyVolumeScaleByGroup(a.given(2) ? a.str(2) : std::string("bg"), a.num(0, 1), a.num(1, 1000));
+        return pf::Value::null();
+    }
+
+    // ----- time and timers -----
+    if (name == "getNow") return pf::Value(Util::timestamp());
+    if (name == "setTimeout" || name == "setInterval") {
+        KSetTimeout* timeouts = &KSetTimeout::getInstance();
+        pf::Value f = a.at(0);
+        if (!f.isFunction()) throw pf::ScriptError(std::string(name) + "需要函数");
+        pf::ValueList rest;
+        for (std::size_t i = 2; i < argv.size(); ++i) rest.push_back(argv[i]);
+        const pf::Fn fn = *f.asFunction();
+        return pf::Value(name == "setTimeout" ? timeouts->setTimeout(fn, a.num(1, 0), std::move(rest))
+                                              : timeouts->setInterval(fn, a.num(1, 0), std::move(rest)));
+    }
+    if (name == "clearTimeout" || name == "clearInterval") {
+        KSetTimeout* timeouts = KSetTimeout::instance();
+        if (!timeouts) return pf::Value::null();
+        const pf::Value key = a.at(0);
+        const bool once = name == "clearTimeout";
+        if (key.isFunction()) once ? timeouts->clearTimeout(*key.asFunction()) : timeouts->clearInterval(*key.asFunction());
+        else once ? timeouts->clearTimeout(key.toNumber()) : timeouts->clearInterval(key.toNumber());
+        return pf::Value::null();
+    }
+
+    // ----- storage -----
+    if (name == "save") {
+        SaveLogic::getInstance().saveObject(a.str(0), a.at(1), a.at(2).toBoolean(), a.val(3), a.val(4));
+        return pf::Value::null();
+    }
+    if (name == "read") return SaveLogic::getInstance().getObject(a.str(0), a.at(1).toBoolean(), a.val(2), a.val(3));
+
+    // ----- utilities -----
+    if (name == "getRandom") {
+        const double n = a.num(0, 0);
+        const double r = Util::getRandom();
+        return pf::Value(n != 0 ? std::trunc(r * n) : r);
+    }
+    if (name == "getChance") return pf::Value(Util::getChance(a.at(0)));
+    if (name == "getPoint") return pf::Value::object({{"x", pf::Value(a.num(0, 0))}, {"y", pf::Value(a.num(1, 0))}});
+    if (name == "formatPoint") {
+        pf::gpu::Point p{a.num(0, 0), a.num(1, 0)};
+        std::shared_ptr<pf::gpu::DisplayObject> to = displayOf(a.val(2));
+        if (display && to) p = Util::getPointByOtherDisplay(*display, p, *to);
+        return pf::Value::object({{"x", pf::Value(p.x)}, {"y", pf::Value(p.y)}});
+    }
+    if (name == "jsonToString") {
+        std::optional<std::string> text = pf::Json::stringify(a.at(0));
+        return text ? pf::Value(*text) : pf::Value::null();
+    }
+    if (name == "getClassName") {
+        const pf::Value v = a.at(0);
+        if (auto host = v.asHost()) return pf::Value(std::string(host->className()));
+        if (v.isArray()) return pf::Value("Array");
+        if (v.isString()) return pf::Value("String");
+        if (v.isNumber()) return pf::Value("Number");
+        if (v.isBoolean()) return pf::Value("Boolean");
+        if (v.isFunction()) return pf::Value("Function");
+        if (v.isNullish()) return pf::Value::null();
+        return pf::Value("Object");
+    }
+    if (name == "getClassByString") {
+        // A name from content: an identifier path on the allow-list only.
+        const std::string cls = a.str(0);
+        if (!classAllowed || !classAllowed(cls)) {
+            Util::log("没有找到类:" + cls, 0);
+            return pf::Value::null();
+        }
+        const pf::ClassRecord* record = Util::getClassByString(cls);
+        return record ? record->construct({}) : pf::Value::null();
+    }
+    if (name == "log") {
+        Log::debug(a.str(0), static_cast<int>(a.num(1, 0)));
+        return pf::Value::null();
+    }
+    if (name == "getCurrOS") return pf::Value(Util::getCurrOS());
+    if (name == "vibrate") {
+        try {
+            if (Util::vibrate) Util::vibrate(a.num(0, 0));
+        } catch (const std::exception&) {
+        }
+        return pf::Value::null();
+    }
+    if (name == "addUIDisplay" || name == "removeUIDisplay") {
+        std::shared_ptr<pf::gpu::DisplayObject> d = displayOf(a.at(0));
+        if (!d) return pf::Value::null();
+        if (name == "addUIDisplay") Util::addUIDisplay(d);
+        else Util::removeUIDisplay(d.get());
+        return pf::Value::null();
+    }
+    if (name == "moveDisplayTo") {
+        std::shared_ptr<pf::gpu::DisplayObject> d = displayOf(a.at(0));
+        std::shared_ptr<pf::gpu::DisplayObject> dc = displayOf(a.at(1));
+        const pf::Value p = a.at(2);
+        if (!d || !dc) return pf::Value::null();
+        Util::moveDisplayTo(d, *dc, pf::gpu::Point{p.get("x").toNumber(), p.get("y").toNumber()}, a.val(3));
+        return pf::Value::null();
+    }
+    return pf::Host::callMethod(name, argv);
+}
