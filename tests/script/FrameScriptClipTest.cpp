@@ -212,6 +212,10 @@ TEST_F(FrameScriptClipTest, scriptsReachTheApiThroughExec) {
         {"exec.read('best')", "7"},
         {"exec.newKMovieClip(kmc.libObj, 'root')", "4", "r.totalFrame"},
         {"exec.newKMovieClip(kmc.libObj, 'nothing')", "true", "(r == undefined)"},
+        // Tweens and filters of the GPU layer.
+        {"exec.newTween(kmc, 1, 'easeOut')", "Tween", "exec.getClassName(r)"},
+        {"exec.tweenTo(kmc, 2, 'alpha', 0, null, false)", "Tween", "exec.getClassName(r)"},
+        {"exec.getFilterGlow(65280)", "true", "(r != undefined)"},
         // The fight layer is absent: its operations answer null and do nothing.
         {"exec.getWorld()", "true", "(r == undefined)"},
         {"exec.shake(3)", "true", "(r == undefined)"},

@@ -17,11 +17,16 @@
 #include "engine/media/PlaySound.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/KParticleMovieClip.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/DisplayObject.h"
+#include "platform/gpu/GlowFilter.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Juggler.h"
 #include "platform/gpu/Stage.h"
+#include "platform/gpu/Tween.h"
 #include "platform/dyn/ScriptError.h"
 
 namespace {
@@ -29,8 +34,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Operations that answer null: those that need a scene, a game sprite or a
-// person, and those whose service the engine does not offer yet (tweens,
-// stage and clip particles, the glow filter, stopping one channel).
+// person, and those whose service the engine does not offer yet (stage
+// particles, stopping one channel).
 const std::unordered_set<std::string_view>& fightOnly() {
     static const std::unordered_set<std::string_view> names = {
         "move", "propMove", "hitPoint", "chuansong", "personSoundPlay", "apartLogic", "createPersons",
@@ -38,8 +43,7 @@ const std::unordered_set<std::string_view>& fightOnly() {
         "removeWorldArea", "removeArea", "setWorldAreaEnabled", "setWorldAreaDisable", "setLightShadowVisible",
         "flushLight", "stopAroundSound", "setAroundSoundDisable", "playFloorSound", "playSoundWaveEffect",
         "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson",
-        "stageParticle", "createParticleMovieClip", "getFilterGlow", "newTween",
-        "tweenTo", "startTween", "removeTween", "hiddenDispose", "stopSoundChannel"};
+        "stageParticle", "stopSoundChannel"};
     return names;
 }
 
@@ -49,7 +53,9 @@ const std::unordered_set<std::string_view>& ownOperations() {
         "getBlendMode", "showFullScreenEffect", "playSound", "playSoundFromLibName", "stopSound", "registerSound",
         "modifyVolumeScaleByGroup", "getNow", "setTimeout", "setInterval", "clearTimeout", "clearInterval",
         "save", "read", "getRandom", "getChance", "getPoint", "formatPoint", "jsonToString", "getClassName",
-        "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo"};
+        "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo",
+        "newTween", "tweenTo", "startTween", "removeTween", "hiddenDispose", "getFilterGlow",
+        "createParticleMovieClip"};
     return names;
 }
 
@@ -63,6 +69,24 @@ struct Args {
 };
 
 std::shared_ptr<pf::gpu::DisplayObject> displayOf(const pf::Value& v) { return v.asHost<pf::gpu::DisplayObject>(); }
+
+pf::gpu::Juggler* juggler() {
+    auto* gpu = pf::gpu::GpuRuntime::current();
+    return gpu ? &gpu->juggler() : nullptr;
+}
+
+// Disposes a tween's target at its end, whatever it throws.
+void disposeTarget(const std::weak_ptr<pf::Host>& weak) {
+    auto target = weak.lock();
+    if (!target) return;
+    try {
+        if (auto d = std::dynamic_pointer_cast<pf::gpu::DisplayObject>(target))
+            d->dispose();
+        else if (target->hasProperty("dispose"))
+            target->callMethod("dispose", {});
+    } catch (const std::exception&) {
+    }
+}
 
 }  // namespace
 
@@ -257,6 +281,56 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
         if (name == "addUIDisplay") Util::addUIDisplay(d);
         else Util::removeUIDisplay(d.get());
         return pf::Value::null();
+    }
+    // ----- tweens on the renderer's animation clock -----
+    if (name == "newTween" || name == "tweenTo") {
+        auto target = a.at(0).asHost();
+        if (!target) return pf::Value::null();
+        const std::string transition = a.str(name == "newTween" ? 2 : 4);
+        auto tween = std::make_shared<pf::gpu::Tween>(target, a.num(1, 0), transition.empty() ? "linear" : transition);
+        if (name == "tweenTo") {
+            tween->animate(a.str(2), a.num(3, 0));
+            if (!a.given(5) || a.at(5).toBoolean()) {
+                std::weak_ptr<pf::Host> weak = target;
+                tween->setOnComplete([weak] { disposeTarget(weak); });
+            }
+            if (pf::gpu::Juggler* clock = juggler()) clock->add(tween);
+        }
+        return pf::Value(std::static_pointer_cast<pf::Host>(tween));
+    }
+    if (name == "startTween" || name == "removeTween") {
+        auto tween = a.at(0).asHost<pf::gpu::Tween>();
+        pf::gpu::Juggler* clock = juggler();
+        if (!tween || !clock) return pf::Value::null();
+        if (name == "startTween")
+            clock->add(tween);
+        else
+            clock->remove(tween.get());
+        return pf::Value::null();
+    }
+    if (name == "hiddenDispose") {
+        pf::gpu::Juggler* clock = juggler();
+        if (!display || !clock) return pf::Value::null();
+        auto tween = std::make_shared<pf::gpu::Tween>(std::static_pointer_cast<pf::Host>(display), a.num(0, 0));
+        tween->fadeTo(0);
+        tween->setDelay(a.num(1, 0));
+        std::weak_ptr<pf::Host> weak = display;
+        tween->setOnComplete([weak] { disposeTarget(weak); });
+        clock->add(tween);
+        return pf::Value::null();
+    }
+    if (name == "getFilterGlow") {
+        auto glow = std::make_shared<pf::gpu::GlowFilter>(static_cast<std::uint32_t>(a.num(0, 0xFFFF00)), a.num(1, 1),
+                                                          a.num(2, 1), a.num(3, 0.5));
+        return pf::Value(std::static_pointer_cast<pf::Host>(glow));
+    }
+    if (name == "createParticleMovieClip") {
+        if (!Util::isShowParticle()) return pf::Value::null();
+        const auto config = pf::Json::parse(a.str(0));
+        if (!config || !config->isObject()) return pf::Value::null();
+        auto particles = std::make_shared<KParticleMovieClip>();
+        particles->start(*config, mc);
+        return pf::Value(std::static_pointer_cast<pf::Host>(particles));
     }
     if (name == "moveDisplayTo") {
         std::shared_ptr<pf::gpu::DisplayObject> d = displayOf(a.at(0));
