@@ -144,18 +144,21 @@ protected:
         ASSERT_TRUE(script) << error;
         script->play(
             [this](const TouchScript::Entry& e) {
+                // The window's points: the GPU layer maps them onto its stage,
+                // the classic stage takes them as they are.
                 auto& touches = gpu->touchProcessor();
+                const gpu::Point at = gpu->windowToStage(e.x, e.y);
                 switch (e.kind) {
                     case TouchScript::Kind::Press:
-                        touches.enqueue(0, gpu::TouchPhase::Began, e.x, e.y);
+                        touches.enqueue(0, gpu::TouchPhase::Began, at.x, at.y);
                         stage->injectMouseDown(e.x, e.y);
                         break;
                     case TouchScript::Kind::Move:
-                        touches.enqueue(0, gpu::TouchPhase::Moved, e.x, e.y);
+                        touches.enqueue(0, gpu::TouchPhase::Moved, at.x, at.y);
                         stage->injectMouseMove(e.x, e.y);
                         break;
                     default:
-                        touches.enqueue(0, gpu::TouchPhase::Ended, e.x, e.y);
+                        touches.enqueue(0, gpu::TouchPhase::Ended, at.x, at.y);
                         stage->injectMouseUp(e.x, e.y);
                         break;
                 }
@@ -167,7 +170,19 @@ protected:
         play("0 press " + std::to_string(x) + " " + std::to_string(y) + "\n1 release " + std::to_string(x) + " " +
              std::to_string(y) + "\n", {}, 1);
     }
+    // A tap at the middle of bounds on the classic stage (window points).
     void tapCentre(const gpu::Rectangle& r) { tap(r.x + r.width / 2, r.y + r.height / 2); }
+    // A tap at the middle of bounds on the GPU stage.
+    void tapGpuCentre(const gpu::Rectangle& r) {
+        const gpu::Point at = windowOf({r.x + r.width / 2, r.y + r.height / 2});
+        tap(at.x, at.y);
+    }
+    // The window point of a GPU stage point.
+    gpu::Point windowOf(gpu::Point stagePoint) const {
+        const gpu::Point o = gpu->windowToStage(0, 0);
+        const gpu::Point u = gpu->windowToStage(1, 1);
+        return {(stagePoint.x - o.x) / (u.x - o.x), (stagePoint.y - o.y) / (u.y - o.y)};
+    }
 
     // Lesson 101's node on the course map, null before the map has it.
     gpu::DisplayObject* node101() {
@@ -246,7 +261,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     EXPECT_EQ(starFrames(*node101()), (std::vector<int>{0, 0, 0}));
     runtime.step(60);  // the map's camera and its opening settle
     const gpu::Rectangle node = node101()->getBounds(&gpu->stage());
-    tapCentre(node);
+    tapGpuCentre(node);
 
     // The lesson's first step is its animation, under the player's bar.
     ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
@@ -290,7 +305,8 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
 
     // The single choice: "a" in the middle, once the title has been read.
     runtime.step(150);
-    tap(kWidth / 2, 382);
+    const gpu::Point answer = windowOf({kWidth / 2, 382});
+    tap(answer.x, answer.y);
     ASSERT_TRUE(runUntil([this] { return sent("完成步骤", 101, 1); })) << "the mission's step reports";
 
     // The server pushed the progress; the host's exit leads back to the map.
@@ -299,7 +315,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     gpu::DisplayObject* exit = findGpu(gpu->stage(), [](gpu::DisplayObject& o) { return o.name() == "btn_exit"; });
     ASSERT_NE(exit, nullptr);
     const gpu::Rectangle exitAt = exit->getBounds(&gpu->stage());
-    tapCentre(exitAt);
+    tapGpuCentre(exitAt);
     ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); })) << sceneName();
     runtime.step(90);  // the star gain
     const int stars = node101()->getProperty("step").toInt32();
