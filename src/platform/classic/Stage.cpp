@@ -179,6 +179,21 @@ void Stage::updateHover(DisplayObject* target, double x, double y) {
     sendMouse(target, MouseEvent::kMouseOver, x, y, true);
 }
 
+void Stage::forgetTargetsWithin(const DisplayObject& root) {
+    for (std::weak_ptr<DisplayObject>* target : {&focus_, &pressed_, &rightPressed_, &hovered_}) {
+        const auto held = target->lock();
+        if (!held) {
+            target->reset();
+            continue;
+        }
+        for (const DisplayObject* at = held.get(); at; at = at->parent())
+            if (at == &root) {
+                target->reset();
+                break;
+            }
+    }
+}
+
 void Stage::injectMouseDown(double x, double y) {
     auto keep = sharedFromThis();
     DisplayObject* target = targetAt(x, y);

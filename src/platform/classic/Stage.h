@@ -58,6 +58,11 @@ public:
     // is gone: the launcher calls this before it unloads one.
     void forgetInputTargets();
 
+    // Forgets the focus, press and hover targets at or below `root`, which
+    // is leaving the stage: the stage keeps no reference to anything off it
+    // (a loaded module's objects must all be gone when its code unmaps).
+    void forgetTargetsWithin(const DisplayObject& root);
+
     // ----- input, in window pixels -----
     void injectMouseDown(double x, double y);
     void injectMouseUp(double x, double y);
