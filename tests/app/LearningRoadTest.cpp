@@ -61,9 +61,9 @@ protected:
         runtime.reset(std::make_shared<VirtualClock>());
         runtime.setHeadless(true);
         // The packaged folder as the content build makes it, with this
-        // build's own modules; without a logo the start goes straight on.
+        // build's own modules.
         fs::copy(fs::path(PF_PACKAGE_DIR) / "assets", app / "assets", fs::copy_options::recursive);
-        fs::remove(app / "assets" / "LogoAni.swf");
+        fs::copy_file(PF_LOGO_MOVIE, app / "assets" / "LogoAni.swf", fs::copy_options::overwrite_existing);
         fs::remove(app / "assets" / "Main.swf.sig");
         fs::copy_file(PF_MAIN_MODULE, app / "assets" / "Main.swf", fs::copy_options::overwrite_existing);
         fs::copy_file(PF_LESSON_MOVIE, app / "assets" / "01单韵母a.swf", fs::copy_options::overwrite_existing);
@@ -253,6 +253,10 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     launcher = MainAND::create(stage, settings);
     ASSERT_TRUE(accept) << "the agreement is asked on a first start";
     accept();
+    // A touch while the logo plays: the classic stage hovers the logo's
+    // movie, whose module is unloaded after it.
+    runtime.step(5);
+    tap(640, 360);
 
     // The device login leads to the product's first screen: the course map.
     ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); }, 1800)) << sceneName();
