@@ -2,6 +2,8 @@
 // GPU tree.
 #include "platform/classic/Stage.h"
 
+#include "platform/gpu/TouchProcessor.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -327,6 +329,8 @@ void Stage::forgetInputTargets() {
     rightPressed_.reset();
     hovered_.reset();
     buttonDown_ = false;
+    // The GPU layer's touches keep their targets too.
+    if (gpu_) gpu_->touchProcessor().cancelTouches();
 }
 
 }  // namespace pf::classic

@@ -53,7 +53,8 @@ public:
     // the app (pf::Runtime's exit request) by default.
     void setBackKeyDefault(std::function<void()> action) { backDefault_ = std::move(action); }
 
-    // Forgets the focus and the objects under a press or the pointer. A
+    // Forgets the focus and the objects under a press or the pointer, and
+    // ends the GPU layer's touches (which hold their targets). A
     // module's objects must not be referred to, even weakly, once its code
     // is gone: the launcher calls this before it unloads one.
     void forgetInputTargets();
