@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DisplayFinds.h"
+#include "LaunchModule.h"
 #include "launcher/MainAND.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Stage.h"
@@ -242,15 +243,7 @@ protected:
 };
 
 TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapWithTheStars) {
-    LauncherSettings settings;
-    settings.runtime = &runtime;
-    settings.files = &io::Files::instance();
-    settings.trustedKey = classic::ModuleSignature(TestSigningKey::signer().publicKey());
-    settings.makeAgreement = [this](const std::string&, const std::string&, std::function<void()> accepted) {
-        accept = std::move(accepted);
-        return std::make_shared<classic::Sprite>();
-    };
-    launcher = MainAND::create(stage, settings);
+    launcher = launchModule(runtime, stage, accept);
     ASSERT_TRUE(accept) << "the agreement is asked on a first start";
     accept();
     // A touch while the logo plays: the classic stage hovers the logo's
