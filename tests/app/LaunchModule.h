@@ -7,6 +7,8 @@
 #include <string>
 
 #include "launcher/MainAND.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/classic/Sprite.h"
 #include "platform/classic/Stage.h"
 #include "platform/io/Files.h"
@@ -25,6 +27,19 @@ inline std::shared_ptr<MainAND> launchModule(Runtime& runtime, const std::shared
         return std::make_shared<classic::Sprite>();
     };
     return MainAND::create(stage, settings);
+}
+
+// Unloads the module, then ends the stage, the GPU layer and the runtime, in
+// that order.
+inline void endModule(Runtime& runtime, std::shared_ptr<MainAND>& launcher, std::shared_ptr<classic::Stage>& stage,
+                      std::unique_ptr<gpu::GpuRuntime>& gpu) {
+    if (launcher) launcher->shutdown();
+    stage->removeChildren();
+    launcher.reset();
+    stage.reset();
+    runtime.step(1);
+    gpu.reset();
+    runtime.reset();
 }
 
 }  // namespace pf::test

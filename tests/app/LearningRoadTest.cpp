@@ -114,15 +114,7 @@ protected:
         stage->setStageSize(kWidth, kHeight);
     }
 
-    ~LearningRoadTest() override {
-        if (launcher) launcher->shutdown();
-        stage->removeChildren();
-        launcher.reset();
-        stage.reset();
-        runtime.step(1);
-        gpu.reset();
-        runtime.reset();
-    }
+    ~LearningRoadTest() override { endModule(runtime, launcher, stage, gpu); }
 
     static const ClassRecord* cls(std::string_view name) { return ClassRegistry::instance().find(name); }
 

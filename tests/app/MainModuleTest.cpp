@@ -76,15 +76,7 @@ protected:
         stage->setStageSize(1280, 640);
     }
 
-    ~MainModuleTest() override {
-        if (launcher) launcher->shutdown();
-        stage->removeChildren();
-        launcher.reset();
-        stage.reset();
-        runtime.step(1);
-        gpu.reset();
-        runtime.reset();
-    }
+    ~MainModuleTest() override { endModule(runtime, launcher, stage, gpu); }
 
     void launchAndAccept() {
         launcher = launchModule(runtime, stage, accept);
