@@ -146,3 +146,14 @@ void Hall_ClassOne::destroyF() {
     Tool_ObjUtils::destroyF_One(sprBack);
     sprBack = nullptr;
 }
+
+bool Hall_ClassOne::hasProperty(std::string_view name) const {
+    return name == "ID" || name == "step" || name == "isLocked" || Sprite::hasProperty(name);
+}
+
+pf::Value Hall_ClassOne::getProperty(std::string_view name) const {
+    if (name == "ID") return pf::Value(ID);
+    if (name == "step") return pf::Value(step);
+    if (name == "isLocked") return pf::Value(isLocked);
+    return Sprite::getProperty(name);
+}

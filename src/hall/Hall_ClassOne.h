@@ -41,6 +41,9 @@ public:
     pf::Value record() const;
 
     std::string_view className() const override { return "Hall_ClassOne"; }
+    // "ID", "step" (the stars shown) and "isLocked" read as the node's own.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
 
     int ID = 0;
     int number = 0;

@@ -48,6 +48,7 @@ std::shared_ptr<View_Animate> View_Animate::create(const std::string& url, const
     view->Fun = funend;
     view->options = options;
     if (auto layer = ClassicClips::viewLayer()) layer->addChild(view);
+    view->sitAtDeviceOrigin();
     std::weak_ptr<View_Animate> weak = view;
     view->act_ = pf::Fn::make([weak] {
         if (auto self = weak.lock()) self->onActF();
@@ -121,13 +122,30 @@ void View_Animate::onLoaded(const std::shared_ptr<pf::classic::LoadedModule>& mo
 
     std::weak_ptr<View_Animate> weak = weakSelf();
     auto bar = std::dynamic_pointer_cast<pf::classic::Sprite>(PlayerClips::make(PlayerClips::kBar));
-    auto stage = parent() ? std::static_pointer_cast<pf::classic::DisplayObjectContainer>(parent()->sharedFromThis())
+    // The bar and its buttons stand over the movie, in the player's device pixels.
+    sitAtDeviceOrigin();
+    auto stage = parent() ? std::static_pointer_cast<pf::classic::DisplayObjectContainer>(sharedFromThis())
                           : std::shared_ptr<pf::classic::DisplayObjectContainer>();
     con = AnimateController::create(stage, bar, mc, pf::Fn::make([weak] {
                                         if (auto self = weak.lock()) self->onPlayEnd();
                                     }));
     if (options.isObject() && options.get("无UI").toBoolean()) con->onHide();
     prefetch();
+}
+
+void View_Animate::sitAtDeviceOrigin() {
+    // The view layer follows the design stage's fit (scaled and centred);
+    // the player undoes that, so that its own pixels are the device's.
+    const pf::classic::DisplayObject* layer = parent();
+    if (!layer) return;
+    const pf::gpu::Point origin = layer->localToGlobal({0, 0});
+    const double sx = layer->localToGlobal({1, 0}).x - origin.x;
+    const double sy = layer->localToGlobal({0, 1}).y - origin.y;
+    if (sx <= 0 || sy <= 0) return;
+    setScaleX(1 / sx);
+    setScaleY(1 / sy);
+    setX(-origin.x / sx);
+    setY(-origin.y / sy);
 }
 
 void View_Animate::onMissing() {

@@ -68,6 +68,7 @@ private:
     void initF();
     void onLoaded(const std::shared_ptr<pf::classic::LoadedModule>& movie);
     void onMissing();
+    void sitAtDeviceOrigin();
     void prefetch();
     void checkRealCanEnd();
     void playEndClip();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "DisplayFinds.h"
+#include "LaunchModule.h"
 #include "launcher/MainAND.h"
 #include "platform/classic/Stage.h"
 #include "platform/classic/TextField.h"
@@ -37,39 +39,6 @@ const std::vector<std::string>& preloadBundles() {
                                                    "SWF_Update",  "SWF_jiazai",          "SWF_Hall",
                                                    "SWF_GameMain", "SWF_HallTmp"};
     return names;
-}
-
-// The first text field of that name anywhere on the classic list.
-classic::TextField* findText(classic::DisplayObjectContainer& parent, std::string_view name) {
-    for (int i = 0; i < parent.numChildren(); ++i) {
-        classic::DisplayObject* child = parent.getChildAt(i);
-        if (auto* tf = dynamic_cast<classic::TextField*>(child); tf && tf->name() == name) return tf;
-        if (auto* box = dynamic_cast<classic::DisplayObjectContainer*>(child))
-            if (auto* found = findText(*box, name)) return found;
-    }
-    return nullptr;
-}
-
-// The last (topmost) object of that name on the classic list.
-classic::DisplayObject* findTopNamed(classic::DisplayObjectContainer& parent, std::string_view name) {
-    for (int i = parent.numChildren() - 1; i >= 0; --i) {
-        classic::DisplayObject* child = parent.getChildAt(i);
-        if (auto* box = dynamic_cast<classic::DisplayObjectContainer*>(child))
-            if (auto* found = findTopNamed(*box, name)) return found;
-        if (child->name() == name) return child;
-    }
-    return nullptr;
-}
-
-bool showsText(classic::DisplayObjectContainer& parent, std::string_view text) {
-    for (int i = 0; i < parent.numChildren(); ++i) {
-        classic::DisplayObject* child = parent.getChildAt(i);
-        if (auto* tf = dynamic_cast<classic::TextField*>(child); tf && tf->text().find(text) != std::string::npos)
-            return true;
-        if (auto* box = dynamic_cast<classic::DisplayObjectContainer*>(child))
-            if (showsText(*box, text)) return true;
-    }
-    return false;
 }
 
 class MainModuleTest : public ::testing::Test {
@@ -107,26 +76,10 @@ protected:
         stage->setStageSize(1280, 640);
     }
 
-    ~MainModuleTest() override {
-        if (launcher) launcher->shutdown();
-        stage->removeChildren();
-        launcher.reset();
-        stage.reset();
-        runtime.step(1);
-        gpu.reset();
-        runtime.reset();
-    }
+    ~MainModuleTest() override { endModule(runtime, launcher, stage, gpu); }
 
     void launchAndAccept() {
-        LauncherSettings settings;
-        settings.runtime = &runtime;
-        settings.files = &io::Files::instance();
-        settings.trustedKey = classic::ModuleSignature(TestSigningKey::signer().publicKey());
-        settings.makeAgreement = [this](const std::string&, const std::string&, std::function<void()> accepted) {
-            accept = std::move(accepted);
-            return std::make_shared<classic::Sprite>();
-        };
-        launcher = MainAND::create(stage, settings);
+        launcher = launchModule(runtime, stage, accept);
         ASSERT_TRUE(accept) << "the agreement is asked on a first start";
         accept();
     }

@@ -46,23 +46,29 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, std::string
     return script;
 }
 
-void TouchScript::play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
+void TouchScript::play(const std::function<void(const Entry&)>& feed, const std::function<void()>& stepFrame,
                        const std::function<void(const std::string&)>& onMark, int tail) const {
     std::size_t next = 0;
     for (int frame = 0; frame <= lastFrame() + tail; ++frame) {
         for (; next < entries_.size() && entries_[next].frame == frame; ++next) {
             const Entry& e = entries_[next];
-            switch (e.kind) {
-                case Kind::Press: touches.enqueue(1, gpu::TouchPhase::Began, e.x, e.y); break;
-                case Kind::Move: touches.enqueue(1, gpu::TouchPhase::Moved, e.x, e.y); break;
-                case Kind::Release: touches.enqueue(1, gpu::TouchPhase::Ended, e.x, e.y); break;
-                case Kind::Mark:
-                    if (onMark) onMark(e.mark);
-                    break;
-            }
+            if (e.kind != Kind::Mark) feed(e);
+            else if (onMark) onMark(e.mark);
         }
         stepFrame();
     }
+}
+
+void TouchScript::play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
+                       const std::function<void(const std::string&)>& onMark, int tail) const {
+    play(
+        [&touches](const Entry& e) {
+            const gpu::TouchPhase phase = e.kind == Kind::Press  ? gpu::TouchPhase::Began
+                                          : e.kind == Kind::Move ? gpu::TouchPhase::Moved
+                                                                 : gpu::TouchPhase::Ended;
+            touches.enqueue(1, phase, e.x, e.y);
+        },
+        stepFrame, onMark, tail);
 }
 
 std::function<void(const std::string&)> TouchScript::screenshots(gpu::GpuRuntime& gpu, std::filesystem::path folder,

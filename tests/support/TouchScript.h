@@ -37,7 +37,12 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     int lastFrame() const { return entries_.empty() ? 0 : entries_.back().frame; }
 
-    // Runs frames 0 .. lastFrame() + tail.
+    // Runs frames 0 .. lastFrame() + tail, handing each touch to `feed` on
+    // its frame (a window's input reaches the GPU layer and the classic
+    // stage alike).
+    void play(const std::function<void(const Entry&)>& feed, const std::function<void()>& stepFrame,
+              const std::function<void(const std::string& mark)>& onMark = {}, int tail = 0) const;
+    // The same into the GPU layer's touch processor.
     void play(gpu::TouchProcessor& touches, const std::function<void()>& stepFrame,
               const std::function<void(const std::string& mark)>& onMark = {}, int tail = 0) const;
 

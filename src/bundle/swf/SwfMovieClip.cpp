@@ -451,3 +451,13 @@ void SwfMovieClip::dispose() {
     _ownerSwf.reset();
     SwfSprite::dispose();
 }
+
+bool SwfMovieClip::hasProperty(std::string_view name) const {
+    return name == "currentFrame" || name == "totalFrames" || SwfSprite::hasProperty(name);
+}
+
+pf::Value SwfMovieClip::getProperty(std::string_view name) const {
+    if (name == "currentFrame") return pf::Value(currentFrame_);
+    if (name == "totalFrames") return pf::Value(totalFrames());
+    return SwfSprite::getProperty(name);
+}

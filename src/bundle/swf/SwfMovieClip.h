@@ -64,6 +64,9 @@ public:
     int currentFrame() const { return currentFrame_; }
     void setCurrentFrame(int frame);
     int totalFrames() const { return static_cast<int>(frames_.size()); }
+    // "currentFrame" and "totalFrames" read as the clip's own, the rest as a sprite's.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
 
     void play(bool rePlayChildMovie = true);
     void stop(bool stopChild = false);

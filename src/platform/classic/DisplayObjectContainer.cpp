@@ -67,7 +67,10 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index) 
     if (index < 0 || index >= numChildren()) return nullptr;
     auto child = children_[static_cast<std::size_t>(index)];
     child->dispatchEventWith(gpu::Event::kRemoved, true);
-    if (stage() != nullptr) sendToSubtree(*child, gpu::Event::kRemovedFromStage);
+    if (Stage* s = stage()) {
+        sendToSubtree(*child, gpu::Event::kRemovedFromStage);
+        s->forgetTargetsWithin(*child);
+    }
     // Listeners may have moved things: remove it wherever it now is.
     const int now = getChildIndex(child.get());
     if (now >= 0) {

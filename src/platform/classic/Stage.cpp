@@ -2,6 +2,8 @@
 // GPU tree.
 #include "platform/classic/Stage.h"
 
+#include "platform/gpu/TouchProcessor.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -179,6 +181,21 @@ void Stage::updateHover(DisplayObject* target, double x, double y) {
     sendMouse(target, MouseEvent::kMouseOver, x, y, true);
 }
 
+void Stage::forgetTargetsWithin(const DisplayObject& root) {
+    for (std::weak_ptr<DisplayObject>* target : {&focus_, &pressed_, &rightPressed_, &hovered_}) {
+        const auto held = target->lock();
+        if (!held) {
+            target->reset();
+            continue;
+        }
+        for (const DisplayObject* at = held.get(); at; at = at->parent())
+            if (at == &root) {
+                target->reset();
+                break;
+            }
+    }
+}
+
 void Stage::injectMouseDown(double x, double y) {
     auto keep = sharedFromThis();
     DisplayObject* target = targetAt(x, y);
@@ -312,6 +329,8 @@ void Stage::forgetInputTargets() {
     rightPressed_.reset();
     hovered_.reset();
     buttonDown_ = false;
+    // The GPU layer's touches keep their targets too.
+    if (gpu_) gpu_->touchProcessor().cancelTouches();
 }
 
 }  // namespace pf::classic

@@ -53,10 +53,16 @@ public:
     // the app (pf::Runtime's exit request) by default.
     void setBackKeyDefault(std::function<void()> action) { backDefault_ = std::move(action); }
 
-    // Forgets the focus and the objects under a press or the pointer. A
+    // Forgets the focus and the objects under a press or the pointer, and
+    // ends the GPU layer's touches (which hold their targets). A
     // module's objects must not be referred to, even weakly, once its code
     // is gone: the launcher calls this before it unloads one.
     void forgetInputTargets();
+
+    // Forgets the focus, press and hover targets at or below `root`, which
+    // is leaving the stage: the stage keeps no reference to anything off it
+    // (a loaded module's objects must all be gone when its code unmaps).
+    void forgetTargetsWithin(const DisplayObject& root);
 
     // ----- input, in window pixels -----
     void injectMouseDown(double x, double y);
