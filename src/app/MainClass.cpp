@@ -198,11 +198,10 @@ void MainClass::linkLessons() {
         onStartClass(id, onFail, onSuccess, start);
     };
     LessonLink::backToMap = [] { openCourseMap({}); };
+    // A mission's intro movie plays in the lesson player without its bar;
+    // the player takes itself away at the end and calls onEnd.
     LessonLink::playIntroMovie = [](const std::string& movie, const pf::Value& onEnd) {
-        // The lesson player comes with the learning road; until then the
-        // intro is skipped.
-        (void)movie;
-        Tool_Function::onRunFunction(onEnd);
+        View_Animate::create(movie, onEnd, pf::Value::object({{"无UI", pf::Value(true)}}));
     };
 }
 
