@@ -1,8 +1,6 @@
 #include "AccountFixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "ContentPack.h"
 #include "account/AccountClasses.h"
@@ -40,13 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using pf::Value;
 
-const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_licence", "SWF_ChildCheck", "SWF_message",
-                                "SWF_Hall", "SWF_pinyin"};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const std::vector<std::string> kBundles = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_licence", "SWF_ChildCheck",
+                                           "SWF_message", "SWF_Hall",           "SWF_pinyin"};
 
 // Records what would go to the system browser or dialer.
 class RecordingOpener : public pf::media::UrlOpener {
@@ -69,13 +62,8 @@ void AccountFixture::SetUp() {
     UiFixture::SetUp();
     if (!built) {
         built = std::make_unique<pf::test::TempDir>();
-        for (const char* name : kBundles) {
-            const auto description =
-                pf::Json::parse(readFile(fs::path(PF_CONTENT_SOURCE) / "bundles" / (std::string(name) + ".json")));
-            ASSERT_TRUE(description) << name;
-            const auto failed = content::ContentPack::buildBundle(*description, *built / "assets");
-            ASSERT_FALSE(failed) << *failed;
-        }
+        const auto failed = content::ContentPack::buildBundles(PF_CONTENT_SOURCE, kBundles, *built / "assets");
+        ASSERT_FALSE(failed) << *failed;
     }
     fs::copy(*built / "assets", dir / "app" / "assets", fs::copy_options::recursive);
     if (auto root = Swf::gpuRoot(); root && !root->stage()) {

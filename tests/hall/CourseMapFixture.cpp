@@ -38,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using pf::Value;
 
-const char* const kBundles[] = {"SWF_Default", "SWF_Hall", "SWF_pinyin", "SWF_PinYinWrite", "SWF_PinYinCard"};
+const std::vector<std::string> kBundles = {"SWF_Default", "SWF_Hall", "SWF_pinyin", "SWF_PinYinWrite", "SWF_PinYinCard"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -57,13 +57,8 @@ void CourseMapFixture::SetUp() {
     // pack is built once the first test has its display up.
     if (!built) {
         built = std::make_unique<pf::test::TempDir>();
-        for (const char* name : kBundles) {
-            const auto text = readFile(fs::path(PF_CONTENT_SOURCE) / "bundles" / (std::string(name) + ".json"));
-            const auto description = pf::Json::parse(text);
-            ASSERT_TRUE(description) << name;
-            const auto failed = content::ContentPack::buildBundle(*description, *built / "assets");
-            ASSERT_FALSE(failed) << *failed;
-        }
+        const auto failed = content::ContentPack::buildBundles(PF_CONTENT_SOURCE, kBundles, *built / "assets");
+        ASSERT_FALSE(failed) << *failed;
     }
     fs::copy(*built / "assets", dir / "app" / "assets", fs::copy_options::recursive);
     // Bundles step their clips on the first GPU view of the process; a later

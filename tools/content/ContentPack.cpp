@@ -432,6 +432,17 @@ std::vector<std::uint8_t> ContentPack::makeSound(const Value& description, const
     return {};
 }
 
+std::optional<std::string> ContentPack::buildBundles(const fs::path& source, const std::vector<std::string>& names,
+                                                    const fs::path& assetsDir) {
+    std::string error;
+    for (const std::string& name : names) {
+        auto description = readJson(source / "bundles" / (name + ".json"), error);
+        if (!description) return error;
+        if (auto failed = buildBundle(*description, assetsDir)) return name + ": " + *failed;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ContentPack::build(const Options& options) {
     std::string error;
     std::vector<fs::path> bundleFiles;

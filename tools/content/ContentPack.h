@@ -55,6 +55,11 @@ public:
     // Builds everything; the error text, or none on success.
     static std::optional<std::string> build(const Options& options);
 
+    // The bundles of those names from `source`/bundles/<name>.json into
+    // `assetsDir` (tests build the few their screens need).
+    static std::optional<std::string> buildBundles(const std::filesystem::path& source,
+                                                   const std::vector<std::string>& names,
+                                                   const std::filesystem::path& assetsDir);
     // One bundle from its description into `assetsDir`/<name>/.
     static std::optional<std::string> buildBundle(const pf::Value& description, const std::filesystem::path& assetsDir);
     // A picture from its description {"size": [w, h], "draw": [...]}.
