@@ -91,6 +91,8 @@ void KWorld::construct(const pf::Value& lib, const pf::Value& symbolName, bool i
     isJumpLine = true;
     touchQuad_ = std::make_shared<pf::gpu::Quad>(1, 1, 0xFFFFFF);
     touchQuad_->setName("touchQuad");
+    // It takes the floor's touches and draws nothing: it stands above the far background.
+    touchQuad_->setAlpha(0);
     kwc->addChild(touchQuad_);
     bgSp = std::make_shared<KBackground>();
     kwc->addChild(bgSp);
