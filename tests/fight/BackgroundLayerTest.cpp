@@ -92,6 +92,15 @@ TEST_F(BackgroundLayerTest, theVerticalAmountFollowsTheZoomOrTheFloorOvershoot) 
     EXPECT_DOUBLE_EQ(layer(*s, "hills")->baseY(), 0);
 }
 
+TEST_F(BackgroundLayerTest, aStageNoTallerThanTheViewGivesTheFloorOvershootNoShare) {
+    // Without stageY the stage is the view: the overshoot has nowhere to go.
+    const Value scripts = Value::object({{"0", Value::object({{"low_hills", Value::object({{"som", 100}, {"isFloorMax", true}})}})}});
+    auto s = scene({{"low", "hills"}}, Value::object({{"displayScript", scripts}}));
+    ASSERT_DOUBLE_EQ(s->kwc->srcOverHeight(), 0);
+    s->kwc->setY(s->kwc->maxD() + 40);
+    EXPECT_DOUBLE_EQ(layer(*s, "low")->y(), 0) << "no division by zero";
+}
+
 TEST_F(BackgroundLayerTest, displayOptionsApplyOnlyToEntriesThatCarryOp) {
     const Value dObj = Value::object({{"0", Value::object({{"tinted", Value::object({{"al", 0.5}, {"col", 0xFF0000}})},
                                                            {"plain", Value::object({{"al", 0.5}})}})}});

@@ -198,6 +198,22 @@ TEST_F(SceneLayoutTest, aSymbolWithoutLayersOrALibraryWithoutTheSymbolGivesAnEmp
     EXPECT_TRUE(noLibrary->bgSp);
 }
 
+TEST_F(SceneLayoutTest, brokenLayerEntriesGiveEmptyLayersNeverACrash) {
+    auto b = sceneLibrary(Value::object({{"screenH", 640}, {"screenW", 1280}, {"floor", 400}, {"floorHeight", 100}}), {},
+                          {});
+    b.symbol("root").set("layers", Value::array({Value::null(), Value(5), Value::array(),
+                                                 Value::array({Value::object({{"libName", "missing"}, {"x", "far"}})}),
+                                                 Value::array({Value::object({{"mcName", 7}, {"matrix", "skew"}})})}));
+    auto scene = sceneOf(loadLibrary(b, {}));
+    const auto layers = scene->bgSp->layers();
+    ASSERT_EQ(layers.size(), 5u);
+    for (KWorldBackground* l : layers) {
+        EXPECT_FALSE(l->content()) << "nothing to show";
+        EXPECT_DOUBLE_EQ(l->x(), 0);
+    }
+    EXPECT_DOUBLE_EQ(scene->line1, 500);
+}
+
 TEST_F(SceneLayoutTest, widthAloneLaysNothingOutTheHeightThenDoes) {
     auto scene = standard(Value::object(), false);
     scene->setWidth(kViewW);
