@@ -214,6 +214,26 @@ TEST_F(SceneLayoutTest, brokenLayerEntriesGiveEmptyLayersNeverACrash) {
     EXPECT_DOUBLE_EQ(scene->line1, 500);
 }
 
+TEST_F(SceneLayoutTest, readingANewSymbolReplacesTheLayersAndKeepsTheGroups) {
+    const std::map<std::string, std::pair<int, int>> pictures = {{"pic", {100, 100}}};
+    auto b = sceneLibrary(Value::object({{"screenH", 640}, {"screenW", 1280}, {"floor", 400}, {"floorHeight", 100}}),
+                          {{"草前景", "pic"}, {"main", "pic"}}, pictures);
+    b.symbol("other").set("floorHeight", 50).set("screenH", 320).set("floor", 100);
+    b.symbol("other").layer({pf::test::KmcBuilder::key("pic").name("second")});
+    const Value lib = loadLibrary(b, pictures);
+    auto scene = sceneOf(lib);
+    auto middle = scene->getMiddleBackgroundSp();
+    auto fore = scene->fBgSp;
+    scene->setMovieObject(lib, Value("other"));
+    EXPECT_EQ(scene->fBgSp, fore) << "the group stays";
+    EXPECT_TRUE(scene->fBgSp->layers().empty()) << "empty when the new symbol has no layer for it";
+    ASSERT_EQ(scene->bgSp->layers().size(), 1u);
+    EXPECT_EQ(scene->bgSp->layers()[0]->name(), "second");
+    EXPECT_FALSE(middle->isDisposed());
+    EXPECT_DOUBLE_EQ(scene->bgScale(), 2);
+    EXPECT_DOUBLE_EQ(scene->line1, 300);
+}
+
 TEST_F(SceneLayoutTest, widthAloneLaysNothingOutTheHeightThenDoes) {
     auto scene = standard(Value::object(), false);
     scene->setWidth(kViewW);

@@ -107,6 +107,8 @@ void KBackground::setScale(double num, double time) { fight_detail::pulse(*this,
 
 void KBackground::dispose() {
     if (isDisposed()) return;
+    // Leaving the parent may drop the last owner.
+    const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     fight_detail::cancelPulse(delayBack_);
     removeFromParent();
     pf::gpu::Sprite::dispose();

@@ -156,8 +156,13 @@ std::shared_ptr<KBackground> KWorld::groupFor(const std::string& layerName) {
     return bgSp;
 }
 
+// The symbol's layers go; what else stands in a group (the main group's
+// middle container, what scripts added) stays with it.
 void KWorld::clearLayers() {
-    for (KBackground* group : groups()) Util::clearDisposeDisplay(&group->contSp());
+    for (KBackground* group : groups()) {
+        const std::vector<KWorldBackground*> layers = group->layers();
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->dispose();
+    }
 }
 
 void KWorld::setMovieObject(const pf::Value& lib, const pf::Value& symbolName) {

@@ -394,6 +394,8 @@ void KWorldBackground::advanceTime(double) {
 
 void KWorldBackground::dispose() {
     if (isDisposed()) return;
+    // Leaving the parent may drop the last owner.
+    const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     removeFromParent();
     if (moveSp_) moveSp_->removeChildren(0, -1, true);
     if (ripple_) {

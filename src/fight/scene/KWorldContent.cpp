@@ -68,6 +68,8 @@ void KWorldContent::cameraUpdate(double, double, double, double down) {
 
 void KWorldContent::dispose() {
     if (isDisposed()) return;
+    // Leaving the parent may drop the last owner.
+    const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     Util::clearDisposeDisplay(this);
     scene_ = nullptr;
     removeFromParent();
