@@ -1,11 +1,12 @@
 // The fight demo: brings up the runtime, the GPU stage and the engine, loads
 // the content pack's fight scene ("res/scene/caodi.kmc" from the packaged
 // folder) and shows it, the camera panning across it. In a desktop window
-// by default; "--headless --frames N --screenshot FILE" draws N frames
-// without a display on the virtual clock and writes the last one as a PNG.
+// by default (the mouse drags the scene); "--headless --frames=N
+// --screenshot=FILE" draws N frames without a display on the virtual clock
+// and writes the last one as a PNG.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--headless --frames N --screenshot FILE]
+//              [--scale=S] [--headless --frames=N --screenshot=FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
+#include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/BitmapData.h"
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     const double panMs = numberOption(cmd, "--pan-ms", 1500);
     const double scale = numberOption(cmd, "--scale", std::numeric_limits<double>::quiet_NaN());
     scene->cameraMoveToP(panTo, scene->height() / 2, scale, 0.2, panMs);
+    // In a window the mouse drags the scene (the camera's drag mode).
+    if (!headless && scene->cl) scene->cl->touchStart(scene.get());
 
     if (headless) {
         runtime.step(frames);

@@ -108,6 +108,39 @@ TEST_F(MembersTest, tablesAnswerTheirOwnNamesAndLeaveTheRestToTheBaseClass) {
     EXPECT_EQ(group->getProperty("numChildren").toNumber(), 1);
 }
 
+// A part a class offers (an interface) brings its names along.
+struct Facing {
+    int direction = 1;
+};
+struct Walker : Facing {
+    double speed = 2;
+};
+
+TEST(MemberTable, aTableIncludesThePartsNamesAndReadsArgumentsWithTheirDefaults) {
+    const auto facing = pf::Members<Facing>().field(
+        "gameDirection", [](const Facing& f) { return Value(f.direction); },
+        [](Facing& f, const Value& v) { f.direction = v.toInt32(); });
+    const auto walker = pf::Members<Walker>()
+                            .field("speed", [](const Walker& w) { return Value(w.speed); })
+                            .method("walk",
+                                    [](Walker& w, const pf::Args& a) {
+                                        w.speed = a.num(0, 5) * a.integer(1, 2);
+                                        return Value(a.str(2, "走"));
+                                    })
+                            .include(facing);
+    Walker w;
+    EXPECT_TRUE(walker.set(w, "gameDirection", Value(-1)));
+    EXPECT_EQ(w.direction, -1);
+    EXPECT_EQ(walker.get(w, "gameDirection")->toNumber(), -1);
+    EXPECT_FALSE(walker.set(w, "speed", Value(9))) << "read-only";
+    EXPECT_FALSE(walker.get(w, "walk")) << "a method is no field";
+    EXPECT_FALSE(walker.call(w, "speed", {})) << "a field is no method";
+    const Value given[] = {Value(), Value(3), Value::null()};
+    EXPECT_EQ(walker.call(w, "walk", given)->toString(), "走") << "undefined and null take the defaults";
+    EXPECT_DOUBLE_EQ(w.speed, 15);
+    EXPECT_FALSE(walker.has("run"));
+}
+
 TEST_F(MembersTest, theClassIsReachedByNameWithItsStatics) {
     pf::ModuleClasses classes("fight test");
     FightHooks::registerClasses(classes);
