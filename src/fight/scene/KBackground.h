@@ -3,9 +3,9 @@
 // foreground, light foreground). Its layers live in one inner container,
 // `contSp`, which takes the scene scale and the groups' position; the
 // group's own transform is left to the zoom pulse, so a pulse scales the
-// whole group about its pivot without touching the layout. Scripts see the
-// spec's face: x, y, scaleX, scaleY and the child operations act on the
-// inner container.
+// whole group about its pivot without touching the layout. To scripts the
+// group's x, y, scaleX, scaleY and child operations are those of the inner
+// container, as content expects of a group.
 #include <memory>
 #include <string_view>
 #include <vector>
