@@ -32,6 +32,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/FightHooks.h"
 #include "hall/HallScenes.h"
 #include "hall/HallSettings.h"
 #include "hall/Hall_chart.h"
@@ -83,6 +84,7 @@ const std::vector<std::string>& scriptAllowList() {
         "com.MyClass.Tools.Tool_ViewFit",
         "com.MyClass.Tools.Tool_StringBuild",
         "com.MyClass.Tools.TmpTween",
+        "com.lumet.radar.game.KWorld",
     };
     return list;
 }
@@ -98,6 +100,8 @@ void installSeams() {
     MyMC::installHooks();
     NetCoreHooks::install();
     PlaySound::install();
+    // The fight layer answers the engine's scene seams.
+    FightHooks::install();
 
     MyResourceVersion::getInstance();
     MySourceManager_App::updateStore = MyResourceVersion::instance;
@@ -143,6 +147,7 @@ int openMainModule(pf::classic::ModuleContext& context) {
     registerPinYinWriteClasses(classes);
     registerPinYinCardClasses(classes);
     registerPracticeClasses(classes);
+    FightHooks::registerClasses(classes);
     MainClass::registerClass(classes);
     classes.add("Main").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(Main::create()));
@@ -181,6 +186,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     // facade and the engine's media layer go now.
     VertionVo::restoreDefaults();
     KMovieClip::installMedia(nullptr);
+    FightHooks::uninstall();
     ExecKScript::disposeAll();
     FrameScriptBridge::uninstall();
     KAssetManager::storedScriptsTrusted = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/TextLayout.h"
 #include "support/BundleBuilder.h"
+#include "support/KmcBuilder.h"
 #include "support/ZipBuilder.h"
 
 extern char** environ;
@@ -69,6 +70,9 @@ bool writeBytes(const fs::path& file, const void* data, std::size_t size) {
     fs::rename(part, file, ec);
     return !ec;
 }
+
+// A name that becomes one file or folder name: no separators, no dots.
+bool plainName(const std::string& s) { return !s.empty() && s.find_first_of("/\\.") == std::string::npos; }
 
 bool writeText(const fs::path& file, const std::string& text) { return writeBytes(file, text.data(), text.size()); }
 
@@ -392,7 +396,7 @@ std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& descr
 
 std::optional<std::string> ContentPack::buildBundle(const Value& description, const fs::path& assetsDir) {
     const std::string name = description.get("name").toString();
-    if (name.empty() || name.find_first_of("/\\.") != std::string::npos) return "a bundle needs a plain \"name\"";
+    if (!plainName(name)) return "a bundle needs a plain \"name\"";
     pf::test::BundleBuilder builder(name);
     auto pictures = description.get("pictures").asObject();
     if (!pictures || pictures->size() == 0) return name + ": a bundle needs \"pictures\"";
@@ -422,6 +426,49 @@ std::optional<std::string> ContentPack::buildBundle(const Value& description, co
     if (!writeBytes(folder / (name + ".png"), png.data(), png.size()) || !writeText(folder / (name + ".xml"), xml) ||
         !writeBytes(folder / (name + ".bytes"), bytes.data(), bytes.size()))
         return name + ": cannot write into " + folder.string();
+    return std::nullopt;
+}
+
+std::optional<std::string> ContentPack::buildMovieLibrary(const Value& description, const fs::path& resDir) {
+    const std::string name = description.get("fileName").toString();
+    const std::string folder = description.has("folder") ? description.get("folder").toString() : "scene";
+    if (!plainName(name) || !plainName(folder)) return "a movie library needs a plain \"fileName\" and \"folder\"";
+    Value rest = Value::object();
+    if (auto all = description.asObject())
+        for (const auto& [key, value] : *all)
+            if (key != "pictures" && key != "folder") rest.set(std::string_view(key), value);
+    pf::test::KmcBuilder builder = pf::test::KmcBuilder::fromDescription(rest);
+    if (auto pictures = description.get("pictures").asObject()) {
+        for (const auto& [link, picture] : *pictures) {
+            std::string error;
+            auto bmp = drawPicture(picture, error);
+            if (!bmp) return name + "/" + link + ": " + error;
+            // One atlas a picture: the scene's pictures are as wide as the scene.
+            builder.picture(link, link, bmp);
+        }
+    }
+    try {
+        builder.write(resDir / folder);
+    } catch (const std::exception& e) {
+        return name + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& source, const fs::path& resDir) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return std::nullopt;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(source, ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) return "cannot list " + source.string();
+    std::sort(files.begin(), files.end());
+    std::string error;
+    for (const auto& file : files) {
+        auto description = readJson(file, error);
+        if (!description) return error;
+        if (auto failed = buildMovieLibrary(*description, resDir)) return file.filename().string() + ": " + *failed;
+    }
     return std::nullopt;
 }
 
@@ -464,7 +511,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
     for (std::size_t i = 0; i < list->length(); ++i) {
         const Value sound = list->get(i);
         const std::string name = sound.get("name").toString();
-        if (name.empty() || name.find_first_of("/\\.") != std::string::npos) return "sounds.json: a sound needs a plain name";
+        if (!plainName(name)) return "sounds.json: a sound needs a plain name";
         auto bytes = makeSound(sound, options.espeak, error);
         if (bytes.empty()) return "sounds.json: " + name + ": " + error;
         if (!writeBytes(options.appDir / "Sound" / (name + ".mp3"), bytes.data(), bytes.size()))
@@ -472,6 +519,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
     }
 
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
+    if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res")) return failed;
 
     for (const char* fixture : {"course.json", "player.json", "news.json"}) {
         auto value = readJson(options.source / fixture, error);

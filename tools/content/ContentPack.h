@@ -17,6 +17,10 @@
 //   content/news.json        what the local server announces at login
 //   content/h5/<page>/       a local web page package (the hidden statistics
 //                            page "bg")
+//   content/fight/*.json     engine movie libraries of the fight layer: their
+//                            pictures drawn as the bundles' are, their symbols
+//                            as the library holds them (the scene symbol of
+//                            the first fight, later persons and effects)
 //
 // Written into the application directory:
 //   assets/<bundle>/<bundle>.bytes, .xml, .png   every bundle
@@ -24,6 +28,7 @@
 //                                                 decoder reads the format
 //                                                 from the bytes)
 //   assets/h5/<page>.zip                          every web page package
+//   res/<folder>/<fileName>.kmc and <fileName>/    every fight library
 // and into the server's content folder:
 //   course.json, player.json, news.json, resources.json (what the update side offers;
 //   nothing for now: the packaged copies are the current ones), files/
@@ -62,6 +67,12 @@ public:
                                                    const std::filesystem::path& assetsDir);
     // One bundle from its description into `assetsDir`/<name>/.
     static std::optional<std::string> buildBundle(const pf::Value& description, const std::filesystem::path& assetsDir);
+    // One engine movie library {"fileName", "folder", "pictures": {name:
+    // picture}, "symbols", ...} into `resDir`/<folder>/ (default "scene").
+    static std::optional<std::string> buildMovieLibrary(const pf::Value& description, const std::filesystem::path& resDir);
+    // Every library of `source`/fight into `resDir` (tests build the fight content so).
+    static std::optional<std::string> buildFightLibraries(const std::filesystem::path& source,
+                                                          const std::filesystem::path& resDir);
     // A picture from its description {"size": [w, h], "draw": [...]}.
     static std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, std::string& error);
     // One sound's WAV bytes; empty with the reason in `error` on failure.

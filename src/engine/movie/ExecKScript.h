@@ -117,12 +117,20 @@ public:
     // What a frame script reaches through `exec`: the operations of the
     // API table and the properties `powerScale` and `isAutoHiddenContral`;
     // any other name is refused like a missing method. Operations that need
-    // the fight layer (a scene, a game sprite, a person) answer null.
+    // the fight layer (a scene, a game sprite, a person) go to
+    // `fightOperation`, which the fight layer installs when it is linked;
+    // without it (or when it declines one) they answer null.
     bool hasProperty(std::string_view name) const override;
     pf::Value getProperty(std::string_view name) const override;
     bool setProperty(std::string_view, const pf::Value&) override { return false; }
     pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
     static bool isApiOperation(std::string_view name);
+    static bool isFightOperation(std::string_view name);
+    using FightOperation =
+        std::function<pf::Value(ExecKScript& host, std::string_view name, std::span<const pf::Value> args)>;
+    static inline FightOperation fightOperation;
+    // The clip the host runs the scripts of, as a display (null once it is gone).
+    std::shared_ptr<pf::gpu::DisplayObject> clipDisplay() const { return clip_.display.lock(); }
     // Whether scripts may construct the class of that name: a name taken
     // from content, checked as an identifier and against the script
     // language's allow-list (installed beside makeScript); without it no

@@ -1,9 +1,9 @@
 // ExecKScript: the operations a frame script reaches through `exec`.
 //
-// The fight layer (scene, game sprites, persons) is not part of this app, so
-// the operations that need it take their "no scene" path: they do nothing
-// and answer null. They stay named, so content written for scenes runs in
-// plain clips without failing on a missing method.
+// The operations that need the fight layer (scene, game sprites, persons)
+// go to the hook the fight layer installs; without it they take their "no
+// scene" path: they do nothing and answer null. They stay named, so content
+// written for scenes runs in plain clips without failing on a missing method.
 #include <cmath>
 #include <exception>
 #include <string_view>
@@ -94,6 +94,8 @@ bool ExecKScript::isApiOperation(std::string_view name) {
     return fightOnly().contains(name) || ownOperations().contains(name);
 }
 
+bool ExecKScript::isFightOperation(std::string_view name) { return fightOnly().contains(name); }
+
 bool ExecKScript::hasProperty(std::string_view name) const {
     return name == "powerScale" || name == "isAutoHiddenContral";
 }
@@ -106,7 +108,7 @@ pf::Value ExecKScript::getProperty(std::string_view name) const {
 
 pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Value> argv) {
     const Args a{argv};
-    if (fightOnly().contains(name)) return pf::Value::null();
+    if (fightOnly().contains(name)) return fightOperation ? fightOperation(*this, name, argv) : pf::Value::null();
     std::shared_ptr<pf::gpu::DisplayObject> display = clip_.display.lock();
     auto* mc = dynamic_cast<KMovieClip*>(display.get());
 

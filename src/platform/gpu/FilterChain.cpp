@@ -1,6 +1,8 @@
 // Filter chains.
 #include "platform/gpu/FilterChain.h"
 
+#include <algorithm>
+
 namespace pf::gpu {
 
 FilterChain::FilterChain(std::vector<std::shared_ptr<FragmentFilter>> filters) {
@@ -12,6 +14,12 @@ void FilterChain::addFilter(std::shared_ptr<FragmentFilter> filter) {
     if (!filter || filter.get() == this) return;
     filters_.push_back(std::move(filter));
     propertiesChanged();
+}
+
+void FilterChain::removeFilter(const FragmentFilter* filter) {
+    const auto before = filters_.size();
+    std::erase_if(filters_, [filter](const std::shared_ptr<FragmentFilter>& f) { return f.get() == filter; });
+    if (filters_.size() != before) propertiesChanged();
 }
 
 void FilterChain::dispose() {

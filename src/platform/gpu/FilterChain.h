@@ -13,6 +13,8 @@ public:
     explicit FilterChain(std::vector<std::shared_ptr<FragmentFilter>> filters = {});
 
     void addFilter(std::shared_ptr<FragmentFilter> filter);
+    // Takes the filter out of the chain (it stays the caller's, undisposed).
+    void removeFilter(const FragmentFilter* filter);
     const std::vector<std::shared_ptr<FragmentFilter>>& filters() const { return filters_; }
     std::size_t numFilters() const { return filters_.size(); }
     void dispose() override;

@@ -227,7 +227,7 @@ KmcBuilder::Skeleton& KmcBuilder::Skeleton::slot(std::string_view name, std::str
 }
 
 KmcBuilder::Skeleton& KmcBuilder::Skeleton::region(std::string_view name, int width, int height, std::uint32_t argb) {
-    regions_->push_back(Picture{std::string(name), width, height, argb});
+    regions_->push_back(Picture{std::string(name), width, height, argb, nullptr});
     return *this;
 }
 
@@ -416,7 +416,14 @@ KmcBuilder& KmcBuilder::set(std::string_view key, pf::Value value) {
 
 KmcBuilder& KmcBuilder::picture(std::string_view atlas, std::string_view name, int width, int height,
                                 std::uint32_t argb) {
-    atlases_[std::string(atlas)].push_back(Picture{std::string(name), width, height, argb});
+    atlases_[std::string(atlas)].push_back(Picture{std::string(name), width, height, argb, nullptr});
+    return *this;
+}
+
+KmcBuilder& KmcBuilder::picture(std::string_view atlas, std::string_view name,
+                                std::shared_ptr<pf::gpu::BitmapData> bitmap) {
+    if (!bitmap) throw std::runtime_error("no picture for " + std::string(name));
+    atlases_[std::string(atlas)].push_back(Picture{std::string(name), bitmap->width(), bitmap->height(), 0, bitmap});
     return *this;
 }
 
@@ -426,7 +433,7 @@ KmcBuilder& KmcBuilder::atlasXmlAsFiles() {
 }
 
 KmcBuilder& KmcBuilder::file(std::string_view name, int width, int height, std::uint32_t argb) {
-    files_.push_back(Picture{std::string(name), width, height, argb});
+    files_.push_back(Picture{std::string(name), width, height, argb, nullptr});
     return *this;
 }
 
@@ -498,7 +505,8 @@ std::vector<std::uint8_t> packedRow(const std::vector<KmcBuilder::Picture>& pict
     int x = 0;
     for (const KmcBuilder::Picture& p : pictures) {
         for (int py = 0; py < p.height; ++py)
-            for (int px = 0; px < p.width; ++px) sheet.setPixel32(x + px, py, p.argb);
+            for (int px = 0; px < p.width; ++px)
+                sheet.setPixel32(x + px, py, p.bitmap ? p.bitmap->getPixel32(px, py) : p.argb);
         x += p.width + kGap;
     }
     return sheet.encodePng();

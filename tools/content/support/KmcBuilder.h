@@ -20,11 +20,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dyn/Value.h"
+
+namespace pf::gpu {
+class BitmapData;
+}
 
 namespace pf::test {
 
@@ -85,12 +90,13 @@ public:
         pf::Value symbol_;
     };
 
-    // A picture of one colour.
+    // A picture of one colour, or a drawn one (bitmap set).
     struct Picture {
         std::string name;
         int width;
         int height;
         std::uint32_t argb;
+        std::shared_ptr<pf::gpu::BitmapData> bitmap;
     };
 
     // A skeleton entry of `aliasObj`: its skeleton description (bones,
@@ -151,6 +157,8 @@ public:
     KmcBuilder& set(std::string_view key, pf::Value value);
     // A picture of one colour (0xAARRGGBB) named `name` in atlas `atlas`.
     KmcBuilder& picture(std::string_view atlas, std::string_view name, int width, int height, std::uint32_t argb);
+    // A drawn picture named `name` in atlas `atlas` (the content pack's).
+    KmcBuilder& picture(std::string_view atlas, std::string_view name, std::shared_ptr<pf::gpu::BitmapData> bitmap);
 
     // Atlas XML goes into <atlas>.xml files beside the pictures instead of
     // the library's `xmlStr`.

@@ -1,0 +1,135 @@
+// The fight demo: brings up the runtime, the GPU stage and the engine, loads
+// the content pack's fight scene ("res/scene/caodi.kmc" from the packaged
+// folder) and shows it, the camera panning across it. In a desktop window
+// by default (the mouse drags the scene); "--headless --frames=N
+// --screenshot=FILE" draws N frames without a display on the virtual clock
+// and writes the last one as a PNG.
+//
+//   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
+//              [--scale=S] [--headless --frames=N --screenshot=FILE]
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/foundation/AppLoadFile.h"
+#include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/Util.h"
+#include "engine/movie/KMovieClip.h"
+#include "fight/FightHooks.h"
+#include "fight/scene/CameraLogic.h"
+#include "fight/scene/KWorld.h"
+#include "platform/dyn/Fn.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Stage.h"
+#include "platform/io/Files.h"
+#include "platform/io/Roots.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/VirtualClock.h"
+
+namespace {
+
+constexpr double kStageWidth = 1280;
+constexpr double kStageHeight = 640;
+constexpr int kDefaultHeadlessFrames = 90;
+// A library that has not answered after this many frames is missing.
+constexpr int kLoadFrames = 300;
+
+double numberOption(const pf::CommandLine& cmd, const char* name, double fallback) {
+    auto text = cmd.value(name);
+    if (!text || text->empty()) return fallback;
+    char* end = nullptr;
+    const double v = std::strtod(text->c_str(), &end);
+    return end && *end == 0 ? v : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pf::CommandLine cmd = pf::CommandLine::fromMain(argc, argv);
+    pf::Runtime probe;
+    probe.configure(cmd);
+    const bool headless = probe.isHeadless();
+    pf::Runtime runtime(headless ? std::make_shared<pf::VirtualClock>() : nullptr);
+    runtime.setHeadless(headless);
+    int frames = static_cast<int>(numberOption(cmd, "--frames", 0));
+    if (headless && frames <= 0) frames = kDefaultHeadlessFrames;
+
+    // The engine reads the packaged folder through the host's file hooks.
+    pf::io::Files::instance().setRoots(pf::io::Roots::fromOptions(cmd));
+    const pf::io::Roots& roots = pf::io::Files::instance().roots();
+    Util::tmpDirectoryPath = roots.storage().string();
+    Util::applicationDirectoryPath = roots.application().string();
+    Util::getFileByteArray = &AppLoadFile::getFileByteArray;
+    Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
+    Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
+    Util::hostRuntime = [&runtime]() -> pf::Runtime& { return runtime; };
+    KMovieClip::registerClass();
+    FightHooks::install();
+
+    pf::gpu::GpuRuntime::Options options;
+    options.stageWidth = kStageWidth;
+    options.stageHeight = kStageHeight;
+    options.title = "Ziver fight demo";
+    options.stageColor = 0x000000;
+    pf::gpu::GpuRuntime gpu(runtime, nullptr, options);
+    if (!gpu.isValid()) {
+        std::fprintf(stderr, "fight_demo: %s\n", gpu.error().c_str());
+        return 1;
+    }
+    gpu.start();
+
+    const std::string sceneName = cmd.value("--scene").value_or(PF_FIGHT_DEMO_DEFAULT_SCENE);
+    auto loaded = std::make_shared<pf::Value>();
+    auto answered = std::make_shared<bool>(false);
+    KAssetManager& assets = KAssetManager::getInstance();
+    assets.addLoad(sceneName, pf::Value("scene"), pf::Fn::make([loaded, answered](const pf::Value& lib, const pf::Value&) {
+                       *loaded = lib;
+                       *answered = true;
+                   }));
+    assets.loadStart();
+    for (int i = 0; i < kLoadFrames && !*answered; ++i) runtime.step(1);
+    if (!loaded->isObject()) {
+        std::fprintf(stderr, "fight_demo: no scene library \"%s\" under %s/res/scene\n", sceneName.c_str(),
+                     roots.application().string().c_str());
+        return 1;
+    }
+
+    auto scene = KWorld::create(*loaded);
+    gpu.stage().addChild(scene);
+    // The camera pans from the scene's left end to the given point.
+    const double panTo = numberOption(cmd, "--pan-to", 1700);
+    const double panMs = numberOption(cmd, "--pan-ms", 1500);
+    const double scale = numberOption(cmd, "--scale", std::numeric_limits<double>::quiet_NaN());
+    scene->cameraMoveToP(panTo, scene->height() / 2, scale, 0.2, panMs);
+    // In a window the mouse drags the scene (the camera's drag mode).
+    if (!headless && scene->cl) scene->cl->touchStart(scene.get());
+
+    if (headless) {
+        runtime.step(frames);
+    } else if (frames > 0) {
+        for (int i = 0; i < frames && !runtime.exitRequested(); ++i) runtime.runFrame();
+    } else {
+        runtime.run();
+    }
+
+    int status = 0;
+    if (auto screenshot = cmd.value("--screenshot"); screenshot && !screenshot->empty()) {
+        auto bitmap = gpu.drawToBitmap();
+        if (!bitmap || !bitmap->savePng(*screenshot)) {
+            std::fprintf(stderr, "fight_demo: could not write %s\n", screenshot->c_str());
+            status = 1;
+        } else {
+            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, wrote %s\n", frames,
+                        scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
+                        screenshot->c_str());
+        }
+    }
+    FightHooks::uninstall();
+    assets.disposeAll(pf::Value::null(), true);
+    gpu.dispose();
+    return status;
+}

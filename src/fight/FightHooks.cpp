@@ -1,0 +1,49 @@
+// FightHooks: the fight layer's part of the engine's seams.
+#include "fight/FightHooks.h"
+
+#include "engine/foundation/Util.h"
+#include "engine/movie/ExecKScript.h"
+#include "engine/movie/KMovieClip.h"
+#include "fight/scene/KWorld.h"
+#include "fight/scene/LoopHV.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Members.h"
+
+namespace {
+
+pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<const pf::Value> argv) {
+    const pf::Args a(argv);
+    KWorld* world = KWorld::instance.get();
+    if (name == "getWorld") return world ? pf::Value(KWorld::instance) : pf::Value::null();
+    if (name == "loopDisplayHV") {
+        auto d = a.at(0).asHost<pf::gpu::DisplayObject>();
+        return d ? pf::Value(LoopHV::create(d, a.boolean(1))) : pf::Value::null();
+    }
+    if (name == "newPerson") return Util::newPerson(a.val(0), a.val(1), a.val(2));
+    if (name == "cameraScale") {
+        // A scene zoom from a plain clip, or from the sprite the camera follows.
+        if (!world || world->isStoryCameraScale) return pf::Value::null();
+        auto clip = host.clipDisplay();
+        auto* mc = dynamic_cast<KMovieClip*>(clip.get());
+        if (mc && mc->isGameSprite() && world->followDisplay.lock() != clip) return pf::Value::null();
+        world->cameraScale2(a.num(0), a.num(2, 0.08), a.num(3, 0.08), a.num(1, 1000));
+        return pf::Value::null();
+    }
+    return pf::Value::null();
+}
+
+}  // namespace
+
+namespace FightHooks {
+
+void install() { ExecKScript::fightOperation = fightOperation; }
+
+void uninstall() {
+    if (KWorld::instance) KWorld::instance->dispose();
+    KWorld::instance.reset();
+    ExecKScript::fightOperation = nullptr;
+}
+
+void registerClasses(pf::ModuleClasses& classes) { KWorld::registerClass(classes); }
+
+}  // namespace FightHooks

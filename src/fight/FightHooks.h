@@ -1,0 +1,19 @@
+#pragma once
+// FightHooks: what the fight layer fills in the engine when it is linked.
+// The engine never includes src/fight; its fight seams answer "no scene"
+// until install() runs (the main module's entry calls it, and so do the
+// fight demo and the fight tests):
+//   - the frame-script API's scene operations (ExecKScript::fightOperation):
+//     getWorld, cameraScale, loopDisplayHV and newPerson reach the scene,
+//     the rest keep answering null until their parts of the layer exist;
+//   - the fight classes scripts reach by name (registerClasses).
+namespace pf {
+class ModuleClasses;
+}
+
+namespace FightHooks {
+void install();
+// Takes the hooks back and disposes the scene, if one is left.
+void uninstall();
+void registerClasses(pf::ModuleClasses& classes);
+}  // namespace FightHooks

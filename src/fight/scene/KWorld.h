@@ -1,0 +1,253 @@
+#pragma once
+// KWorld: the side-scrolling fight scene, built from one scene symbol of an
+// engine movie library and reached by everyone as `KWorld.instance`.
+//
+// The scene holds one child, the camera-moved content container `kwc`.
+// Inside it, bottom up: the far-background group and the layer over it,
+// the touch quad, the main group, the shadow and floor layers, walking
+// line 2 with the layer above it, the middle group, walking line 1 with
+// the layer above it, the foreground and light-foreground groups, then
+// the layers made on first use. Each layer of the symbol becomes one
+// KWorldBackground, filed into a group by the words of its name.
+//
+// Layout turns the symbol's design units into pixels once the view size
+// is known: scene scale = view height / screenH; the floor band, the two
+// walking lines (line 1 at the band's bottom, line 2 at its top), the
+// camera-reachable stage above and below the view, and the content
+// rectangle the camera keeps the view inside. A symbol missing a key, or
+// holding one that does not read as a number, lays out with the default
+// (see KWorld.cpp: kDefaults), never with NaN.
+//
+// Script face: every public field and operation named here is reachable
+// by name (KWorld_Members.cpp); the class is registered under
+// "com.lumet.radar.game.KWorld" with its statics.
+#include <limits>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dyn/Members.h"
+#include "platform/dyn/Value.h"
+#include "platform/gpu/Rectangle.h"
+#include "platform/gpu/Sprite.h"
+
+namespace pf {
+class ClassRegistry;
+class ModuleClasses;
+}
+namespace pf::gpu {
+class FilterChain;
+class FragmentFilter;
+class Quad;
+class Tween;
+}  // namespace pf::gpu
+class CameraLogic;
+class FloorSprite;
+class KBackground;
+class KMovieClip;
+class KWorldBackground;
+class KWorldContent;
+
+class KWorld : public pf::gpu::Sprite {
+public:
+    static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    static constexpr std::string_view kClassName = "com.lumet.radar.game.KWorld";
+
+    // ----- statics -----
+    static inline std::shared_ptr<KWorld> instance;
+    static inline int forceLine = 0;
+    static constexpr double DEFAULT_HEIGHT_CM = 600;
+    static inline pf::Value playWeather = pf::Value::null();
+    static constexpr std::string_view EVENT_CLICK_FLOOR = "clickFloor";
+    static constexpr std::string_view EVENT_CAMERA_MOVE = "cameraMove";
+    static constexpr std::string_view EVENT_CAMERA_SCALE = "EVENT_CAMERA_SCALE";
+    static constexpr std::string_view EVENT_REMOVE_AREA = "removeArea";
+    static constexpr std::string_view EVENT_LIGHT = "kLight";
+    static constexpr std::string_view EVENT_IN = "eventIn";
+    static constexpr std::string_view EVENT_REMOVE_PERSON = "EVENT_REMOVE_PERSON";
+    static constexpr std::string_view EVENT_ADD_PERSON = "EVENT_ADD_PERSON";
+    static constexpr std::string_view EVENT_DISPOSE = "EVENT_DISPOSE";
+    static constexpr std::string_view EVENT_FLUSH_DEPTH = "EVENT_FLUSH_DEPTH";
+    static constexpr std::string_view EVENT_JUMPLINE_END = "EVENT_JUMPLINE_END";
+    static constexpr std::string_view EVENT_DIE_PERSON = "EVENT_DIE_PERSON";
+    static constexpr std::string_view EVENT_HIT_PROP = "EVENT_HIT_PROP";
+    static constexpr std::string_view EVENT_STORY_LOCK_CAMERA_MODIFY = "EVENT_STORY_LOCK_CAMERA_MODIFY";
+
+    // Builds the scene and makes it `instance`; a library given by name is
+    // looked up among the loaded ones. A library or symbol that is missing
+    // gives an empty scene (no layers) and logs it.
+    static std::shared_ptr<KWorld> create(const pf::Value& libObj, const pf::Value& mcName = pf::Value::null(),
+                                          bool isShowDark = true);
+    KWorld();
+    ~KWorld() override;
+
+    // (Re)reads the scene symbol: the old layers go, the groups stay.
+    void setMovieObject(const pf::Value& libObj, const pf::Value& mcName);
+
+    // ----- view size and layout -----
+    double width() const { return _w; }
+    double height() const { return _h; }
+    void setWidth(double v) override;
+    void setHeight(double v) override;
+    double bgScale() const { return bgScale_; }
+    double stageUp() const { return stageUp_; }
+    double backgroundHeight() const { return backgroundHeight_; }
+    double backgroundWidth() const { return backgroundWidth_; }
+    double contentWidth() const { return contentWidth_; }
+    double contentHeight() const { return contentHeight_; }
+    double floor() const { return floor_; }
+    void floor(double v) { floor_ = v; }
+    double floorHeight() const { return floorHeight_; }
+    void floorHeight(double v) { floorHeight_ = v; }
+    double floorBottom() const { return floorBottom_; }
+    pf::gpu::Rectangle getStageRect();
+
+    // ----- layers -----
+    std::shared_ptr<FloorSprite> getTopSp();
+    std::shared_ptr<FloorSprite> getTopSp2();
+    std::shared_ptr<FloorSprite> getAllTopSp();
+    std::shared_ptr<pf::gpu::Sprite> getMiddleBackgroundSp();
+    // The groups that exist, in resize order: main, fore, middle, far, light-fore.
+    std::vector<KBackground*> groups() const;
+    const std::shared_ptr<pf::gpu::Quad>& touchQuad() const { return touchQuad_; }
+
+    // ----- small services -----
+    void addFilter(const std::shared_ptr<pf::gpu::FragmentFilter>& filter);
+    void removeFilter(const std::shared_ptr<pf::gpu::FragmentFilter>& filter);
+    void stop();
+    void play();
+    void addDisplayName(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    std::shared_ptr<pf::gpu::DisplayObject> getDisplayByName(const std::string& name) const;
+    double formatPower(double num) const;
+    void addBackageFlatten(const std::shared_ptr<KMovieClip>& km);
+    std::shared_ptr<KMovieClip> getBackageFlatten(const std::string& name) const;
+
+    // ----- camera (KWorld_Camera.cpp) -----
+    void moveTo(double x, double y = NaN, double moveSpeed = 0.2, double moveTime = NaN);
+    void cameraMoveTo(const pf::gpu::DisplayObject& d);
+    void cameraMoveToP(double x, double y = NaN, double scale = NaN, double moveSpeed = 1, double moveTime = NaN);
+    void cameraScale(double cs, double tx = NaN, double ty = NaN, double time = 0.05, double moveSpeed = 0.2,
+                     double moveTime = NaN);
+    // Acts only with a follow camera (none yet: nothing to zoom on).
+    void cameraScale2(double scale, double time = 0.05, double moveTime = 0.2, double delayBack = NaN,
+                      bool isAutoCameraY = true);
+    void backCamerScale(double time = 0.01, double x = NaN, double y = NaN, double delayTime = 0);
+    void cameraScaleFromHeight(double h, double tx, double ty, double time = 0.05, double moveTime = 0.2);
+    void cameraMoveToTween(double tx, double ty, double ts, double time, const std::string& tra = "easeOut");
+    void cameraDeviation(double x = NaN, double y = NaN);
+    void cameraScaleLock(bool b);
+    double checkScale(double cs) const;
+    double cameraScaleNum() const { return _cameraScaleNum; }
+    void cameraScaleNum(double v) { _cameraScaleNum = v; }
+    void setSrcCameraScale(double num, double time = 1);
+    double defaultCameraScale() const { return srcCamera; }
+    void setSrcCamerScale(double num, bool isSetMutileCamera = true);
+    double getSrcCamerScale() const { return srcCameraScale; }
+    double getCameraX();
+    double getCameraY();
+    double getCameraWidth();
+    double getCameraHeight();
+    double getCameraLeft();
+    double getCameraRight();
+    double getCameraTop();
+    double getCameraBottom();
+    double getCameraScale() const;
+    double cameraWidth() const;
+    // The camera's return to the whole scene after a layout.
+    void cameraBack();
+
+    void dispose() override;
+
+    // ----- fields -----
+    pf::Value libObj = pf::Value::null();
+    std::string mcName = "root";
+    pf::Value mcObj = pf::Value::null();
+    std::shared_ptr<KWorldContent> kwc;
+    std::shared_ptr<KBackground> bgSp, fBgSp, mBgSp, bBgSp, lfBgSp;
+    std::shared_ptr<FloorSprite> mosterSp, mosterSp2, mosterSp3, floorSp, shadowSp;
+    double powerScale = NaN;
+    double gravity = 0, force = 0;
+    double line1 = 0, line2 = 0, line = 0;
+    double leftBorder = NaN, rightBorder = NaN;
+    bool isCheckLeftBorder = true, isCheckRightBorder = true;
+    bool isJumpLine = true;
+    double randMathNum = 0;
+    double MIN_JUMP_FIRE = 0;
+    double stageHeight = 0;
+    double floorWidth = 0;
+    double positionBgX = 0;
+    bool isStop = false;
+    pf::Value lockPosition = pf::Value::null();
+    bool noShowMapEffect = false;
+    pf::Value obj = pf::Value::null();
+    bool stopMove = false;
+    // The scene sprites that `stop` and `play` reach (the game sprites join
+    // here when they stand in the scene).
+    std::vector<std::shared_ptr<KMovieClip>> worldSprites;
+    // What the zoom pulse and the camera zoom on; set by the follow camera.
+    std::weak_ptr<pf::gpu::DisplayObject> followDisplay;
+    // The entries the engine's clips hand to the scene's ambient sounds.
+    pf::Value aroundSoundV = pf::Value::array();
+
+    // ----- camera state -----
+    std::shared_ptr<CameraLogic> cl;
+    double cameraX = 0, cameraY = 0;
+    double addCameraY = 0;
+    double _cameraScaleNum = 1;
+    double lockScaleNum = NaN;
+    double minCameraScale = 0;
+    double srcCamera = 1;
+    double srcCameraScale = 1;
+    double autoDelayBackCamera = 0;
+    double delayBackCamera = NaN;
+    bool isStoryCameraScale = false;
+    double pCameraMoveTime = NaN;
+
+    std::string_view className() const override { return "KWorld"; }
+    static const pf::Members<KWorld>& members();
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
+    // Registers the class, its factory and its statics by name.
+    static void registerClass(pf::ModuleClasses& classes);
+
+private:
+    void construct(const pf::Value& libObj, const pf::Value& mcName, bool isShowDark);
+    void layout();
+    void loopLayers(KBackground* group);
+    void onAddedToStage();
+    void onCameraMove();
+    void onCameraScale();
+    std::shared_ptr<KBackground> groupFor(const std::string& layerName);
+    void clearLayers();
+    void cancelTimers();
+    void stopCameraTween();
+    double powerScaleOr1() const;
+    void checkBackArrival();
+    // The range the camera is going back to, until the view is inside it.
+    std::optional<std::pair<double, double>> backRange_;
+    // The scene whose handler stands in Util::addAroundSound.
+    static inline KWorld* aroundSoundOwner_ = nullptr;
+
+    double _w = NaN, _h = NaN;
+    bool isShowDark_ = true;
+    double bgScale_ = 1;
+    double stageUp_ = 0;
+    double backgroundHeight_ = 0, backgroundWidth_ = 0;
+    double contentWidth_ = 0, contentHeight_ = 0;
+    double floor_ = 0, floorHeight_ = 0, floorBottom_ = 0;
+    double screenH_ = NaN;
+    std::optional<pf::gpu::Rectangle> stageRect_;
+    std::shared_ptr<pf::gpu::Quad> touchQuad_;
+    std::shared_ptr<FloorSprite> topSp_, topSp2_, alltopSp_;
+    std::shared_ptr<pf::gpu::Sprite> middleSp_;
+    std::shared_ptr<pf::gpu::FilterChain> fc_;
+    std::map<std::string, std::weak_ptr<pf::gpu::DisplayObject>> displayNameObject_;
+    std::vector<std::weak_ptr<KMovieClip>> flattenV_;
+    std::shared_ptr<pf::gpu::Tween> cameraTween_;
+    std::shared_ptr<pf::Host> cameraTweenRecord_;
+    bool disposed_ = false;
+};

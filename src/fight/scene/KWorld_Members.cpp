@@ -1,0 +1,268 @@
+// KWorld: what frame scripts reach of the scene by name, and its class record.
+#include <cmath>
+
+#include "engine/movie/KMovieClip.h"
+#include "fight/scene/CameraLogic.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/scene/KBackground.h"
+#include "fight/scene/KWorld.h"
+#include "fight/scene/KWorldContent.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/gpu/FragmentFilter.h"
+#include "platform/gpu/Quad.h"
+
+namespace {
+
+using W = KWorld;
+
+// A Number field of the scene, readable and writable.
+template <double W::*field>
+auto numberField() {
+    return std::pair{[](const W& w) { return pf::Value(w.*field); },
+                     [](W& w, const pf::Value& v) { w.*field = v.toNumber(); }};
+}
+
+template <bool W::*field>
+auto flagField() {
+    return std::pair{[](const W& w) { return pf::Value(w.*field); },
+                     [](W& w, const pf::Value& v) { w.*field = v.toBoolean(); }};
+}
+
+pf::Value none() { return pf::Value::null(); }
+
+}  // namespace
+
+const pf::Members<KWorld>& KWorld::members() {
+    static const auto table = [] {
+        pf::Members<W> t;
+        auto num = [&t](const char* name, auto pair) { t = std::move(t).field(name, pair.first, pair.second); };
+        num("gravity", numberField<&W::gravity>());
+        num("force", numberField<&W::force>());
+        num("line1", numberField<&W::line1>());
+        num("line2", numberField<&W::line2>());
+        num("line", numberField<&W::line>());
+        num("leftBorder", numberField<&W::leftBorder>());
+        num("rightBorder", numberField<&W::rightBorder>());
+        num("randMathNum", numberField<&W::randMathNum>());
+        num("MIN_JUMP_FIRE", numberField<&W::MIN_JUMP_FIRE>());
+        num("stageHeight", numberField<&W::stageHeight>());
+        num("floorWidth", numberField<&W::floorWidth>());
+        num("positionBgX", numberField<&W::positionBgX>());
+        num("powerScale", numberField<&W::powerScale>());
+        num("cameraX", numberField<&W::cameraX>());
+        num("cameraY", numberField<&W::cameraY>());
+        num("addCameraY", numberField<&W::addCameraY>());
+        num("minCameraScale", numberField<&W::minCameraScale>());
+        num("srcCameraScale", numberField<&W::srcCameraScale>());
+        num("delayBackCamera", numberField<&W::delayBackCamera>());
+        num("isCheckLeftBorder", flagField<&W::isCheckLeftBorder>());
+        num("isCheckRightBorder", flagField<&W::isCheckRightBorder>());
+        num("isJumpLine", flagField<&W::isJumpLine>());
+        num("isStop", flagField<&W::isStop>());
+        num("noShowMapEffect", flagField<&W::noShowMapEffect>());
+        num("stopMove", flagField<&W::stopMove>());
+        num("isStoryCameraScale", flagField<&W::isStoryCameraScale>());
+        t = std::move(t)
+                .field("libObj", [](const W& w) { return w.libObj; })
+                .field("mcName", [](const W& w) { return pf::Value(w.mcName); })
+                .field("mcObj", [](const W& w) { return w.mcObj; })
+                .field("kwc", [](const W& w) { return pf::hostOrNull(w.kwc); })
+                .field("bgSp", [](const W& w) { return pf::hostOrNull(w.bgSp); })
+                .field("fBgSp", [](const W& w) { return pf::hostOrNull(w.fBgSp); })
+                .field("mBgSp", [](const W& w) { return pf::hostOrNull(w.mBgSp); })
+                .field("bBgSp", [](const W& w) { return pf::hostOrNull(w.bBgSp); })
+                .field("lfBgSp", [](const W& w) { return pf::hostOrNull(w.lfBgSp); })
+                .field("mosterSp", [](const W& w) { return pf::hostOrNull(w.mosterSp); })
+                .field("mosterSp2", [](const W& w) { return pf::hostOrNull(w.mosterSp2); })
+                .field("mosterSp3", [](const W& w) { return pf::hostOrNull(w.mosterSp3); })
+                .field("floorSp", [](const W& w) { return pf::hostOrNull(w.floorSp); })
+                .field("shadowSp", [](const W& w) { return pf::hostOrNull(w.shadowSp); })
+                .field("cl", [](const W& w) { return pf::hostOrNull(w.cl); })
+                .field("lockPosition", [](const W& w) { return w.lockPosition; },
+                       [](W& w, const pf::Value& v) { w.lockPosition = v; })
+                .field("obj", [](const W& w) { return w.obj; }, [](W& w, const pf::Value& v) { w.obj = v; })
+                .field("width", [](const W& w) { return pf::Value(w.width()); },
+                       [](W& w, const pf::Value& v) { w.setWidth(v.toNumber()); })
+                .field("height", [](const W& w) { return pf::Value(w.height()); },
+                       [](W& w, const pf::Value& v) { w.setHeight(v.toNumber()); })
+                .field("bgScale", [](const W& w) { return pf::Value(w.bgScale()); })
+                .field("stageUp", [](const W& w) { return pf::Value(w.stageUp()); })
+                .field("backgroundHeight", [](const W& w) { return pf::Value(w.backgroundHeight()); })
+                .field("backgroundWidth", [](const W& w) { return pf::Value(w.backgroundWidth()); })
+                .field("contentWidth", [](const W& w) { return pf::Value(w.contentWidth()); })
+                .field("contentHeight", [](const W& w) { return pf::Value(w.contentHeight()); })
+                .field("floor", [](const W& w) { return pf::Value(w.floor()); },
+                       [](W& w, const pf::Value& v) { w.floor(v.toNumber()); })
+                .field("floorHeight", [](const W& w) { return pf::Value(w.floorHeight()); },
+                       [](W& w, const pf::Value& v) { w.floorHeight(v.toNumber()); })
+                .field("floorBottom", [](const W& w) { return pf::Value(w.floorBottom()); })
+                .field("cameraScaleNum", [](const W& w) { return pf::Value(w.cameraScaleNum()); },
+                       [](W& w, const pf::Value& v) { w.cameraScaleNum(v.toNumber()); })
+                .field("defaultCameraScale", [](const W& w) { return pf::Value(w.defaultCameraScale()); })
+                .field("cameraWidth", [](const W& w) { return pf::Value(w.cameraWidth()); })
+                // ----- layers -----
+                .method("getStageRect",
+                        [](W& w, const pf::Args&) {
+                            const pf::gpu::Rectangle r = w.getStageRect();
+                            return pf::Value::object({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
+                        })
+                .method("getTopSp", [](W& w, const pf::Args&) { return pf::hostOrNull(w.getTopSp()); })
+                .method("getTopSp2", [](W& w, const pf::Args&) { return pf::hostOrNull(w.getTopSp2()); })
+                .method("getAllTopSp", [](W& w, const pf::Args&) { return pf::hostOrNull(w.getAllTopSp()); })
+                .method("getMiddleBackgroundSp", [](W& w, const pf::Args&) { return pf::hostOrNull(w.getMiddleBackgroundSp()); })
+                .method("setMovieObject",
+                        [](W& w, const pf::Args& a) {
+                            w.setMovieObject(a.val(0), a.val(1));
+                            return none();
+                        })
+                // ----- services -----
+                .method("addFilter",
+                        [](W& w, const pf::Args& a) {
+                            w.addFilter(a.at(0).asHost<pf::gpu::FragmentFilter>());
+                            return none();
+                        })
+                .method("removeFilter",
+                        [](W& w, const pf::Args& a) {
+                            w.removeFilter(a.at(0).asHost<pf::gpu::FragmentFilter>());
+                            return none();
+                        })
+                .method("stop",
+                        [](W& w, const pf::Args&) {
+                            w.stop();
+                            return none();
+                        })
+                .method("play",
+                        [](W& w, const pf::Args&) {
+                            w.play();
+                            return none();
+                        })
+                .method("addDisplayName",
+                        [](W& w, const pf::Args& a) {
+                            w.addDisplayName(a.at(0).asHost<pf::gpu::DisplayObject>());
+                            return none();
+                        })
+                .method("getDisplayByName", [](W& w, const pf::Args& a) { return pf::hostOrNull(w.getDisplayByName(a.str(0))); })
+                .method("formatPower", [](W& w, const pf::Args& a) { return pf::Value(w.formatPower(a.num(0))); })
+                .method("addBackageFlatten",
+                        [](W& w, const pf::Args& a) {
+                            w.addBackageFlatten(a.at(0).asHost<KMovieClip>());
+                            return none();
+                        })
+                .method("getBackageFlatten", [](W& w, const pf::Args& a) { return pf::hostOrNull(w.getBackageFlatten(a.str(0))); })
+                // ----- camera -----
+                .method("moveTo",
+                        [](W& w, const pf::Args& a) {
+                            w.moveTo(a.num(0), a.num(1), a.num(2, 0.2), a.num(3));
+                            return none();
+                        })
+                .method("cameraMoveTo",
+                        [](W& w, const pf::Args& a) {
+                            if (auto d = a.at(0).asHost<pf::gpu::DisplayObject>()) w.cameraMoveTo(*d);
+                            return none();
+                        })
+                .method("cameraMoveToP",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraMoveToP(a.num(0), a.num(1), a.num(2), a.num(3, 1), a.num(4));
+                            return none();
+                        })
+                .method("cameraScale",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraScale(a.num(0), a.num(1), a.num(2), a.num(3, 0.05), a.num(4, 0.2), a.num(5));
+                            return none();
+                        })
+                .method("cameraScale2",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraScale2(a.num(0), a.num(1, 0.05), a.num(2, 0.2), a.num(3), a.boolean(4, true));
+                            return none();
+                        })
+                .method("backCamerScale",
+                        [](W& w, const pf::Args& a) {
+                            w.backCamerScale(a.num(0, 0.01), a.num(1), a.num(2), a.num(3, 0));
+                            return none();
+                        })
+                .method("cameraScaleFromHeight",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraScaleFromHeight(a.num(0), a.num(1), a.num(2), a.num(3, 0.05), a.num(4, 0.2));
+                            return none();
+                        })
+                .method("cameraMoveToTween",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraMoveToTween(a.num(0), a.num(1), a.num(2), a.num(3), a.str(4, "easeOut"));
+                            return none();
+                        })
+                .method("cameraDeviation",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraDeviation(a.num(0), a.num(1));
+                            return none();
+                        })
+                .method("cameraScaleLock",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraScaleLock(a.boolean(0));
+                            return none();
+                        })
+                .method("checkScale", [](W& w, const pf::Args& a) { return pf::Value(w.checkScale(a.num(0))); })
+                .method("setSrcCameraScale",
+                        [](W& w, const pf::Args& a) {
+                            w.setSrcCameraScale(a.num(0), a.num(1, 1));
+                            return none();
+                        })
+                .method("setSrcCamerScale",
+                        [](W& w, const pf::Args& a) {
+                            w.setSrcCamerScale(a.num(0), a.boolean(1, true));
+                            return none();
+                        })
+                .method("getSrcCamerScale", [](W& w, const pf::Args&) { return pf::Value(w.getSrcCamerScale()); })
+                .method("getCameraX", [](W& w, const pf::Args&) { return pf::Value(w.getCameraX()); })
+                .method("getCameraY", [](W& w, const pf::Args&) { return pf::Value(w.getCameraY()); })
+                .method("getCameraWidth", [](W& w, const pf::Args&) { return pf::Value(w.getCameraWidth()); })
+                .method("getCameraHeight", [](W& w, const pf::Args&) { return pf::Value(w.getCameraHeight()); })
+                .method("getCameraLeft", [](W& w, const pf::Args&) { return pf::Value(w.getCameraLeft()); })
+                .method("getCameraRight", [](W& w, const pf::Args&) { return pf::Value(w.getCameraRight()); })
+                .method("getCameraTop", [](W& w, const pf::Args&) { return pf::Value(w.getCameraTop()); })
+                .method("getCameraBottom", [](W& w, const pf::Args&) { return pf::Value(w.getCameraBottom()); })
+                .method("getCameraScale", [](W& w, const pf::Args&) { return pf::Value(w.getCameraScale()); })
+                .method("cameraBack",
+                        [](W& w, const pf::Args&) {
+                            w.cameraBack();
+                            return none();
+                        })
+                .method("dispose", [](W& w, const pf::Args&) {
+                    w.dispose();
+                    return none();
+                });
+        return t;
+    }();
+    return table;
+}
+
+PF_MEMBERS_HOST(KWorld, pf::gpu::Sprite)
+
+void KWorld::registerClass(pf::ModuleClasses& classes) {
+    pf::ClassRecord& record = classes.add(kClassName);
+    record.factory([](std::span<const pf::Value> args) {
+        const pf::Args a(args);
+        return pf::Value(KWorld::create(a.val(0), a.val(1), a.boolean(2, true)));
+    });
+    record.staticMember("instance", pf::StaticMember{[] { return instance ? pf::Value(instance) : pf::Value::null(); },
+                                                     nullptr, pf::Fn()});
+    record.staticVar("forceLine", forceLine);
+    record.staticVar("playWeather", playWeather);
+    record.staticMember("DEFAULT_HEIGHT_CM", pf::StaticMember{[] { return pf::Value(DEFAULT_HEIGHT_CM); }, nullptr, pf::Fn()});
+    const std::pair<const char*, std::string_view> events[] = {
+        {"EVENT_CLICK_FLOOR", EVENT_CLICK_FLOOR},
+        {"EVENT_CAMERA_MOVE", EVENT_CAMERA_MOVE},
+        {"EVENT_CAMERA_SCALE", EVENT_CAMERA_SCALE},
+        {"EVENT_REMOVE_AREA", EVENT_REMOVE_AREA},
+        {"EVENT_LIGHT", EVENT_LIGHT},
+        {"EVENT_IN", EVENT_IN},
+        {"EVENT_REMOVE_PERSON", EVENT_REMOVE_PERSON},
+        {"EVENT_ADD_PERSON", EVENT_ADD_PERSON},
+        {"EVENT_DISPOSE", EVENT_DISPOSE},
+        {"EVENT_FLUSH_DEPTH", EVENT_FLUSH_DEPTH},
+        {"EVENT_JUMPLINE_END", EVENT_JUMPLINE_END},
+        {"EVENT_DIE_PERSON", EVENT_DIE_PERSON},
+        {"EVENT_HIT_PROP", EVENT_HIT_PROP},
+        {"EVENT_STORY_LOCK_CAMERA_MODIFY", EVENT_STORY_LOCK_CAMERA_MODIFY}};
+    for (const auto& [key, text] : events)
+        record.staticMember(key, pf::StaticMember{[text] { return pf::Value(std::string(text)); }, nullptr, pf::Fn()});
+}

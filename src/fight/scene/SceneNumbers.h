@@ -1,0 +1,27 @@
+#pragma once
+// How the scene reads numbers from content records (symbol keys, layer
+// entries, display options): a value that reads as a number is that
+// number (numeric texts, numbers, false and null as 0); one that is
+// missing or does not read as a number takes the caller's default, so a
+// broken record gives the documented layout, never a NaN that spreads.
+#include <cmath>
+#include <limits>
+
+#include "platform/dyn/Value.h"
+
+namespace fight_detail {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+inline double readNum(const pf::Value& v, double def) {
+    if (v.isUndefined()) return def;
+    const double n = v.toNumber();
+    return std::isnan(n) ? def : n;
+}
+
+// A record's key read as a number, else def.
+inline double readNum(const pf::Value& record, std::string_view key, double def) {
+    return record.isObject() ? readNum(record.get(key), def) : def;
+}
+
+}  // namespace fight_detail
