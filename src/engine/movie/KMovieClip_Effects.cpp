@@ -680,9 +680,8 @@ void KMovieClip::onLabelChange() {
 
 void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
     if (!stage()) return;
-    pf::Value info = getCurrFrameInfo();
-    framePeo2(info);
-    std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo").asArray() : nullptr;
+    framePeo2();
+    std::shared_ptr<pf::Array> list = frameInfoList("peo");
     if (!list) return;
     const std::vector<pf::Value> entries = list->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -746,8 +745,15 @@ void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
 
 // ----- frame particle-description systems -----
 
-void KMovieClip::framePeo2(const pf::Value& info) {
-    std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo2").asArray() : nullptr;
+std::shared_ptr<pf::Array> KMovieClip::frameInfoList(std::string_view table) const {
+    // `frameInfo` keeps, beside the frames' info records, the tables of
+    // frame index -> list.
+    if (!frameInfo_.isObject()) return nullptr;
+    return frameInfo_.get(table).get(pf::Value(currFrame_)).asArray();
+}
+
+void KMovieClip::framePeo2() {
+    std::shared_ptr<pf::Array> list = frameInfoList("peo2");
     if (!list) return;
     const std::vector<pf::Value> entries = list->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
