@@ -16,6 +16,7 @@
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClipSkeleton.h"
 #include "engine/movie/KParticle.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -314,6 +315,25 @@ TEST_F(FrameScriptClipTest, aScriptStopsOneSoundChannelWithoutItsCompletion) {
     step(90);  // past the sound's end on the runtime's clock
     EXPECT_EQ(done, 0);
     PlaySound::dispose();
+}
+
+TEST_F(FrameScriptClipTest, anEffectsColourMayNameAFunctionOfTheClipsScripts) {
+    KmcBuilder b("tinted");
+    b.symbol("root").frames(3).frameTime(33).layer({KmcBuilder::key("img_a").span(2)})
+        .frameScript(0, "function onStart(){ kobj.tint = green; } function green(){ return 65280; }")
+        .effect(1, "", "spark", Value::object({{"col", "tint"}}))
+        .effect(2, "", "spark", Value::object({{"col", "nothing"}}));
+    b.symbol("spark").frames(3).frameTime(33).layer({KmcBuilder::key("img_b").span(2)});
+    auto holder = std::make_shared<pf::gpu::Sprite>();
+    auto clip = KMovieClip::create(load(b));
+    holder->addChild(clip);
+    clip->play();
+    frames(2);
+    std::vector<double> tints;
+    for (int i = 0; i < clip->numChildren(); ++i)
+        if (auto* fx = dynamic_cast<KMovieClip*>(clip->getChildAt(i).get()); fx && fx->mcName() == "spark")
+            tints.push_back(fx->color());
+    EXPECT_EQ(tints, (std::vector<double>{65280, 0xFFFFFF}));
 }
 
 TEST_F(FrameScriptClipTest, anOperationOutsideTheApiFailsInTheScriptAndIsLogged) {

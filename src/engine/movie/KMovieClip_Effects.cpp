@@ -502,6 +502,16 @@ void KMovieClip::formatEffectColor(KMovieClip& clip, const pf::Value& p) {
         clip.color(col.toNumber());
     } else if (col.isString() && !std::isnan(col.toNumber()) && !col.toString().empty()) {
         clip.color(col.toNumber());
+    } else if (col.isString() && eck && kobj.isObject()) {
+        // The name of a function of this clip's scripts that gives the tint.
+        try {
+            const pf::Value fun = kobj.get(std::string_view(col.toString()));
+            if (fun.isFunction()) {
+                const pf::Value tint = fun.call();
+                if (tint.isNumber() && !std::isnan(tint.toNumber())) clip.color(tint.toNumber());
+            }
+        } catch (const std::exception&) {
+        }
     }
     if (has(p, "bri") || has(p, "co") || has(p, "hu") || has(p, "sa")) {
         if (clip.filter()) clip.filter()->dispose();
