@@ -30,6 +30,7 @@
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/LibraryWorker.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "hall/HallScenes.h"
@@ -98,6 +99,7 @@ void installSeams() {
     MyMC::installHooks();
     NetCoreHooks::install();
     PlaySound::install();
+    LibraryWorker::install();
 
     MyResourceVersion::getInstance();
     MySourceManager_App::updateStore = MyResourceVersion::instance;
@@ -183,6 +185,9 @@ void closeMainModule(pf::classic::ModuleContext&) {
     KMovieClip::installMedia(nullptr);
     ExecKScript::disposeAll();
     FrameScriptBridge::uninstall();
+    // The worker's thread runs our code: it ends before we are unloaded.
+    Util::workerClear();
+    Util::makeWorker = nullptr;
     KAssetManager::storedScriptsTrusted = nullptr;
     if (Main::current) Main::current->detach();
     Net_HttpRequest::cancelAll();
