@@ -29,6 +29,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
+#include "engine/foundation/DebugWindow.h"
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/LibraryWorker.h"
 #include "engine/movie/ExecKScript.h"
@@ -188,6 +189,8 @@ void closeMainModule(pf::classic::ModuleContext&) {
     // The worker's thread runs our code: it ends before we are unloaded.
     Util::workerClear();
     Util::makeWorker = nullptr;
+    DebugWindow::disposeInstance();
+    DebugWindow::stage.reset();
     KAssetManager::storedScriptsTrusted = nullptr;
     if (Main::current) Main::current->detach();
     Net_HttpRequest::cancelAll();
