@@ -53,8 +53,8 @@ class KShap;
 class HttpConnect;
 
 // A background worker that runs a program module and talks to the engine by
-// messages (the movie-library decoding worker). Nothing in this app provides
-// one: the bridge in Util stays dormant unless a host sets `Util::makeWorker`.
+// messages (the movie-library decoding worker, LibraryWorker). The bridge in
+// Util makes one through `Util::makeWorker` once `workByteArray` is set.
 class EngineWorker {
 public:
     virtual ~EngineWorker() = default;
