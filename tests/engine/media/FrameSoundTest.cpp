@@ -5,39 +5,32 @@
 #include <cmath>
 #include <memory>
 
+#include "../movie/MovieClipFixture.h"
 #include "MixerFixture.h"
 #include "engine/movie/KMovieClip.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
-#include "platform/gpu/Juggler.h"
 
 namespace {
 
 using pf::test::KmcBuilder;
 
-class FrameSoundTest : public MixerFixture {
+class FrameSoundTest : public MovieClipFixture {
 protected:
     void SetUp() override {
-        MixerFixture::SetUp();
-        KMovieClip::clockOverride = &juggler;
-        runtime.advance(5);
+        MovieClipFixture::SetUp();
+        runtime.setHeadless(true);
+        KSetTimeout::dispose();
     }
     void TearDown() override {
-        KMovieClip::disposeAll();
-        juggler.purge();
-        KMovieClip::clockOverride = nullptr;
-        MixerFixture::TearDown();
-    }
-    pf::Value load(KmcBuilder& b) {
-        std::optional<pf::Value> lib = KAssetManager::decodeLibrary(b.bytes());
-        EXPECT_TRUE(lib.has_value());
-        assets().kmcNext(*lib, 1);
-        return *lib;
+        MixerFixture::resetMixer();
+        MovieClipFixture::TearDown();
     }
     // One runtime frame: the mixer, the engine timeouts and the clips' clock.
     void clipFrame(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            frame();
+            step();
+            KSetTimeout::getInstance().advanceTime(pf::Runtime::kFrameIntervalMs / 1000);
             juggler.advanceTime(pf::Runtime::kFrameIntervalMs / 1000);
         }
     }
@@ -52,7 +45,6 @@ protected:
         runtime.advance(60);
         clip.gotoAndStop(frame);
     }
-    pf::gpu::Juggler juggler;
 };
 
 TEST_F(FrameSoundTest, anEntryPlaysAtItsVolumeTimesTheClipsScaleWithItsGroupAndRange) {
