@@ -25,7 +25,10 @@ pf::Value copyOf(const pf::Value& v) {
 
 LibraryWorker::LibraryWorker() = default;
 
-LibraryWorker::~LibraryWorker() { terminate(); }
+LibraryWorker::~LibraryWorker() {
+    *alive_ = false;
+    terminate();
+}
 
 void LibraryWorker::install() {
     Util::makeWorker = [](const pf::Value&) -> std::shared_ptr<EngineWorker> {
@@ -64,12 +67,14 @@ std::vector<std::uint8_t> LibraryWorker::takeShared(const std::string& name) {
 void LibraryWorker::start() {
     if (thread_.joinable()) return;
     runtime_ = &Util::runtime();
+    alive_ = std::make_shared<bool>(true);
     poll_ = runtime_->addHook(pf::Phase::Poll, [this] { deliver(); });
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
 }
 
 void LibraryWorker::terminate() {
+    *alive_ = false;
     if (thread_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -188,10 +193,15 @@ void LibraryWorker::deliver() {
         std::lock_guard lock(mutex_);
         ready.swap(outbox_);
     }
+    // A callback may end the worker (and drop its last holder): the rest of
+    // the answers then go nowhere.
+    const std::shared_ptr<bool> alive = alive_;
+    const auto handler = onMessage;
     for (Answer& a : ready) {
+        if (!*alive || !handler) return;
         std::optional<pf::Value> message = pf::amf3::decode(a.message);
         if (!message) continue;
         if (a.libObj) message->set("libObj", std::move(*a.libObj));
-        if (onMessage) onMessage(*message);
+        handler(*message);
     }
 }

@@ -87,4 +87,6 @@ private:
     std::thread thread_;
     pf::Runtime* runtime_ = nullptr;
     pf::HookId poll_{};
+    // False once the worker is ended: a delivery under way stops.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(false);
 };

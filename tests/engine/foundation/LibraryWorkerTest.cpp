@@ -28,6 +28,7 @@ protected:
         Util::makeWorker = [this, made](const Value& module) {
             std::shared_ptr<EngineWorker> w = made(module);
             worker = std::dynamic_pointer_cast<LibraryWorker>(w);
+            madeWorker = worker;
             return w;
         };
         // The switch that turns the worker on; the worker runs packaged code.
@@ -65,6 +66,7 @@ protected:
         return got;
     }
     std::shared_ptr<LibraryWorker> worker;
+    std::weak_ptr<LibraryWorker> madeWorker;
 };
 
 TEST_F(LibraryWorkerTest, aLibraryDecodedOnTheWorkerThreadServesItsSymbolsAndFramesByHandle) {
@@ -100,6 +102,27 @@ TEST_F(LibraryWorkerTest, aLibraryDecodedOnTheWorkerThreadServesItsSymbolsAndFra
     EXPECT_TRUE(ask(Value::object({{"type", "mcObj"}, {"tid", tid}, {"mcName", "walk"}}))->isNull());
     Util::workerClear();
     EXPECT_FALSE(worker->isRunning());
+    EXPECT_FALSE(Util::workerRunning());
+}
+
+TEST_F(LibraryWorkerTest, aCallbackThatEndsTheWorkerStopsTheRestOfItsAnswers) {
+    int heard = 0;
+    auto end = Value(pf::Fn::make([&](const Value&) {
+        ++heard;
+        Util::workerClear();  // the bridge drops the worker, its last holder
+    }));
+    Util::getWorkerObject(Value::object({{"type", "mcObj"}, {"tid", 5}, {"mcName", "a"}}), end, Value::null(), true);
+    Util::getWorkerObject(Value::object({{"type", "mcObj"}, {"tid", 5}, {"mcName", "b"}}), end, Value::null(), true);
+    for (int i = 0; i < 6 && !worker; ++i) frame();  // the batch goes out once the worker runs
+    ASSERT_TRUE(worker);
+    worker.reset();
+    for (int i = 0; i < 10 && heard == 0; ++i) {
+        if (auto w = madeWorker.lock()) w->waitIdle();
+        step();
+        KSetTimeout::getInstance().advanceTime(pf::Runtime::kFrameIntervalMs / 1000);
+    }
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(madeWorker.expired());
     EXPECT_FALSE(Util::workerRunning());
 }
 
