@@ -29,7 +29,9 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
+#include "engine/foundation/DebugWindow.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/LibraryWorker.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
@@ -100,6 +102,7 @@ void installSeams() {
     MyMC::installHooks();
     NetCoreHooks::install();
     PlaySound::install();
+    LibraryWorker::install();
     // The fight layer answers the engine's scene seams.
     FightHooks::install();
 
@@ -189,6 +192,11 @@ void closeMainModule(pf::classic::ModuleContext&) {
     FightHooks::uninstall();
     ExecKScript::disposeAll();
     FrameScriptBridge::uninstall();
+    // The worker's thread runs our code: it ends before we are unloaded.
+    Util::workerClear();
+    Util::makeWorker = nullptr;
+    DebugWindow::disposeInstance();
+    DebugWindow::stage.reset();
     KAssetManager::storedScriptsTrusted = nullptr;
     if (Main::current) Main::current->detach();
     Net_HttpRequest::cancelAll();

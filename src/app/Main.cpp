@@ -16,6 +16,7 @@
 #include "core/MainManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_StringBuild.h"
+#include "engine/foundation/DebugWindow.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
@@ -136,6 +137,7 @@ void Main::connectInput(pf::classic::Stage& stage) {
     // The classic layers and the on-screen debug log stand on this stage.
     LayerManager::makeLayer = ClassicOverlayLayer::maker(shared);
     MyDebugInfo::stage = shared;
+    DebugWindow::stage = shared;
     auto size = [](pf::classic::Stage& s) {
         if (!Config::mStage) return;
         const int w = static_cast<int>(s.stageWidth());

@@ -13,9 +13,14 @@
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
+#include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClipSkeleton.h"
+#include "engine/movie/KParticle.h"
+#include "platform/gpu/Sprite.h"
+#include "platform/gpu/Stage.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/audio/SoundBytes.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "script/FrameScriptBridge.h"
@@ -254,6 +259,81 @@ TEST_F(FrameScriptClipTest, scriptsReachTheApiThroughExec) {
     Util::removeEngineClass("com.lumet.radar.test.Shown");
     Util::removeEngineClass("com.lumet.radar.test.Hidden");
     SaveLogic::reset();
+}
+
+TEST_F(FrameScriptClipTest, stageParticlesFallAcrossTheStageTopAndOnlyTheFallingKindShows) {
+    pf::gpu::Stage stage{1280, 640};
+    pf::gpu::Stage* const savedStage = Util::stage;
+    const double savedW = Util::stageW, savedScale = Util::powerScale;
+    Util::stage = &stage;
+    Util::stageW = 1280;
+    Util::powerScale = 0.5;
+    KmcBuilder b = scripted(
+        "function onFrame(){ gobj.p = exec.stageParticle('img_a', '飘落', 4, 2, null, null, 300); "
+        "gobj.q = exec.stageParticle('img_a', '下雨'); gobj.s = exec.stopSoundChannel(null); }");
+    auto clip = KMovieClip::create(load(b));
+    clip->play();
+    frames(1);
+    auto falling = ExecKScript::gobj().get("p").asHost<KParticle>();
+    ASSERT_TRUE(falling);
+    EXPECT_EQ(falling->parent(), &stage);  // on top of the whole tree
+    EXPECT_TRUE(falling->completeDispose);
+    const Value& config = falling->pobj;
+    EXPECT_EQ(config.get("num").toNumber(), 4);
+    EXPECT_EQ(config.get("smax").toNumber(), 2 * 0.5);  // sizes take the engine scale, counts and times not
+    EXPECT_EQ(config.get("lmax").toNumber(), 3000 * 2);
+    EXPECT_EQ(config.get("maxdelay").toNumber(), 300);
+    EXPECT_EQ(config.get("xnmax").toNumber(), 1280);  // the whole stage width, unscaled
+    EXPECT_TRUE(ExecKScript::gobj().get("q").isNullish());
+    EXPECT_TRUE(ExecKScript::gobj().get("s").isNullish());
+    falling->dispose();
+    stage.removeChildren();
+    Util::stage = savedStage;
+    Util::stageW = savedW;
+    Util::powerScale = savedScale;
+}
+
+TEST_F(FrameScriptClipTest, aScriptStopsOneSoundChannelWithoutItsCompletion) {
+    runtime.setHeadless(true);
+    KmcBuilder b = scripted("function onFrame(){ gobj.r = exec.stopSoundChannel(gobj.c); }");
+    b.sound("tone", pf::test::SoundBytes::wav(2000));
+    Value lib = load(b);
+    int done = 0;
+    PlaySound::Channel channel = PlaySound::play(lib.get("sObj").get("tone").asByteArray(), 0, 0, 0.5, PlaySound::Group("fx"),
+                                                 PlaySound::NaN, PlaySound::NaN, PlaySound::NaN, PlaySound::NaN,
+                                                 pf::Fn::make([&done] { ++done; }));
+    ASSERT_TRUE(channel);
+    ExecKScript::gobj().set("c", PlaySound::valueOf(channel));
+    auto clip = KMovieClip::create(lib);
+    clip->play();
+    frames(1);
+    const Value record = ExecKScript::gobj().get("r");
+    EXPECT_EQ(record.get("volume").toNumber(), 0.5);
+    EXPECT_EQ(record.get("group").toString(), "fx");
+    EXPECT_FALSE(channel->isPlaying());
+    EXPECT_TRUE(PlaySound::PlayingV.empty());
+    step(90);  // past the sound's end on the runtime's clock
+    EXPECT_EQ(done, 0);
+    PlaySound::dispose();
+}
+
+TEST_F(FrameScriptClipTest, anEffectsColourMayNameAFunctionOfTheClipsScripts) {
+    KmcBuilder b("tinted");
+    b.symbol("root").frames(3).frameTime(33).layer({KmcBuilder::key("img_a").span(2)})
+        .frameScript(0, "function onStart(){ kobj.tint = green; } function green(){ return 65280; }")
+        .effect(1, "", "spark", Value::object({{"col", "tint"}}))
+        .effect(2, "", "spark", Value::object({{"col", "nothing"}}));
+    b.symbol("spark").frames(3).frameTime(33).layer({KmcBuilder::key("img_b").span(2)});
+    auto holder = std::make_shared<pf::gpu::Sprite>();
+    auto clip = KMovieClip::create(load(b));
+    holder->addChild(clip);
+    clip->play();
+    frames(2);
+    std::vector<double> tints;
+    for (int i = 0; i < clip->numChildren(); ++i)
+        if (auto* fx = dynamic_cast<KMovieClip*>(clip->getChildAt(i).get()); fx && fx->mcName() == "spark")
+            tints.push_back(fx->color());
+    EXPECT_EQ(tints, (std::vector<double>{65280, 0xFFFFFF}));
 }
 
 TEST_F(FrameScriptClipTest, anOperationOutsideTheApiFailsInTheScriptAndIsLogged) {

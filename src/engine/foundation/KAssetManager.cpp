@@ -334,38 +334,66 @@ void KAssetManager::readDone(const std::shared_ptr<Entry>& entry, const LoadFile
     decodeCurrent(entry, result.bytes);
 }
 
+void KAssetManager::decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes) {
+    // The worker decodes the library on its own thread; its answer comes on
+    // the frame thread and finishes the entry as a decode here would.
+    const double start = Util::runtime().now();
+    const std::uint64_t serial = readSerial_;
+    std::weak_ptr<Entry> weak = entry;
+    pf::Value data(std::make_shared<pf::ByteArray>(bytes ? std::move(*bytes) : Util::Bytes{}));
+    pf::Value done = pf::Value(pf::Fn([this, weak, serial, start](std::span<const pf::Value> args) -> pf::Value {
+        std::shared_ptr<Entry> e = weak.lock();
+        if (!e || currLoad_ != e || serial != readSerial_) return pf::Value();
+        const pf::Value lib = args.empty() ? pf::Value::null() : args[0];
+        std::optional<pf::Value> got;
+        if (lib.isObject()) got = lib;
+        kmcDecoded(e, std::move(got), "worker", start);
+        return pf::Value();
+    }, 2));
+    Util::workerExec(data, "kmc", done, pf::Value::null(), entry->isSyncLoad);
+}
+
+void KAssetManager::kmcDecoded(const std::shared_ptr<Entry>& entry, std::optional<pf::Value> lib, const std::string& error,
+                               double start) {
+    if (!lib) {
+        log("解析kmc错误:" + error, Log::ERROR);
+        failEntry(entry);
+        return;
+    }
+    try {
+        kmcNext(*lib, 0);
+    } catch (const std::exception& e) {
+        releaseTree(*lib);
+        log("解析kmc错误:" + errorText(e), Log::ERROR);
+        failEntry(entry);
+        return;
+    }
+    const std::string& appDir = Util::applicationDirectoryPath;
+    const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
+                                                                    pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
+    if (!packaged && !(storedScriptsTrusted && storedScriptsTrusted(entry->path)) && dropFrameScripts(*lib))
+        log("帧脚本未验证:" + entry->path, Log::ERROR);
+    log("转换耗时:" + pf::Value(Util::runtime().now() - start).toString());
+    entry->obj = *lib;
+    entry->loaded = true;
+    lib->set("path", pf::Value(entry->path));
+    loadCurrTexture(entry);
+}
+
 void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes) {
     const Util::Bytes empty;
     const Util::Bytes& data = bytes ? *bytes : empty;
     const std::string& type = entry->type;
     if (type == "kmc") {
-        double start = Util::runtime().now();
+        if (!Util::workByteArray.isNullish() && entry->isSyncLoad != 0) {
+            decodeInWorker(entry, std::move(bytes));
+            return;
+        }
+        const double start = Util::runtime().now();
         std::string error;
         std::optional<pf::Value> lib = decodeLibrary(data, &error);
         bytes.reset();
-        if (!lib) {
-            log("解析kmc错误:" + error, Log::ERROR);
-            failEntry(entry);
-            return;
-        }
-        try {
-            kmcNext(*lib, 0);
-        } catch (const std::exception& e) {
-            releaseTree(*lib);
-            log("解析kmc错误:" + errorText(e), Log::ERROR);
-            failEntry(entry);
-            return;
-        }
-        const std::string& appDir = Util::applicationDirectoryPath;
-        const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
-                                                                        pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
-        if (!packaged && !(storedScriptsTrusted && storedScriptsTrusted(entry->path)) && dropFrameScripts(*lib))
-            log("帧脚本未验证:" + entry->path, Log::ERROR);
-        log("转换耗时:" + pf::Value(Util::runtime().now() - start).toString());
-        entry->obj = *lib;
-        entry->loaded = true;
-        lib->set("path", pf::Value(entry->path));
-        loadCurrTexture(entry);
+        kmcDecoded(entry, std::move(lib), error, start);
         return;
     }
     if (type == "png" || type == "jpg" || type == "atf") {
@@ -676,6 +704,9 @@ void KAssetManager::disposeLib(const pf::Value& libObjIn, bool forceDispose) {
             }
         }
         if (!isLibrary) return;
+        // The worker forgets its copy of a library it decoded.
+        if (pf::Value tid = libObj.get("tid"); !tid.isNullish() && Util::workerRunning())
+            Util::getWorkerObject(pf::Value::object({{"type", "dispose"}, {"tid", tid}}));
         pf::Value relyArr = libObj.get("relyArr");
         if (std::shared_ptr<pf::Array> list = relyArr.asArray()) {
             std::vector<pf::Value> names = list->items();

@@ -192,6 +192,9 @@ private:
     void readCurrent(const std::shared_ptr<Entry>& entry);
     void readDone(const std::shared_ptr<Entry>& entry, const LoadFile::Result& result, bool fromTmp);
     void decodeCurrent(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes);
+    void decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes);
+    void kmcDecoded(const std::shared_ptr<Entry>& entry, std::optional<pf::Value> lib, const std::string& error,
+                    double start);
     void failEntry(const std::shared_ptr<Entry>& entry);
     void currLoadFin(const std::shared_ptr<Entry>& entry);
     void done();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/BytearrayToDisplay.h"
+#include "engine/foundation/DebugWindow.h"
 #include "engine/foundation/Log.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/runtime/Runtime.h"
@@ -45,8 +46,11 @@ struct LoadFile::State : std::enable_shared_from_this<LoadFile::State> {
                          if (auto self = weak.lock()) self->readDone(token, binary, std::move(bytes));
                      });
         // This host serves files only through the hook; a path it does not
-        // have is a failed read.
-        if (!began) finish(token, Result{});
+        // have is a failed read, which opens the log viewer when asked to
+        // (not for app-storage reads, which may miss as a rule).
+        if (began) return;
+        if (Util::isAutoShowDebug && !isLoadTmpPath) DebugWindow::getInstance().show();
+        finish(token, Result{});
     }
 
     void readDone(std::uint64_t token, bool binary, std::optional<Util::Bytes> bytes) {

@@ -49,11 +49,12 @@ namespace pf::io {
 class LocalStore;
 }
 class TextureRestore;
+class KShap;
 class HttpConnect;
 
 // A background worker that runs a program module and talks to the engine by
-// messages (the movie-library decoding worker). Nothing in this app provides
-// one: the bridge in Util stays dormant unless a host sets `Util::makeWorker`.
+// messages (the movie-library decoding worker, LibraryWorker). The bridge in
+// Util makes one through `Util::makeWorker` once `workByteArray` is set.
 class EngineWorker {
 public:
     virtual ~EngineWorker() = default;
@@ -262,6 +263,13 @@ public:
                                 bool isFront = true);
     static pf::gpu::Point getPointByOtherDisplay(const pf::gpu::DisplayObject& d, const pf::gpu::Point& p,
                                                  const pf::gpu::DisplayObject& d2);
+    // {o: the point, dc: the clip} of the first engine clip in dc's tree
+    // (dc first, then its child containers from the last to the first)
+    // whose symbol names a position `key` in any frame; null when none.
+    static pf::Value getPointByName(pf::gpu::DisplayObject* dc, std::string_view key);
+    // Draws a stored drawing list into an engine shape (a new one when c is
+    // null); gradients draw as a plain fill of their first colour.
+    static std::shared_ptr<KShap> getDrawCanvas(const pf::Value& arr, std::shared_ptr<KShap> c = nullptr);
     static std::string getCurrOS();
     // "linux", "windows", "iphone" or "mac os" for a system's description.
     static std::string osOfDescription(std::string_view description);

@@ -8,6 +8,9 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/KMovieClip.h"
+#include "engine/movie/LayerElements.h"
+#include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/DisplayObject.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -50,6 +53,34 @@ pf::gpu::DisplayObject* Util::findDisplayByName(pf::gpu::DisplayObject* d, std::
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (pf::gpu::DisplayObject* found = findDisplayByName(it->get(), findName)) return found;
     return nullptr;
+}
+
+pf::Value Util::getPointByName(pf::gpu::DisplayObject* dc, std::string_view key) {
+    if (!dc) return pf::Value::null();
+    if (auto* mc = dynamic_cast<KMovieClip*>(dc)) {
+        const pf::Value table = mc->mcObj().get("frameInfo");
+        if (auto infos = table.asObject()) {
+            for (const auto& [frame, info] : *infos) {
+                const pf::Value position = KMovieClip::positionsOf(info);
+                if (position.isObject() && position.has(key))
+                    return pf::Value::object({{"o", position.get(key)}, {"dc", pf::Value(mc->sharedFromThis())}});
+            }
+        }
+    }
+    auto* container = dynamic_cast<pf::gpu::DisplayObjectContainer*>(dc);
+    if (!container) return pf::Value::null();
+    const auto children = container->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        pf::Value found = getPointByName(it->get(), key);
+        if (!found.isNull()) return found;
+    }
+    return pf::Value::null();
+}
+
+std::shared_ptr<KShap> Util::getDrawCanvas(const pf::Value& arr, std::shared_ptr<KShap> c) {
+    if (!c) c = std::make_shared<KShap>();
+    c->draw(arr);
+    return c;
 }
 
 void Util::disposeDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d) {

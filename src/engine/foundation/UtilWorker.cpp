@@ -1,8 +1,8 @@
 // Util: the worker bridge. Movie-library decoding can be handed to a
-// background worker that runs its own program module; requests go out in
-// batches and answers come back by id. Nothing in this app provides the
-// worker (`Util::makeWorker` stays empty), so no request is ever sent: the
-// bridge is dormant until a host installs one.
+// background worker (LibraryWorker, which the main module installs as
+// `Util::makeWorker`); requests go out in batches and answers come back by
+// id. It starts only once `workByteArray` is set, which nothing in this app
+// does, so libraries decode on the frame thread.
 #include <exception>
 #include <string>
 

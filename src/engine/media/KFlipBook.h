@@ -36,10 +36,13 @@
 #include <vector>
 
 #include "engine/media/Paper.h"
+#include "platform/gpu/EventDispatcher.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Animatable.h"
 #include "platform/gpu/Point.h"
 #include "platform/gpu/Sprite.h"
+
+class KAssetManager;
 
 namespace pf::gpu {
 class Event;
@@ -119,6 +122,9 @@ public:
     const std::shared_ptr<pf::gpu::Image>& foldHighlight() const { return shadowf_img; }
     const std::shared_ptr<pf::gpu::Image>& dropShadow() const { return shadowfr_img; }
     const std::shared_ptr<pf::gpu::Sprite>& flapMask() const { return shadowfm_img; }
+    // The shadow textures all books share; made by the first book after the
+    // asset manager's dispose-all, which releases them.
+    static bool hasShadowTextures() { return ShadowF || ShadowFR; }
 
     // A copy for a made face: a clip of the same library symbol, an image on
     // the same texture; null for other displays.
@@ -221,6 +227,10 @@ private:
     std::shared_ptr<pf::gpu::Quad> shadowfm_quad, shadowfrm_img;
     std::vector<std::shared_ptr<pf::gpu::Tween>> shadowTweens_;
     static inline std::shared_ptr<pf::gpu::Texture> ShadowF, ShadowFR;
+    static void watchDisposeAll();
+    static void releaseShadowTextures();
+    static inline KAssetManager* disposeAllSource_ = nullptr;
+    static inline pf::gpu::EventListenerId disposeAllListener_{};
 
     // windowed mode
     std::shared_ptr<pf::gpu::DisplayObject> tpa, tpb;

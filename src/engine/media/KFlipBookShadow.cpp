@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/media/KFlipBook.h"
+#include "engine/foundation/KAssetManager.h"
 #include "engine/movie/KMovieClip.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
@@ -54,9 +55,29 @@ double intoHalfTurn(double a) {
 
 }  // namespace
 
+void KFlipBook::watchDisposeAll() {
+    KAssetManager& assets = KAssetManager::getInstance();
+    if (disposeAllSource_ == &assets) return;
+    disposeAllSource_ = &assets;
+    disposeAllListener_ = assets.addEventListener(KAssetManager::EVENT_DISPOSE_ALL, [](pf::gpu::Event&) {
+        releaseShadowTextures();
+    });
+}
+
+void KFlipBook::releaseShadowTextures() {
+    for (std::shared_ptr<pf::gpu::Texture>* slot : {&ShadowF, &ShadowFR}) {
+        if (*slot) (*slot)->dispose();
+        slot->reset();
+    }
+    if (disposeAllSource_ && KAssetManager::instance() == disposeAllSource_)
+        disposeAllSource_->removeEventListener(KAssetManager::EVENT_DISPOSE_ALL, disposeAllListener_);
+    disposeAllSource_ = nullptr;
+}
+
 std::shared_ptr<pf::gpu::Texture> KFlipBook::shadowTexture(bool drop) {
     std::shared_ptr<pf::gpu::Texture>& slot = drop ? ShadowFR : ShadowF;
     if (slot) return slot;
+    watchDisposeAll();
     // Both pictures are kept by their textures for a lost context.
     if (drop) {
         slot = pf::gpu::Texture::fromBitmapData(

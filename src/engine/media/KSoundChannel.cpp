@@ -25,10 +25,15 @@ void KSoundChannel::attach(std::shared_ptr<pf::audio::SoundChannel> channel) {
 
 void KSoundChannel::adopt(KSoundChannel& other) {
     if (&other == this) return;
+    const double keptPan = pan();
+    const pf::audio::StereoMix keptMix = mix();
     if (channel_) channel_->stop();
     auto channel = std::move(other.channel_);
     other.channel_ = nullptr;
     attach(std::move(channel));
+    if (!channel_) return;
+    channel_->setPan(keptPan);
+    channel_->setMix(keptMix);
 }
 
 double KSoundChannel::position() const { return channel_ ? channel_->position() : 0; }
@@ -41,6 +46,10 @@ void KSoundChannel::setVolume(double volume) {
 double KSoundChannel::pan() const { return channel_ ? channel_->pan() : 0; }
 void KSoundChannel::setPan(double pan) {
     if (channel_) channel_->setPan(pan);
+}
+pf::audio::StereoMix KSoundChannel::mix() const { return channel_ ? channel_->mix() : pf::audio::StereoMix{}; }
+void KSoundChannel::setMix(const pf::audio::StereoMix& mix) {
+    if (channel_) channel_->setMix(mix);
 }
 void KSoundChannel::stop() {
     if (channel_) channel_->stop();

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/StereoMix.h"
+
 namespace pf::audio {
 class Sound;
 class SoundChannel;
@@ -29,6 +31,10 @@ public:
     void setVolume(double volume);
     double pan() const;
     void setPan(double pan);
+    // The four stereo gains of the channel's transform; kept, with the pan,
+    // by every playback the handle takes over.
+    pf::audio::StereoMix mix() const;
+    void setMix(const pf::audio::StereoMix& mix);
     void stop();
     void pause();
     void resume();
@@ -37,7 +43,8 @@ public:
     int addCompleteListener(std::function<void()> listener);
     void removeCompleteListener(int id);
 
-    // Takes over the playback of `other` (which is left without one).
+    // Takes over the playback of `other` (which is left without one), with
+    // this handle's pan and stereo gains.
     void adopt(KSoundChannel& other);
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/media/PlaySound.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ByteArray.h"
+#include "platform/audio/Sound.h"
 #include "platform/dyn/Host.h"
 
 namespace {
@@ -69,6 +70,17 @@ void PlaySound::install() {
     };
     Util::soundMixer.getSoundByByteArray = [](const pf::Value& bytes) {
         return valueOf(getSoundByByteArray(bytes.asByteArray()));
+    };
+    // A sound file under the roots, read whole and decoded once per path
+    // (Util keeps it until disposeAllSoundCatch closes it).
+    Util::soundMixer.streamSound = [](const std::string& path) {
+        if (!Util::getFileByteArray) return pf::Value::null();
+        std::optional<Util::Bytes> bytes = Util::getFileByteArray(path);
+        if (!bytes) return pf::Value::null();
+        return valueOf(pf::audio::Sound::decode(*bytes, Util::runtime()));
+    };
+    Util::soundMixer.closeSound = [](const pf::Value& sound) {
+        if (SoundPtr s = soundOf(sound)) stopSound(s);
     };
     Util::soundMixer.play = [](const pf::Value& sound, const SoundPlay& play) {
         Group group;

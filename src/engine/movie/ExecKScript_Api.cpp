@@ -17,6 +17,7 @@
 #include "engine/media/PlaySound.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/KParticle.h"
 #include "engine/movie/KParticleMovieClip.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
@@ -34,16 +35,14 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Operations that answer null: those that need a scene, a game sprite or a
-// person, and those whose service the engine does not offer yet (stage
-// particles, stopping one channel).
+// person.
 const std::unordered_set<std::string_view>& fightOnly() {
     static const std::unordered_set<std::string_view> names = {
         "move", "propMove", "hitPoint", "chuansong", "personSoundPlay", "apartLogic", "createPersons",
         "addPersons", "cameraScale", "shake", "checkWorldBorder", "updateFloor", "getWorldAreaById",
         "removeWorldArea", "removeArea", "setWorldAreaEnabled", "setWorldAreaDisable", "setLightShadowVisible",
         "flushLight", "stopAroundSound", "setAroundSoundDisable", "playFloorSound", "playSoundWaveEffect",
-        "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson",
-        "stageParticle", "stopSoundChannel"};
+        "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson"};
     return names;
 }
 
@@ -55,7 +54,7 @@ const std::unordered_set<std::string_view>& ownOperations() {
         "save", "read", "getRandom", "getChance", "getPoint", "formatPoint", "jsonToString", "getClassName",
         "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo",
         "newTween", "tweenTo", "startTween", "removeTween", "hiddenDispose", "getFilterGlow",
-        "createParticleMovieClip"};
+        "createParticleMovieClip", "stageParticle", "stopSoundChannel"};
     return names;
 }
 
@@ -69,6 +68,59 @@ struct Args {
 };
 
 std::shared_ptr<pf::gpu::DisplayObject> displayOf(const pf::Value& v) { return v.asHost<pf::gpu::DisplayObject>(); }
+
+// The falling preset of the stage particles: from random points of the top
+// edge, falling and swaying, turning up to a quarter turn, fading out.
+pf::Value fallingPreset() {
+    return pf::Value::object({{"xmin", 0},          {"xmax", 0},
+                              {"ymin", 0},          {"ymax", 0},
+                              {"xnmin", 0},         {"xnmax", 0},
+                              {"ynmin", 0},         {"ynmax", 0},
+                              {"fmin", 0.7},        {"fmax", 0.9},
+                              {"gmin", 2},          {"gmax", 3},
+                              {"lmin", 2000},       {"lmax", 3000},
+                              {"smin", 0.5},        {"smax", 1},
+                              {"rmin", 0},          {"rmax", 6.283185307179586},
+                              {"rminadd", 0},       {"rmaxadd", 1.5707963267948966},
+                              {"minf", 500},        {"maxf", 1000},
+                              {"mindelay", 0},      {"maxdelay", 0},
+                              {"odf", true},        {"loop", false},
+                              {"xrand", false},     {"yrand", false},
+                              {"xrnum", false},     {"yrnum", false}});
+}
+
+// A screen-wide particle effect on top of the stage; only the kind "飘落".
+pf::Value stageParticle(const Args& a, KMovieClip* mc) {
+    if (!Util::isShowParticle() || a.str(1) != "飘落") return pf::Value::null();
+    pf::gpu::Stage* stage = pf::gpu::GpuRuntime::current() ? &pf::gpu::GpuRuntime::current()->stage() : nullptr;
+    if (Util::stage) stage = Util::stage;
+    if (!stage) return pf::Value::null();
+    pf::Value config = fallingPreset();
+    const double s = a.num(3, 1);
+    config.set("smax", a.num(8, 1) * s);
+    config.set("smin", a.num(9, 0.5) * s);
+    config.set("num", a.num(2, 10));
+    const double ts = a.num(7, 2);
+    config.set("lmax", config.get("lmax").toNumber() * ts);
+    config.set("lmin", config.get("lmin").toNumber() * ts);
+    if (!a.val(5).isNullish()) config.set("blend", a.val(5));
+    if (!a.val(4).isNullish()) config.set("color", a.val(4));
+    if (a.given(6) && a.at(6).isNumber() && !std::isnan(a.at(6).toNumber())) {
+        config.set("maxdelay", a.at(6));
+        config.set("mindelay", 0);
+    }
+    Util::formatParticleObjNum(config, Util::powerScale);
+    config.set("textures", a.val(0));
+    config.set("libObj", mc ? mc->libObj() : pf::Value::null());
+    config.set("xnmax", Util::stageW);
+    config.set("x", 0);
+    config.set("y", 0);
+    auto particles = std::make_shared<KParticle>();
+    particles->completeDispose = true;
+    particles->start(config, nullptr);
+    stage->addChild(particles);
+    return pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(particles));
+}
 
 pf::gpu::Juggler* juggler() {
     auto* gpu = pf::gpu::GpuRuntime::current();
@@ -183,6 +235,16 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
             else if (!Util::getSound(sound, lib.get("fileName"), true).isNullish()) libName = lib.get("fileName");
         }
         return Util::playSound(sound, libName, play);
+    }
+    if (name == "stopSoundChannel") {
+        auto record = PlaySound::stopSoundChannel(PlaySound::channelOf(a.at(0)));
+        if (!record) return pf::Value::null();
+        return pf::Value::object({{"sc", PlaySound::valueOf(record->sc)},
+                                  {"type", record->type},
+                                  {"volume", record->volume},
+                                  {"cv", record->cv},
+                                  {"startTime", record->startTime},
+                                  {"group", record->group ? pf::Value(*record->group) : pf::Value::null()}});
     }
     if (name == "stopSound") {
         PlaySound::outGroup(a.str(0), 0);
@@ -326,6 +388,7 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
                                                           a.num(2, 1), a.num(3, 0.5));
         return pf::Value(std::static_pointer_cast<pf::Host>(glow));
     }
+    if (name == "stageParticle") return stageParticle(a, mc);
     if (name == "createParticleMovieClip") {
         if (!Util::isShowParticle()) return pf::Value::null();
         const auto config = pf::Json::parse(a.str(0));

@@ -19,7 +19,6 @@
 #include "platform/gpu/PixelMaskContainer.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
-#include "platform/dyn/NumberConversion.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -180,10 +179,11 @@ void KMovieClip::getMcObjRet(double scale, bool delayInit, double set_libScale) 
     if (!std::isnan(set_libScale)) {
         libScale_ = set_libScale;
     } else {
-        // The stage height over the design height, cut to a whole number
-        // (NaN and infinities cut to 0); 1 when that is not above 0.
-        const int fit = pf::toInt32(Util::stageH / mcObj_.get("screenH").toNumber());
-        libScale_ = fit > 0 ? fit : 1;
+        // The stage height over the design height (read as a whole number);
+        // 1 without a design height or a stage.
+        const int screenH = mcObj_.get("screenH").toInt32();
+        const double fit = screenH > 0 ? Util::stageH / screenH : 0;
+        libScale_ = fit > 0 && std::isfinite(fit) ? fit : 1;
     }
     direction_ = 1;
     currFrame_ = -1;

@@ -58,6 +58,7 @@ class PixelMaskContainer;
 class Tween;
 }  // namespace pf::gpu
 class ExecKScript;
+class KSoundChannel;
 class FollowTileX;
 class KImage;
 class KMovieClip;
@@ -260,8 +261,12 @@ public:
     bool isSyncParentFrame() const { return isSyncParentFrame_; }
     void volumeScale(double value);
     double volumeScale() const { return volumeScale_; }
-    void isPlaySound(bool value) { isPlaySound_ = value; }
+    // Frame sounds play only while on; turning it off stops the last frame
+    // sound started.
+    void isPlaySound(bool value);
     bool isPlaySound() const { return isPlaySound_; }
+    // The channel of the last frame sound started, or null.
+    const std::shared_ptr<KSoundChannel>& frameSoundChannel() const { return frameSoundChannel_; }
     // Calls fun with the content of that frame; nothing when there is none.
     void getFrameObject(int frameIndex, const std::function<void(const pf::Value&)>& fun) const;
     pf::Value getScaleMo(const pf::Value& frameObj) const;
@@ -463,6 +468,10 @@ public:
     pf::Value getCurrPaths() const;
     pf::Value getCurrPathById(const std::string& id) const;
     pf::Value getCurrPositionByName(const std::string& name) const;
+    // The `position` table of a frame's info record, parsed from its JSON
+    // text once and stored back (shared by every clip of the symbol); null
+    // when the record has none or the text does not parse.
+    static pf::Value positionsOf(const pf::Value& info);
     void flushAreaMovieClip(const std::string& aoID);
     void areaMovieClipFlush();
     void cancelMoveParticle(const std::optional<std::string>& name = std::nullopt);
@@ -562,6 +571,7 @@ private:
     pf::Value aroundSound_;
     pf::Value scriptObj2_;
     void runFrameScript();
+    void playFrameSounds();
     // Read by every changed layer: the symbol's mask table and per-frame
     // display overrides, the library's opaque-picture group.
     pf::Value maskObj_;
@@ -633,6 +643,7 @@ private:
     // sound
     double volumeScale_ = std::numeric_limits<double>::quiet_NaN();
     bool isPlaySound_ = true;
+    std::shared_ptr<KSoundChannel> frameSoundChannel_;
 
     // pending mask of the pass
     std::shared_ptr<pf::gpu::DisplayObject> parentMask_;
@@ -741,7 +752,9 @@ private:
     void effectAreaRelay(KMovieClip& from);
     Kept* findKept(const pf::Value& p);
     void framePeo(std::vector<KMovieClip*>& stepped);
-    void framePeo2(const pf::Value& info);
+    void framePeo2();
+    // The list of the shown frame in one of `frameInfo`'s per-frame tables.
+    std::shared_ptr<pf::Array> frameInfoList(std::string_view table) const;
     pf::gpu::Matrix ownMatrix() const;
     std::weak_ptr<pf::gpu::DisplayObject> weakSelf() { return sharedFromThis(); }
     // An effect clip listens once for its pass end and relays areas once.

@@ -111,8 +111,7 @@ pf::Value KMovieClip::getCurrPathById(const std::string& id) const {
     return pf::Value::null();
 }
 
-pf::Value KMovieClip::getCurrPositionByName(const std::string& name) const {
-    pf::Value info = getCurrFrameInfo();
+pf::Value KMovieClip::positionsOf(const pf::Value& info) {
     if (!info.isObject() || !info.has("position")) return pf::Value::null();
     pf::Value position = info.get("position");
     if (position.isString()) {
@@ -121,6 +120,12 @@ pf::Value KMovieClip::getCurrPositionByName(const std::string& name) const {
         position = *parsed;
         info.set("position", position);
     }
+    return position.isObject() ? position : pf::Value::null();
+}
+
+pf::Value KMovieClip::getCurrPositionByName(const std::string& name) const {
+    pf::Value position = positionsOf(getCurrFrameInfo());
+    if (position.isNull()) return pf::Value::null();
     pf::Value point = position.get(std::string_view(name));
     return point.isNullish() ? pf::Value::null() : point;
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
@@ -58,6 +60,13 @@ void KMovieClip::volumeScale(double value) {
     for (const auto& child : children())
         if (auto* mc = dynamic_cast<KMovieClip*>(child.get())) mc->volumeScale(value);
     volumeScale_ = value;
+}
+
+void KMovieClip::isPlaySound(bool value) {
+    isPlaySound_ = value;
+    if (value || !frameSoundChannel_) return;
+    PlaySound::stopSoundChannel(frameSoundChannel_);
+    frameSoundChannel_.reset();
 }
 
 // ----- the step -----
@@ -162,6 +171,7 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
             Log::debug(std::string("areaErr:") + e.what());
         }
     }
+    if (isPlaySound_ && currFrameObj_.has("soundObj")) playFrameSounds();
     std::vector<KMovieClip*> done = stepped;
     if (currFrameObj_.has("effect")) effectPass(done);
     if (isDispose_) return;
@@ -189,6 +199,39 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
     }
     if (isDispose_) return;
     enterFrameFun();
+}
+
+void KMovieClip::playFrameSounds() {
+    try {
+        std::shared_ptr<pf::Array> entries = currFrameObj_.get("soundObj").asArray();
+        if (!entries) return;
+        const std::vector<pf::Value> list = entries->items();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const pf::Value& entry = *it;
+            if (!entry.isObject() || entry.has("p")) continue;
+            pf::Value lib = libObj_;
+            if (entry.has("fileName")) {
+                KAssetManager* assets = KAssetManager::instance();
+                lib = assets ? assets->getLibObj(entry.get("fileName").toString()) : pf::Value::null();
+            }
+            pf::Value bytes = lib.isObject() ? lib.get("sObj").get(std::string_view(entry.get("libName").toString()))
+                                             : pf::Value::null();
+            if (!bytes.asByteArray()) continue;
+            const pf::Value v = entry.get("v");
+            const double volume = (v.isNullish() ? 1 : v.toNumber()) * volumeScale_;
+            const pf::Value tg = entry.get("tg");
+            const PlaySound::Group group = tg.isNullish() ? PlaySound::Group() : PlaySound::Group(tg.toString());
+            auto number = [&](std::string_view key) {
+                const pf::Value n = entry.get(key);
+                return n.isNullish() ? PlaySound::NaN : n.toNumber();
+            };
+            PlaySound::Channel channel =
+                PlaySound::play(bytes.asByteArray(), 0, entry.get("type").toInt32(), volume, group, number("st"),
+                                number("et"), number("eIn"), number("eOut"));
+            frameSoundChannel_ = channel;
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 void KMovieClip::runFrameScript() {

@@ -502,6 +502,16 @@ void KMovieClip::formatEffectColor(KMovieClip& clip, const pf::Value& p) {
         clip.color(col.toNumber());
     } else if (col.isString() && !std::isnan(col.toNumber()) && !col.toString().empty()) {
         clip.color(col.toNumber());
+    } else if (col.isString() && eck && kobj.isObject()) {
+        // The name of a function of this clip's scripts that gives the tint.
+        try {
+            const pf::Value fun = kobj.get(std::string_view(col.toString()));
+            if (fun.isFunction()) {
+                const pf::Value tint = fun.call();
+                if (tint.isNumber() && !std::isnan(tint.toNumber())) clip.color(tint.toNumber());
+            }
+        } catch (const std::exception&) {
+        }
     }
     if (has(p, "bri") || has(p, "co") || has(p, "hu") || has(p, "sa")) {
         if (clip.filter()) clip.filter()->dispose();
@@ -680,9 +690,8 @@ void KMovieClip::onLabelChange() {
 
 void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
     if (!stage()) return;
-    pf::Value info = getCurrFrameInfo();
-    framePeo2(info);
-    std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo").asArray() : nullptr;
+    framePeo2();
+    std::shared_ptr<pf::Array> list = frameInfoList("peo");
     if (!list) return;
     const std::vector<pf::Value> entries = list->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -746,8 +755,15 @@ void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
 
 // ----- frame particle-description systems -----
 
-void KMovieClip::framePeo2(const pf::Value& info) {
-    std::shared_ptr<pf::Array> list = info.isObject() ? info.get("peo2").asArray() : nullptr;
+std::shared_ptr<pf::Array> KMovieClip::frameInfoList(std::string_view table) const {
+    // `frameInfo` keeps, beside the frames' info records, the tables of
+    // frame index -> list.
+    if (!frameInfo_.isObject()) return nullptr;
+    return frameInfo_.get(table).get(pf::Value(currFrame_)).asArray();
+}
+
+void KMovieClip::framePeo2() {
+    std::shared_ptr<pf::Array> list = frameInfoList("peo2");
     if (!list) return;
     const std::vector<pf::Value> entries = list->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {

@@ -126,23 +126,26 @@ void KPDParticleSystem::flushEmitter() {
     const double ex = (std::isnan(x_) ? 0 : x_) / scaleX();
     const double ey = (std::isnan(y_) ? 0 : y_) / scaleY();
     pf::gpu::Juggler* clock = KMovieClip::animationClock();
+    const double ea = r_;
     if (isInit_ || !clock) {
         isInit_ = false;
         pds_->setEmitterX(ex);
         pds_->setEmitterY(ey);
+        pds_->setEmitAngle(ea);
         return;
     }
-    // The emitter glides to its new place over a tenth of a second.
+    // The emitter glides to its new place and angle over a tenth of a second.
     if (glide_) clock->remove(glide_.get());
-    const double fromX = pds_->emitterX(), fromY = pds_->emitterY();
+    const double fromX = pds_->emitterX(), fromY = pds_->emitterY(), fromA = pds_->emitAngle();
     glide_ = std::make_shared<pf::gpu::Tween>(pds_, kGlideSeconds);
     std::weak_ptr<pf::media::ParticleSystem> sys = pds_;
     auto* tween = glide_.get();
-    glide_->setOnUpdate([sys, tween, fromX, fromY, ex, ey] {
+    glide_->setOnUpdate([sys, tween, fromX, fromY, fromA, ex, ey, ea] {
         if (auto s = sys.lock()) {
             const double k = tween->progress();
             s->setEmitterX(fromX + (ex - fromX) * k);
             s->setEmitterY(fromY + (ey - fromY) * k);
+            s->setEmitAngle(fromA + (ea - fromA) * k);
         }
     });
     clock->add(glide_);

@@ -91,6 +91,7 @@ std::shared_ptr<AudioDevice> AudioDevice::acquire(bool headless, std::string* er
 
     const char* driver = SDL_GetCurrentAudioDriver();
     std::shared_ptr<AudioDevice> device(new AudioDevice(driver ? driver : "", frequency, bytesPerFrame));
+    device->stereo16_ = channels == 2 && format == AUDIO_S16SYS;
     openDevice() = device;
     return device;
 }
@@ -171,6 +172,38 @@ void AudioDevice::setPan(int channel, double pan) {
     const auto left = static_cast<Uint8>(std::lround(255.0 * std::min(1.0, 1.0 - p)));
     const auto right = static_cast<Uint8>(std::lround(255.0 * std::min(1.0, 1.0 + p)));
     Mix_SetPanning(channel, left, right);
+}
+
+void applyStereoMix(std::span<std::int16_t> samples, const StereoMix& mix) {
+    auto clip = [](double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0))); };
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+        const double l = samples[i], r = samples[i + 1];
+        samples[i] = clip(l * mix.leftToLeft + r * mix.rightToLeft);
+        samples[i + 1] = clip(l * mix.leftToRight + r * mix.rightToRight);
+    }
+}
+
+void AudioDevice::mixEffect(int, void* stream, int len, void* gains) {
+    const auto& g = *static_cast<const Gains*>(gains);
+    const StereoMix mix{g.ll.load(std::memory_order_relaxed), g.lr.load(std::memory_order_relaxed),
+                        g.rl.load(std::memory_order_relaxed), g.rr.load(std::memory_order_relaxed)};
+    applyStereoMix(std::span(static_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2), mix);
+}
+
+void AudioDevice::setMix(int channel, const StereoMix& mix) {
+    if (channel < 0 || channel >= static_cast<int>(slots_.size()) || !stereo16_) return;
+    Slot& slot = slots_[channel];
+    Gains& g = gains_[static_cast<std::size_t>(channel)];
+    g.ll = static_cast<float>(mix.leftToLeft);
+    g.lr = static_cast<float>(mix.leftToRight);
+    g.rl = static_cast<float>(mix.rightToLeft);
+    g.rr = static_cast<float>(mix.rightToRight);
+    if (mix.isStraight()) {
+        if (slot.mixed) Mix_UnregisterEffect(channel, &AudioDevice::mixEffect);
+        slot.mixed = false;
+    } else if (!slot.mixed) {
+        slot.mixed = Mix_RegisterEffect(channel, &AudioDevice::mixEffect, nullptr, &g) != 0;
+    }
 }
 
 void AudioDevice::pause(int channel) {

@@ -17,11 +17,15 @@
 //
 // Internal to src/platform/audio: Sound, SoundChannel and SoundLibrary are
 // the API.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/audio/StereoMix.h"
 
 struct Mix_Chunk;
 
@@ -59,6 +63,8 @@ public:
     void setVolume(int channel, double volume);
     // -1 is the left speaker alone, 1 the right alone.
     void setPan(int channel, double pan);
+    // The channel's four stereo gains; a straight mix costs nothing.
+    void setMix(int channel, const StereoMix& mix);
     void pause(int channel);
     void resume(int channel);
     // Stops the channel now.
@@ -74,7 +80,13 @@ private:
         const Mix_Chunk* chunk = nullptr;  // what the channel plays (the whole sound)
         Mix_Chunk* part = nullptr;         // a part of `chunk` made for a start part-way in; owned
         std::uint64_t drainingSince = 0;   // order of draining, to cut the oldest first
+        bool mixed = false;                // the stereo mix is on the channel
     };
+    // Read by the device's thread while it mixes.
+    struct Gains {
+        std::atomic<float> ll{1}, lr{0}, rl{0}, rr{1};
+    };
+    static void mixEffect(int channel, void* stream, int len, void* gains);
 
     AudioDevice(std::string driver, int frequency, int bytesPerFrame);
     // Reads the channels SDL_mixer reported finished.
@@ -86,6 +98,8 @@ private:
     int frequency_;
     int bytesPerFrame_;
     std::vector<Slot> slots_;
+    std::array<Gains, kMaxChannels> gains_;
+    bool stereo16_ = false;
     std::uint64_t drainCount_ = 0;
 };
 

@@ -69,6 +69,11 @@ void SoundChannel::setPan(double pan) {
     if (state_ == State::Playing) sound_->device().setPan(hardware_, pan_);
 }
 
+void SoundChannel::setMix(const StereoMix& mix) {
+    mix_ = mix;
+    if (state_ == State::Playing) sound_->device().setMix(hardware_, mix_);
+}
+
 void SoundChannel::setGain(double gain) {
     gain_ = clampVolume(gain);
     applyVolume();

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/audio/StereoMix.h"
+
 namespace pf::audio {
 
 class AudioService;
@@ -40,6 +42,10 @@ public:
     // -1 (left) to 1 (right).
     double pan() const { return pan_; }
     void setPan(double pan);
+    // The four stereo gains (left/right to left/right), kept for the whole
+    // playback.
+    const StereoMix& mix() const { return mix_; }
+    void setMix(const StereoMix& mix);
     // A factor on the volume that the volume itself does not show (a
     // library's master volume).
     void setGain(double gain);
@@ -85,6 +91,7 @@ private:
     int loops_;
     double volume_;
     double pan_;
+    StereoMix mix_;
     double gain_ = 1.0;
     State state_ = State::Playing;
     bool paused_ = false;

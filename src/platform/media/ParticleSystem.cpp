@@ -38,7 +38,7 @@ private:
 }  // namespace
 
 ParticleSystem::ParticleSystem(const ParticleConfig& config, std::shared_ptr<pf::gpu::Texture> texture)
-    : Mesh({}, {}), config_(config) {
+    : Mesh({}, {}), config_(config), emitAngle_(config.angle * kDegToRad) {
     if (texture) {
         textureWidth_ = texture->frameWidth();
         textureHeight_ = texture->frameHeight();
@@ -91,7 +91,7 @@ void ParticleSystem::spawn() {
     p.y = variance(emitterY_, config_.sourceVarianceY);
     p.startX = emitterX_;
     p.startY = emitterY_;
-    const double angle = variance(config_.angle, config_.angleVariance) * kDegToRad;
+    const double angle = variance(emitAngle_, config_.angleVariance * kDegToRad);
     const double speed = variance(config_.speed, config_.speedVariance);
     p.velocityX = speed * std::cos(angle);
     p.velocityY = speed * std::sin(angle);

@@ -52,6 +52,10 @@ public:
     double emitterY() const { return emitterY_; }
     void setEmitterX(double x) { emitterX_ = x; }
     void setEmitterY(double y) { emitterY_ = y; }
+    // The direction new particles fly in, in radians (0 along x, growing
+    // towards y); the description's angle at first.
+    double emitAngle() const { return emitAngle_; }
+    void setEmitAngle(double radians) { emitAngle_ = radians; }
 
     void seed(std::uint32_t value) { random_.seed(value); }
     void advanceTime(double seconds) override;
@@ -80,6 +84,7 @@ private:
     ParticleConfig config_;
     std::vector<Particle> particles_;
     double emitterX_ = 0, emitterY_ = 0;
+    double emitAngle_ = 0;
     double frameTime_ = 0;
     double emissionTime_ = 0;
     bool emitting_ = false;

@@ -371,6 +371,20 @@ TEST_F(FlipBookTest, disposingStopsATurnAndLeavesTheRegistry) {
     book.reset();
 }
 
+TEST_F(FlipBookTest, theSharedShadowTexturesGoAtTheAssetManagersDisposeAllAndComeBackWithTheNextBook) {
+    makeBook(2);
+    ASSERT_TRUE(KFlipBook::hasShadowTextures());
+    const auto before = book->foldHighlight()->texture();
+    book->dispose();
+    EXPECT_TRUE(KFlipBook::hasShadowTextures());  // a book's own disposal leaves them to the others
+    assets().disposeAll();
+    EXPECT_FALSE(KFlipBook::hasShadowTextures());
+    assets().disposeAll();  // the listener went with them
+    makeBook(2);
+    ASSERT_TRUE(KFlipBook::hasShadowTextures());
+    EXPECT_NE(book->foldHighlight()->texture(), before);
+}
+
 class WindowedBookTest : public FlipBookTest {
 protected:
     void makeWindowed(int faces) {

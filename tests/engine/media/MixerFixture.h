@@ -21,6 +21,13 @@ protected:
         KSetTimeout::dispose();
     }
     void TearDown() override {
+        resetMixer();
+        EngineFixture::TearDown();
+    }
+
+public:
+    // The mixer's state back to its start, for every fixture that plays.
+    static void resetMixer() {
         SoundPlayCompleteCheck::dispose();
         PlaySound::dispose();
         PlaySound::groupVolumeScale.reset();
@@ -30,8 +37,9 @@ protected:
         PlaySound::isPauseAll = false;
         KSetTimeout::dispose();
         Util::onPlaySoundChanged = nullptr;
-        EngineFixture::TearDown();
     }
+
+protected:
 
     static std::shared_ptr<pf::ByteArray> bytes(int ms) {
         return std::make_shared<pf::ByteArray>(pf::test::SoundBytes::wav(ms));

@@ -112,6 +112,26 @@ TEST_F(PlaySoundTest, bgMusicRepeatsFromItsStartTimeInTheSameChannel) {
     EXPECT_TRUE(PlaySound::PlayingV.empty());
 }
 
+TEST_F(PlaySoundTest, theChannelsPanAndStereoGainsStayThroughRepeatsAndPauses) {
+    auto s = sound(300);
+    auto c = PlaySound::playSound(s, 3, 0, 1, "bg");
+    ASSERT_TRUE(c);
+    const pf::audio::StereoMix right{0.2, 0.8, 0.2, 0.8};
+    c->setPan(0.5);
+    c->setMix(right);
+    frame(12);  // past the end: the music starts again in the same handle
+    ASSERT_EQ(PlaySound::PlayingV.size(), 1u);
+    EXPECT_EQ(PlaySound::PlayingV[0]->sc, c);
+    EXPECT_LT(c->position(), 150);
+    EXPECT_DOUBLE_EQ(c->pan(), 0.5);
+    EXPECT_EQ(c->mix(), right);
+    PlaySound::pauseAll();
+    PlaySound::startAll();
+    EXPECT_TRUE(c->isPlaying());
+    EXPECT_DOUBLE_EQ(c->pan(), 0.5);
+    EXPECT_EQ(c->mix(), right);
+}
+
 TEST_F(PlaySoundTest, typeFourReplacesHardAndAQuickRepeatStillSounds) {
     auto s = sound(1000), other = sound(1000);
     int done = 0;
@@ -374,6 +394,23 @@ TEST_F(EngineMixerTest, playByNameGoesThroughTheMixer) {
     EXPECT_EQ(PlaySound::soundOf(Util::getSound("tone", pf::Value("snd"))), PlaySound::PlayingV[0]->s);
     EXPECT_TRUE(PlaySound::stopSoundChannel(channel));
     EXPECT_FALSE(PlaySound::channelOf(pf::Value("channel")));
+}
+
+TEST_F(EngineMixerTest, aSoundFileOfTheSoundFolderPlaysDecodedOnceUntilItsCacheIsClosed) {
+    writeStorage("res/sound/ding.mp3", pf::test::SoundBytes::wav(2000));
+    PlaySound::Channel first = PlaySound::channelOf(Util::playSoundFromName("ding"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isPlaying());
+    runtime.advance(60);
+    PlaySound::Channel second = PlaySound::channelOf(Util::playSoundFromName("ding.mp3"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->sound(), first->sound());  // decoded once for the path
+    EXPECT_TRUE(Util::playSoundFromName("nothing").isNull());
+    Util::disposeAllSoundCatch();
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_FALSE(second->isPlaying());
+    EXPECT_TRUE(PlaySound::PlayingV.empty());
 }
 
 }  // namespace

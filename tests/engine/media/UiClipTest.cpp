@@ -81,8 +81,8 @@ TEST_F(UiClipTest, aStageFitSymbolFitsTheStageAndAnchorsTakeTheSpare) {
         char axis;
         double spare, rX, bY, cX;
     };
-    // The library scale is the stage height over the design height cut to
-    // a whole number (1 here); the fit makes up the rest.
+    // The library scale is the stage height over the design height (1.5625
+    // here); the fit makes up the rest of the total scale.
     const Row rows[] = {
         {2200, 1000, 1.5625, 'x', 128, 1128, 500, 700},
         {1800, 1000, 1.40625, 'y', 1000 / 1.40625 - 640, 1000, 500 + (1000 / 1.40625 - 640), 636},
@@ -91,9 +91,9 @@ TEST_F(UiClipTest, aStageFitSymbolFitsTheStageAndAnchorsTakeTheSpare) {
     for (const Row& row : rows) {
         useStage(row.stageW, row.stageH);
         auto ui = KUI::create(lib, "hud", false);
-        EXPECT_EQ(ui->getLibScale(), 1);
-        EXPECT_EQ(ui->getScreenW(), 1280);
-        EXPECT_DOUBLE_EQ(ui->scale(), row.scale) << row.stageW;
+        EXPECT_DOUBLE_EQ(ui->getLibScale(), 1000.0 / 640);
+        EXPECT_EQ(ui->getScreenW(), 2000);
+        EXPECT_DOUBLE_EQ(ui->getLibScale() * ui->scale(), row.scale) << row.stageW;
         EXPECT_EQ(ui->spareAxis, row.axis) << row.stageW;
         EXPECT_NEAR(ui->spare, row.spare, 1e-9) << row.stageW;
         EXPECT_NEAR(child(*ui, "r").x(), row.rX, 1e-9) << row.stageW;

@@ -6,6 +6,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KParticle.h"
+#include "engine/movie/LayerElements.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
@@ -137,6 +138,43 @@ TEST_F(AreasTest, spineAreasBecomeChildClipsStandingOnTheAreasBottomCentre) {
     EXPECT_NE(clip->areaDisplay(area), d);
 }
 
+TEST_F(AreasTest, aNamedPointIsFoundInAnyFrameOfAnyClipOfATree) {
+    KmcBuilder b("lib");
+    KmcBuilder::Symbol inner = b.symbol("inner").frames(3).layer({KmcBuilder::key("img_a").span(2)});
+    inner.frameInfo(2).set("position", pf::Value(R"({"手":{"x":4,"y":5}})"));
+    b.symbol("root").frames(1).layer({KmcBuilder::key("inner")});
+    b.symbol("other").frames(1).layer({KmcBuilder::key("img_a")});
+    pf::Value lib = load(b);
+    auto holder = std::make_shared<pf::gpu::Sprite>();
+    auto root = KMovieClip::create(lib);
+    holder->addChild(root);
+    holder->addChild(KMovieClip::create(lib, "other"));
+
+    pf::Value found = Util::getPointByName(holder.get(), "手");
+    ASSERT_TRUE(found.isObject());
+    EXPECT_EQ(found.get("o").get("x").toNumber(), 4);  // frame 2's, though frame 0 shows
+    EXPECT_EQ(found.get("dc").asHost().get(), root->getChildAt(0).get());
+    EXPECT_TRUE(Util::getPointByName(holder.get(), "脚").isNull());
+    EXPECT_TRUE(Util::getPointByName(nullptr, "手").isNull());
+}
+
+TEST_F(AreasTest, aDrawingListDrawsIntoANewOrTheGivenShape) {
+    const pf::Value square = pf::Value::array(
+        {pf::Value::object({{"colors", pf::Value::array({0xFF0000, 0x00FF00})}, {"alphas", pf::Value::array({1, 1})}}),
+         pf::Value::object({{"commands", pf::Value::array({1, 2, 2, 2, 2})},
+                            {"data", pf::Value::array({0, 0, 20, 0, 20, 10, 0, 10, 0, 0})}}),
+         pf::Value("ef")});
+    std::shared_ptr<KShap> made = Util::getDrawCanvas(square);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getBounds(made.get()).width, 20);
+    EXPECT_EQ(made->getBounds(made.get()).height, 10);
+    auto given = std::make_shared<KShap>();
+    EXPECT_EQ(Util::getDrawCanvas(square, given), given);
+    EXPECT_EQ(given->getBounds(given.get()).width, 20);
+    made->dispose();
+    given->dispose();
+}
+
 TEST_F(AreasTest, movesEmitMovingParticlesAtMostOnceEvery30Ms) {
     KmcBuilder b("lib");
     KmcBuilder::Symbol root = b.symbol("root").frames(1).layer({KmcBuilder::key("img_a")});
@@ -147,7 +185,7 @@ TEST_F(AreasTest, movesEmitMovingParticlesAtMostOnceEvery30Ms) {
                                          {"lmin", 5000}, {"lmax", 5000},  {"smin", 1}, {"smax", 1},
                                          {"rmin", 0},    {"rmax", 0},     {"rminadd", 0}, {"rmaxadd", 0},
                                          {"x", 0},       {"y", 0}});
-    root.frameInfo(0).set("peo", pf::Value::array({entry}));
+    root.frameInfoEntry("peo", 0, entry);
     pf::Value lib = load(b);
     auto holder = std::make_shared<pf::gpu::Sprite>();
     stage.addChild(holder);

@@ -331,8 +331,8 @@ TEST_F(EffectsTest, frameParticlesStartSplitIntoTheParentAndAreKeptById) {
                                          {"gmax", 0},    {"lmin", 9000},  {"lmax", 9000}, {"smin", 1},
                                          {"smax", 1},    {"rmin", 0},     {"rmax", 0},   {"rminadd", 0},
                                          {"rmaxadd", 0}, {"x", 3},        {"y", 0}});
-    root.frameInfo(0).set("peo", pf::Value::array({entry}));
-    root.frameInfo(1).set("peo2", pf::Value::array({pf::Value::object({{"id", "烟"}, {"libName", "粒子_无"}, {"x", 6}})}));
+    root.frameInfoEntry("peo", 0, entry);
+    root.frameInfoEntry("peo2", 1, pf::Value::object({{"id", "烟"}, {"libName", "粒子_无"}, {"x", 6}}));
     auto clip = KMovieClip::create(load(b));
     runtime.advance(1);
     clip->gotoAndStop(0);

@@ -1,6 +1,7 @@
 // Engine clips bound to builder-made libraries: binding, labels and
 // playback, the frame clock's pacing, the frame work's events, nested clips.
 #include <cmath>
+#include <limits>
 
 #include "MovieClipFixture.h"
 #include "engine/foundation/Util.h"
@@ -382,6 +383,21 @@ TEST_F(MovieClipFixture, scaleComposesLibraryScaleFactorJScaleAndDirection) {
     clip->turnDirection();
     EXPECT_DOUBLE_EQ(clip->scaleX(), 1.5);
     EXPECT_EQ(resized, 2);
+}
+
+TEST_F(MovieClipFixture, withoutAGivenLibraryScaleTheStageHeightOverTheDesignHeightIsTaken) {
+    const double savedH = Util::stageH;
+    Util::stageH = 640;
+    KmcBuilder b = strip();
+    b.symbol("tall").frames(1).set("screenH", 768).layer({KmcBuilder::key("img_a")});
+    b.symbol("broken").frames(1).set("screenH", 0).layer({KmcBuilder::key("img_a")});
+    const pf::Value lib = load(b);
+    KMovieClip::Options o;
+    o.set_libScale = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_DOUBLE_EQ(KMovieClip::create(lib, "tall", 1, o)->getLibScale(), 640.0 / 768);
+    EXPECT_EQ(KMovieClip::create(lib, "root", 1, o)->getLibScale(), 1);    // no design height
+    EXPECT_EQ(KMovieClip::create(lib, "broken", 1, o)->getLibScale(), 1);  // none above 0
+    Util::stageH = savedH;
 }
 
 TEST_F(MovieClipFixture, disposeSendsOneEventEvenWhenAListenerThrows) {

@@ -2,6 +2,8 @@
 // movie clips.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MovieClipFixture.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
@@ -103,6 +105,40 @@ TEST_F(ParticleDisplaysTest, entryNamesAndLibrariesThatFindNothingLeaveAnEmptyEl
     frame();
     pd->setScale(2);
     EXPECT_EQ(pd->emitterX(), 50);
+    pd->dispose();
+}
+
+TEST_F(ParticleDisplaysTest, theElementsRotationTurnsTheEmitAngle) {
+    KmcBuilder b("lib");
+    b.symbol("root").frames(1).layer({KmcBuilder::key("img_a")});
+    pf::Value lib = load(b);
+    lib.set("pObj", pf::Value::object({{"喷", pf::Value::object({{"xml",
+        R"(<particleEmitterConfig><maxParticles value="40"/><particleLifeSpan value="3"/>)"
+        R"(<speed value="300"/><angle value="90"/><startParticleSize value="4"/><finishParticleSize value="4"/>)"
+        R"(<duration value="-1"/></particleEmitterConfig>)"}, {"imgName", "img_a"}})}}));
+    auto pd = KPDParticleSystem::create(lib, "粒子_喷");
+    pd->setX(200);
+    pd->setY(200);
+    pd->setRotation(-M_PI / 2);  // how the composition turns an unrotated element: upwards
+    stage.addChild(pd);
+    ASSERT_TRUE(pd->pds());
+    EXPECT_DOUBLE_EQ(pd->pds()->emitAngle(), -M_PI / 2);  // at once, in place of the description's 90°
+    for (int i = 0; i < 10; ++i) frame();
+    pf::gpu::Rectangle up = pd->pds()->getBounds(pd.get());
+    EXPECT_GT(pd->pds()->numParticles(), 0);
+    EXPECT_LE(up.y + up.height, 203);  // none below the emitter
+    EXPECT_LT(up.y, 150);
+    EXPECT_LE(up.x + up.width, 203);
+    // A later turn glides over a tenth of a second.
+    pd->setRotation(0);
+    frame();  // the update runs on the engine timeouts, the glide starts
+    frame();
+    const double midway = pd->pds()->emitAngle();
+    EXPECT_TRUE(midway > -M_PI / 2 && midway < 0) << midway;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_DOUBLE_EQ(pd->pds()->emitAngle(), 0);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_GT(pd->pds()->getBounds(pd.get()).x + pd->pds()->getBounds(pd.get()).width, 250);  // now along x
     pd->dispose();
 }
 

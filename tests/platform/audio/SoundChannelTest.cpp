@@ -197,6 +197,41 @@ TEST_F(SoundChannelTest, theDeviceVolumeIsTheVolumeTimesTheGain) {
     EXPECT_DOUBLE_EQ(channel->pan(), -1.0);
 }
 
+TEST(StereoMix, theFourGainsCarryEachSideToEachSpeaker) {
+    struct Case {
+        const char* what;
+        StereoMix mix;
+        std::vector<std::int16_t> out;  // of the frames (1000, -200) and (30000, 30000)
+    };
+    const Case cases[] = {
+        {"straight", {}, {1000, -200, 30000, 30000}},
+        {"sides swapped", {0, 1, 1, 0}, {-200, 1000, 30000, 30000}},
+        // A source on the right: both sides near on the right, far on the left.
+        {"on the right", {0.25, 0.75, 0.25, 0.75}, {200, 600, 15000, 32767}},
+        {"silent left", {0, 0.5, 0, 0.5}, {0, 400, 0, 30000}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> samples{1000, -200, 30000, 30000};
+        applyStereoMix(samples, c.mix);
+        EXPECT_EQ(samples, c.out) << c.what;
+    }
+}
+
+TEST_F(SoundChannelTest, aChannelKeepsItsStereoGains) {
+    auto sound = wav(1000);
+    auto channel = sound->play();
+    ASSERT_TRUE(channel);
+    EXPECT_TRUE(channel->mix().isStraight());
+    const StereoMix right{0.2, 0.8, 0.2, 0.8};
+    channel->setMix(right);
+    EXPECT_EQ(channel->mix(), right);
+    channel->setMix({});  // back to straight: the device drops its mixing
+    EXPECT_TRUE(channel->mix().isStraight());
+    channel->stop();
+    channel->setMix(right);  // kept, though nothing sounds any more
+    EXPECT_EQ(channel->mix(), right);
+}
+
 TEST_F(SoundChannelTest, atMostThirtyTwoChannelsPlayAtOnce) {
     auto sound = wav(1000);
     std::vector<std::shared_ptr<SoundChannel>> channels;

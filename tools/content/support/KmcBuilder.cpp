@@ -106,11 +106,11 @@ KmcBuilder::Symbol& KmcBuilder::Symbol::layer(const std::vector<Key>& keyframes)
     return *this;
 }
 
-pf::Value KmcBuilder::Symbol::listAt(std::string_view table, int frame) {
-    pf::Value t = symbol_.get(table);
+pf::Value KmcBuilder::Symbol::listIn(pf::Value& holder, std::string_view table, int frame) {
+    pf::Value t = holder.get(table);
     if (!t.isObject()) {
         t = pf::Value::object();
-        symbol_.set(table, t);
+        holder.set(table, t);
     }
     pf::Value list = t.get(pf::Value(frame));
     if (!list.isArray()) {
@@ -119,6 +119,8 @@ pf::Value KmcBuilder::Symbol::listAt(std::string_view table, int frame) {
     }
     return list;
 }
+
+pf::Value KmcBuilder::Symbol::listAt(std::string_view table, int frame) { return listIn(symbol_, table, frame); }
 
 KmcBuilder::Symbol& KmcBuilder::Symbol::area(int frame, std::string_view id, double x, double y, double w, double h,
                                              int fNum) {
@@ -189,8 +191,21 @@ pf::Value KmcBuilder::Symbol::frameInfo(int frame) {
     return info;
 }
 
-KmcBuilder::Symbol& KmcBuilder::Symbol::sound(int frame, std::string_view soundName) {
-    listAt("soundObj", frame).asArray()->push(pf::Value::object({{"libName", pf::Value(soundName)}, {"v", 1}}));
+KmcBuilder::Symbol& KmcBuilder::Symbol::frameInfoEntry(std::string_view table, int frame, pf::Value entry) {
+    pf::Value info = symbol_.get("frameInfo");
+    if (!info.isObject()) {
+        info = pf::Value::object();
+        symbol_.set("frameInfo", info);
+    }
+    listIn(info, table, frame).asArray()->push(std::move(entry));
+    return *this;
+}
+
+KmcBuilder::Symbol& KmcBuilder::Symbol::sound(int frame, std::string_view soundName, pf::Value entry) {
+    pf::Value record = pf::Value::object({{"libName", pf::Value(soundName)}, {"v", 1}});
+    if (auto keys = entry.asObject())
+        for (const auto& [key, value] : *keys) record.set(std::string_view(key), value);
+    listAt("soundObj", frame).asArray()->push(record);
     return *this;
 }
 

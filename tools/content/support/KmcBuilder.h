@@ -79,14 +79,20 @@ public:
         Symbol& bindPoint(int frame, std::string_view name, double x, double y, double r = 0);
         // A path record {id, ...} of `pathObject` at that frame.
         Symbol& path(int frame, std::string_view id, pf::Value record = pf::Value::object());
-        // The frame's `frameInfo` record (made on first use): position, peo.
+        // The frame's `frameInfo` record (made on first use): position.
         pf::Value frameInfo(int frame);
-        Symbol& sound(int frame, std::string_view soundName);
+        // An entry of one of `frameInfo`'s per-frame tables: "peo" (particle
+        // emitters), "peo2" (particle-description systems), "meo" (ripples).
+        Symbol& frameInfoEntry(std::string_view table, int frame, pf::Value entry);
+        // A frame sound entry {libName, v: 1, ...}; `entry` adds or replaces
+        // keys (type, tg, st, et, eIn, eOut, fileName, p).
+        Symbol& sound(int frame, std::string_view soundName, pf::Value entry = pf::Value::object());
         Symbol& set(std::string_view key, pf::Value value);
         const pf::Value& value() const { return symbol_; }
 
     private:
         pf::Value listAt(std::string_view table, int frame);
+        static pf::Value listIn(pf::Value& holder, std::string_view table, int frame);
         pf::Value symbol_;
     };
 
