@@ -48,7 +48,42 @@ enum In : std::int32_t {
     DELLS,   // slot r
     DELLN,   // name r
     ARGN,    // i name
+    // A comparison whose only consumer is the IF (jump when false) or NIF
+    // (jump when true) right after it: a b L.
+    JLT, JGT, JLE, JGE, JEQ, JNE, JSEQ, JSNE,
+    JNLT, JNGT, JNLE, JNGE, JNEQ, JNNE, JNSEQ, JNSNE,
 };
+
+// The fused jump of a comparison and its test, or END when it has none.
+In fusedJump(Op op, bool jumpWhenTrue) {
+    int base = jumpWhenTrue ? JNLT : JLT;
+    switch (op) {
+        case Op::CLT: return static_cast<In>(base + 0);
+        case Op::CGT: return static_cast<In>(base + 1);
+        case Op::CLE: return static_cast<In>(base + 2);
+        case Op::CGE: return static_cast<In>(base + 3);
+        case Op::CEQ: return static_cast<In>(base + 4);
+        case Op::CNE: return static_cast<In>(base + 5);
+        case Op::CSEQ: return static_cast<In>(base + 6);
+        case Op::CSNE: return static_cast<In>(base + 7);
+        default: return END;
+    }
+}
+
+// Operations whose one result may go straight into a local that the next
+// instruction (a SETL whose own result is discarded) would set: each reads
+// its operands before it writes and never yields an absent value.
+bool writesStraightIntoALocal(Op op) {
+    switch (op) {
+        case Op::LIT: case Op::THIS: case Op::ARRAY: case Op::OBJ: case Op::GETM: case Op::GETMV:
+        case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::AND: case Op::OR:
+        case Op::XOR: case Op::LSH: case Op::RSH: case Op::URSH: case Op::CEQ: case Op::CNE: case Op::CSEQ:
+        case Op::CSNE: case Op::CLT: case Op::CGT: case Op::CLE: case Op::CGE: case Op::INSOF: case Op::NOT:
+        case Op::LNOT: case Op::INC: case Op::DEC: case Op::TYPEOF: case Op::NUM: case Op::STR:
+            return true;
+        default: return false;
+    }
+}
 
 constexpr int kOp(Op op) { return static_cast<int>(op); }
 
@@ -111,8 +146,13 @@ class VirtualMachine::RunScope {
 public:
     explicit RunScope(VirtualMachine& m) : vm_(m), previous_(currentMachine) {
         if (vm_.hostDepth_++ == 0) {
-            vm_.stepsLeft_ = ScriptHost::instance().limits().steps;
-            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, ScriptHost::instance().limits().callDepth));
+            const ScriptLimits& limits = ScriptHost::instance().limits();
+            vm_.stepsLeft_ = limits.steps;
+            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, limits.callDepth));
+            vm_.memoryLimit_ = limits.memoryBytes;
+            vm_.collectBytesAt_ = std::min(vm_.collectBytesAt_, vm_.heapBytes_ + (vm_.memoryLimit_ - vm_.heapBytes_) / 2);
+            vm_.callMillis_ = limits.callMillis;
+            if (vm_.callMillis_ > 0) vm_.entryStartedMs_ = ScriptHost::instance().nowMillis();
         }
         currentMachine = &vm_;
     }
@@ -138,10 +178,49 @@ VirtualMachine::~VirtualMachine() {
 
 void VirtualMachine::fail(const std::string& message) { throw pf::ScriptError(message); }
 
+void VirtualMachine::checkBudgets() {
+    if (stepsLeft_ < 0) {
+        stepsLeft_ = 0;
+        fail("VirtualMachine [StepLimit] : the script ran past its step budget");
+    }
+    if (callMillis_ > 0 && ScriptHost::instance().nowMillis() - entryStartedMs_ > callMillis_) {
+        stepsLeft_ = 0;
+        fail("VirtualMachine [TimeLimit] : the script ran past its time for one call");
+    }
+}
+
+// Collections run between instructions, where every value is reachable
+// from the machine's own roots, and also once the bytes made since the last
+// one pass what it left (so garbage counts only briefly); an allocation that
+// takes the count past the budget fails the run.
+void VirtualMachine::overMemory(std::size_t bytes) {
+    heapBytes_ -= static_cast<std::int64_t>(bytes);
+    fail("VirtualMachine [MemoryLimit] : the script holds more memory than its budget");
+}
+
 // ----- heap -----
+
+std::size_t VirtualMachine::heldBytes(const GcObj* o) {
+    switch (o->kind) {
+        case Kind::Str: return sizeof(Str) + static_cast<const Str*>(o)->text.capacity();
+        case Kind::Host: return sizeof(HostBox);
+        case Kind::Frame: {
+            auto* f = static_cast<const Frame*>(o);
+            return sizeof(Frame) + (f->slots.capacity() + f->args.capacity()) * sizeof(Val);
+        }
+        default: {
+            auto* obj = static_cast<const Obj*>(o);
+            std::size_t bytes = sizeof(Fun) + obj->props.capacity() * sizeof(obj->props[0]);
+            if (obj->index) bytes += obj->index->size() * 32;
+            if (o->kind == Kind::Arr) bytes += static_cast<const Arr*>(o)->items.capacity() * sizeof(Val);
+            return bytes;
+        }
+    }
+}
 
 template <class T, class... A>
 T* VirtualMachine::allocate(A&&... args) {
+    charge(sizeof(T));
     T* object = new T(std::forward<A>(args)...);
     object->nextObject = objects_;
     objects_ = object;
@@ -157,6 +236,7 @@ void VirtualMachine::freeAll() {
     }
     objects_ = nullptr;
     objectCount_ = 0;
+    heapBytes_ = 0;
     strings_.clear();
     freeFrames_.clear();
 }
@@ -170,7 +250,10 @@ Str* VirtualMachine::intern(std::string_view text) {
     return s;
 }
 
-Str* VirtualMachine::newString(std::string text) { return allocate<Str>(std::move(text)); }
+Str* VirtualMachine::newString(std::string text) {
+    charge(text.size());
+    return allocate<Str>(std::move(text));
+}
 Obj* VirtualMachine::newObject() { return allocate<Obj>(); }
 Arr* VirtualMachine::newArray() {
     Arr* a = allocate<Arr>();
@@ -261,11 +344,13 @@ void VirtualMachine::collectGarbage() {
 
     GcObj** link = &objects_;
     std::size_t live = 0;
+    std::int64_t bytes = 0;
     while (GcObj* o = *link) {
         if (o->marked) {
             o->marked = false;
             link = &o->nextObject;
             ++live;
+            bytes += static_cast<std::int64_t>(heldBytes(o));
             continue;
         }
         *link = o->nextObject;
@@ -274,6 +359,8 @@ void VirtualMachine::collectGarbage() {
     }
     objectCount_ = live;
     collectAt_ = std::max<std::size_t>(100000, live * 2);
+    heapBytes_ = bytes;
+    planCollection(bytes);
 }
 
 // ----- set-up -----
@@ -445,10 +532,35 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // A local read whose only consumer is the very next instruction is not
     // copied: the consumer reads the local's slot itself, which nothing can
     // change in between.
-    std::vector<int> localAlias(static_cast<std::size_t>(n), 0);
+    constexpr std::int32_t kNoAlias = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::int32_t> localAlias(static_cast<std::size_t>(n), kNoAlias);
+    // Cells that jumps land on, and instructions folded into the one before.
+    std::vector<char> jumpTarget(static_cast<std::size_t>(n) + 1, 0), folded(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0);
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
         std::string_view kinds = operandKinds(op);
+        for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
+            if (kinds[static_cast<std::size_t>(k)] == 'L')
+                if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
+                    jumpTarget[static_cast<std::size_t>(*t)] = 1;
+    }
+    auto opAt = [&](int at) -> std::optional<Op> {
+        if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
+        return std::get<Op>(cells[static_cast<std::size_t>(at)]);
+    };
+    auto intAt = [&](int at) -> int {
+        const int* v = at < n ? std::get_if<int>(&cells[static_cast<std::size_t>(at)]) : nullptr;
+        return v ? *v : -1;
+    };
+    for (int i : starts) {
+        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+        std::string_view kinds = operandKinds(op);
+        const int next = i + 1 + static_cast<int>(kinds.size());
+        if (folded[static_cast<std::size_t>(i)]) {
+            program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
+            continue;
+        }
         int body = instrBody[static_cast<std::size_t>(i)];
         const Proto& proto = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
         auto tempSlot = [&](int cell) { return proto.firstTemp + tempOf[static_cast<std::size_t>(cell)]; };
@@ -466,12 +578,13 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                     v = Val::null();
                 return -1 - constant(v);
             }
-            if (localAlias[static_cast<std::size_t>(at)] > 0) return localAlias[static_cast<std::size_t>(at)];
+            if (localAlias[static_cast<std::size_t>(at)] != kNoAlias) return localAlias[static_cast<std::size_t>(at)];
             if (tempOf[static_cast<std::size_t>(at)] >= 0) return tempSlot(at);
             if (!std::holds_alternative<std::monostate>(c)) bad(at);
             return -1 - undefinedConstant;
         };
         auto result = [&](int at) -> std::int32_t {
+            if (resultInto[static_cast<std::size_t>(at)] > 0) return resultInto[static_cast<std::size_t>(at)];
             int target = std::get<int>(cells[static_cast<std::size_t>(at)]);
             if (target == 0) return 0;
             int consumerBody = instrBody[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(target)])];
@@ -508,6 +621,51 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 cellInstr[static_cast<std::size_t>(*target)] == i + 3) {
                 localAlias[static_cast<std::size_t>(*target)] = slot;
                 continue;  // the cell maps to the consumer's instruction
+            }
+        }
+        // A DUP whose first copy is discarded and whose second goes to the
+        // next instruction only: that instruction reads the value in place.
+        if (op == Op::DUP && intAt(i + 2) == 0) {
+            int target = intAt(i + 3);
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(target)] == next) {
+                localAlias[static_cast<std::size_t>(target)] = value(i + 1);
+                program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
+                continue;
+            }
+        }
+        // The one result of the last operand cell, when its consumer is the
+        // next instruction and nothing else writes that cell or jumps there.
+        int resultCell = -1;
+        if (!kinds.empty() && kinds.back() == 'r' && kinds.find('r') == kinds.size() - 1) {
+            int target = intAt(i + static_cast<int>(kinds.size()));
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(target)] == next && !jumpTarget[static_cast<std::size_t>(next)])
+                resultCell = target;
+        }
+        if (resultCell > 0) {
+            std::optional<Op> consumer = opAt(next);
+            // A comparison tested right away jumps itself.
+            if ((consumer == Op::IF || consumer == Op::NIF) && resultCell == next + 1 &&
+                fusedJump(op, consumer == Op::NIF) != END) {
+                code.push_back(fusedJump(op, consumer == Op::NIF));
+                code.push_back(value(i + 1));
+                code.push_back(value(i + 2));
+                int target = count(next + 2);
+                if (target > n) bad(next + 2);
+                jumps.emplace_back(code.size(), target);
+                code.push_back(0);
+                folded[static_cast<std::size_t>(next)] = 1;
+                continue;
+            }
+            // A value assigned to a local and nothing else goes straight there.
+            if (consumer == Op::SETL && resultCell == next + 2 && intAt(next + 3) == 0 && !named &&
+                writesStraightIntoALocal(op)) {
+                int slot = slotOfLocal(body, name(next + 1));
+                if (slot > 0) {
+                    resultInto[static_cast<std::size_t>(i + static_cast<int>(kinds.size()))] = slot;
+                    folded[static_cast<std::size_t>(next)] = 1;
+                }
             }
         }
         switch (op) {
@@ -642,7 +800,7 @@ void VirtualMachine::capture(Frame* f) {
     }
 }
 
-void VirtualMachine::fillDynamicScopeVars(Frame* f, Frame* caller) {
+void VirtualMachine::fillDynamicScopeVars(Frame* f, GcObj* caller) {
     for (const std::string& name : registeredDynamicScopeVars) {
         Str* key = intern(name);
         Val v = Val::null();
@@ -998,7 +1156,10 @@ void VirtualMachine::setMember(Val object, Val key, Val value) {
             else if (!key.isNum())
                 index = pf::Array::indexFromKey(toText(key));
             if (index && *index < a->items.size() + pf::Array::kMaxGrowth) {
-                if (*index >= a->items.size()) a->items.resize(*index + 1);
+                if (*index >= a->items.size()) {
+                    charge((*index + 1 - a->items.size()) * sizeof(Val));
+                    a->items.resize(*index + 1);
+                }
                 a->items[*index] = value;
                 return;
             }
@@ -1009,7 +1170,9 @@ void VirtualMachine::setMember(Val object, Val key, Val value) {
                 return;
             }
         }
+        std::size_t before = o->props.size();
         o->put(key.isStr() && key.str()->interned ? key.str() : intern(toText(key)), value);
+        if (o->props.size() != before) charge(sizeof(std::pair<Str*, Val>));
         return;
     }
     if (object.tag == Tag::Host) {
@@ -1118,7 +1281,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
                               scope_, self_, running_});
             if (coroutine) {
                 f->parentEnvironment = frame_;
-                fillDynamicScopeVars(f, frame_);
+                fillDynamicScopeVars(f, scope_);
             } else {
                 ++functionDepth_;
             }
@@ -1224,7 +1387,8 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     if (parms.isArray())
         for (const pf::Value& v : parms.asArray()->items()) f->args.push_back(fromHost(v));
     f->parentEnvironment = frame_;
-    fillDynamicScopeVars(f, frame_);
+    // The caller's names: at the top level they are the globals.
+    fillDynamicScopeVars(f, scope_);
     frame_ = f;
     scope_ = f;
     self_ = Val::object(newObject());
@@ -1253,12 +1417,21 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define V(k) (code[pc + (k)] >= 0 ? R[code[pc + (k)]] : K[-1 - code[pc + (k)]])
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
+    // Steps are counted where a run can go round: at every jump, test and
+    // call. Every so many steps the time and memory budgets are checked too.
+#define STEP()                                                                  \
+    do {                                                                        \
+        if ((--stepsLeft_ & (kBudgetCheckEvery - 1)) == 0) [[unlikely]] {       \
+            leave(pc);                                                          \
+            checkBudgets();                                                     \
+        }                                                                       \
+    } while (false)
+#define JUMP_IF(cond)                       \
+    do {                                    \
+        STEP();                             \
+        pc = (cond) ? code[pc + 3] : pc + 4; \
+    } while (false)
     while (true) {
-        if (--stepsLeft_ < 0) [[unlikely]] {
-            stepsLeft_ = 0;
-            leave(pc);
-            fail("VirtualMachine [StepLimit] : the script ran past its step budget");
-        }
         switch (code[pc]) {
             case END:
                 leave(pc);
@@ -1272,13 +1445,63 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 1;
                 break;
             case kOp(Op::JMP):
-                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                STEP();
+                if (wantsCollection()) collectGarbage();
                 pc = code[pc + 1];
                 break;
-            case kOp(Op::IF): pc = truthy(V(1)) ? pc + 3 : code[pc + 2]; break;
-            case kOp(Op::NIF): pc = truthy(V(1)) ? code[pc + 2] : pc + 3; break;
+            case kOp(Op::IF): {
+                STEP();
+                Val v = V(1);
+                pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? pc + 3 : code[pc + 2];
+                break;
+            }
+            case kOp(Op::NIF): {
+                STEP();
+                Val v = V(1);
+                pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? code[pc + 2] : pc + 3;
+                break;
+            }
+            case JLT: case JNLT: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num < b.num : binary(Op::CLT, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNLT));
+                break;
+            }
+            case JGT: case JNGT: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num > b.num : binary(Op::CGT, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNGT));
+                break;
+            }
+            case JLE: case JNLE: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num <= b.num : binary(Op::CLE, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNLE));
+                break;
+            }
+            case JGE: case JNGE: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num >= b.num : binary(Op::CGE, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNGE));
+                break;
+            }
+            case JEQ: case JNEQ: case JSEQ: case JNSEQ: {
+                Val a = V(1), b = V(2);
+                bool strict = code[pc] == JSEQ || code[pc] == JNSEQ;
+                bool t = a.isNum() && b.isNum() ? a.num == b.num : (strict ? strictEqual(a, b) : looseEqual(a, b));
+                JUMP_IF(t == (code[pc] == JNEQ || code[pc] == JNSEQ));
+                break;
+            }
+            case JNE: case JNNE: case JSNE: case JNSNE: {
+                Val a = V(1), b = V(2);
+                bool strict = code[pc] == JSNE || code[pc] == JNSNE;
+                bool t = a.isNum() && b.isNum() ? a.num != b.num : !(strict ? strictEqual(a, b) : looseEqual(a, b));
+                JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
+                break;
+            }
             case kOp(Op::CALL): {
-                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                STEP();
+                if (wantsCollection()) collectGarbage();
                 Str* name = NAME(1);
                 Val* found = findBinding(name);
                 Val callee = found ? *found : Val();
@@ -1292,6 +1515,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case CALLLS:
             case CALLLN: {
+                STEP();
                 Val callee;
                 Str* name = nullptr;
                 if (code[pc] == CALLLS) {
@@ -1309,6 +1533,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::CALLM): {
+                STEP();
                 Val object = V(1), key = V(2);
                 int argc = code[pc + 3], result = code[pc + 4];
                 Val callee;
@@ -1351,6 +1576,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::CALLF): {
+                STEP();
                 Val callee = V(1);
                 if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, nullptr)) {
                     leave(pc);
@@ -1489,6 +1715,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::ARRAY): {
                 std::size_t n = static_cast<std::size_t>(code[pc + 1]);
                 if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : ARRAY past the stack");
+                charge(n * sizeof(Val));
                 Arr* a = newArray();
                 a->items.assign(stack_.end() - static_cast<std::ptrdiff_t>(n), stack_.end());
                 stack_.resize(stack_.size() - n);
@@ -1499,7 +1726,9 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::OBJ): {
                 std::size_t n = static_cast<std::size_t>(code[pc + 1]) * 2;
                 if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : OBJ past the stack");
+                charge(n / 2 * sizeof(std::pair<Str*, Val>));
                 Obj* o = newObject();
+                o->props.reserve(n / 2);
                 for (std::size_t i = stack_.size() - n; i < stack_.size(); i += 2) {
                     Str* key = stack_[i].isStr() && stack_[i].str()->interned ? stack_[i].str() : intern(toText(stack_[i]));
                     if (!o->find(key)) o->put(key, stack_[i + 1]);
@@ -1582,6 +1811,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::NEW): {
+                STEP();
                 Val ctor = V(1);
                 int argc = code[pc + 2], result = code[pc + 3];
                 if (ctor.isObj() && ctor.ref->kind == Kind::Fun) {
@@ -1728,6 +1958,8 @@ bool VirtualMachine::runLoop(bool resumed) {
 #undef V
 #undef OUT
 #undef NAME
+#undef STEP
+#undef JUMP_IF
 }
 
 // ----- the host boundary -----
@@ -1869,9 +2101,10 @@ void VirtualMachine::installBuiltins() {
         if (!self.isObj() || self.ref->kind != Kind::Arr) return nullptr;
         return static_cast<Arr*>(self.ref);
     };
-    method(arrayProto_, "push", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+    method(arrayProto_, "push", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
         Arr* a = array(self);
         if (!a) return Val();
+        m.charge(args.size() * sizeof(Val));
         for (const Val& v : args) a->items.push_back(v);
         return Val::number(static_cast<double>(a->items.size()));
     });
@@ -1889,9 +2122,10 @@ void VirtualMachine::installBuiltins() {
         a->items.erase(a->items.begin());
         return v;
     });
-    method(arrayProto_, "unshift", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+    method(arrayProto_, "unshift", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
         Arr* a = array(self);
         if (!a) return Val();
+        m.charge(args.size() * sizeof(Val));
         a->items.insert(a->items.begin(), args.begin(), args.end());
         return Val::number(static_cast<double>(a->items.size()));
     });
@@ -1951,6 +2185,7 @@ void VirtualMachine::installBuiltins() {
             else
                 out->items.push_back(v);
         }
+        m.charge(out->items.size() * sizeof(Val));
         return Val::object(out);
     });
     method(arrayProto_, "reverse", [array](VirtualMachine&, Val self, std::span<const Val>) {

@@ -154,7 +154,7 @@ private:
     vm::Frame* newFrame(int proto, const vm::Program* program, vm::GcObj* scope);
     void releaseFrame(vm::Frame* frame);
     void capture(vm::Frame* frame);
-    void fillDynamicScopeVars(vm::Frame* frame, vm::Frame* caller);
+    void fillDynamicScopeVars(vm::Frame* frame, vm::GcObj* caller);
     vm::Val runFunctionValue(vm::Fun* fun, vm::Val self, std::span<const vm::Val> args, vm::Obj* constructed);
     vm::Val callHostValue(const pf::Value& callee, const pf::Value& self, std::span<const vm::Val> args);
 
@@ -220,6 +220,30 @@ private:
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
     std::size_t callDepthLimit_ = 200;
+    // The budgets of the outermost entry from the host: its time (on the
+    // host's clock) and the bytes the machine's values may take.
+    double entryStartedMs_ = 0;
+    double callMillis_ = 0;
+    std::int64_t memoryLimit_ = 0;
+    std::int64_t heapBytes_ = 0;        // held after the last collection plus made since
+    std::int64_t collectBytesAt_ = std::int64_t{16} << 20;  // a collection starts past this
+    static constexpr std::int64_t kBudgetCheckEvery = 1024;  // steps, a power of two
+    // Counts bytes the machine's values take; past the budget the run fails.
+    void charge(std::size_t bytes) {
+        heapBytes_ += static_cast<std::int64_t>(bytes);
+        if (heapBytes_ > memoryLimit_ && memoryLimit_ > 0 && hostDepth_ > 0) [[unlikely]] overMemory(bytes);
+    }
+    [[noreturn]] void overMemory(std::size_t bytes);
+    void checkBudgets();
+    bool wantsCollection() const { return objectCount_ > collectAt_ || heapBytes_ > collectBytesAt_; }
+    // The next collection comes after the bytes held double, or halfway to
+    // the memory budget when that is nearer.
+    void planCollection(std::int64_t held) {
+        collectBytesAt_ = std::max<std::int64_t>(std::int64_t{16} << 20, held * 2);
+        if (memoryLimit_ > 0 && held < memoryLimit_)
+            collectBytesAt_ = std::min(collectBytesAt_, held + (memoryLimit_ - held) / 2);
+    }
+    static std::size_t heldBytes(const vm::GcObj* o);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     VirtualMachine* outerCurrent_ = nullptr;
 
