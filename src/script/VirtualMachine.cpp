@@ -119,6 +119,7 @@ std::string_view operandKinds(Op op) {
 
 thread_local VirtualMachine* currentMachine = nullptr;
 
+
 // UTF-8 code points, for the 16-bit-unit text operations of scripts.
 std::vector<std::string> codePoints(const std::string& s) {
     std::vector<std::string> out;
@@ -137,6 +138,69 @@ std::string joinPoints(const std::vector<std::string>& points, std::size_t from,
     return out;
 }
 
+// UTF-16 units of a UTF-8 text: one per code point, two above the basic plane.
+std::size_t utf16Length(const std::string& s) {
+    std::size_t units = 0;
+    for (unsigned char c : s) units += (c & 0xC0) != 0x80 ? 1 : 0;
+    for (unsigned char c : s) units += c >= 0xF0 ? 1 : 0;
+    return units;
+}
+
+// The common member reads without a call: an array element by number, an
+// array's length, a property of a plain object or function found on it or
+// its prototypes. False when the general read must answer.
+inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
+    if (!object.isObj()) return false;
+    Obj* o = object.obj();
+    if (o->kind == Kind::Arr) {
+        auto& items = static_cast<Arr*>(o)->items;
+        if (key.isNum()) {
+            double d = key.num;
+            if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
+            auto i = static_cast<std::size_t>(d);
+            if (static_cast<double>(i) != d) return false;
+            out = items[i].tag == Tag::Absent ? Val() : items[i];
+            return true;
+        }
+        if (key.isStr() && key.str() == lengthName) {
+            out = Val::number(static_cast<double>(items.size()));
+            return true;
+        }
+        return false;
+    }
+    if (!key.isStr() || !key.str()->interned || (o->kind != Kind::Obj && o->kind != Kind::Fun)) return false;
+    for (Obj* p = o; p; p = p->proto)
+        if (Val* v = p->find(key.str())) {
+            out = *v;
+            return true;
+        }
+    out = Val();
+    return true;
+}
+
+// The common member writes: an element already in an array, a property a
+// plain object already has.
+inline bool writeMemberFast(Val object, Val key, Val value) {
+    if (!object.isObj()) return false;
+    Obj* o = object.obj();
+    if (value.tag == Tag::Absent) value = Val();
+    if (o->kind == Kind::Arr) {
+        if (!key.isNum()) return false;
+        auto& items = static_cast<Arr*>(o)->items;
+        double d = key.num;
+        if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
+        auto i = static_cast<std::size_t>(d);
+        if (static_cast<double>(i) != d) return false;
+        items[i] = value;
+        return true;
+    }
+    if (o->kind != Kind::Obj || !key.isStr() || !key.str()->interned) return false;
+    Val* slot = o->find(key.str());
+    if (!slot) return false;
+    *slot = value;
+    return true;
+}
+
 }  // namespace
 
 // Marks an entry from the host (or from a native back into the script):
@@ -151,7 +215,7 @@ public:
             vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, limits.callDepth));
             vm_.memoryLimit_ = limits.memoryBytes;
             vm_.collectBytesAt_ = std::min(vm_.collectBytesAt_, vm_.heapBytes_ + (vm_.memoryLimit_ - vm_.heapBytes_) / 2);
-            vm_.callMillis_ = limits.callMillis;
+            vm_.callMillis_ = limits.callMillis * kTimeBoundStretch;
             if (vm_.callMillis_ > 0) vm_.entryStartedMs_ = ScriptHost::instance().nowMillis();
         }
         currentMachine = &vm_;
@@ -1013,7 +1077,18 @@ Val VirtualMachine::add(Val a, Val b) {
     };
     a = primitive(a);
     b = primitive(b);
-    if (a.isStr() || b.isStr()) return Val::string(newString(toText(a) + toText(b)));
+    if (a.isStr() || b.isStr()) {
+        std::string out;
+        if (a.isStr() && b.isStr()) {
+            out.reserve(a.str()->text.size() + b.str()->text.size());
+            out += a.str()->text;
+            out += b.str()->text;
+        } else {
+            out = a.isStr() ? a.str()->text : toText(a);
+            out += b.isStr() ? b.str()->text : toText(b);
+        }
+        return Val::string(newString(std::move(out)));
+    }
     return Val::number(toNumber(a) + toNumber(b));
 }
 
@@ -1091,11 +1166,7 @@ Val VirtualMachine::binary(Op op, Val a, Val b) {
 
 Val VirtualMachine::memberOfPrimitive(Val object, Str* key) {
     if (object.isStr()) {
-        if (key == lengthName_) {
-            std::size_t units = 0;
-            for (const std::string& p : codePoints(object.str()->text)) units += p.size() == 4 ? 2 : 1;
-            return Val::number(static_cast<double>(units));
-        }
+        if (key == lengthName_) return Val::number(static_cast<double>(utf16Length(object.str()->text)));
         if (auto index = pf::Array::indexFromKey(key->text)) {
             auto points = codePoints(object.str()->text);
             if (*index < points.size()) return Val::string(newString(points[*index]));
@@ -1783,7 +1854,8 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::GETM): {
-                Val v = getMember(V(1), V(2));
+                Val object = V(1), key = V(2), v;
+                if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
                 pc += 4;
                 break;
@@ -1798,14 +1870,16 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = code[pc] == GETMVN ? findOwn(scope_, NAME(2)) : findBinding(NAME(2));
                     key = found ? *found : Val();
                 }
-                Val v = getMember(V(1), key);
+                Val object = V(1), v;
+                if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
                 pc += 4;
                 break;
             }
             case kOp(Op::SETM): {
                 Val v = V(3);
-                setMember(V(1), V(2), v);
+                if (!writeMemberFast(V(1), V(2), v)) setMember(V(1), V(2), v);
+                if (v.tag == Tag::Absent) v = Val();
                 OUT(4) = v;
                 pc += 5;
                 break;

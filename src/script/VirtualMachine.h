@@ -41,6 +41,16 @@ public:
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
 
+    // The time bound of one call from the host is a frame's worth of an
+    // optimised build's work; code built without optimisation (the tests,
+    // the sanitizers) does the same work many times slower, so its bound
+    // stretches by as much.
+#ifdef NDEBUG
+    static constexpr double kTimeBoundStretch = 1;
+#else
+    static constexpr double kTimeBoundStretch = 30;
+#endif
+
     // The machine that is running script code now (the innermost), or null;
     // a host function reaches `suspend` through it.
     static VirtualMachine* current();

@@ -294,13 +294,15 @@ TEST_F(VirtualMachineBudgetTest, oneCallFromTheHostEndsWhenItRunsPastItsTime) {
     ScriptLimits limits;
     limits.callMillis = 33;
     ScriptHost::instance().setLimits(limits);
-    vm.setGlobal("tick", pf::Value(pf::Fn::variadic([&now](std::span<const pf::Value>) {
-        now += 20;
+    // Each tick takes 60 % of a call's time.
+    const double tick = 0.6 * 33 * VirtualMachine::kTimeBoundStretch;
+    vm.setGlobal("tick", pf::Value(pf::Fn::variadic([&now, tick](std::span<const pf::Value>) {
+        now += tick;
         return pf::Value();
     })));
     load(vm, "function wait(){ loop { tick(); } } function once(){ tick(); for (var i = 0; i < 5000; i++) ; }");
     EXPECT_THROW(vm.callGlobal("wait", {}), pf::ScriptError);
-    // Each call from the host has its own time: 20 ms in each of two calls.
+    // Each call from the host has its own time: one tick in each of two calls.
     EXPECT_NO_THROW(vm.callGlobal("once", {}));
     EXPECT_NO_THROW(vm.callGlobal("once", {}));
     try {
