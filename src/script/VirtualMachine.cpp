@@ -52,6 +52,10 @@ enum In : std::int32_t {
     // (jump when true) right after it: a b L.
     JLT, JGT, JLE, JGE, JEQ, JNE, JSEQ, JSNE,
     JNLT, JNGT, JNLE, JNGE, JNEQ, JNNE, JNSEQ, JNSNE,
+    // A local's increment or decrement followed by a jump: slot L pad.
+    // (JMP takes three words too, so that a jump to one of these can be
+    // replaced by a copy of it.)
+    INCJ, DECJ,
 };
 
 // The fused jump of a comparison and its test, or END when it has none.
@@ -67,6 +71,21 @@ In fusedJump(Op op, bool jumpWhenTrue) {
         case Op::CSEQ: return static_cast<In>(base + 6);
         case Op::CSNE: return static_cast<In>(base + 7);
         default: return END;
+    }
+}
+
+// Operations that compute a value and write only their result cells: no
+// call, no assignment of a name, no jump.
+bool onlyComputes(Op op) {
+    switch (op) {
+        case Op::GETL: case Op::GET: case Op::LIT: case Op::THIS: case Op::GETM: case Op::GETMV: case Op::DUP:
+        case Op::PUSH: case Op::ARRAY: case Op::OBJ:
+        case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::AND: case Op::OR:
+        case Op::XOR: case Op::LSH: case Op::RSH: case Op::URSH: case Op::CEQ: case Op::CNE: case Op::CSEQ:
+        case Op::CSNE: case Op::CLT: case Op::CGT: case Op::CLE: case Op::CGE: case Op::INSOF: case Op::NOT:
+        case Op::LNOT: case Op::INC: case Op::DEC: case Op::TYPEOF: case Op::NUM: case Op::STR:
+            return true;
+        default: return false;
     }
 }
 
@@ -480,10 +499,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         int end;
         int proto;
         bool hasWith = false;
+        bool hasClosures = false;  // makes functions or coroutines, which may see its locals
         std::vector<std::string> locals;
         int temps = 0;
     };
-    std::vector<Body> bodies{{std::numeric_limits<int>::max(), 0, false, {}, 0}};
+    std::vector<Body> bodies{{std::numeric_limits<int>::max(), 0, false, false, {}, 0}};
     program->protos.emplace_back();
     program->protos[0].topLevel = true;
     std::vector<int> cellInstr(static_cast<std::size_t>(n), -1);
@@ -529,7 +549,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             proto.entry = i + 3;  // a cell until the code is laid out
             program->protos.push_back(proto);
             funcProto[static_cast<std::size_t>(i)] = static_cast<int>(program->protos.size()) - 1;
-            bodies.push_back({*end, static_cast<int>(program->protos.size()) - 1, false, {}, 0});
+            bodies[static_cast<std::size_t>(body)].hasClosures = true;
+            bodies.push_back({*end, static_cast<int>(program->protos.size()) - 1, false, false, {}, 0});
             open.push_back(static_cast<int>(bodies.size()) - 1);
         }
         i += 1 + static_cast<int>(kinds.size());
@@ -600,7 +621,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     std::vector<std::int32_t> localAlias(static_cast<std::size_t>(n), kNoAlias);
     // Cells that jumps land on, and instructions folded into the one before.
     std::vector<char> jumpTarget(static_cast<std::size_t>(n) + 1, 0), folded(static_cast<std::size_t>(n), 0);
-    std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0), retarget(static_cast<std::size_t>(n), 0);
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
         std::string_view kinds = operandKinds(op);
@@ -678,13 +699,28 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 code.push_back(nameConstant(nm));
             }
         };
+        // A local read whose consumer reads the local's slot itself: the next
+        // instruction, or a later one when what lies between only computes
+        // (no call, no assignment, no jump) in a body that makes no closure,
+        // so nothing can change the local in between.
         if (op == Op::GETL && !named) {
             int slot = slotOfLocal(body, name(i + 1));
             const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
-            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1 &&
-                cellInstr[static_cast<std::size_t>(*target)] == i + 3) {
-                localAlias[static_cast<std::size_t>(*target)] = slot;
-                continue;  // the cell maps to the consumer's instruction
+            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1) {
+                int consumer = cellInstr[static_cast<std::size_t>(*target)];
+                bool inPlace = consumer == next;
+                if (!inPlace && consumer > next && !bodies[static_cast<std::size_t>(body)].hasClosures) {
+                    inPlace = true;
+                    for (int j = next; j < consumer && inPlace;) {
+                        std::optional<Op> between = opAt(j);
+                        inPlace = between && onlyComputes(*between) && !jumpTarget[static_cast<std::size_t>(j)];
+                        if (between) j += 1 + static_cast<int>(operandKinds(*between).size());
+                    }
+                }
+                if (inPlace) {
+                    localAlias[static_cast<std::size_t>(*target)] = slot;
+                    continue;  // the cell maps to the consumer's instruction
+                }
             }
         }
         // A DUP whose first copy is discarded and whose second goes to the
@@ -712,11 +748,24 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             // A comparison tested right away jumps itself.
             if ((consumer == Op::IF || consumer == Op::NIF) && resultCell == next + 1 &&
                 fusedJump(op, consumer == Op::NIF) != END) {
-                code.push_back(fusedJump(op, consumer == Op::NIF));
-                code.push_back(value(i + 1));
-                code.push_back(value(i + 2));
                 int target = count(next + 2);
                 if (target > n) bad(next + 2);
+                bool jumpWhenTrue = consumer == Op::NIF;
+                // A test followed by a jump (a loop's condition before its
+                // body): the test jumps to the body itself, and the jump
+                // after it, taken once when the loop ends, goes where the
+                // test went.
+                int after = next + 3;
+                if (opAt(after) == Op::JMP && !jumpTarget[static_cast<std::size_t>(after)]) {
+                    int body = count(after + 1);
+                    if (body > n) bad(after + 1);
+                    retarget[static_cast<std::size_t>(after)] = target;
+                    target = body;
+                    jumpWhenTrue = !jumpWhenTrue;
+                }
+                code.push_back(fusedJump(op, jumpWhenTrue));
+                code.push_back(value(i + 1));
+                code.push_back(value(i + 2));
                 jumps.emplace_back(code.size(), target);
                 code.push_back(0);
                 folded[static_cast<std::size_t>(next)] = 1;
@@ -729,6 +778,20 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 if (slot > 0) {
                     resultInto[static_cast<std::size_t>(i + static_cast<int>(kinds.size()))] = slot;
                     folded[static_cast<std::size_t>(next)] = 1;
+                    // A local stepped in place and a jump after it, as ends a
+                    // counted loop, make one instruction.
+                    int jump = next + 4;
+                    if ((op == Op::INC || op == Op::DEC) && value(i + 1) == slot && opAt(jump) == Op::JMP &&
+                        !jumpTarget[static_cast<std::size_t>(jump)]) {
+                        code.push_back(op == Op::INC ? INCJ : DECJ);
+                        code.push_back(slot);
+                        int target = count(jump + 1);
+                        if (target > n) bad(jump + 1);
+                        jumps.emplace_back(code.size(), target);
+                        code.push_back(0);
+                        folded[static_cast<std::size_t>(jump)] = 1;
+                        continue;
+                    }
                 }
             }
         }
@@ -779,7 +842,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 case 'n': code.push_back(nameConstant(name(at))); break;
                 case 'c': case 'i': code.push_back(count(at)); break;
                 case 'L': {
-                    int target = count(at);
+                    int target = retarget[static_cast<std::size_t>(i)] > 0 ? retarget[static_cast<std::size_t>(i)] : count(at);
                     if (target > n) bad(at);
                     jumps.emplace_back(code.size(), target);
                     code.push_back(0);
@@ -788,6 +851,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 default: bad(at);
             }
         }
+        if (op == Op::JMP) code.push_back(0);
         if (op == Op::FUNC || op == Op::COR)
             // The body's prototype number goes after the address.
             code.insert(code.end() - 1, funcProto[static_cast<std::size_t>(i)]);
@@ -798,6 +862,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         int to = program->cellToCode[static_cast<std::size_t>(target)];
         if (to < 0) bad(target);
         code[position] = to;
+    }
+    // A jump to a jump goes straight to where that one goes; a jump to a
+    // local's step-and-jump becomes a copy of it.
+    for (int i : starts) {
+        std::size_t at = static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)]);
+        if (folded[static_cast<std::size_t>(i)] || at >= code.size() || code[at] != kOp(Op::JMP)) continue;
+        std::size_t to = static_cast<std::size_t>(code[at + 1]);
+        for (int hops = 0; hops < 8 && code[to] == kOp(Op::JMP); ++hops) to = static_cast<std::size_t>(code[to + 1]);
+        if (code[to] == INCJ || code[to] == DECJ) {
+            code[at] = code[to];
+            code[at + 1] = code[to + 1];
+            code[at + 2] = code[to + 2];
+        } else {
+            code[at + 1] = static_cast<std::int32_t>(to);
+        }
     }
     program->codeToCell.assign(code.size(), n);
     for (int i : starts) program->codeToCell[static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)])] = i;
@@ -1489,12 +1568,14 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
     // Steps are counted where a run can go round: at every jump, test and
-    // call. Every so many steps the time and memory budgets are checked too.
+    // call. Every so many steps the time budget is checked and, when enough
+    // was made since the last one, garbage is collected.
 #define STEP()                                                                  \
     do {                                                                        \
         if ((--stepsLeft_ & (kBudgetCheckEvery - 1)) == 0) [[unlikely]] {       \
             leave(pc);                                                          \
             checkBudgets();                                                     \
+            if (wantsCollection()) collectGarbage();                            \
         }                                                                       \
     } while (false)
 #define JUMP_IF(cond)                       \
@@ -1515,6 +1596,18 @@ bool VirtualMachine::runLoop(bool resumed) {
                 }
                 pc += 1;
                 break;
+            case INCJ:
+            case DECJ: {
+                STEP();
+                Val& v = R[code[pc + 1]];
+                if (v.isNum())
+                    v.num += code[pc] == INCJ ? 1 : -1;
+                else
+                    v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
+                                         : Val::number(toNumber(v) - 1);
+                pc = code[pc + 2];
+                break;
+            }
             case kOp(Op::JMP):
                 STEP();
                 if (wantsCollection()) collectGarbage();
