@@ -168,7 +168,7 @@ std::size_t utf16Length(const std::string& s) {
 // The common member reads without a call: an array element by number, an
 // array's length, a property of a plain object or function found on it or
 // its prototypes. False when the general read must answer.
-inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
+[[gnu::always_inline]] inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
     if (!object.isObj()) return false;
     Obj* o = object.obj();
     if (o->kind == Kind::Arr) {
@@ -199,7 +199,7 @@ inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out)
 
 // The common member writes: an element already in an array, a property a
 // plain object already has.
-inline bool writeMemberFast(Val object, Val key, Val value) {
+[[gnu::always_inline]] inline bool writeMemberFast(Val object, Val key, Val value) {
     if (!object.isObj()) return false;
     Obj* o = object.obj();
     if (value.tag == Tag::Absent) value = Val();
@@ -597,6 +597,37 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         return -1;
     };
 
+    // Arguments straight into parameter slots, for bodies that never name
+    // "arguments" (nor hold a with, where names are looked up).
+    {
+        // A look-up of the name may reach an enclosing frame too, so any
+        // mention keeps every body's arguments.
+        bool namesArguments = false;
+        for (const Cell& c : cells) {
+            if (auto* text = std::get_if<std::string>(&c)) namesArguments = namesArguments || *text == "arguments";
+            if (auto* v = std::get_if<pf::Value>(&c))
+                namesArguments = namesArguments || (v->isString() && v->toString() == "arguments");
+        }
+        for (int i : starts) {
+            if (std::get<Op>(cells[static_cast<std::size_t>(i)]) != Op::ARG) continue;
+            int b = instrBody[static_cast<std::size_t>(i)];
+            Body& body = bodies[static_cast<std::size_t>(b)];
+            Proto& proto = program->protos[static_cast<std::size_t>(body.proto)];
+            if (body.hasWith || proto.topLevel || namesArguments) continue;
+            const int* position = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1)]);
+            const std::string* name = std::get_if<std::string>(&cells[static_cast<std::size_t>(i + 2)]);
+            int slot = name ? slotOfLocal(b, *name) : -1;
+            if (!position || *position < 0 || slot <= 0) bad(i);
+            if (static_cast<std::size_t>(*position) >= proto.paramSlots.size())
+                proto.paramSlots.resize(static_cast<std::size_t>(*position) + 1, 0);
+            proto.paramSlots[static_cast<std::size_t>(*position)] = slot;
+            proto.argsInSlots = true;
+        }
+        for (Proto& proto : program->protos)
+            for (int slot : proto.paramSlots)
+                if (slot == 0) proto.argsInSlots = false;  // a position with no binding: run the bindings
+    }
+
     // Pass 3: emit.
     std::unordered_map<std::string, int> nameConstants;
     auto constant = [&](Val v) {
@@ -809,6 +840,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 continue;
             case Op::DELL: local(DELLS, DELLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::ARG: {
+                if (proto.argsInSlots) continue;  // the call binds it
                 int position = count(i + 1);
                 local(static_cast<In>(kOp(Op::ARG)), ARGN, i + 2);
                 code.insert(code.end() - 1, position);
@@ -916,15 +948,29 @@ Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope)
     const Proto& p = program->protos[static_cast<std::size_t>(proto)];
     f->proto = proto;
     f->program = program;
-    f->slots.assign(static_cast<std::size_t>(p.slotCount), Val());
-    for (int s = 1; s < p.firstTemp; ++s) f->slots[static_cast<std::size_t>(s)] = Val::absent();
+    // Operand cells are written before they are read; a reused frame's
+    // cells keep what its last activation left (still reachable, as free
+    // frames are), and only the locals start unset.
+    if (f->slots.size() < static_cast<std::size_t>(p.slotCount)) f->slots.resize(static_cast<std::size_t>(p.slotCount));
+    Val* slots = f->slots.data();
+    for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
     f->scope = scope;
     return f;
 }
 
+void VirtualMachine::bindArguments(Frame* f, const Val* args, std::size_t count) {
+    const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
+    if (!p.argsInSlots) {
+        f->args.assign(args, args + count);
+        return;
+    }
+    Val* slots = f->slots.data();
+    const std::size_t n = p.paramSlots.size();
+    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? args[i] : Val();
+}
+
 void VirtualMachine::releaseFrame(Frame* f) {
     if (!f || f->captured || f == topFrame_) return;
-    f->slots.clear();
     f->args.clear();
     f->scope = nullptr;
     f->parentEnvironment = nullptr;
@@ -1376,8 +1422,8 @@ Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> ar
     saved_.push_back({programCounter, frame_, scope_, self_, running_, runCoroutineMode, functionDepth_, hostEntry_,
                       callBase_});
     Frame* f = newFrame(fun->proto, fun->program, fun->scope);
-    f->args.assign(args.begin(), args.end());
-    calls_.push_back({RecordKind::HostEntry, 0, 0, frame_, scope_, self_, running_, constructed});
+    bindArguments(f, args.data(), args.size());
+    pushCall(RecordKind::HostEntry, 0, 0).constructed = constructed;
     std::size_t entryIndex = calls_.size() - 1;
     callBase_ = calls_.size();
     frame_ = f;
@@ -1425,10 +1471,9 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             const Program* program = coroutine ? o->coroutineProgram : static_cast<Fun*>(o)->program;
             GcObj* scope = coroutine ? o->coroutineScope : static_cast<Fun*>(o)->scope;
             Frame* f = newFrame(protoIndex, program, scope);
-            f->args.assign(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+            bindArguments(f, stack_.data() + base, static_cast<std::size_t>(argc));
             stack_.resize(base);
-            calls_.push_back({coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot, frame_,
-                              scope_, self_, running_});
+            pushCall(coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot);
             if (coroutine) {
                 f->parentEnvironment = frame_;
                 fillDynamicScopeVars(f, scope_);
@@ -1532,10 +1577,12 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
         returnSuspendTarget = -1;
     }
     runCoroutineMode = true;
-    calls_.push_back({RecordKind::CoroutineBase, programCounter, 0, frame_, scope_, self_, running_});
+    pushCall(RecordKind::CoroutineBase, programCounter, 0);
     Frame* f = newFrame(coroutine->coroutine, coroutine->coroutineProgram, coroutine->coroutineScope);
+    std::vector<Val> args;
     if (parms.isArray())
-        for (const pf::Value& v : parms.asArray()->items()) f->args.push_back(fromHost(v));
+        for (const pf::Value& v : parms.asArray()->items()) args.push_back(fromHost(v));
+    bindArguments(f, args.data(), args.size());
     f->parentEnvironment = frame_;
     // The caller's names: at the top level they are the globals.
     fillDynamicScopeVars(f, scope_);
@@ -1724,7 +1771,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     break;
                 }
                 if (object.isNullish()) fail("VirtualMachine [TypeError] : cannot call \"" + toText(key) + "\" of " + toText(object));
-                callee = getMember(object, key);
+                if (!readMemberFast(object, key, lengthName_, callee)) callee = getMember(object, key);
                 if (callee.isNullish()) {
                     Str* name = key.isStr() && key.str()->interned ? key.str() : intern(toText(key));
                     Val* g = global_->find(name);
@@ -1759,10 +1806,9 @@ bool VirtualMachine::runLoop(bool resumed) {
                     releaseFrame(frame_);
                     return false;
                 }
-                CallRecord rec = calls_.back();
+                const CallRecord& rec = calls_.back();
                 if (rec.kind != RecordKind::Function && rec.kind != RecordKind::Construct)
                     fail("VirtualMachine [UnknownOperation] : RET at pc" + std::to_string(running_->codeToCell[static_cast<std::size_t>(pc)]));
-                calls_.pop_back();
                 releaseFrame(frame_);
                 --functionDepth_;
                 frame_ = rec.frame;
@@ -1773,6 +1819,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 if (rec.kind == RecordKind::Construct && !(v.isObj() || v.tag == Tag::Host)) v = Val::object(rec.constructed);
                 R[rec.resultSlot] = v;
                 pc = rec.returnPc;
+                calls_.pop_back();
                 break;
             }
             case kOp(Op::CRET): {

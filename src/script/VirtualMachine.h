@@ -161,8 +161,23 @@ private:
     // once. Returns false when the host asked to suspend.
     bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
                    bool named, vm::Str* name);
+    // A record of the current frame, this and program, built in place.
+    CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
+        CallRecord& r = calls_.emplace_back();
+        r.kind = kind;
+        r.returnPc = returnPc;
+        r.resultSlot = resultSlot;
+        r.frame = frame_;
+        r.scope = scope_;
+        r.self = self_;
+        r.program = running_;
+        return r;
+    }
     vm::Frame* newFrame(int proto, const vm::Program* program, vm::GcObj* scope);
     void releaseFrame(vm::Frame* frame);
+    // Gives a new activation its arguments: into its parameter slots, or
+    // kept for its parameter bindings and "arguments".
+    void bindArguments(vm::Frame* frame, const vm::Val* args, std::size_t count);
     void capture(vm::Frame* frame);
     void fillDynamicScopeVars(vm::Frame* frame, vm::GcObj* caller);
     vm::Val runFunctionValue(vm::Fun* fun, vm::Val self, std::span<const vm::Val> args, vm::Obj* constructed);

@@ -51,8 +51,9 @@ struct Val {
         double num;
         bool boolean;
         GcObj* ref;
+        std::uint64_t bits;
     };
-    Val() : num(0) {}
+    Val() : bits(0) {}
     static Val undefined() { return Val(); }
     static Val null() {
         Val v;
@@ -224,6 +225,11 @@ struct Proto {
     int firstTemp = 1;       // first operand cell
     std::vector<Str*> localNames;   // slot i + 1
     std::vector<Str*> parameters;
+    // When the body never names its arguments: the call puts argument i
+    // straight into slot paramSlots[i] (undefined when missing), and the
+    // body's parameter bindings are not run.
+    bool argsInSlots = false;
+    std::vector<int> paramSlots;
     bool coroutine = false;
     bool topLevel = false;
 };
