@@ -580,6 +580,85 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         }
     }
 
+    // Arguments in place: the values a call's PUSHes would put on the
+    // argument stack get consecutive operand cells of the caller's frame,
+    // from which the call takes them; the PUSHes go. Only where the pushes
+    // and the call lie in straight code (no jump in or out between them) and
+    // every pushed value is computed into its cell.
+    std::vector<int> argBaseCell(static_cast<std::size_t>(n), 0);
+    std::vector<char> pushInPlace(static_cast<std::size_t>(n), 0);
+    {
+        std::vector<char> landing(static_cast<std::size_t>(n) + 1, 0);
+        for (int i : starts) {
+            Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+            std::string_view kinds = operandKinds(op);
+            for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
+                if (kinds[static_cast<std::size_t>(k)] == 'L')
+                    if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
+                        landing[static_cast<std::size_t>(*t)] = 1;
+        }
+        std::vector<std::vector<int>> pushes(bodies.size());
+        std::vector<int> lastBreak(bodies.size(), 0);  // the last jump or landing seen in each body
+        for (int i : starts) {
+            int b = instrBody[static_cast<std::size_t>(i)];
+            auto& pending = pushes[static_cast<std::size_t>(b)];
+            Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+            if (landing[static_cast<std::size_t>(i)]) lastBreak[static_cast<std::size_t>(b)] = i;
+            auto take = [&](std::size_t count) {
+                if (count > pending.size()) {
+                    pending.clear();
+                    return false;
+                }
+                return true;
+            };
+            auto intCell = [&](int at) {
+                const int* v = std::get_if<int>(&cells[static_cast<std::size_t>(at)]);
+                return v ? *v : -1;
+            };
+            int argc = -1;
+            switch (op) {
+                case Op::PUSH: pending.push_back(i); break;
+                case Op::CALL: case Op::CALLL: case Op::CALLF: case Op::NEW: argc = intCell(i + 2); break;
+                case Op::CALLM: argc = intCell(i + 3); break;
+                case Op::ARRAY: {
+                    int count = intCell(i + 1);
+                    if (count < 0 || !take(static_cast<std::size_t>(count))) break;
+                    pending.resize(pending.size() - static_cast<std::size_t>(count));
+                    break;
+                }
+                case Op::OBJ: {
+                    int count = intCell(i + 1);
+                    if (count < 0 || !take(static_cast<std::size_t>(count) * 2)) break;
+                    pending.resize(pending.size() - static_cast<std::size_t>(count) * 2);
+                    break;
+                }
+                case Op::POP:
+                    if (take(1)) pending.pop_back();
+                    break;
+                case Op::JMP: case Op::IF: case Op::NIF: lastBreak[static_cast<std::size_t>(b)] = i; break;
+                default: break;
+            }
+            if (argc <= 0) continue;
+            if (!take(static_cast<std::size_t>(argc))) continue;
+            std::size_t first = pending.size() - static_cast<std::size_t>(argc);
+            bool inPlace = pending[first] > lastBreak[static_cast<std::size_t>(b)];
+            for (std::size_t k = first; k < pending.size() && inPlace; ++k) {
+                int cell = pending[k] + 1;
+                inPlace = std::holds_alternative<std::monostate>(cells[static_cast<std::size_t>(cell)]) &&
+                          producers[static_cast<std::size_t>(cell)] == 1 && tempOf[static_cast<std::size_t>(cell)] >= 0;
+            }
+            if (inPlace) {
+                Body& body = bodies[static_cast<std::size_t>(b)];
+                argBaseCell[static_cast<std::size_t>(i)] = pending[first] + 1;
+                for (std::size_t k = first; k < pending.size(); ++k) {
+                    tempOf[static_cast<std::size_t>(pending[k] + 1)] = body.temps++;
+                    pushInPlace[static_cast<std::size_t>(pending[k])] = 1;
+                }
+            }
+            pending.resize(first);
+        }
+    }
+
     // Protos: slots are the sink, the locals (unless names are looked up
     // because a with statement may stand between), then the operand cells.
     for (Body& b : bodies) {
@@ -737,7 +816,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         if (op == Op::GETL && !named) {
             int slot = slotOfLocal(body, name(i + 1));
             const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
-            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1) {
+            if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1 &&
+                !pushInPlace[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(*target)])]) {
                 int consumer = cellInstr[static_cast<std::size_t>(*target)];
                 bool inPlace = consumer == next;
                 if (!inPlace && consumer > next && !bodies[static_cast<std::size_t>(body)].hasClosures) {
@@ -759,7 +839,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         if (op == Op::DUP && intAt(i + 2) == 0) {
             int target = intAt(i + 3);
             if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
-                cellInstr[static_cast<std::size_t>(target)] == next) {
+                cellInstr[static_cast<std::size_t>(target)] == next && !pushInPlace[static_cast<std::size_t>(next)]) {
                 localAlias[static_cast<std::size_t>(target)] = value(i + 1);
                 program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
                 continue;
@@ -826,6 +906,13 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 }
             }
         }
+        if (op == Op::PUSH && pushInPlace[static_cast<std::size_t>(i)]) continue;  // its call takes the cell
+        // Where a call finds its arguments: a first operand cell, or 0 for
+        // the argument stack.
+        auto argBase = [&]() -> std::int32_t {
+            int cell = argBaseCell[static_cast<std::size_t>(i)];
+            return cell > 0 ? proto.firstTemp + tempOf[static_cast<std::size_t>(cell)] : 0;
+        };
         switch (op) {
             case Op::GETL: local(GETLS, GETLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::SETL:
@@ -837,6 +924,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 local(CALLLS, CALLLN, i + 1);
                 code.push_back(count(i + 2));
                 code.push_back(result(i + 3));
+                code.push_back(argBase());
                 continue;
             case Op::DELL: local(DELLS, DELLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::ARG: {
@@ -884,6 +972,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
         }
         if (op == Op::JMP) code.push_back(0);
+        if (op == Op::CALL || op == Op::CALLM || op == Op::CALLF || op == Op::NEW) code.push_back(argBase());
         if (op == Op::FUNC || op == Op::COR)
             // The body's prototype number goes after the address.
             code.insert(code.end() - 1, funcProto[static_cast<std::size_t>(i)]);
@@ -1459,9 +1548,11 @@ Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> ar
     return result;
 }
 
-bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
-                               bool named, Str* name) {
-    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
+                               int nextPc, bool named, Str* name) {
+    // Arguments in the caller's cells, or on the argument stack.
+    const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
+    const Val* argv = argBase > 0 ? frame_->slots.data() + argBase : stack_.data() + base;
     if (callee.isObj()) {
         Obj* o = callee.obj();
         if (o->kind == Kind::Fun || o->coroutine >= 0) {
@@ -1471,7 +1562,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             const Program* program = coroutine ? o->coroutineProgram : static_cast<Fun*>(o)->program;
             GcObj* scope = coroutine ? o->coroutineScope : static_cast<Fun*>(o)->scope;
             Frame* f = newFrame(protoIndex, program, scope);
-            bindArguments(f, stack_.data() + base, static_cast<std::size_t>(argc));
+            bindArguments(f, argv, static_cast<std::size_t>(argc));
             stack_.resize(base);
             pushCall(coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot);
             if (coroutine) {
@@ -1490,7 +1581,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
     }
     // A runtime or host function runs at once; its arguments stay on the
     // stack (where the collector sees them) until it returns.
-    std::vector<Val> args(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+    std::vector<Val> args(argv, argv + argc);
     Val thisValue = selfGiven ? self : Val::object(global_);
     Val result;
     if (callee.isObj() && callee.ref->kind == Kind::Native) {
@@ -1716,8 +1807,8 @@ bool VirtualMachine::runLoop(bool resumed) {
                 Str* name = NAME(1);
                 Val* found = findBinding(name);
                 Val callee = found ? *found : Val();
-                int next = pc + 4;
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, next, true, name)) {
+                int next = pc + 5;
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, next, true, name)) {
                     leave(pc);
                     return true;
                 }
@@ -1736,7 +1827,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = findOwn(scope_, name);
                     callee = found ? *found : Val();
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, name)) {
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, name)) {
                     leave(pc);
                     return true;
                 }
@@ -1746,18 +1837,19 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::CALLM): {
                 STEP();
                 Val object = V(1), key = V(2);
-                int argc = code[pc + 3], result = code[pc + 4];
+                int argc = code[pc + 3], result = code[pc + 4], argBase = code[pc + 5];
                 Val callee;
                 bool selfGiven = true;
                 if (object.tag == Tag::Host && static_cast<HostBox*>(object.ref)->value.isHost()) {
                     // A host object answers calls by name itself.
                     auto host = static_cast<HostBox*>(object.ref)->value.asHost();
-                    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+                    const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
+                    const Val* argv = argBase > 0 ? R + argBase : stack_.data() + base;
                     std::vector<pf::Value> args;
-                    for (std::size_t i = base; i < stack_.size(); ++i) args.push_back(toHost(stack_[i]));
+                    for (int i = 0; i < argc; ++i) args.push_back(toHost(argv[i]));
                     Val value = fromHost(host->callMethod(toText(key), args));
                     stack_.resize(base);
-                    pc += 5;
+                    pc += 6;
                     if (externalSuspend) {
                         externalSuspend = false;
                         if (runCoroutineMode && functionDepth_ == 0 && !hostEntry_) {
@@ -1778,7 +1870,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     callee = g ? *g : Val();
                     selfGiven = false;
                 }
-                if (!startCall(callee, object, selfGiven, argc, result, pc, pc + 5, false,
+                if (!startCall(callee, object, selfGiven, argc, argBase, result, pc, pc + 6, false,
                                key.isStr() ? key.str() : nullptr)) {
                     leave(pc);
                     return true;
@@ -1789,7 +1881,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::CALLF): {
                 STEP();
                 Val callee = V(1);
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, nullptr)) {
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, nullptr)) {
                     leave(pc);
                     return true;
                 }
@@ -2027,21 +2119,21 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::NEW): {
                 STEP();
                 Val ctor = V(1);
-                int argc = code[pc + 2], result = code[pc + 3];
+                int argc = code[pc + 2], result = code[pc + 3], argBase = code[pc + 4];
                 if (ctor.isObj() && ctor.ref->kind == Kind::Fun) {
                     auto* fun = static_cast<Fun*>(ctor.ref);
                     Obj* made = newObject();
                     made->proto = prototypeOf(fun);
-                    int next = pc + 4;
-                    startCall(ctor, Val::object(made), true, argc, result, pc, next, false, nullptr);
+                    int next = pc + 5;
+                    startCall(ctor, Val::object(made), true, argc, argBase, result, pc, next, false, nullptr);
                     calls_.back().kind = RecordKind::Construct;
                     calls_.back().constructed = made;
                     reload();
                     break;
                 }
                 if (ctor.tag == Tag::Host || (ctor.isObj() && ctor.ref->kind == Kind::Native)) {
-                    int next = pc + 4;
-                    if (!startCall(ctor, Val(), false, argc, result, pc, next, false, nullptr)) {
+                    int next = pc + 5;
+                    if (!startCall(ctor, Val(), false, argc, argBase, result, pc, next, false, nullptr)) {
                         leave(pc);
                         return true;
                     }

@@ -159,8 +159,8 @@ private:
     // Starts a call from the loop: script functions and coroutines get a
     // record and a frame and `pc` moves to their entry; other callees run at
     // once. Returns false when the host asked to suspend.
-    bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
-                   bool named, vm::Str* name);
+    bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
+                   int nextPc, bool named, vm::Str* name);
     // A record of the current frame, this and program, built in place.
     CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
         CallRecord& r = calls_.emplace_back();
