@@ -89,6 +89,11 @@ bool onlyComputes(Op op) {
     }
 }
 
+// Operations that read a local, a constant or this, and run no code.
+bool runsNoCode(Op op) {
+    return op == Op::GETL || op == Op::LIT || op == Op::THIS || op == Op::DUP || op == Op::PUSH;
+}
+
 // Operations whose one result may go straight into a local that the next
 // instruction (a SETL whose own result is discarded) would set: each reads
 // its operands before it writes and never yields an absent value.
@@ -668,6 +673,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             for (const std::string& name : b.locals) p.localNames.push_back(intern(name));
         p.firstTemp = 1 + static_cast<int>(p.localNames.size());
         p.slotCount = p.firstTemp + b.temps;
+        p.thisSlot = p.slotCount++;
     }
     auto slotOfLocal = [&](int body, const std::string& name) -> int {
         const Proto& p = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
@@ -820,11 +826,15 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 !pushInPlace[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(*target)])]) {
                 int consumer = cellInstr[static_cast<std::size_t>(*target)];
                 bool inPlace = consumer == next;
-                if (!inPlace && consumer > next && !bodies[static_cast<std::size_t>(body)].hasClosures) {
+                if (!inPlace && consumer > next) {
+                    // With closures about, what lies between must not run
+                    // any code (a host conversion could call back into one).
+                    bool closures = bodies[static_cast<std::size_t>(body)].hasClosures;
                     inPlace = true;
                     for (int j = next; j < consumer && inPlace;) {
                         std::optional<Op> between = opAt(j);
-                        inPlace = between && onlyComputes(*between) && !jumpTarget[static_cast<std::size_t>(j)];
+                        inPlace = between && (closures ? runsNoCode(*between) : onlyComputes(*between)) &&
+                                  !jumpTarget[static_cast<std::size_t>(j)];
                         if (between) j += 1 + static_cast<int>(operandKinds(*between).size());
                     }
                 }
@@ -907,6 +917,16 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
         }
         if (op == Op::PUSH && pushInPlace[static_cast<std::size_t>(i)]) continue;  // its call takes the cell
+        // This never changes within an activation, which keeps it in a slot
+        // of its own: a read of it is that slot.
+        if (op == Op::THIS) {
+            int target = intAt(i + 1);
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                !pushInPlace[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(target)])]) {
+                localAlias[static_cast<std::size_t>(target)] = proto.thisSlot;
+                continue;
+            }
+        }
         // Where a call finds its arguments: a first operand cell, or 0 for
         // the argument stack.
         auto argBase = [&]() -> std::int32_t {
@@ -1021,6 +1041,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     frame_ = topFrame_;
     scope_ = global_;
     self_ = Val::object(global_);
+    enterSelf();
     programCounter = 1;
 }
 
@@ -1519,6 +1540,7 @@ Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> ar
     scope_ = f;
     self_ = self.isNullish() ? Val::object(global_) : self;
     running_ = fun->program;
+    enterSelf();
     functionDepth_ = 0;
     hostEntry_ = true;
     const Proto& proto = running_->protos[static_cast<std::size_t>(fun->proto)];
@@ -1575,6 +1597,7 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             scope_ = f;
             self_ = selfGiven ? self : Val::object(global_);
             running_ = program;
+            enterSelf();
             pc = program->protos[static_cast<std::size_t>(protoIndex)].entry;
             return true;
         }
@@ -1681,9 +1704,46 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     scope_ = f;
     self_ = Val::object(newObject());
     running_ = coroutine->coroutineProgram;
+    enterSelf();
     const Proto& proto = running_->protos[static_cast<std::size_t>(coroutine->coroutine)];
     programCounter = running_->codeToCell[static_cast<std::size_t>(proto.entry)];
     return execute();
+}
+
+// The common call, inlined into the loop: a script function with its
+// arguments in the caller's cells. Gives the callee's entry.
+[[gnu::always_inline]] inline int VirtualMachine::enterFunction(Fun* fun, Val self, bool selfGiven, int argc,
+                                                               int argBase, int resultSlot, int nextPc) {
+    const Program* program = fun->program;
+    const Proto& p = program->protos[static_cast<std::size_t>(fun->proto)];
+    Frame* f;
+    if (!freeFrames_.empty()) {
+        f = freeFrames_.back();
+        freeFrames_.pop_back();
+    } else {
+        f = allocate<Frame>();
+    }
+    f->proto = fun->proto;
+    f->program = program;
+    if (f->slots.size() < static_cast<std::size_t>(p.slotCount)) f->slots.resize(static_cast<std::size_t>(p.slotCount));
+    Val* slots = f->slots.data();
+    for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
+    f->scope = fun->scope;
+    const Val* argv = frame_->slots.data() + argBase;
+    if (p.argsInSlots) {
+        const std::size_t n = p.paramSlots.size();
+        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? argv[i] : Val();
+    } else {
+        f->args.assign(argv, argv + argc);
+    }
+    pushCall(RecordKind::Function, nextPc, resultSlot);
+    ++functionDepth_;
+    frame_ = f;
+    scope_ = f;
+    self_ = selfGiven ? self : Val::object(global_);
+    running_ = program;
+    f->slots[static_cast<std::size_t>(p.thisSlot)] = self_;
+    return p.entry;
 }
 
 bool VirtualMachine::runLoop(bool resumed) {
@@ -1808,6 +1868,11 @@ bool VirtualMachine::runLoop(bool resumed) {
                 Val* found = findBinding(name);
                 Val callee = found ? *found : Val();
                 int next = pc + 5;
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], next);
+                    reload();
+                    break;
+                }
                 if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, next, true, name)) {
                     leave(pc);
                     return true;
@@ -1826,6 +1891,11 @@ bool VirtualMachine::runLoop(bool resumed) {
                     name = NAME(1);
                     Val* found = findOwn(scope_, name);
                     callee = found ? *found : Val();
+                }
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc + 5);
+                    reload();
+                    break;
                 }
                 if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, name)) {
                     leave(pc);
@@ -1869,6 +1939,11 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* g = global_->find(name);
                     callee = g ? *g : Val();
                     selfGiven = false;
+                }
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && argBase > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), object, selfGiven, argc, argBase, result, pc + 6);
+                    reload();
+                    break;
                 }
                 if (!startCall(callee, object, selfGiven, argc, argBase, result, pc, pc + 6, false,
                                key.isStr() ? key.str() : nullptr)) {

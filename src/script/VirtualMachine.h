@@ -175,6 +175,11 @@ private:
     }
     vm::Frame* newFrame(int proto, const vm::Program* program, vm::GcObj* scope);
     void releaseFrame(vm::Frame* frame);
+    int enterFunction(vm::Fun* fun, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int nextPc);
+    // Keeps the current this in its slot of the current frame.
+    void enterSelf() {
+        frame_->slots[static_cast<std::size_t>(frame_->program->protos[static_cast<std::size_t>(frame_->proto)].thisSlot)] = self_;
+    }
     // Gives a new activation its arguments: into its parameter slots, or
     // kept for its parameter bindings and "arguments".
     void bindArguments(vm::Frame* frame, const vm::Val* args, std::size_t count);

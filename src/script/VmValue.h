@@ -223,6 +223,7 @@ struct Proto {
     int entry = 0;           // first instruction
     int slotCount = 1;       // sink, locals and operand cells
     int firstTemp = 1;       // first operand cell
+    int thisSlot = 0;        // the activation's this, set when it starts
     std::vector<Str*> localNames;   // slot i + 1
     std::vector<Str*> parameters;
     // When the body never names its arguments: the call puts argument i
