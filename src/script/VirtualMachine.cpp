@@ -56,6 +56,9 @@ enum In : std::int32_t {
     // (JMP takes three words too, so that a jump to one of these can be
     // replaced by a copy of it.)
     INCJ, DECJ,
+    // CALL of a name that is no local of the body: the search goes from a
+    // frame that holds no other names straight to the globals.
+    CALLG,
 };
 
 // The fused jump of a comparison and its test, or END when it has none.
@@ -973,7 +976,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
             default: break;
         }
-        code.push_back(kOp(op));
+        if (op == Op::CALL && !named && slotOfLocal(body, name(i + 1)) < 0 && name(i + 1) != "arguments" &&
+            name(i + 1) != "parameters")
+            code.push_back(CALLG);
+        else
+            code.push_back(kOp(op));
         for (int k = 0; k < static_cast<int>(kinds.size()); ++k) {
             int at = i + 1 + k;
             switch (kinds[static_cast<std::size_t>(k)]) {
@@ -1861,11 +1868,14 @@ bool VirtualMachine::runLoop(bool resumed) {
                 JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
                 break;
             }
+            case CALLG:
             case kOp(Op::CALL): {
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 Str* name = NAME(1);
-                Val* found = findBinding(name);
+                Val* found = code[pc] == CALLG && scope_ == frame_ && !frame_->extra && frame_->scope == global_
+                                 ? global_->find(name)
+                                 : findBinding(name);
                 Val callee = found ? *found : Val();
                 int next = pc + 5;
                 if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
