@@ -588,6 +588,17 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         }
     }
 
+    // Cells that jumps land on.
+    std::vector<char> jumpTarget(static_cast<std::size_t>(n) + 1, 0);
+    for (int i : starts) {
+        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+        std::string_view kinds = operandKinds(op);
+        for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
+            if (kinds[static_cast<std::size_t>(k)] == 'L')
+                if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
+                    jumpTarget[static_cast<std::size_t>(*t)] = 1;
+    }
+
     // Arguments in place: the values a call's PUSHes would put on the
     // argument stack get consecutive operand cells of the caller's frame,
     // from which the call takes them; the PUSHes go. Only where the pushes
@@ -596,22 +607,13 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     std::vector<int> argBaseCell(static_cast<std::size_t>(n), 0);
     std::vector<char> pushInPlace(static_cast<std::size_t>(n), 0);
     {
-        std::vector<char> landing(static_cast<std::size_t>(n) + 1, 0);
-        for (int i : starts) {
-            Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
-            std::string_view kinds = operandKinds(op);
-            for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
-                if (kinds[static_cast<std::size_t>(k)] == 'L')
-                    if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
-                        landing[static_cast<std::size_t>(*t)] = 1;
-        }
         std::vector<std::vector<int>> pushes(bodies.size());
         std::vector<int> lastBreak(bodies.size(), 0);  // the last jump or landing seen in each body
         for (int i : starts) {
             int b = instrBody[static_cast<std::size_t>(i)];
             auto& pending = pushes[static_cast<std::size_t>(b)];
             Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
-            if (landing[static_cast<std::size_t>(i)]) lastBreak[static_cast<std::size_t>(b)] = i;
+            if (jumpTarget[static_cast<std::size_t>(i)]) lastBreak[static_cast<std::size_t>(b)] = i;
             auto take = [&](std::size_t count) {
                 if (count > pending.size()) {
                     pending.clear();
@@ -738,17 +740,9 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // change in between.
     constexpr std::int32_t kNoAlias = std::numeric_limits<std::int32_t>::min();
     std::vector<std::int32_t> localAlias(static_cast<std::size_t>(n), kNoAlias);
-    // Cells that jumps land on, and instructions folded into the one before.
-    std::vector<char> jumpTarget(static_cast<std::size_t>(n) + 1, 0), folded(static_cast<std::size_t>(n), 0);
+    // Instructions folded into the one before.
+    std::vector<char> folded(static_cast<std::size_t>(n), 0);
     std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0), retarget(static_cast<std::size_t>(n), 0);
-    for (int i : starts) {
-        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
-        std::string_view kinds = operandKinds(op);
-        for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
-            if (kinds[static_cast<std::size_t>(k)] == 'L')
-                if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
-                    jumpTarget[static_cast<std::size_t>(*t)] = 1;
-    }
     auto opAt = [&](int at) -> std::optional<Op> {
         if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
         return std::get<Op>(cells[static_cast<std::size_t>(at)]);

@@ -18,9 +18,10 @@
 // Calls of script functions and coroutines run inside the one dispatch loop
 // (no native recursion); a host function that calls back into the script
 // starts a nested run, which saves and restores the machine's state. Every
-// entry from the host runs under the host's step budget and call-depth
-// limit (ScriptHost), so a script can fail with a script error but never
-// hang the frame.
+// entry from the host runs under the host's limits (ScriptHost): a step
+// budget, a call depth, a memory budget for the machine's values and a time
+// bound, so a script can fail with a script error but never hang the frame
+// or take all memory.
 #include <cstdint>
 #include <memory>
 #include <optional>
