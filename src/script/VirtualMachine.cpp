@@ -101,15 +101,8 @@ bool runsNoCode(Op op) {
 // instruction (a SETL whose own result is discarded) would set: each reads
 // its operands before it writes and never yields an absent value.
 bool writesStraightIntoALocal(Op op) {
-    switch (op) {
-        case Op::LIT: case Op::THIS: case Op::ARRAY: case Op::OBJ: case Op::GETM: case Op::GETMV:
-        case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::AND: case Op::OR:
-        case Op::XOR: case Op::LSH: case Op::RSH: case Op::URSH: case Op::CEQ: case Op::CNE: case Op::CSEQ:
-        case Op::CSNE: case Op::CLT: case Op::CGT: case Op::CLE: case Op::CGE: case Op::INSOF: case Op::NOT:
-        case Op::LNOT: case Op::INC: case Op::DEC: case Op::TYPEOF: case Op::NUM: case Op::STR:
-            return true;
-        default: return false;
-    }
+    // A read of a name or a copy may yield an absent value; a push has no result.
+    return onlyComputes(op) && op != Op::GETL && op != Op::GET && op != Op::DUP && op != Op::PUSH;
 }
 
 constexpr int kOp(Op op) { return static_cast<int>(op); }
