@@ -38,19 +38,19 @@ bool isWordChar(char c) {
 
 // Which characters of a text are code (not inside a string or a comment),
 // by the coroutine language's own rules for strings and comments.
-std::vector<bool> codeMask(const std::string& s) {
-    std::vector<bool> code(s.size(), true);
+std::vector<char> codeMask(const std::string& s) {
+    std::vector<char> code(s.size(), 1);
     for (std::size_t i = 0; i < s.size();) {
         char c = s[i];
         if (c == '"' || c == '\'') {
             std::size_t j = i + 1;
             while (j < s.size() && s[j] != c) j += s[j] == '\\' ? 2 : 1;
-            for (std::size_t k = i; k <= std::min(j, s.size() - 1); ++k) code[k] = false;
+            for (std::size_t k = i; k <= std::min(j, s.size() - 1); ++k) code[k] = 0;
             i = j + 1;
         } else if (c == '/' && i + 1 < s.size() && (s[i + 1] == '/' || s[i + 1] == '*')) {
             std::size_t j = s[i + 1] == '/' ? s.find('\n', i) : s.find("*/", i + 2);
             j = j == std::string::npos ? s.size() : (s[i + 1] == '/' ? j : j + 2);
-            for (std::size_t k = i; k < j; ++k) code[k] = false;
+            for (std::size_t k = i; k < j; ++k) code[k] = 0;
             i = j;
         } else {
             ++i;
@@ -58,6 +58,10 @@ std::vector<bool> codeMask(const std::string& s) {
     }
     return code;
 }
+
+// Whether a stretch of code holds something that starts or ends a string or
+// a comment, so that removing it may change how the rest reads.
+bool changesLexicalState(std::string_view s) { return s.find_first_of("\"'/\\*\n") != std::string_view::npos; }
 
 // The index of the parenthesis that closes the one at `open`, or npos.
 std::size_t closingParen(const std::string& s, std::size_t open) {
@@ -121,9 +125,9 @@ std::string CorviScript_component::rebuildFunctionStr(const std::string& input) 
         }
     }
     // 4. casts: "as" only as a word of the code, never inside a longer word,
-    // a string or a comment.
+    // a string or a comment. The mask is made again only after an edit.
+    std::vector<char> code = codeMask(f);
     for (std::size_t at = 0;;) {
-        std::vector<bool> code = codeMask(f);
         at = f.find("as ", at);
         if (at == std::string::npos) break;
         if (!code[at] || (at > 0 && isWordChar(f[at - 1]))) {
@@ -132,17 +136,22 @@ std::string CorviScript_component::rebuildFunctionStr(const std::string& input) 
         }
         std::size_t e = f.find_first_of(";),", at);
         if (e == std::string::npos) break;
-        if (f[e] == ')') {
-            std::size_t paren = lastBefore(f, "(", at);
-            f.erase(at, e - at + 1);
-            if (paren != std::string::npos) f.erase(paren, 1);
+        std::size_t cut = f[e] == ')' ? e - at + 1 : e - at;
+        std::size_t paren = f[e] == ')' ? lastBefore(f, "(", at) : std::string::npos;
+        bool plain = !changesLexicalState(std::string_view(f).substr(at, cut));
+        f.erase(at, cut);
+        if (paren != std::string::npos) f.erase(paren, 1);
+        if (plain) {
+            // Code throughout, so the rest of the text reads as before.
+            code.erase(code.begin() + static_cast<std::ptrdiff_t>(at), code.begin() + static_cast<std::ptrdiff_t>(at + cut));
+            if (paren != std::string::npos) code.erase(code.begin() + static_cast<std::ptrdiff_t>(paren));
         } else {
-            f.erase(at, e - at);
+            code = codeMask(f);
         }
     }
     // 5. constructions become calls of newClassByName
+    code = codeMask(f);
     for (std::size_t at = 0;;) {
-        std::vector<bool> code = codeMask(f);
         at = f.find("new ", at);
         if (at == std::string::npos) break;
         std::size_t paren = f.find('(', at);
@@ -158,18 +167,35 @@ std::string CorviScript_component::rebuildFunctionStr(const std::string& input) 
         }
         std::string args = trim(std::string_view(f).substr(paren + 1, end - paren - 1));
         std::string call = "newClassByName(\"" + name + "\"" + (args.empty() ? "" : "," + args) + ")";
+        bool plain = !changesLexicalState(std::string_view(f).substr(at, end - at + 1));
         f.replace(at, end - at + 1, call);
+        if (plain) {
+            // The construction was code throughout; the call is code but for
+            // the quoted class name, and the rest of the text reads as before.
+            std::vector<char> span(call.size(), 1);
+            std::fill(span.begin() + 15, span.begin() + 15 + static_cast<std::ptrdiff_t>(name.size()) + 2, 0);
+            code.erase(code.begin() + static_cast<std::ptrdiff_t>(at), code.begin() + static_cast<std::ptrdiff_t>(end + 1));
+            code.insert(code.begin() + static_cast<std::ptrdiff_t>(at), span.begin(), span.end());
+        } else {
+            code = codeMask(f);
+        }
         at += call.size();
     }
     int k = 0;
+    // Inserts after `after` (after the first "{" when npos); gives where the
+    // declaration begins.
     auto insertDeclaration = [&f](std::size_t after, const std::string& declaration) {
         if (after == std::string::npos) after = f.find('{');
         f.insert(after + 1, declaration);
+        return after + 1;
     };
-    // 6. constructions inside parentheses move before their statement
+    // 6. constructions inside parentheses move before their statement. A
+    // move changes nothing before the declaration it inserts, and every
+    // construction there was already passed by, so the search goes on at
+    // that declaration, where starting again from the beginning would
+    // arrive with the same text.
     for (std::size_t at = f.find("newClassByName("); at != std::string::npos;) {
-        std::size_t semi = lastBefore(f, ";", at), eq = lastBefore(f, "=", at);
-        std::size_t p = semi == std::string::npos ? eq : (eq == std::string::npos ? semi : std::max(semi, eq));
+        std::size_t p = lastBefore(f, ";=", at);  // the later of the last ";" and the last "="
         std::size_t q = lastBefore(f, "(", at);
         if (q != std::string::npos && (p == std::string::npos || p < q)) {
             std::size_t end = closingParen(f, at + std::string_view("newClassByName").size());
@@ -177,40 +203,59 @@ std::string CorviScript_component::rebuildFunctionStr(const std::string& input) 
             std::string call = f.substr(at, end - at + 1);
             std::string name = "____newv" + std::to_string(k++);
             f.replace(at, end - at + 1, name);
-            insertDeclaration(lastBefore(f, ";", q), "var " + name + "=" + call + ";");
-            at = f.find("newClassByName(");
+            std::size_t after = insertDeclaration(lastBefore(f, ";", q), "var " + name + "=" + call + ";");
+            at = f.find("newClassByName(", std::min(after, at));
         } else {
             at = f.find("newClassByName(", at + 5);
         }
     }
-    // 7. structured indexes move into declarations
-    for (std::size_t from = 0;;) {
-        std::size_t close = f.find(']', from);
-        if (close == std::string::npos) break;
+    // 7. structured indexes move into declarations. Brackets pair from the
+    // start of the text; after a move the text before the inserted
+    // declaration is what it was, so the pairing goes on from there with the
+    // brackets that were open at that place (also those of pairs closed
+    // after it, which are paired again).
+    {
         std::vector<std::size_t> opens;
-        std::size_t partner = std::string::npos;
-        for (std::size_t i = 0; i < close; ++i) {
+        std::vector<std::pair<std::size_t, std::size_t>> closed;
+        for (std::size_t i = 0; i < f.size();) {
             if (f[i] == '[') opens.push_back(i);
-            if (f[i] == ']' && !opens.empty()) opens.pop_back();
-        }
-        if (opens.empty()) throw pf::ScriptError("解析报错，[]组不匹配");
-        partner = opens.back();
-        std::string inner = f.substr(partner + 1, close - partner - 1);
-        if (inner.find_first_of(".[") != std::string::npos) {
+            if (f[i] != ']') {
+                ++i;
+                continue;
+            }
+            if (opens.empty()) throw pf::ScriptError("解析报错，[]组不匹配");
+            std::size_t partner = opens.back();
+            opens.pop_back();
+            std::size_t close = i++;
+            std::string inner = f.substr(partner + 1, close - partner - 1);
+            if (inner.find_first_of(".[") == std::string::npos) {
+                closed.emplace_back(partner, close);
+                continue;
+            }
             std::string name = "____v" + std::to_string(k++);
             f.replace(partner + 1, close - partner - 1, name);
-            std::size_t semi = lastBefore(f, ";", partner), brace = lastBefore(f, "{", partner);
-            std::size_t after = semi == std::string::npos ? brace : (brace == std::string::npos ? semi : std::max(semi, brace));
-            insertDeclaration(after, "var " + name + "=" + inner + ";");
-            from = 0;
-        } else {
-            from = close + 1;
+            std::size_t after = lastBefore(f, ";{", partner);  // the later of the last ";" and the last "{"
+            i = std::min(insertDeclaration(after, "var " + name + "=" + inner + ";"), partner);
+            while (!opens.empty() && opens.back() >= i) opens.pop_back();
+            bool reopened = false;
+            while (!closed.empty() && closed.back().second >= i) {
+                if (closed.back().first < i) {
+                    opens.push_back(closed.back().first);
+                    reopened = true;
+                }
+                closed.pop_back();
+            }
+            if (reopened) std::sort(opens.begin(), opens.end());
         }
     }
-    // 8. call results used with "[" or "."
-    for (int guard = 0; guard < 10000; ++guard) {
-        std::size_t at = f.find(")[");
-        if (at == std::string::npos) at = f.find(").");
+    // 8. call results used with "[" or ".". Neither pattern occurs before
+    // its search start: text before an edit stays as it was.
+    for (std::size_t fromIndex = 0, fromMember = 0, guard = 0; guard < 10000; ++guard) {
+        std::size_t at = f.find(")[", fromIndex);
+        if (at == std::string::npos) {
+            fromIndex = f.size();
+            at = f.find(").", fromMember);
+        }
         if (at == std::string::npos) break;
         std::size_t o = lastBefore(f, "(", at);
         if (o == std::string::npos) break;
@@ -220,7 +265,9 @@ std::string CorviScript_component::rebuildFunctionStr(const std::string& input) 
         if (call.empty()) break;
         std::string name = "____fv" + std::to_string(k++);
         f.replace(s + 1, at - s, name);
-        insertDeclaration(lastBefore(f, ";", s + 1), "var " + name + "=" + call + ";");
+        std::size_t edit = std::min(insertDeclaration(lastBefore(f, ";", s + 1), "var " + name + "=" + call + ";"), s + 1);
+        fromIndex = std::min(fromIndex, edit);
+        fromMember = std::min(fromMember, edit);
     }
     // 9. for-in loops become counted loops over the keys
     int m = 0;

@@ -118,6 +118,7 @@ CellCode Parser::parse(VirtualMachine* target) {
     hasLastReturn = false;
     lastReturnCaution = 0;
     withDepth = 0;
+    nesting = 0;
     advance();
     vmtarget = target;
     if (target) {
@@ -137,7 +138,17 @@ void Parser::parse_sourceElements() {
     while (token && !is("}")) parse_sourceElement();
 }
 
+// Every level of nesting (a statement inside a statement, an operand inside
+// an operator, a function inside a function) passes one of these, so a
+// deeply nested text ends in a syntax error long before the native stack.
+Parser::Nesting::Nesting(Parser& p) : parser(p) {
+    if (++parser.nesting > kMaxNesting) parser.error("nesting too deep");
+}
+
+Parser::Nesting::~Nesting() { --parser.nesting; }
+
 void Parser::parse_sourceElement() {
+    Nesting nest(*this);
     hasLastReturn = false;
     if (is("function") && parseForceCoroutine) token->type = "coroutine";
     if (is("function"))
@@ -222,6 +233,7 @@ void Parser::parse_functionDeclaration(bool coroutine) {
 // ----- statements -----
 
 void Parser::parse_statement() {
+    Nesting nest(*this);
     hasLastReturn = false;
     int pending = generator->getStackLength();
     if (is("{"))
@@ -741,6 +753,7 @@ void Parser::parse_binaryLevel(ER& r, int level) {
 }
 
 void Parser::parse_unaryExpression(ER& r) {
+    Nesting nest(*this);
     if (is("delete")) {
         advance();
         parse_unaryExpression(r);

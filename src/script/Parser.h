@@ -111,6 +111,18 @@ private:
     bool hasLastReturn = false;
     int lastReturnCaution = 0;
     int withDepth = 0;
+
+    // Nesting the parser accepts: statements, operands and bodies inside one
+    // another, well within what the native stack survives.
+    static constexpr int kMaxNesting = 100;
+    struct Nesting {
+        explicit Nesting(Parser& p);
+        ~Nesting();
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        Parser& parser;
+    };
+    int nesting = 0;
 };
 
 // The value an operator gives for two (or one) constants, exactly as the

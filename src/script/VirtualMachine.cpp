@@ -48,7 +48,62 @@ enum In : std::int32_t {
     DELLS,   // slot r
     DELLN,   // name r
     ARGN,    // i name
+    // A comparison whose only consumer is the IF (jump when false) or NIF
+    // (jump when true) right after it: a b L.
+    JLT, JGT, JLE, JGE, JEQ, JNE, JSEQ, JSNE,
+    JNLT, JNGT, JNLE, JNGE, JNEQ, JNNE, JNSEQ, JNSNE,
+    // A local's increment or decrement followed by a jump: slot L pad.
+    // (JMP takes three words too, so that a jump to one of these can be
+    // replaced by a copy of it.)
+    INCJ, DECJ,
+    // CALL of a name that is no local of the body: the search goes from a
+    // frame that holds no other names straight to the globals.
+    CALLG,
 };
+
+// The fused jump of a comparison and its test, or END when it has none.
+In fusedJump(Op op, bool jumpWhenTrue) {
+    int base = jumpWhenTrue ? JNLT : JLT;
+    switch (op) {
+        case Op::CLT: return static_cast<In>(base + 0);
+        case Op::CGT: return static_cast<In>(base + 1);
+        case Op::CLE: return static_cast<In>(base + 2);
+        case Op::CGE: return static_cast<In>(base + 3);
+        case Op::CEQ: return static_cast<In>(base + 4);
+        case Op::CNE: return static_cast<In>(base + 5);
+        case Op::CSEQ: return static_cast<In>(base + 6);
+        case Op::CSNE: return static_cast<In>(base + 7);
+        default: return END;
+    }
+}
+
+// Operations that compute a value and write only their result cells: no
+// call, no assignment of a name, no jump.
+bool onlyComputes(Op op) {
+    switch (op) {
+        case Op::GETL: case Op::GET: case Op::LIT: case Op::THIS: case Op::GETM: case Op::GETMV: case Op::DUP:
+        case Op::PUSH: case Op::ARRAY: case Op::OBJ:
+        case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::AND: case Op::OR:
+        case Op::XOR: case Op::LSH: case Op::RSH: case Op::URSH: case Op::CEQ: case Op::CNE: case Op::CSEQ:
+        case Op::CSNE: case Op::CLT: case Op::CGT: case Op::CLE: case Op::CGE: case Op::INSOF: case Op::NOT:
+        case Op::LNOT: case Op::INC: case Op::DEC: case Op::TYPEOF: case Op::NUM: case Op::STR:
+            return true;
+        default: return false;
+    }
+}
+
+// Operations that read a local, a constant or this, and run no code.
+bool runsNoCode(Op op) {
+    return op == Op::GETL || op == Op::LIT || op == Op::THIS || op == Op::DUP || op == Op::PUSH;
+}
+
+// Operations whose one result may go straight into a local that the next
+// instruction (a SETL whose own result is discarded) would set: each reads
+// its operands before it writes and never yields an absent value.
+bool writesStraightIntoALocal(Op op) {
+    // A read of a name or a copy may yield an absent value; a push has no result.
+    return onlyComputes(op) && op != Op::GETL && op != Op::GET && op != Op::DUP && op != Op::PUSH;
+}
 
 constexpr int kOp(Op op) { return static_cast<int>(op); }
 
@@ -84,6 +139,7 @@ std::string_view operandKinds(Op op) {
 
 thread_local VirtualMachine* currentMachine = nullptr;
 
+
 // UTF-8 code points, for the 16-bit-unit text operations of scripts.
 std::vector<std::string> codePoints(const std::string& s) {
     std::vector<std::string> out;
@@ -102,6 +158,69 @@ std::string joinPoints(const std::vector<std::string>& points, std::size_t from,
     return out;
 }
 
+// UTF-16 units of a UTF-8 text: one per code point, two above the basic plane.
+std::size_t utf16Length(const std::string& s) {
+    std::size_t units = 0;
+    for (unsigned char c : s) units += (c & 0xC0) != 0x80 ? 1 : 0;
+    for (unsigned char c : s) units += c >= 0xF0 ? 1 : 0;
+    return units;
+}
+
+// The common member reads without a call: an array element by number, an
+// array's length, a property of a plain object or function found on it or
+// its prototypes. False when the general read must answer.
+[[gnu::always_inline]] inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
+    if (!object.isObj()) return false;
+    Obj* o = object.obj();
+    if (o->kind == Kind::Arr) {
+        auto& items = static_cast<Arr*>(o)->items;
+        if (key.isNum()) {
+            double d = key.num;
+            if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
+            auto i = static_cast<std::size_t>(d);
+            if (static_cast<double>(i) != d) return false;
+            out = items[i].tag == Tag::Absent ? Val() : items[i];
+            return true;
+        }
+        if (key.isStr() && key.str() == lengthName) {
+            out = Val::number(static_cast<double>(items.size()));
+            return true;
+        }
+        return false;
+    }
+    if (!key.isStr() || !key.str()->interned || (o->kind != Kind::Obj && o->kind != Kind::Fun)) return false;
+    for (Obj* p = o; p; p = p->proto)
+        if (Val* v = p->find(key.str())) {
+            out = *v;
+            return true;
+        }
+    out = Val();
+    return true;
+}
+
+// The common member writes: an element already in an array, a property a
+// plain object already has.
+[[gnu::always_inline]] inline bool writeMemberFast(Val object, Val key, Val value) {
+    if (!object.isObj()) return false;
+    Obj* o = object.obj();
+    if (value.tag == Tag::Absent) value = Val();
+    if (o->kind == Kind::Arr) {
+        if (!key.isNum()) return false;
+        auto& items = static_cast<Arr*>(o)->items;
+        double d = key.num;
+        if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
+        auto i = static_cast<std::size_t>(d);
+        if (static_cast<double>(i) != d) return false;
+        items[i] = value;
+        return true;
+    }
+    if (o->kind != Kind::Obj || !key.isStr() || !key.str()->interned) return false;
+    Val* slot = o->find(key.str());
+    if (!slot) return false;
+    *slot = value;
+    return true;
+}
+
 }  // namespace
 
 // Marks an entry from the host (or from a native back into the script):
@@ -111,8 +230,13 @@ class VirtualMachine::RunScope {
 public:
     explicit RunScope(VirtualMachine& m) : vm_(m), previous_(currentMachine) {
         if (vm_.hostDepth_++ == 0) {
-            vm_.stepsLeft_ = ScriptHost::instance().limits().steps;
-            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, ScriptHost::instance().limits().callDepth));
+            const ScriptLimits& limits = ScriptHost::instance().limits();
+            vm_.stepsLeft_ = limits.steps;
+            vm_.callDepthLimit_ = static_cast<std::size_t>(std::max(1, limits.callDepth));
+            vm_.memoryLimit_ = limits.memoryBytes;
+            vm_.collectBytesAt_ = std::min(vm_.collectBytesAt_, vm_.heapBytes_ + (vm_.memoryLimit_ - vm_.heapBytes_) / 2);
+            vm_.callMillis_ = limits.callMillis * kTimeBoundStretch;
+            if (vm_.callMillis_ > 0) vm_.entryStartedMs_ = ScriptHost::instance().nowMillis();
         }
         currentMachine = &vm_;
     }
@@ -138,10 +262,49 @@ VirtualMachine::~VirtualMachine() {
 
 void VirtualMachine::fail(const std::string& message) { throw pf::ScriptError(message); }
 
+void VirtualMachine::checkBudgets() {
+    if (stepsLeft_ < 0) {
+        stepsLeft_ = 0;
+        fail("VirtualMachine [StepLimit] : the script ran past its step budget");
+    }
+    if (callMillis_ > 0 && ScriptHost::instance().nowMillis() - entryStartedMs_ > callMillis_) {
+        stepsLeft_ = 0;
+        fail("VirtualMachine [TimeLimit] : the script ran past its time for one call");
+    }
+}
+
+// Collections run between instructions, where every value is reachable
+// from the machine's own roots, and also once the bytes made since the last
+// one pass what it left (so garbage counts only briefly); an allocation that
+// takes the count past the budget fails the run.
+void VirtualMachine::overMemory(std::size_t bytes) {
+    heapBytes_ -= static_cast<std::int64_t>(bytes);
+    fail("VirtualMachine [MemoryLimit] : the script holds more memory than its budget");
+}
+
 // ----- heap -----
+
+std::size_t VirtualMachine::heldBytes(const GcObj* o) {
+    switch (o->kind) {
+        case Kind::Str: return sizeof(Str) + static_cast<const Str*>(o)->text.capacity();
+        case Kind::Host: return sizeof(HostBox);
+        case Kind::Frame: {
+            auto* f = static_cast<const Frame*>(o);
+            return sizeof(Frame) + (f->slots.capacity() + f->args.capacity()) * sizeof(Val);
+        }
+        default: {
+            auto* obj = static_cast<const Obj*>(o);
+            std::size_t bytes = sizeof(Fun) + obj->props.capacity() * sizeof(obj->props[0]);
+            if (obj->index) bytes += obj->index->size() * 32;
+            if (o->kind == Kind::Arr) bytes += static_cast<const Arr*>(o)->items.capacity() * sizeof(Val);
+            return bytes;
+        }
+    }
+}
 
 template <class T, class... A>
 T* VirtualMachine::allocate(A&&... args) {
+    charge(sizeof(T));
     T* object = new T(std::forward<A>(args)...);
     object->nextObject = objects_;
     objects_ = object;
@@ -157,6 +320,7 @@ void VirtualMachine::freeAll() {
     }
     objects_ = nullptr;
     objectCount_ = 0;
+    heapBytes_ = 0;
     strings_.clear();
     freeFrames_.clear();
 }
@@ -170,7 +334,10 @@ Str* VirtualMachine::intern(std::string_view text) {
     return s;
 }
 
-Str* VirtualMachine::newString(std::string text) { return allocate<Str>(std::move(text)); }
+Str* VirtualMachine::newString(std::string text) {
+    charge(text.size());
+    return allocate<Str>(std::move(text));
+}
 Obj* VirtualMachine::newObject() { return allocate<Obj>(); }
 Arr* VirtualMachine::newArray() {
     Arr* a = allocate<Arr>();
@@ -261,11 +428,13 @@ void VirtualMachine::collectGarbage() {
 
     GcObj** link = &objects_;
     std::size_t live = 0;
+    std::int64_t bytes = 0;
     while (GcObj* o = *link) {
         if (o->marked) {
             o->marked = false;
             link = &o->nextObject;
             ++live;
+            bytes += static_cast<std::int64_t>(heldBytes(o));
             continue;
         }
         *link = o->nextObject;
@@ -274,6 +443,8 @@ void VirtualMachine::collectGarbage() {
     }
     objectCount_ = live;
     collectAt_ = std::max<std::size_t>(100000, live * 2);
+    heapBytes_ = bytes;
+    planCollection(bytes);
 }
 
 // ----- set-up -----
@@ -329,10 +500,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         int end;
         int proto;
         bool hasWith = false;
+        bool hasClosures = false;  // makes functions or coroutines, which may see its locals
         std::vector<std::string> locals;
         int temps = 0;
     };
-    std::vector<Body> bodies{{std::numeric_limits<int>::max(), 0, false, {}, 0}};
+    std::vector<Body> bodies{{std::numeric_limits<int>::max(), 0, false, false, {}, 0}};
     program->protos.emplace_back();
     program->protos[0].topLevel = true;
     std::vector<int> cellInstr(static_cast<std::size_t>(n), -1);
@@ -378,7 +550,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             proto.entry = i + 3;  // a cell until the code is laid out
             program->protos.push_back(proto);
             funcProto[static_cast<std::size_t>(i)] = static_cast<int>(program->protos.size()) - 1;
-            bodies.push_back({*end, static_cast<int>(program->protos.size()) - 1, false, {}, 0});
+            bodies[static_cast<std::size_t>(body)].hasClosures = true;
+            bodies.push_back({*end, static_cast<int>(program->protos.size()) - 1, false, false, {}, 0});
             open.push_back(static_cast<int>(bodies.size()) - 1);
         }
         i += 1 + static_cast<int>(kinds.size());
@@ -408,6 +581,87 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         }
     }
 
+    // Cells that jumps land on.
+    std::vector<char> jumpTarget(static_cast<std::size_t>(n) + 1, 0);
+    for (int i : starts) {
+        Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+        std::string_view kinds = operandKinds(op);
+        for (int k = 0; k < static_cast<int>(kinds.size()); ++k)
+            if (kinds[static_cast<std::size_t>(k)] == 'L')
+                if (const int* t = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1 + k)]); t && *t >= 0 && *t <= n)
+                    jumpTarget[static_cast<std::size_t>(*t)] = 1;
+    }
+
+    // Arguments in place: the values a call's PUSHes would put on the
+    // argument stack get consecutive operand cells of the caller's frame,
+    // from which the call takes them; the PUSHes go. Only where the pushes
+    // and the call lie in straight code (no jump in or out between them) and
+    // every pushed value is computed into its cell.
+    std::vector<int> argBaseCell(static_cast<std::size_t>(n), 0);
+    std::vector<char> pushInPlace(static_cast<std::size_t>(n), 0);
+    {
+        std::vector<std::vector<int>> pushes(bodies.size());
+        std::vector<int> lastBreak(bodies.size(), 0);  // the last jump or landing seen in each body
+        for (int i : starts) {
+            int b = instrBody[static_cast<std::size_t>(i)];
+            auto& pending = pushes[static_cast<std::size_t>(b)];
+            Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
+            if (jumpTarget[static_cast<std::size_t>(i)]) lastBreak[static_cast<std::size_t>(b)] = i;
+            auto take = [&](std::size_t count) {
+                if (count > pending.size()) {
+                    pending.clear();
+                    return false;
+                }
+                return true;
+            };
+            auto intCell = [&](int at) {
+                const int* v = std::get_if<int>(&cells[static_cast<std::size_t>(at)]);
+                return v ? *v : -1;
+            };
+            int argc = -1;
+            switch (op) {
+                case Op::PUSH: pending.push_back(i); break;
+                case Op::CALL: case Op::CALLL: case Op::CALLF: case Op::NEW: argc = intCell(i + 2); break;
+                case Op::CALLM: argc = intCell(i + 3); break;
+                case Op::ARRAY: {
+                    int count = intCell(i + 1);
+                    if (count < 0 || !take(static_cast<std::size_t>(count))) break;
+                    pending.resize(pending.size() - static_cast<std::size_t>(count));
+                    break;
+                }
+                case Op::OBJ: {
+                    int count = intCell(i + 1);
+                    if (count < 0 || !take(static_cast<std::size_t>(count) * 2)) break;
+                    pending.resize(pending.size() - static_cast<std::size_t>(count) * 2);
+                    break;
+                }
+                case Op::POP:
+                    if (take(1)) pending.pop_back();
+                    break;
+                case Op::JMP: case Op::IF: case Op::NIF: lastBreak[static_cast<std::size_t>(b)] = i; break;
+                default: break;
+            }
+            if (argc <= 0) continue;
+            if (!take(static_cast<std::size_t>(argc))) continue;
+            std::size_t first = pending.size() - static_cast<std::size_t>(argc);
+            bool inPlace = pending[first] > lastBreak[static_cast<std::size_t>(b)];
+            for (std::size_t k = first; k < pending.size() && inPlace; ++k) {
+                int cell = pending[k] + 1;
+                inPlace = std::holds_alternative<std::monostate>(cells[static_cast<std::size_t>(cell)]) &&
+                          producers[static_cast<std::size_t>(cell)] == 1 && tempOf[static_cast<std::size_t>(cell)] >= 0;
+            }
+            if (inPlace) {
+                Body& body = bodies[static_cast<std::size_t>(b)];
+                argBaseCell[static_cast<std::size_t>(i)] = pending[first] + 1;
+                for (std::size_t k = first; k < pending.size(); ++k) {
+                    tempOf[static_cast<std::size_t>(pending[k] + 1)] = body.temps++;
+                    pushInPlace[static_cast<std::size_t>(pending[k])] = 1;
+                }
+            }
+            pending.resize(first);
+        }
+    }
+
     // Protos: slots are the sink, the locals (unless names are looked up
     // because a with statement may stand between), then the operand cells.
     for (Body& b : bodies) {
@@ -417,6 +671,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             for (const std::string& name : b.locals) p.localNames.push_back(intern(name));
         p.firstTemp = 1 + static_cast<int>(p.localNames.size());
         p.slotCount = p.firstTemp + b.temps;
+        p.thisSlot = p.slotCount++;
     }
     auto slotOfLocal = [&](int body, const std::string& name) -> int {
         const Proto& p = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
@@ -424,6 +679,37 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             if (p.localNames[s]->text == name) return static_cast<int>(s) + 1;
         return -1;
     };
+
+    // Arguments straight into parameter slots, for bodies that never name
+    // "arguments" (nor hold a with, where names are looked up).
+    {
+        // A look-up of the name may reach an enclosing frame too, so any
+        // mention keeps every body's arguments.
+        bool namesArguments = false;
+        for (const Cell& c : cells) {
+            if (auto* text = std::get_if<std::string>(&c)) namesArguments = namesArguments || *text == "arguments";
+            if (auto* v = std::get_if<pf::Value>(&c))
+                namesArguments = namesArguments || (v->isString() && v->toString() == "arguments");
+        }
+        for (int i : starts) {
+            if (std::get<Op>(cells[static_cast<std::size_t>(i)]) != Op::ARG) continue;
+            int b = instrBody[static_cast<std::size_t>(i)];
+            Body& body = bodies[static_cast<std::size_t>(b)];
+            Proto& proto = program->protos[static_cast<std::size_t>(body.proto)];
+            if (body.hasWith || proto.topLevel || namesArguments) continue;
+            const int* position = std::get_if<int>(&cells[static_cast<std::size_t>(i + 1)]);
+            const std::string* name = std::get_if<std::string>(&cells[static_cast<std::size_t>(i + 2)]);
+            int slot = name ? slotOfLocal(b, *name) : -1;
+            if (!position || *position < 0 || slot <= 0) bad(i);
+            if (static_cast<std::size_t>(*position) >= proto.paramSlots.size())
+                proto.paramSlots.resize(static_cast<std::size_t>(*position) + 1, 0);
+            proto.paramSlots[static_cast<std::size_t>(*position)] = slot;
+            proto.argsInSlots = true;
+        }
+        for (Proto& proto : program->protos)
+            for (int slot : proto.paramSlots)
+                if (slot == 0) proto.argsInSlots = false;  // a position with no binding: run the bindings
+    }
 
     // Pass 3: emit.
     std::unordered_map<std::string, int> nameConstants;
@@ -445,10 +731,27 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // A local read whose only consumer is the very next instruction is not
     // copied: the consumer reads the local's slot itself, which nothing can
     // change in between.
-    std::vector<int> localAlias(static_cast<std::size_t>(n), 0);
+    constexpr std::int32_t kNoAlias = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::int32_t> localAlias(static_cast<std::size_t>(n), kNoAlias);
+    // Instructions folded into the one before.
+    std::vector<char> folded(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0), retarget(static_cast<std::size_t>(n), 0);
+    auto opAt = [&](int at) -> std::optional<Op> {
+        if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
+        return std::get<Op>(cells[static_cast<std::size_t>(at)]);
+    };
+    auto intAt = [&](int at) -> int {
+        const int* v = at < n ? std::get_if<int>(&cells[static_cast<std::size_t>(at)]) : nullptr;
+        return v ? *v : -1;
+    };
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
         std::string_view kinds = operandKinds(op);
+        const int next = i + 1 + static_cast<int>(kinds.size());
+        if (folded[static_cast<std::size_t>(i)]) {
+            program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
+            continue;
+        }
         int body = instrBody[static_cast<std::size_t>(i)];
         const Proto& proto = program->protos[static_cast<std::size_t>(bodies[static_cast<std::size_t>(body)].proto)];
         auto tempSlot = [&](int cell) { return proto.firstTemp + tempOf[static_cast<std::size_t>(cell)]; };
@@ -466,12 +769,13 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                     v = Val::null();
                 return -1 - constant(v);
             }
-            if (localAlias[static_cast<std::size_t>(at)] > 0) return localAlias[static_cast<std::size_t>(at)];
+            if (localAlias[static_cast<std::size_t>(at)] != kNoAlias) return localAlias[static_cast<std::size_t>(at)];
             if (tempOf[static_cast<std::size_t>(at)] >= 0) return tempSlot(at);
             if (!std::holds_alternative<std::monostate>(c)) bad(at);
             return -1 - undefinedConstant;
         };
         auto result = [&](int at) -> std::int32_t {
+            if (resultInto[static_cast<std::size_t>(at)] > 0) return resultInto[static_cast<std::size_t>(at)];
             int target = std::get<int>(cells[static_cast<std::size_t>(at)]);
             if (target == 0) return 0;
             int consumerBody = instrBody[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(target)])];
@@ -501,15 +805,124 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 code.push_back(nameConstant(nm));
             }
         };
+        // A local read whose consumer reads the local's slot itself: the next
+        // instruction, or a later one when what lies between only computes
+        // (no call, no assignment, no jump) in a body that makes no closure,
+        // so nothing can change the local in between.
         if (op == Op::GETL && !named) {
             int slot = slotOfLocal(body, name(i + 1));
             const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
             if (slot > 0 && target && *target > 0 && producers[static_cast<std::size_t>(*target)] == 1 &&
-                cellInstr[static_cast<std::size_t>(*target)] == i + 3) {
-                localAlias[static_cast<std::size_t>(*target)] = slot;
-                continue;  // the cell maps to the consumer's instruction
+                !pushInPlace[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(*target)])]) {
+                int consumer = cellInstr[static_cast<std::size_t>(*target)];
+                bool inPlace = consumer == next;
+                if (!inPlace && consumer > next) {
+                    // With closures about, what lies between must not run
+                    // any code (a host conversion could call back into one).
+                    bool closures = bodies[static_cast<std::size_t>(body)].hasClosures;
+                    inPlace = true;
+                    for (int j = next; j < consumer && inPlace;) {
+                        std::optional<Op> between = opAt(j);
+                        inPlace = between && (closures ? runsNoCode(*between) : onlyComputes(*between)) &&
+                                  !jumpTarget[static_cast<std::size_t>(j)];
+                        if (between) j += 1 + static_cast<int>(operandKinds(*between).size());
+                    }
+                }
+                if (inPlace) {
+                    localAlias[static_cast<std::size_t>(*target)] = slot;
+                    continue;  // the cell maps to the consumer's instruction
+                }
             }
         }
+        // A DUP whose first copy is discarded and whose second goes to the
+        // next instruction only: that instruction reads the value in place.
+        if (op == Op::DUP && intAt(i + 2) == 0) {
+            int target = intAt(i + 3);
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(target)] == next && !pushInPlace[static_cast<std::size_t>(next)]) {
+                localAlias[static_cast<std::size_t>(target)] = value(i + 1);
+                program->cellToCode[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(code.size());
+                continue;
+            }
+        }
+        // The one result of the last operand cell, when its consumer is the
+        // next instruction and nothing else writes that cell or jumps there.
+        int resultCell = -1;
+        if (!kinds.empty() && kinds.back() == 'r' && kinds.find('r') == kinds.size() - 1) {
+            int target = intAt(i + static_cast<int>(kinds.size()));
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                cellInstr[static_cast<std::size_t>(target)] == next && !jumpTarget[static_cast<std::size_t>(next)])
+                resultCell = target;
+        }
+        if (resultCell > 0) {
+            std::optional<Op> consumer = opAt(next);
+            // A comparison tested right away jumps itself.
+            if ((consumer == Op::IF || consumer == Op::NIF) && resultCell == next + 1 &&
+                fusedJump(op, consumer == Op::NIF) != END) {
+                int target = count(next + 2);
+                if (target > n) bad(next + 2);
+                bool jumpWhenTrue = consumer == Op::NIF;
+                // A test followed by a jump (a loop's condition before its
+                // body): the test jumps to the body itself, and the jump
+                // after it, taken once when the loop ends, goes where the
+                // test went.
+                int after = next + 3;
+                if (opAt(after) == Op::JMP && !jumpTarget[static_cast<std::size_t>(after)]) {
+                    int body = count(after + 1);
+                    if (body > n) bad(after + 1);
+                    retarget[static_cast<std::size_t>(after)] = target;
+                    target = body;
+                    jumpWhenTrue = !jumpWhenTrue;
+                }
+                code.push_back(fusedJump(op, jumpWhenTrue));
+                code.push_back(value(i + 1));
+                code.push_back(value(i + 2));
+                jumps.emplace_back(code.size(), target);
+                code.push_back(0);
+                folded[static_cast<std::size_t>(next)] = 1;
+                continue;
+            }
+            // A value assigned to a local and nothing else goes straight there.
+            if (consumer == Op::SETL && resultCell == next + 2 && intAt(next + 3) == 0 && !named &&
+                writesStraightIntoALocal(op)) {
+                int slot = slotOfLocal(body, name(next + 1));
+                if (slot > 0) {
+                    resultInto[static_cast<std::size_t>(i + static_cast<int>(kinds.size()))] = slot;
+                    folded[static_cast<std::size_t>(next)] = 1;
+                    // A local stepped in place and a jump after it, as ends a
+                    // counted loop, make one instruction.
+                    int jump = next + 4;
+                    if ((op == Op::INC || op == Op::DEC) && value(i + 1) == slot && opAt(jump) == Op::JMP &&
+                        !jumpTarget[static_cast<std::size_t>(jump)]) {
+                        code.push_back(op == Op::INC ? INCJ : DECJ);
+                        code.push_back(slot);
+                        int target = count(jump + 1);
+                        if (target > n) bad(jump + 1);
+                        jumps.emplace_back(code.size(), target);
+                        code.push_back(0);
+                        folded[static_cast<std::size_t>(jump)] = 1;
+                        continue;
+                    }
+                }
+            }
+        }
+        if (op == Op::PUSH && pushInPlace[static_cast<std::size_t>(i)]) continue;  // its call takes the cell
+        // This never changes within an activation, which keeps it in a slot
+        // of its own: a read of it is that slot.
+        if (op == Op::THIS) {
+            int target = intAt(i + 1);
+            if (target > 0 && producers[static_cast<std::size_t>(target)] == 1 &&
+                !pushInPlace[static_cast<std::size_t>(cellInstr[static_cast<std::size_t>(target)])]) {
+                localAlias[static_cast<std::size_t>(target)] = proto.thisSlot;
+                continue;
+            }
+        }
+        // Where a call finds its arguments: a first operand cell, or 0 for
+        // the argument stack.
+        auto argBase = [&]() -> std::int32_t {
+            int cell = argBaseCell[static_cast<std::size_t>(i)];
+            return cell > 0 ? proto.firstTemp + tempOf[static_cast<std::size_t>(cell)] : 0;
+        };
         switch (op) {
             case Op::GETL: local(GETLS, GETLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::SETL:
@@ -521,9 +934,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 local(CALLLS, CALLLN, i + 1);
                 code.push_back(count(i + 2));
                 code.push_back(result(i + 3));
+                code.push_back(argBase());
                 continue;
             case Op::DELL: local(DELLS, DELLN, i + 1); code.push_back(result(i + 2)); continue;
             case Op::ARG: {
+                if (proto.argsInSlots) continue;  // the call binds it
                 int position = count(i + 1);
                 local(static_cast<In>(kOp(Op::ARG)), ARGN, i + 2);
                 code.insert(code.end() - 1, position);
@@ -548,7 +963,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
             default: break;
         }
-        code.push_back(kOp(op));
+        if (op == Op::CALL && !named && slotOfLocal(body, name(i + 1)) < 0 && name(i + 1) != "arguments" &&
+            name(i + 1) != "parameters")
+            code.push_back(CALLG);
+        else
+            code.push_back(kOp(op));
         for (int k = 0; k < static_cast<int>(kinds.size()); ++k) {
             int at = i + 1 + k;
             switch (kinds[static_cast<std::size_t>(k)]) {
@@ -557,7 +976,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 case 'n': code.push_back(nameConstant(name(at))); break;
                 case 'c': case 'i': code.push_back(count(at)); break;
                 case 'L': {
-                    int target = count(at);
+                    int target = retarget[static_cast<std::size_t>(i)] > 0 ? retarget[static_cast<std::size_t>(i)] : count(at);
                     if (target > n) bad(at);
                     jumps.emplace_back(code.size(), target);
                     code.push_back(0);
@@ -566,6 +985,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 default: bad(at);
             }
         }
+        if (op == Op::JMP) code.push_back(0);
+        if (op == Op::CALL || op == Op::CALLM || op == Op::CALLF || op == Op::NEW) code.push_back(argBase());
         if (op == Op::FUNC || op == Op::COR)
             // The body's prototype number goes after the address.
             code.insert(code.end() - 1, funcProto[static_cast<std::size_t>(i)]);
@@ -576,6 +997,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         int to = program->cellToCode[static_cast<std::size_t>(target)];
         if (to < 0) bad(target);
         code[position] = to;
+    }
+    // A jump to a jump goes straight to where that one goes; a jump to a
+    // local's step-and-jump becomes a copy of it.
+    for (int i : starts) {
+        std::size_t at = static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)]);
+        if (folded[static_cast<std::size_t>(i)] || at >= code.size() || code[at] != kOp(Op::JMP)) continue;
+        std::size_t to = static_cast<std::size_t>(code[at + 1]);
+        for (int hops = 0; hops < 8 && code[to] == kOp(Op::JMP); ++hops) to = static_cast<std::size_t>(code[to + 1]);
+        if (code[to] == INCJ || code[to] == DECJ) {
+            code[at] = code[to];
+            code[at + 1] = code[to + 1];
+            code[at + 2] = code[to + 2];
+        } else {
+            code[at + 1] = static_cast<std::int32_t>(to);
+        }
     }
     program->codeToCell.assign(code.size(), n);
     for (int i : starts) program->codeToCell[static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)])] = i;
@@ -599,6 +1035,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     frame_ = topFrame_;
     scope_ = global_;
     self_ = Val::object(global_);
+    enterSelf();
     programCounter = 1;
 }
 
@@ -615,15 +1052,29 @@ Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope)
     const Proto& p = program->protos[static_cast<std::size_t>(proto)];
     f->proto = proto;
     f->program = program;
-    f->slots.assign(static_cast<std::size_t>(p.slotCount), Val());
-    for (int s = 1; s < p.firstTemp; ++s) f->slots[static_cast<std::size_t>(s)] = Val::absent();
+    // Operand cells are written before they are read; a reused frame's
+    // cells keep what its last activation left (still reachable, as free
+    // frames are), and only the locals start unset.
+    if (f->slots.size() < static_cast<std::size_t>(p.slotCount)) f->slots.resize(static_cast<std::size_t>(p.slotCount));
+    Val* slots = f->slots.data();
+    for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
     f->scope = scope;
     return f;
 }
 
+void VirtualMachine::bindArguments(Frame* f, const Val* args, std::size_t count) {
+    const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
+    if (!p.argsInSlots) {
+        f->args.assign(args, args + count);
+        return;
+    }
+    Val* slots = f->slots.data();
+    const std::size_t n = p.paramSlots.size();
+    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? args[i] : Val();
+}
+
 void VirtualMachine::releaseFrame(Frame* f) {
     if (!f || f->captured || f == topFrame_) return;
-    f->slots.clear();
     f->args.clear();
     f->scope = nullptr;
     f->parentEnvironment = nullptr;
@@ -642,7 +1093,7 @@ void VirtualMachine::capture(Frame* f) {
     }
 }
 
-void VirtualMachine::fillDynamicScopeVars(Frame* f, Frame* caller) {
+void VirtualMachine::fillDynamicScopeVars(Frame* f, GcObj* caller) {
     for (const std::string& name : registeredDynamicScopeVars) {
         Str* key = intern(name);
         Val v = Val::null();
@@ -855,7 +1306,18 @@ Val VirtualMachine::add(Val a, Val b) {
     };
     a = primitive(a);
     b = primitive(b);
-    if (a.isStr() || b.isStr()) return Val::string(newString(toText(a) + toText(b)));
+    if (a.isStr() || b.isStr()) {
+        std::string out;
+        if (a.isStr() && b.isStr()) {
+            out.reserve(a.str()->text.size() + b.str()->text.size());
+            out += a.str()->text;
+            out += b.str()->text;
+        } else {
+            out = a.isStr() ? a.str()->text : toText(a);
+            out += b.isStr() ? b.str()->text : toText(b);
+        }
+        return Val::string(newString(std::move(out)));
+    }
     return Val::number(toNumber(a) + toNumber(b));
 }
 
@@ -933,11 +1395,7 @@ Val VirtualMachine::binary(Op op, Val a, Val b) {
 
 Val VirtualMachine::memberOfPrimitive(Val object, Str* key) {
     if (object.isStr()) {
-        if (key == lengthName_) {
-            std::size_t units = 0;
-            for (const std::string& p : codePoints(object.str()->text)) units += p.size() == 4 ? 2 : 1;
-            return Val::number(static_cast<double>(units));
-        }
+        if (key == lengthName_) return Val::number(static_cast<double>(utf16Length(object.str()->text)));
         if (auto index = pf::Array::indexFromKey(key->text)) {
             auto points = codePoints(object.str()->text);
             if (*index < points.size()) return Val::string(newString(points[*index]));
@@ -998,7 +1456,10 @@ void VirtualMachine::setMember(Val object, Val key, Val value) {
             else if (!key.isNum())
                 index = pf::Array::indexFromKey(toText(key));
             if (index && *index < a->items.size() + pf::Array::kMaxGrowth) {
-                if (*index >= a->items.size()) a->items.resize(*index + 1);
+                if (*index >= a->items.size()) {
+                    charge((*index + 1 - a->items.size()) * sizeof(Val));
+                    a->items.resize(*index + 1);
+                }
                 a->items[*index] = value;
                 return;
             }
@@ -1009,7 +1470,9 @@ void VirtualMachine::setMember(Val object, Val key, Val value) {
                 return;
             }
         }
+        std::size_t before = o->props.size();
         o->put(key.isStr() && key.str()->interned ? key.str() : intern(toText(key)), value);
+        if (o->props.size() != before) charge(sizeof(std::pair<Str*, Val>));
         return;
     }
     if (object.tag == Tag::Host) {
@@ -1063,14 +1526,15 @@ Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> ar
     saved_.push_back({programCounter, frame_, scope_, self_, running_, runCoroutineMode, functionDepth_, hostEntry_,
                       callBase_});
     Frame* f = newFrame(fun->proto, fun->program, fun->scope);
-    f->args.assign(args.begin(), args.end());
-    calls_.push_back({RecordKind::HostEntry, 0, 0, frame_, scope_, self_, running_, constructed});
+    bindArguments(f, args.data(), args.size());
+    pushCall(RecordKind::HostEntry, 0, 0).constructed = constructed;
     std::size_t entryIndex = calls_.size() - 1;
     callBase_ = calls_.size();
     frame_ = f;
     scope_ = f;
     self_ = self.isNullish() ? Val::object(global_) : self;
     running_ = fun->program;
+    enterSelf();
     functionDepth_ = 0;
     hostEntry_ = true;
     const Proto& proto = running_->protos[static_cast<std::size_t>(fun->proto)];
@@ -1100,9 +1564,11 @@ Val VirtualMachine::runFunctionValue(Fun* fun, Val self, std::span<const Val> ar
     return result;
 }
 
-bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
-                               bool named, Str* name) {
-    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
+                               int nextPc, bool named, Str* name) {
+    // Arguments in the caller's cells, or on the argument stack.
+    const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
+    const Val* argv = argBase > 0 ? frame_->slots.data() + argBase : stack_.data() + base;
     if (callee.isObj()) {
         Obj* o = callee.obj();
         if (o->kind == Kind::Fun || o->coroutine >= 0) {
@@ -1112,13 +1578,12 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             const Program* program = coroutine ? o->coroutineProgram : static_cast<Fun*>(o)->program;
             GcObj* scope = coroutine ? o->coroutineScope : static_cast<Fun*>(o)->scope;
             Frame* f = newFrame(protoIndex, program, scope);
-            f->args.assign(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+            bindArguments(f, argv, static_cast<std::size_t>(argc));
             stack_.resize(base);
-            calls_.push_back({coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot, frame_,
-                              scope_, self_, running_});
+            pushCall(coroutine ? RecordKind::Coroutine : RecordKind::Function, nextPc, resultSlot);
             if (coroutine) {
                 f->parentEnvironment = frame_;
-                fillDynamicScopeVars(f, frame_);
+                fillDynamicScopeVars(f, scope_);
             } else {
                 ++functionDepth_;
             }
@@ -1126,13 +1591,14 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             scope_ = f;
             self_ = selfGiven ? self : Val::object(global_);
             running_ = program;
+            enterSelf();
             pc = program->protos[static_cast<std::size_t>(protoIndex)].entry;
             return true;
         }
     }
     // A runtime or host function runs at once; its arguments stay on the
     // stack (where the collector sees them) until it returns.
-    std::vector<Val> args(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+    std::vector<Val> args(argv, argv + argc);
     Val thisValue = selfGiven ? self : Val::object(global_);
     Val result;
     if (callee.isObj() && callee.ref->kind == Kind::Native) {
@@ -1219,19 +1685,59 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
         returnSuspendTarget = -1;
     }
     runCoroutineMode = true;
-    calls_.push_back({RecordKind::CoroutineBase, programCounter, 0, frame_, scope_, self_, running_});
+    pushCall(RecordKind::CoroutineBase, programCounter, 0);
     Frame* f = newFrame(coroutine->coroutine, coroutine->coroutineProgram, coroutine->coroutineScope);
+    std::vector<Val> args;
     if (parms.isArray())
-        for (const pf::Value& v : parms.asArray()->items()) f->args.push_back(fromHost(v));
+        for (const pf::Value& v : parms.asArray()->items()) args.push_back(fromHost(v));
+    bindArguments(f, args.data(), args.size());
     f->parentEnvironment = frame_;
-    fillDynamicScopeVars(f, frame_);
+    // The caller's names: at the top level they are the globals.
+    fillDynamicScopeVars(f, scope_);
     frame_ = f;
     scope_ = f;
     self_ = Val::object(newObject());
     running_ = coroutine->coroutineProgram;
+    enterSelf();
     const Proto& proto = running_->protos[static_cast<std::size_t>(coroutine->coroutine)];
     programCounter = running_->codeToCell[static_cast<std::size_t>(proto.entry)];
     return execute();
+}
+
+// The common call, inlined into the loop: a script function with its
+// arguments in the caller's cells. Gives the callee's entry.
+[[gnu::always_inline]] inline int VirtualMachine::enterFunction(Fun* fun, Val self, bool selfGiven, int argc,
+                                                               int argBase, int resultSlot, int nextPc) {
+    const Program* program = fun->program;
+    const Proto& p = program->protos[static_cast<std::size_t>(fun->proto)];
+    Frame* f;
+    if (!freeFrames_.empty()) {
+        f = freeFrames_.back();
+        freeFrames_.pop_back();
+    } else {
+        f = allocate<Frame>();
+    }
+    f->proto = fun->proto;
+    f->program = program;
+    if (f->slots.size() < static_cast<std::size_t>(p.slotCount)) f->slots.resize(static_cast<std::size_t>(p.slotCount));
+    Val* slots = f->slots.data();
+    for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
+    f->scope = fun->scope;
+    const Val* argv = frame_->slots.data() + argBase;
+    if (p.argsInSlots) {
+        const std::size_t n = p.paramSlots.size();
+        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? argv[i] : Val();
+    } else {
+        f->args.assign(argv, argv + argc);
+    }
+    pushCall(RecordKind::Function, nextPc, resultSlot);
+    ++functionDepth_;
+    frame_ = f;
+    scope_ = f;
+    self_ = selfGiven ? self : Val::object(global_);
+    running_ = program;
+    f->slots[static_cast<std::size_t>(p.thisSlot)] = self_;
+    return p.entry;
 }
 
 bool VirtualMachine::runLoop(bool resumed) {
@@ -1253,12 +1759,23 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define V(k) (code[pc + (k)] >= 0 ? R[code[pc + (k)]] : K[-1 - code[pc + (k)]])
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
+    // Steps are counted where a run can go round: at every jump, test and
+    // call. Every so many steps the time budget is checked and, when enough
+    // was made since the last one, garbage is collected.
+#define STEP()                                                                  \
+    do {                                                                        \
+        if ((--stepsLeft_ & (kBudgetCheckEvery - 1)) == 0) [[unlikely]] {       \
+            leave(pc);                                                          \
+            checkBudgets();                                                     \
+            if (wantsCollection()) collectGarbage();                            \
+        }                                                                       \
+    } while (false)
+#define JUMP_IF(cond)                       \
+    do {                                    \
+        STEP();                             \
+        pc = (cond) ? code[pc + 3] : pc + 4; \
+    } while (false)
     while (true) {
-        if (--stepsLeft_ < 0) [[unlikely]] {
-            stepsLeft_ = 0;
-            leave(pc);
-            fail("VirtualMachine [StepLimit] : the script ran past its step budget");
-        }
         switch (code[pc]) {
             case END:
                 leave(pc);
@@ -1271,19 +1788,89 @@ bool VirtualMachine::runLoop(bool resumed) {
                 }
                 pc += 1;
                 break;
+            case INCJ:
+            case DECJ: {
+                STEP();
+                Val& v = R[code[pc + 1]];
+                if (v.isNum())
+                    v.num += code[pc] == INCJ ? 1 : -1;
+                else
+                    v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
+                                         : Val::number(toNumber(v) - 1);
+                pc = code[pc + 2];
+                break;
+            }
             case kOp(Op::JMP):
-                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                STEP();
+                if (wantsCollection()) collectGarbage();
                 pc = code[pc + 1];
                 break;
-            case kOp(Op::IF): pc = truthy(V(1)) ? pc + 3 : code[pc + 2]; break;
-            case kOp(Op::NIF): pc = truthy(V(1)) ? code[pc + 2] : pc + 3; break;
+            case kOp(Op::IF): {
+                STEP();
+                Val v = V(1);
+                pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? pc + 3 : code[pc + 2];
+                break;
+            }
+            case kOp(Op::NIF): {
+                STEP();
+                Val v = V(1);
+                pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? code[pc + 2] : pc + 3;
+                break;
+            }
+            case JLT: case JNLT: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num < b.num : binary(Op::CLT, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNLT));
+                break;
+            }
+            case JGT: case JNGT: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num > b.num : binary(Op::CGT, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNGT));
+                break;
+            }
+            case JLE: case JNLE: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num <= b.num : binary(Op::CLE, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNLE));
+                break;
+            }
+            case JGE: case JNGE: {
+                Val a = V(1), b = V(2);
+                bool t = a.isNum() && b.isNum() ? a.num >= b.num : binary(Op::CGE, a, b).boolean;
+                JUMP_IF(t == (code[pc] == JNGE));
+                break;
+            }
+            case JEQ: case JNEQ: case JSEQ: case JNSEQ: {
+                Val a = V(1), b = V(2);
+                bool strict = code[pc] == JSEQ || code[pc] == JNSEQ;
+                bool t = a.isNum() && b.isNum() ? a.num == b.num : (strict ? strictEqual(a, b) : looseEqual(a, b));
+                JUMP_IF(t == (code[pc] == JNEQ || code[pc] == JNSEQ));
+                break;
+            }
+            case JNE: case JNNE: case JSNE: case JNSNE: {
+                Val a = V(1), b = V(2);
+                bool strict = code[pc] == JSNE || code[pc] == JNSNE;
+                bool t = a.isNum() && b.isNum() ? a.num != b.num : !(strict ? strictEqual(a, b) : looseEqual(a, b));
+                JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
+                break;
+            }
+            case CALLG:
             case kOp(Op::CALL): {
-                if (objectCount_ > collectAt_ && hostDepth_ == 1) collectGarbage();
+                STEP();
+                if (wantsCollection()) collectGarbage();
                 Str* name = NAME(1);
-                Val* found = findBinding(name);
+                Val* found = code[pc] == CALLG && scope_ == frame_ && !frame_->extra && frame_->scope == global_
+                                 ? global_->find(name)
+                                 : findBinding(name);
                 Val callee = found ? *found : Val();
-                int next = pc + 4;
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, next, true, name)) {
+                int next = pc + 5;
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], next);
+                    reload();
+                    break;
+                }
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, next, true, name)) {
                     leave(pc);
                     return true;
                 }
@@ -1292,6 +1879,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case CALLLS:
             case CALLLN: {
+                STEP();
                 Val callee;
                 Str* name = nullptr;
                 if (code[pc] == CALLLS) {
@@ -1301,7 +1889,12 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = findOwn(scope_, name);
                     callee = found ? *found : Val();
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, name)) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc + 5);
+                    reload();
+                    break;
+                }
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, name)) {
                     leave(pc);
                     return true;
                 }
@@ -1309,19 +1902,21 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::CALLM): {
+                STEP();
                 Val object = V(1), key = V(2);
-                int argc = code[pc + 3], result = code[pc + 4];
+                int argc = code[pc + 3], result = code[pc + 4], argBase = code[pc + 5];
                 Val callee;
                 bool selfGiven = true;
                 if (object.tag == Tag::Host && static_cast<HostBox*>(object.ref)->value.isHost()) {
                     // A host object answers calls by name itself.
                     auto host = static_cast<HostBox*>(object.ref)->value.asHost();
-                    const std::size_t base = stack_.size() - static_cast<std::size_t>(argc);
+                    const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
+                    const Val* argv = argBase > 0 ? R + argBase : stack_.data() + base;
                     std::vector<pf::Value> args;
-                    for (std::size_t i = base; i < stack_.size(); ++i) args.push_back(toHost(stack_[i]));
+                    for (int i = 0; i < argc; ++i) args.push_back(toHost(argv[i]));
                     Val value = fromHost(host->callMethod(toText(key), args));
                     stack_.resize(base);
-                    pc += 5;
+                    pc += 6;
                     if (externalSuspend) {
                         externalSuspend = false;
                         if (runCoroutineMode && functionDepth_ == 0 && !hostEntry_) {
@@ -1335,14 +1930,19 @@ bool VirtualMachine::runLoop(bool resumed) {
                     break;
                 }
                 if (object.isNullish()) fail("VirtualMachine [TypeError] : cannot call \"" + toText(key) + "\" of " + toText(object));
-                callee = getMember(object, key);
+                if (!readMemberFast(object, key, lengthName_, callee)) callee = getMember(object, key);
                 if (callee.isNullish()) {
                     Str* name = key.isStr() && key.str()->interned ? key.str() : intern(toText(key));
                     Val* g = global_->find(name);
                     callee = g ? *g : Val();
                     selfGiven = false;
                 }
-                if (!startCall(callee, object, selfGiven, argc, result, pc, pc + 5, false,
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && argBase > 0 && calls_.size() < callDepthLimit_) {
+                    pc = enterFunction(static_cast<Fun*>(callee.ref), object, selfGiven, argc, argBase, result, pc + 6);
+                    reload();
+                    break;
+                }
+                if (!startCall(callee, object, selfGiven, argc, argBase, result, pc, pc + 6, false,
                                key.isStr() ? key.str() : nullptr)) {
                     leave(pc);
                     return true;
@@ -1351,8 +1951,9 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::CALLF): {
+                STEP();
                 Val callee = V(1);
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 3], pc, pc + 4, false, nullptr)) {
+                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, nullptr)) {
                     leave(pc);
                     return true;
                 }
@@ -1369,10 +1970,9 @@ bool VirtualMachine::runLoop(bool resumed) {
                     releaseFrame(frame_);
                     return false;
                 }
-                CallRecord rec = calls_.back();
+                const CallRecord& rec = calls_.back();
                 if (rec.kind != RecordKind::Function && rec.kind != RecordKind::Construct)
                     fail("VirtualMachine [UnknownOperation] : RET at pc" + std::to_string(running_->codeToCell[static_cast<std::size_t>(pc)]));
-                calls_.pop_back();
                 releaseFrame(frame_);
                 --functionDepth_;
                 frame_ = rec.frame;
@@ -1383,6 +1983,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 if (rec.kind == RecordKind::Construct && !(v.isObj() || v.tag == Tag::Host)) v = Val::object(rec.constructed);
                 R[rec.resultSlot] = v;
                 pc = rec.returnPc;
+                calls_.pop_back();
                 break;
             }
             case kOp(Op::CRET): {
@@ -1489,6 +2090,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::ARRAY): {
                 std::size_t n = static_cast<std::size_t>(code[pc + 1]);
                 if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : ARRAY past the stack");
+                charge(n * sizeof(Val));
                 Arr* a = newArray();
                 a->items.assign(stack_.end() - static_cast<std::ptrdiff_t>(n), stack_.end());
                 stack_.resize(stack_.size() - n);
@@ -1499,7 +2101,9 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::OBJ): {
                 std::size_t n = static_cast<std::size_t>(code[pc + 1]) * 2;
                 if (n > stack_.size()) fail("VirtualMachine [UnknownOperation] : OBJ past the stack");
+                charge(n / 2 * sizeof(std::pair<Str*, Val>));
                 Obj* o = newObject();
+                o->props.reserve(n / 2);
                 for (std::size_t i = stack_.size() - n; i < stack_.size(); i += 2) {
                     Str* key = stack_[i].isStr() && stack_[i].str()->interned ? stack_[i].str() : intern(toText(stack_[i]));
                     if (!o->find(key)) o->put(key, stack_[i + 1]);
@@ -1554,7 +2158,8 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case kOp(Op::GETM): {
-                Val v = getMember(V(1), V(2));
+                Val object = V(1), key = V(2), v;
+                if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
                 pc += 4;
                 break;
@@ -1569,35 +2174,38 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = code[pc] == GETMVN ? findOwn(scope_, NAME(2)) : findBinding(NAME(2));
                     key = found ? *found : Val();
                 }
-                Val v = getMember(V(1), key);
+                Val object = V(1), v;
+                if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
                 pc += 4;
                 break;
             }
             case kOp(Op::SETM): {
                 Val v = V(3);
-                setMember(V(1), V(2), v);
+                if (!writeMemberFast(V(1), V(2), v)) setMember(V(1), V(2), v);
+                if (v.tag == Tag::Absent) v = Val();
                 OUT(4) = v;
                 pc += 5;
                 break;
             }
             case kOp(Op::NEW): {
+                STEP();
                 Val ctor = V(1);
-                int argc = code[pc + 2], result = code[pc + 3];
+                int argc = code[pc + 2], result = code[pc + 3], argBase = code[pc + 4];
                 if (ctor.isObj() && ctor.ref->kind == Kind::Fun) {
                     auto* fun = static_cast<Fun*>(ctor.ref);
                     Obj* made = newObject();
                     made->proto = prototypeOf(fun);
-                    int next = pc + 4;
-                    startCall(ctor, Val::object(made), true, argc, result, pc, next, false, nullptr);
+                    int next = pc + 5;
+                    startCall(ctor, Val::object(made), true, argc, argBase, result, pc, next, false, nullptr);
                     calls_.back().kind = RecordKind::Construct;
                     calls_.back().constructed = made;
                     reload();
                     break;
                 }
                 if (ctor.tag == Tag::Host || (ctor.isObj() && ctor.ref->kind == Kind::Native)) {
-                    int next = pc + 4;
-                    if (!startCall(ctor, Val(), false, argc, result, pc, next, false, nullptr)) {
+                    int next = pc + 5;
+                    if (!startCall(ctor, Val(), false, argc, argBase, result, pc, next, false, nullptr)) {
                         leave(pc);
                         return true;
                     }
@@ -1728,6 +2336,8 @@ bool VirtualMachine::runLoop(bool resumed) {
 #undef V
 #undef OUT
 #undef NAME
+#undef STEP
+#undef JUMP_IF
 }
 
 // ----- the host boundary -----
@@ -1869,9 +2479,10 @@ void VirtualMachine::installBuiltins() {
         if (!self.isObj() || self.ref->kind != Kind::Arr) return nullptr;
         return static_cast<Arr*>(self.ref);
     };
-    method(arrayProto_, "push", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+    method(arrayProto_, "push", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
         Arr* a = array(self);
         if (!a) return Val();
+        m.charge(args.size() * sizeof(Val));
         for (const Val& v : args) a->items.push_back(v);
         return Val::number(static_cast<double>(a->items.size()));
     });
@@ -1889,9 +2500,10 @@ void VirtualMachine::installBuiltins() {
         a->items.erase(a->items.begin());
         return v;
     });
-    method(arrayProto_, "unshift", [array](VirtualMachine&, Val self, std::span<const Val> args) {
+    method(arrayProto_, "unshift", [array](VirtualMachine& m, Val self, std::span<const Val> args) {
         Arr* a = array(self);
         if (!a) return Val();
+        m.charge(args.size() * sizeof(Val));
         a->items.insert(a->items.begin(), args.begin(), args.end());
         return Val::number(static_cast<double>(a->items.size()));
     });
@@ -1951,6 +2563,7 @@ void VirtualMachine::installBuiltins() {
             else
                 out->items.push_back(v);
         }
+        m.charge(out->items.size() * sizeof(Val));
         return Val::object(out);
     });
     method(arrayProto_, "reverse", [array](VirtualMachine&, Val self, std::span<const Val>) {

@@ -18,9 +18,10 @@
 // Calls of script functions and coroutines run inside the one dispatch loop
 // (no native recursion); a host function that calls back into the script
 // starts a nested run, which saves and restores the machine's state. Every
-// entry from the host runs under the host's step budget and call-depth
-// limit (ScriptHost), so a script can fail with a script error but never
-// hang the frame.
+// entry from the host runs under the host's limits (ScriptHost): a step
+// budget, a call depth, a memory budget for the machine's values and a time
+// bound, so a script can fail with a script error but never hang the frame
+// or take all memory.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,16 @@ public:
     ~VirtualMachine();
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
+
+    // The time bound of one call from the host is a frame's worth of an
+    // optimised build's work; code built without optimisation (the tests,
+    // the sanitizers) does the same work many times slower, so its bound
+    // stretches by as much.
+#ifdef NDEBUG
+    static constexpr double kTimeBoundStretch = 1;
+#else
+    static constexpr double kTimeBoundStretch = 30;
+#endif
 
     // The machine that is running script code now (the innermost), or null;
     // a host function reaches `suspend` through it.
@@ -149,12 +160,32 @@ private:
     // Starts a call from the loop: script functions and coroutines get a
     // record and a frame and `pc` moves to their entry; other callees run at
     // once. Returns false when the host asked to suspend.
-    bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int resultSlot, int& pc, int nextPc,
-                   bool named, vm::Str* name);
+    bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
+                   int nextPc, bool named, vm::Str* name);
+    // A record of the current frame, this and program, built in place.
+    CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
+        CallRecord& r = calls_.emplace_back();
+        r.kind = kind;
+        r.returnPc = returnPc;
+        r.resultSlot = resultSlot;
+        r.frame = frame_;
+        r.scope = scope_;
+        r.self = self_;
+        r.program = running_;
+        return r;
+    }
     vm::Frame* newFrame(int proto, const vm::Program* program, vm::GcObj* scope);
     void releaseFrame(vm::Frame* frame);
+    int enterFunction(vm::Fun* fun, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int nextPc);
+    // Keeps the current this in its slot of the current frame.
+    void enterSelf() {
+        frame_->slots[static_cast<std::size_t>(frame_->program->protos[static_cast<std::size_t>(frame_->proto)].thisSlot)] = self_;
+    }
+    // Gives a new activation its arguments: into its parameter slots, or
+    // kept for its parameter bindings and "arguments".
+    void bindArguments(vm::Frame* frame, const vm::Val* args, std::size_t count);
     void capture(vm::Frame* frame);
-    void fillDynamicScopeVars(vm::Frame* frame, vm::Frame* caller);
+    void fillDynamicScopeVars(vm::Frame* frame, vm::GcObj* caller);
     vm::Val runFunctionValue(vm::Fun* fun, vm::Val self, std::span<const vm::Val> args, vm::Obj* constructed);
     vm::Val callHostValue(const pf::Value& callee, const pf::Value& self, std::span<const vm::Val> args);
 
@@ -220,6 +251,30 @@ private:
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
     std::size_t callDepthLimit_ = 200;
+    // The budgets of the outermost entry from the host: its time (on the
+    // host's clock) and the bytes the machine's values may take.
+    double entryStartedMs_ = 0;
+    double callMillis_ = 0;
+    std::int64_t memoryLimit_ = 0;
+    std::int64_t heapBytes_ = 0;        // held after the last collection plus made since
+    std::int64_t collectBytesAt_ = std::int64_t{16} << 20;  // a collection starts past this
+    static constexpr std::int64_t kBudgetCheckEvery = 1024;  // steps, a power of two
+    // Counts bytes the machine's values take; past the budget the run fails.
+    void charge(std::size_t bytes) {
+        heapBytes_ += static_cast<std::int64_t>(bytes);
+        if (heapBytes_ > memoryLimit_ && memoryLimit_ > 0 && hostDepth_ > 0) [[unlikely]] overMemory(bytes);
+    }
+    [[noreturn]] void overMemory(std::size_t bytes);
+    void checkBudgets();
+    bool wantsCollection() const { return objectCount_ > collectAt_ || heapBytes_ > collectBytesAt_; }
+    // The next collection comes after the bytes held double, or halfway to
+    // the memory budget when that is nearer.
+    void planCollection(std::int64_t held) {
+        collectBytesAt_ = std::max<std::int64_t>(std::int64_t{16} << 20, held * 2);
+        if (memoryLimit_ > 0 && held < memoryLimit_)
+            collectBytesAt_ = std::min(collectBytesAt_, held + (memoryLimit_ - held) / 2);
+    }
+    static std::size_t heldBytes(const vm::GcObj* o);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     VirtualMachine* outerCurrent_ = nullptr;
 

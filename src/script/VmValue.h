@@ -51,8 +51,9 @@ struct Val {
         double num;
         bool boolean;
         GcObj* ref;
+        std::uint64_t bits;
     };
-    Val() : num(0) {}
+    Val() : bits(0) {}
     static Val undefined() { return Val(); }
     static Val null() {
         Val v;
@@ -222,8 +223,14 @@ struct Proto {
     int entry = 0;           // first instruction
     int slotCount = 1;       // sink, locals and operand cells
     int firstTemp = 1;       // first operand cell
+    int thisSlot = 0;        // the activation's this, set when it starts
     std::vector<Str*> localNames;   // slot i + 1
     std::vector<Str*> parameters;
+    // When the body never names its arguments: the call puts argument i
+    // straight into slot paramSlots[i] (undefined when missing), and the
+    // body's parameter bindings are not run.
+    bool argsInSlots = false;
+    std::vector<int> paramSlots;
     bool coroutine = false;
     bool topLevel = false;
 };

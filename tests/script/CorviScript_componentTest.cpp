@@ -165,3 +165,24 @@ TEST_F(CorviScript_componentTest, classTextThatIsRefusedGivesNoMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CorviScript_componentRewriteTest, manyStructuredIndexesAndDeepBracketsRewriteInOnePass) {
+    std::string statements = "function f(){ ", nested = "function f(){ x = ";
+    for (int i = 0; i < 3000; ++i) statements += "x = a[b.c]; ";
+    statements += "}";
+    for (int i = 0; i < 5000; ++i) nested += "a[";
+    nested += "b.c";
+    for (int i = 0; i < 5000; ++i) nested += "]";
+    nested += "; }";
+    std::string flat = CorviScript_component::rebuildFunctionStr(statements);
+    EXPECT_NE(flat.find("var ____v2999=b.c; x = a[____v2999];"), std::string::npos);
+    EXPECT_EQ(flat.find("____v3000"), std::string::npos);
+    std::string deep = CorviScript_component::rebuildFunctionStr(nested);
+    // The innermost index first, each outer one through the one inside it.
+    EXPECT_NE(deep.find("{var ____v0=b.c;var ____v1=a[____v0];var ____v2=a[____v1];"), std::string::npos);
+    EXPECT_NE(deep.find(";var ____v4999=a[____v4998]; x = a[____v4999]; }"), std::string::npos);
+}
+
+}  // namespace

@@ -132,3 +132,30 @@ TEST(ParserTest, whatCompiles) {
     };
     for (const char* text : texts) EXPECT_EQ(syntaxError(text), "") << text;
 }
+
+TEST(ParserTest, deepNestingEndsInASyntaxError) {
+    auto repeat = [](std::string_view part, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += part;
+        return out;
+    };
+    struct Case {
+        std::string text;
+    };
+    const Case cases[] = {
+        {"x = " + repeat("(", 1000) + "1" + repeat(")", 1000) + ";"},
+        {"x = " + repeat("[", 1000) + repeat("]", 1000) + ";"},
+        {"x = " + repeat("function(){ return ", 1000) + "1" + repeat("; }", 1000) + ";"},
+        {"x = " + repeat("f(", 1000) + repeat(")", 1000) + ";"},
+        {"x = " + repeat("{a: ", 50000) + "1" + repeat("}", 50000) + ";"},
+        {"x = " + repeat("!", 100000) + "y;"},
+        {repeat("{ ", 1000) + repeat("} ", 1000)},
+        {repeat("if (a) ", 1000) + "x = 1;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(syntaxError(c.text).find("nesting too deep"), std::string::npos) << c.text.substr(0, 40);
+    // Nesting that scripts write compiles.
+    EXPECT_EQ(syntaxError("x = " + repeat("(", 40) + "1" + repeat(")", 40) + ";"), "");
+    EXPECT_EQ(syntaxError("x = " + repeat("f(", 30) + repeat(")", 30) + ";"), "");
+    EXPECT_EQ(syntaxError(repeat("if (a) { ", 30) + "x = 1;" + repeat(" }", 30)), "");
+}

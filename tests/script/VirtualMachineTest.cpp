@@ -164,6 +164,15 @@ TEST_F(VirtualMachineTest, dynamicScopeVariablesAreCopiedIntoACoroutineFrame) {
     EXPECT_EQ(vm.getGlobal("m").toNumber(), 2);
 }
 
+TEST_F(VirtualMachineTest, aCoroutineStartedFromTheTopLevelGetsACopyOfItsDynamicScopeVariables) {
+    vm.registeredDynamicScopeVars = {"path", "label"};
+    load(vm, "path = [1, 2]; label = \"top\"; coroutine c(){ path.push(3); n = path.length; l = label; }");
+    EXPECT_FALSE(vm.runCoroutine("c"));
+    EXPECT_EQ(vm.getGlobal("n").toNumber(), 3);
+    EXPECT_EQ(vm.getGlobal("l").toString(), "top");
+    EXPECT_EQ(vm.getGlobal("path").length(), 2);  // the top level's array is left alone
+}
+
 TEST_F(VirtualMachineTest, setOfAnUnboundNameMakesAGlobalThatEveryFrameFinds) {
     EXPECT_EQ(run("function f(){ g = 5; } function h(){ return g; } f(); r = h();").toNumber(), 5);
 }
@@ -218,6 +227,90 @@ TEST_F(VirtualMachineTest, malformedCellCodeIsRefused) {
     jump.emplace_back(Op::JMP);
     jump.emplace_back(99);
     EXPECT_THROW(vm.setByteCode(jump), pf::ScriptError);
+}
+
+}  // namespace
+
+namespace {
+
+class VirtualMachineBudgetTest : public VirtualMachineTest {
+protected:
+    void TearDown() override {
+        ScriptHost::instance().setClock(nullptr);
+        VirtualMachineTest::TearDown();
+    }
+    static std::string failure(VirtualMachine& machine, const std::string& program) {
+        try {
+            load(machine, program);
+        } catch (const pf::ScriptError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(VirtualMachineBudgetTest, runawayLoopsAndRecursionEndWithAnError) {
+    ScriptLimits limits;
+    limits.steps = 10000;
+    limits.callDepth = 50;
+    ScriptHost::instance().setLimits(limits);
+    struct Case {
+        std::string program, error;
+    };
+    const Case cases[] = {
+        {"while (1) { x = 1; }", "StepLimit"},
+        {"function f(){ for (var i = 0; ; i++) ; } f();", "StepLimit"},
+        {"function f(){ do { x = 1; } while (true); } f();", "StepLimit"},
+        {"function f(n){ return f(n + 1); } f(0);", "CallDepth"},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine fresh;
+        EXPECT_NE(failure(fresh, c.program).find(c.error), std::string::npos) << c.program;
+        EXPECT_EQ(failure(fresh, "r = 2;"), "") << "usable after " << c.program;
+    }
+}
+
+TEST_F(VirtualMachineBudgetTest, aRunThatHoldsTooMuchMemoryEndsWithAnError) {
+    ScriptLimits limits;
+    limits.memoryBytes = std::int64_t{4} << 20;
+    limits.callMillis = 0;
+    ScriptHost::instance().setLimits(limits);
+    for (const char* program : {"s = \"ab\"; loop { s = s + s; }", "a = []; loop { a.push(1, 2, 3, 4); }",
+                                "o = {}; i = 0; loop { o[\"k\" + i] = i; i++; }"}) {
+        VirtualMachine fresh;
+        EXPECT_NE(failure(fresh, program).find("MemoryLimit"), std::string::npos) << program;
+    }
+    // Garbage is collected and does not count: far more than the budget is
+    // made over the run, little of it is held at once.
+    EXPECT_EQ(failure(vm, "function f(){ for (var i = 0; i < 200000; i++) { var o = {v: \"x\" + i, w: [i, i]}; } }"
+                          " f(); r = 1;"),
+              "");
+    EXPECT_EQ(vm.getGlobal("r").toNumber(), 1);
+}
+
+TEST_F(VirtualMachineBudgetTest, oneCallFromTheHostEndsWhenItRunsPastItsTime) {
+    double now = 0;
+    ScriptHost::instance().setClock([&now] { return now; });
+    ScriptLimits limits;
+    limits.callMillis = 33;
+    ScriptHost::instance().setLimits(limits);
+    // Each tick takes 60 % of a call's time.
+    const double tick = 0.6 * 33 * VirtualMachine::kTimeBoundStretch;
+    vm.setGlobal("tick", pf::Value(pf::Fn::variadic([&now, tick](std::span<const pf::Value>) {
+        now += tick;
+        return pf::Value();
+    })));
+    load(vm, "function wait(){ loop { tick(); } } function once(){ tick(); for (var i = 0; i < 5000; i++) ; }");
+    EXPECT_THROW(vm.callGlobal("wait", {}), pf::ScriptError);
+    // Each call from the host has its own time: one tick in each of two calls.
+    EXPECT_NO_THROW(vm.callGlobal("once", {}));
+    EXPECT_NO_THROW(vm.callGlobal("once", {}));
+    try {
+        vm.callGlobal("wait", {});
+        ADD_FAILURE() << "no time limit";
+    } catch (const pf::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("TimeLimit"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
--- 1,000,000 method calls on one object that updates a field; prints seconds.
+-- 1,000,000 method calls on one object that adds to a field; prints seconds and the field.
 local function run(n)
   local o = {v = 0}
   function o.m(self, x) self.v = self.v + x end
