@@ -11,6 +11,9 @@
 #include "fight/sprite/KGameSprite.h"
 
 class SpriteFixture : public SceneFixture {
+public:
+    static pf::test::KmcBuilder spriteBuilder(const pf::Value& property = pf::Value::object());
+
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
@@ -34,19 +37,6 @@ protected:
         SceneFixture::TearDown();
     }
 
-    static pf::test::KmcBuilder spriteBuilder(const pf::Value& property = pf::Value::object()) {
-        pf::test::KmcBuilder b("hero");
-        auto s = b.symbol("root");
-        s.frames(14).frameTime(33).set("screenH", 640).set("property", property);
-        s.label("待机", 0, 4).label("攻击", 4, 8).label("挨打", 8, 10).label("死亡", 10, 12);
-        s.label("战斗_待机", 12, 13).label("战斗_攻击", 13, 14);
-        s.layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(13)});
-        s.area(0, "身体", -24, -150, 48, 150, 13);
-        s.area(5, "攻击", 20, -110, 60, 30, 1);
-        b.picture("atlas", "img_body", 80, 160, 0xFF996633);
-        return b;
-    }
-
     std::shared_ptr<KGameSprite> sprite(const std::string& name = {}, const pf::Value& initObj = pf::Value::null()) {
         auto s = KGameSprite::create(spriteLib, "root", 1, false, false, KGameSprite::NaN, initObj);
         if (!name.empty()) s->setName(name);
@@ -56,3 +46,16 @@ protected:
     std::shared_ptr<KWorld> scene;
     pf::Value spriteLib;
 };
+
+inline pf::test::KmcBuilder SpriteFixture::spriteBuilder(const pf::Value& property) {
+    pf::test::KmcBuilder b("hero");
+    auto s = b.symbol("root");
+    s.frames(14).frameTime(33).set("screenH", 640).set("property", property);
+    s.label("待机", 0, 4).label("攻击", 4, 8).label("挨打", 8, 10).label("死亡", 10, 12);
+    s.label("战斗_待机", 12, 13).label("战斗_攻击", 13, 14);
+    s.layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(13)});
+    s.area(0, "身体", -24, -150, 48, 150, 13);
+    s.area(5, "攻击", 20, -110, 60, 30, 1);
+    b.picture("atlas", "img_body", 80, 160, 0xFF996633);
+    return b;
+}
