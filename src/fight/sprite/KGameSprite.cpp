@@ -439,7 +439,10 @@ void KGameSprite::disposeSceneParts() {
         debugAreaArr_.clear();
     });
     step([&] {
-        if (KWorld* w = world()) w->removeGameSprite(this);
+        if (KWorld* w = world()) {
+            std::erase_if(w->props, [this](const auto& p) { return p.get() == this; });
+            w->removeGameSprite(this);
+        }
     });
     step([&] {
         if (cfy) cfy->dispose();
