@@ -3,10 +3,12 @@
 // folder) and shows it, the camera panning across it. In a desktop window
 // by default (the mouse drags the scene); "--headless --frames=N
 // --screenshot=FILE" draws N frames without a display on the virtual clock
-// and writes the last one as a PNG.
+// and writes the last one as a PNG. Scarecrows of the content pack
+// ("res/person/daocaoren.kmc", made by class name through the symbol's
+// className) stand on the two walking lines in depth order.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--headless --frames=N --screenshot=FILE]
+//              [--scale=S] [--sprites=N] [--headless --frames=N --screenshot=FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -20,6 +22,8 @@
 #include "fight/FightHooks.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
     Util::hostRuntime = [&runtime]() -> pf::Runtime& { return runtime; };
     KMovieClip::registerClass();
     FightHooks::install();
+    pf::ModuleClasses classes("fight demo");
+    FightHooks::registerClasses(classes);
 
     pf::gpu::GpuRuntime::Options options;
     options.stageWidth = kStageWidth;
@@ -100,6 +106,29 @@ int main(int argc, char** argv) {
 
     auto scene = KWorld::create(*loaded);
     gpu.stage().addChild(scene);
+    // The scarecrows: one library, a sprite each, alternating lines.
+    const int spriteCount = static_cast<int>(numberOption(cmd, "--sprites", 4));
+    if (spriteCount > 0) {
+        auto person = std::make_shared<pf::Value>();
+        auto personAnswered = std::make_shared<bool>(false);
+        assets.addLoad("daocaoren", pf::Value("person"),
+                       pf::Fn::make([person, personAnswered](const pf::Value& lib, const pf::Value&) {
+                           *person = lib;
+                           *personAnswered = true;
+                       }));
+        assets.loadStart();
+        for (int i = 0; i < kLoadFrames && !*personAnswered; ++i) runtime.step(1);
+        if (!person->isObject()) std::fprintf(stderr, "fight_demo: no person library \"daocaoren\"\n");
+        for (int i = 0; person->isObject() && i < spriteCount; ++i) {
+            auto sprite = Util::newPerson(*person, pf::Value("root")).asHost<KGameSprite>();
+            if (!sprite) break;
+            sprite->setName("稻草人" + std::to_string(i + 1));
+            scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
+            sprite->setX(900 + i * 260);
+            sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
+        }
+        scene->flushDepth();
+    }
     // The camera pans from the scene's left end to the given point.
     const double panTo = numberOption(cmd, "--pan-to", 1700);
     const double panMs = numberOption(cmd, "--pan-ms", 1500);

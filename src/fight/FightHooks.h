@@ -6,7 +6,10 @@
 //   - the frame-script API's scene operations (ExecKScript::fightOperation):
 //     getWorld, cameraScale, loopDisplayHV and newPerson reach the scene,
 //     the rest keep answering null until their parts of the layer exist;
-//   - the fight classes scripts reach by name (registerClasses).
+//   - the fight classes scripts reach by name (registerClasses), which
+//     also puts the game sprite classes on the list `Util::newPerson`
+//     builds from a symbol's `className`;
+//   - the debug channel's command "showdebugarea" (KGameSprite::isDebugArea).
 namespace pf {
 class ModuleClasses;
 }

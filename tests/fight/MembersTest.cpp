@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "SpriteFixture.h"
 #include "engine/movie/ExecKScript.h"
 #include "fight/FightHooks.h"
 #include "fight/scene/CameraLogic.h"
@@ -153,6 +154,33 @@ TEST_F(MembersTest, theClassIsReachedByNameWithItsStatics) {
     const Value lib = loadLibrary(b, {});
     const Value made = record->construct(std::span<const Value>(&lib, 1));
     EXPECT_EQ(record->getStatic("instance").asHost().get(), made.asHost().get());
+}
+
+TEST_F(MembersTest, aFrameScriptReachesASpriteByNameAndItsFieldsAndOperations) {
+    auto scene = scripted(
+        "function onFrame(){ var w = exec.getWorld(); var s = w.getChildByGameSpriteName('hero'); "
+        "gobj.log.push(s.hp); gobj.log.push(s.firstActLabel); gobj.log.push(s.group); gobj.log.push(s.line); "
+        "s.hp = 55; s.group = '红'; s.isNoDie = true; s.addKeepProperty('霸体'); "
+        "gobj.log.push(s.checkKeepProperty('霸体')); gobj.log.push(s.getIsExistLabel('攻击')); "
+        "gobj.log.push(w.getGroupNum('红')); gobj.log.push(s.bufferTimeScale); s.bufferTimeScale = 3; }");
+    auto b = SpriteFixture::spriteBuilder();
+    auto s = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
+    s->setName("hero");
+    scene->addPerson(s);
+    for (int i = 0; i < 4 && trail().empty(); ++i) frame();
+    EXPECT_EQ(trail(), "100,攻击,-1,1,true,true,1,1");
+    EXPECT_EQ(s->hp, 55);
+    EXPECT_EQ(s->group(), "红");
+    EXPECT_TRUE(s->isNoDie);
+    EXPECT_EQ(s->bufferTimeScale(), 1) << "a field without setter is read-only";
+
+    pf::ModuleClasses classes("fight test");
+    FightHooks::registerClasses(classes);
+    const pf::ClassRecord* record = pf::ClassRegistry::instance().find("com.lumet.radar.game.KGameSprite");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->getStatic("className").toString(), "KGS");
+    EXPECT_EQ(record->getStatic("EVENT_DIE").toString(), "eventDie");
+    EXPECT_EQ(record->getStatic("checkAreaMinTime").toNumber(), KGameSprite::checkAreaMinTime);
 }
 
 }  // namespace

@@ -13,6 +13,14 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 
+pf::Value KGameMovieClip::resolveLibrary(const pf::Value& libIn) {
+    if (!libIn.isString()) return libIn;
+    KAssetManager* assets = KAssetManager::instance();
+    pf::Value lib = assets ? assets->getLibObj(libIn.toString()) : pf::Value::null();
+    if (!lib.isObject()) Log::debug("没有在内存中找到库文件:" + libIn.toString(), Log::ERROR);
+    return lib;
+}
+
 std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, const std::string& mcNameIn,
                                                        double scale, const Options& given) {
     Options options = given;
@@ -20,14 +28,16 @@ std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, c
     options.parentKM = nullptr;
     options.isPlaySound = true;
     pf::Value lib = libIn;
-    if (lib.isString()) {
-        KAssetManager* assets = KAssetManager::instance();
-        lib = assets ? assets->getLibObj(libIn.toString()) : pf::Value::null();
-        if (!lib.isObject()) Log::debug("没有在内存中找到库文件:" + libIn.toString(), Log::ERROR);
-    }
+    if (lib.isString()) lib = resolveLibrary(libIn);
     auto clip = std::make_shared<KGameMovieClip>(options);
+    build(clip, lib, mcNameIn, scale, options);
+    return clip;
+}
+
+void KGameMovieClip::build(const std::shared_ptr<KGameMovieClip>& clip, const pf::Value& lib,
+                           const std::string& mcNameIn, double scale, const Options& options) {
     try {
-        if (!lib.isObject()) throw std::runtime_error("no library " + libIn.toString());
+        if (!lib.isObject()) throw std::runtime_error("no library");
         std::string mcName = mcNameIn;
         pf::Value entry;
         if (std::shared_ptr<pf::Object> skeletons = lib.get("aliasObj").asObject()) {
@@ -40,7 +50,7 @@ std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, c
         }
         if (!entry.isObject()) {
             bind(clip, lib, mcName, scale, options);
-            return clip;
+            return;
         }
         clip->libObj_ = lib;
         clip->mcName_ = mcName;
@@ -73,7 +83,6 @@ std::shared_ptr<KGameMovieClip> KGameMovieClip::create(const pf::Value& libIn, c
         }
         clip->mcObj_ = pf::Value::null();
     }
-    return clip;
 }
 
 KGameMovieClip::~KGameMovieClip() {

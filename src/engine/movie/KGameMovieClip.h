@@ -69,6 +69,12 @@ public:
     std::string_view className() const override { return "KGameMovieClip"; }
 
 protected:
+    // A library given by name, looked up among the loaded ones (logged when missing).
+    static pf::Value resolveLibrary(const pf::Value& libObj);
+    // What create does to a clip made by a subclass's own factory (the
+    // game sprite's): the skeleton hand-over or the plain binding.
+    static void build(const std::shared_ptr<KGameMovieClip>& clip, const pf::Value& libObj, const std::string& mcName,
+                      double scale, const Options& options);
     // The idle label; the game sprite reads and changes it.
     std::string daiji = "待机";
 

@@ -19,6 +19,7 @@
 #include "fight/scene/LoopDisplayLogic.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/JumpLineLogic.h"
+#include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/FilterChain.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -429,44 +430,4 @@ void KWorld::cancelTimers() {
     if (!std::isnan(delayBackCamera)) timeouts->clearTimeout(delayBackCamera);
     autoDelayBackCamera = 0;
     delayBackCamera = NaN;
-}
-
-void KWorld::dispose() {
-    if (disposed_) return;
-    disposed_ = true;
-    // Clearing the instance may drop the last owner of the scene.
-    const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
-    cancelTimers();
-    stopCameraTween();
-    if (cl) {
-        cl->dispose();
-        cl.reset();
-    }
-    for (const auto& sprite : std::vector<std::shared_ptr<KMovieClip>>(worldSprites))
-        if (!sprite->isDispose()) sprite->dispose();
-    worldSprites.clear();
-    if (kwc) {
-        kwc->dispose();
-        kwc.reset();
-    }
-    bgSp.reset(), fBgSp.reset(), mBgSp.reset(), bBgSp.reset(), lfBgSp.reset();
-    mosterSp.reset(), mosterSp2.reset(), mosterSp3.reset(), floorSp.reset(), shadowSp.reset();
-    topSp_.reset(), topSp2_.reset(), alltopSp_.reset(), middleSp_.reset(), touchQuad_.reset();
-    if (fc_) {
-        setFilter(nullptr);
-        fc_.reset();
-    }
-    displayNameObject_.clear();
-    flattenV_.clear();
-    aroundSoundV = pf::Value::array();
-    if (aroundSoundOwner_ == this) {
-        Util::addAroundSound = nullptr;
-        aroundSoundOwner_ = nullptr;
-    }
-    ExecKScript::initExecCatch();
-    ExecKScript::setGobj(pf::Value::null());
-    if (instance.get() == this) instance.reset();
-    removeFromParent();
-    dispatchEventWith(EVENT_DISPOSE);
-    pf::gpu::Sprite::dispose();
 }

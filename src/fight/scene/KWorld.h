@@ -30,6 +30,7 @@
 
 #include "platform/dyn/Members.h"
 #include "platform/dyn/Value.h"
+#include "platform/gpu/Point.h"
 #include "platform/gpu/Rectangle.h"
 #include "platform/gpu/Sprite.h"
 
@@ -46,6 +47,7 @@ class Tween;
 class CameraLogic;
 class FloorSprite;
 class KBackground;
+class KGameSprite;
 class KMovieClip;
 class KWorldBackground;
 class KWorldContent;
@@ -158,6 +160,33 @@ public:
     // The camera's return to the whole scene after a layout.
     void cameraBack();
 
+    // ----- sprites, walking lines and depth order (KWorld_Sprites.cpp) -----
+    // Puts the sprite on a walking line (1 front, other: back) and into
+    // worldSprites; it reaches its line layer at the next depth refresh.
+    void addGameSprite(const std::shared_ptr<KGameSprite>& gsp, int addLine = 1, bool isFlushDepth = true);
+    void addPerson(const std::shared_ptr<KGameSprite>& bp, int addLine = 1, bool isFlushDepth = true);
+    void addMoster(const std::shared_ptr<KGameSprite>& km, int addLine = 1, bool isFlushDepth = true);
+    // Takes the sprite's first entry out of worldSprites (and persons); it
+    // stays in its layer.
+    void removeGameSprite(KGameSprite* gsp);
+    // flushTime > 0: one refresh that much later (a pending one absorbs the
+    // request); 0: cancels a pending one and refreshes now.
+    void flushDepth(int flushTime = 0);
+    bool isFlushDepthPending() const { return flushDepthID_ != 0; }
+    std::shared_ptr<pf::gpu::DisplayObject> getChildByGameSpriteName(const std::string& name) const;
+    // Null when none matches; sorted by creation time.
+    pf::Value getChildByGameSpriteNameArr(const std::string& name) const;
+    std::shared_ptr<KGameSprite> getChildByGameSpritePropUser(const KGameSprite* kg) const;
+    void checkWorldBorder();
+    pf::gpu::Point getWorldPosition(const pf::gpu::DisplayObject& d) const;
+    int getGroupNum(const std::string& group) const;
+    void setAutoCheckAreaTime();
+    // Objects (anything with "dispose") disposed with the scene, each once.
+    void addWorldDispose(const pf::Value& o);
+    void removeWorldDispose(const pf::Value& o);
+    // Projectiles registered apart (the scene effects add them).
+    std::vector<std::shared_ptr<KGameSprite>> props;
+
     void dispose() override;
 
     // ----- fields -----
@@ -183,9 +212,14 @@ public:
     bool noShowMapEffect = false;
     pf::Value obj = pf::Value::null();
     bool stopMove = false;
-    // The scene sprites that `stop` and `play` reach (the game sprites join
-    // here when they stand in the scene).
-    std::vector<std::shared_ptr<KMovieClip>> worldSprites;
+    // Every sprite that joined, in the order of the last depth refresh
+    // (greatest y first), later ones at the end; `persons` and `mosters`
+    // are in it too, in their order of joining.
+    std::vector<std::shared_ptr<KGameSprite>> worldSprites;
+    std::vector<std::shared_ptr<KGameSprite>> persons;
+    std::vector<std::shared_ptr<KGameSprite>> mosters;
+    bool flushDepthEnable = true;
+    bool isStopAutoCheckAreaTime = false;
     // What the zoom pulse and the camera zoom on; set by the follow camera.
     std::weak_ptr<pf::gpu::DisplayObject> followDisplay;
     // The entries the engine's clips hand to the scene's ambient sounds.
@@ -250,4 +284,6 @@ private:
     std::shared_ptr<pf::gpu::Tween> cameraTween_;
     std::shared_ptr<pf::Host> cameraTweenRecord_;
     bool disposed_ = false;
+    double flushDepthID_ = 0;
+    std::vector<pf::Value> worldDisplayCatch_;
 };

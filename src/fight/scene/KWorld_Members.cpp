@@ -7,6 +7,8 @@
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldContent.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/FragmentFilter.h"
 #include "platform/gpu/Quad.h"
@@ -29,6 +31,14 @@ auto flagField() {
 }
 
 pf::Value none() { return pf::Value::null(); }
+
+std::shared_ptr<KGameSprite> spriteArg(const pf::Args& a, std::size_t i) { return a.at(i).asHost<KGameSprite>(); }
+
+pf::Value spriteList(const std::vector<std::shared_ptr<KGameSprite>>& list) {
+    pf::Value out = pf::Value::array();
+    for (const auto& s : list) out.asArray()->push(pf::Value(std::static_pointer_cast<pf::Host>(s)));
+    return out;
+}
 
 }  // namespace
 
@@ -224,6 +234,75 @@ const pf::Members<KWorld>& KWorld::members() {
                 .method("cameraBack",
                         [](W& w, const pf::Args&) {
                             w.cameraBack();
+                            return none();
+                        })
+                // Sprites, walking lines and depth order.
+                .field("worldSprites", [](const W& w) { return spriteList(w.worldSprites); })
+                .field("persons", [](const W& w) { return spriteList(w.persons); })
+                .field("mosters", [](const W& w) { return spriteList(w.mosters); })
+                .field("flushDepthEnable", [](const W& w) { return pf::Value(w.flushDepthEnable); },
+                       [](W& w, const pf::Value& v) { w.flushDepthEnable = v.toBoolean(); })
+                .field("isStopAutoCheckAreaTime", [](const W& w) { return pf::Value(w.isStopAutoCheckAreaTime); },
+                       [](W& w, const pf::Value& v) { w.isStopAutoCheckAreaTime = v.toBoolean(); })
+                .method("addGameSprite",
+                        [](W& w, const pf::Args& a) {
+                            w.addGameSprite(spriteArg(a, 0), a.integer(1, 1), a.boolean(2, true));
+                            return none();
+                        })
+                .method("addPerson",
+                        [](W& w, const pf::Args& a) {
+                            w.addPerson(spriteArg(a, 0), a.integer(1, 1), a.boolean(2, true));
+                            return none();
+                        })
+                .method("addMoster",
+                        [](W& w, const pf::Args& a) {
+                            w.addMoster(spriteArg(a, 0), a.integer(1, 1), a.boolean(2, true));
+                            return none();
+                        })
+                .method("removeGameSprite",
+                        [](W& w, const pf::Args& a) {
+                            w.removeGameSprite(spriteArg(a, 0).get());
+                            return none();
+                        })
+                .method("flushDepth",
+                        [](W& w, const pf::Args& a) {
+                            w.flushDepth(a.integer(0, 0));
+                            return none();
+                        })
+                .method("getChildByGameSpriteName",
+                        [](W& w, const pf::Args& a) { return pf::hostOrNull(w.getChildByGameSpriteName(a.str(0))); })
+                .method("getChildByGameSpriteNameArr",
+                        [](W& w, const pf::Args& a) { return w.getChildByGameSpriteNameArr(a.str(0)); })
+                .method("getChildByGameSpritePropUser",
+                        [](W& w, const pf::Args& a) {
+                            return pf::hostOrNull(w.getChildByGameSpritePropUser(spriteArg(a, 0).get()));
+                        })
+                .method("checkWorldBorder",
+                        [](W& w, const pf::Args&) {
+                            w.checkWorldBorder();
+                            return none();
+                        })
+                .method("getWorldPosition",
+                        [](W& w, const pf::Args& a) {
+                            auto d = a.at(0).asHost<pf::gpu::DisplayObject>();
+                            if (!d) return none();
+                            const pf::gpu::Point p = w.getWorldPosition(*d);
+                            return pf::Value::object({{"x", p.x}, {"y", p.y}});
+                        })
+                .method("getGroupNum", [](W& w, const pf::Args& a) { return pf::Value(w.getGroupNum(a.str(0))); })
+                .method("setAutoCheckAreaTime",
+                        [](W& w, const pf::Args&) {
+                            w.setAutoCheckAreaTime();
+                            return none();
+                        })
+                .method("addWorldDispose",
+                        [](W& w, const pf::Args& a) {
+                            w.addWorldDispose(a.val(0));
+                            return none();
+                        })
+                .method("removeWorldDispose",
+                        [](W& w, const pf::Args& a) {
+                            w.removeWorldDispose(a.val(0));
                             return none();
                         })
                 .method("dispose", [](W& w, const pf::Args&) {

@@ -1,0 +1,500 @@
+#pragma once
+// KGameSprite: the object of the fight scene. Persons, monsters,
+// projectiles, summoned and copied clips and effect sprites are all game
+// sprites: an engine game clip that stands on the scene floor and adds
+// action labels, motion, attack and body boxes, hits, fight data, skills
+// and lasting effects.
+//
+// The class is large because content drives it only by name: frame
+// scripts read and write its public fields and call its operations through
+// its member table (KGameSprite_Members.cpp), so every field keeps the name
+// and the initial value content expects. Fields are grouped by concern;
+// each says what it is for. A Number without a stated value starts unset
+// (NaN), an int at 0, a Boolean false, an object, text or list null.
+//
+// What lives where:
+//   KGameSprite.cpp          construction, the small state operations
+//                            (group, madness, kept properties, remembered
+//                            listeners, camera and distance tests) and
+//                            disposal;
+//   KGameSprite_Options.cpp  option strings with their caches on the
+//                            record, and the action-label tools;
+//   KGameSprite_Members.cpp  the script face and the class record;
+//   KGameSprite_Update.cpp   the per-frame update, the label machine,
+//                            jump and fall, init, horizontal moves and the
+//                            damage step: for now the hooks they fill, with
+//                            the least behaviour the scene relies on.
+//
+// Subclasses (persons "BP"/"SCBP", monsters) override the virtual
+// operations below; the list keeps the declaration order of the overridable
+// operations.
+//
+// Ownership: the scene holds its sprites (`KWorld::worldSprites`); a
+// sprite names the other sprites it knows (its owner, its target, its last
+// attacker) weakly, so a disposed sprite is never reached through them.
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/movie/KGameMovieClip.h"
+#include "fight/scene/InterfaceWorldFloorDisplay.h"
+#include "platform/dyn/Members.h"
+#include "platform/dyn/Value.h"
+
+namespace pf {
+class ModuleClasses;
+}
+namespace pf::gpu {
+class Quad;
+}
+class CheckFloorY;
+class KMoveLogic;
+class KWorld;
+
+class KGameSprite : public KGameMovieClip, public InterfaceWorldFloorDisplay {
+public:
+    static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    static constexpr std::string_view kClassName = "com.lumet.radar.game.KGameSprite";
+
+    // ----- static settings -----
+    // Class code stored in the clip field `cn` (persons store "BP", "SCBP");
+    // scripts read it as the static `className`.
+    static constexpr std::string_view classCode = "KGS";
+    // Least ms from an attack-box pass that landed a hit to the next unforced
+    // pass; the scene sets 10 or 20 by the number of persons.
+    static inline double checkAreaMinTime = 10;
+    // Debug drawing of boxes, cross and floor band; actions, skills and
+    // lasting effects are logged. The debug channel's "showdebugarea" sets it.
+    static inline bool isDebugArea = false;
+    static inline bool isStopAttackNum = false;
+    static inline bool isAutoBackTimeScale = true;
+    static inline double HIT_MIN_TIME = 100;
+
+    // ----- events sent on the sprite -----
+    static constexpr std::string_view EVENT_BORDER_TOUCH = "borderTouch";
+    static constexpr std::string_view EVENT_POWER_LISTENER = "powerListener";
+    static constexpr std::string_view EVENT_SKILL_START = "skill_start";
+    static constexpr std::string_view EVENT_SKILL_END = "skill_end";
+    static constexpr std::string_view EVENT_SPRITE_MOVE_LISTENER = "spriteMoveListener";
+    static constexpr std::string_view EVENT_SPRITE_FLY_MODIFY = "EVENT_SPRITE_FLY_MODIFY";
+    static constexpr std::string_view EVENT_FALL_DIE = "EVENT_FALL_DIE";
+    static constexpr std::string_view EVENT_PLAY_ACT_FIN = "EVENT_PLAY_ACT_FIN";
+    static constexpr std::string_view EVENT_CD_MODIFY = "EVENT_CD_MODIFY";
+    static constexpr std::string_view EVENT_SKILLICO_ENABLE_MODIFY = "EVENT_SKILLICO_ENABLE_MODIFY";
+    static constexpr std::string_view EVENT_ADDPROP_LISTENER = "addProp";
+    static constexpr std::string_view EVENT_DIE = "eventDie";
+    static constexpr std::string_view EVENT_WORLD_AREA_IN = "EVENT_WORLD_AREA_IN";
+    static constexpr std::string_view EVENT_WORLD_AREA_OUT = "EVENT_WORLD_AREA_OUT";
+    static constexpr std::string_view EVENT_MODIFY_HP = "eventModifyHp";
+    static constexpr std::string_view EVENT_TURN_DIRECTION = "turnDirection";
+    static constexpr std::string_view EVENT_JUMP_LINE = "EVENT_JUMP_LINE";
+    static constexpr std::string_view EVENT_TURN_GAME_SPRITE = "EVENT_TURN_GAME_SPRITE";
+    static constexpr std::string_view EVENT_MODIFY_BATI = "EVENT_MODIFY_BATI";
+    static constexpr std::string_view EVENT_BATI_DISABLE = "EVENT_BATI_DISABLE";
+    static constexpr std::string_view EVENT_BATI_ENABLE = "EVENT_BATI_ENABLE";
+    static constexpr std::string_view EVENT_TOUCH_FLOOR = "EVENT_TOUCH_FLOOR";
+    static constexpr std::string_view EVENT_JUMPLINE_END = "EVENT_JUMPLINE_END";
+    static constexpr std::string_view EVENT_UNDER_ATTACK = "eventUnderAttack";
+    static constexpr std::string_view EVENT_ATTACK = "EVENT_ATTACK";
+    static constexpr std::string_view EVENT_CANCEL_COMBO = "EVENT_CANCEL_COMBO";
+    static constexpr std::string_view EVENT_ATTACK_WORLD = "EVENT_ATTACK_WORLD";
+    static constexpr std::string_view EVENT_MODIFY_GROUP = "EVENT_MODIFY_GROUP";
+    // Every event name above, as {static field, event string}.
+    static const std::vector<std::pair<std::string_view, std::string_view>>& eventNames();
+
+    // ----- construction -----
+    // libObj: a loaded library or its name; mcName empty: "root" (or the
+    // first skeleton entry); libScale NaN: the symbol's screen height
+    // decides; initObj: field values by name, applied before the sprite's
+    // own values (a key that cannot be set is skipped).
+    static std::shared_ptr<KGameSprite> create(const pf::Value& libObj, const std::string& mcName = {},
+                                               double scale = 1, bool delayInit = false, bool isInSkeleton = false,
+                                               double libScale = NaN, const pf::Value& initObj = pf::Value::null());
+    explicit KGameSprite(const Options& options = {});
+    ~KGameSprite() override;
+
+    // ----- option strings and label tools (KGameSprite_Options.cpp) -----
+    static pf::Value getFormatOP(const pf::Value& op, double scale);
+    static pf::Value getUArr(const pf::Value& o);
+    static pf::Value getOIObj(std::string_view key, const pf::Value& o);
+    static int getOILevel(std::string_view key, const pf::Value& o);
+    static bool checkOI(std::string_view key, const pf::Value& o, int hitNum = 0);
+    static bool checkIsUnderAttack(std::string_view label);
+    void turnFrontLabel(const std::string& prefix);
+    void autoReplaceFrontLabel(const std::string& prefix);
+    void shoujian();
+    void addDisableLabel(const std::string& name);
+    void removeDisableLabel(const std::string& name);
+    const std::vector<std::string>& disabledLabels() const { return dLabelCatch_; }
+    // The label without the family prefix and its separator, when it has them.
+    std::string familyName(const std::string& label) const;
+
+    // ----- overridable operations, in declaration order -----
+    bool getIsExistLabel(const std::string& label) const override;
+    // Inserts the child, then puts the effect children ("kgame_effect") on
+    // top, or at the bottom when their record has `back`.
+    virtual std::shared_ptr<pf::gpu::DisplayObject> addChildAt(std::shared_ptr<pf::gpu::DisplayObject> child, int index);
+    // Hooks of the skills, lasting effects and fight data.
+    virtual void setMissionObj(const pf::Value& o);
+    virtual void clearBufferAction(const pf::Value& id = pf::Value::null());
+    void hiddenGlobalEffect(const std::string& geName, bool isHidden) override;
+    virtual void setFightData(const pf::Value& o);
+    virtual void setShade() {}
+    // Shows or hides the sprite (and later its light shadows).
+    virtual void setSpriteVisible(bool value);
+    // Moves the sprite and what follows it.
+    void setX(double v) override;
+    virtual bool checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGameSprite* gs, int hitNum);
+    void dispose() override;
+    virtual void checkBorder(double srcX = -1, bool isNowCheck = false, double backBl = 0.5,
+                             KGameSprite* passKG = nullptr);
+    // Keeps bound effect clips beside the sprite.
+    void flushBindDisplay() override;
+    virtual void past(const pf::Value& pastObj, const std::shared_ptr<KGameSprite>& carrier);
+    virtual void cancelPast(bool isRealCancel = true);
+    // Per-frame update and the label machine (KGameSprite_Update.cpp).
+    virtual void enterFrameHandle();
+    virtual std::shared_ptr<pf::gpu::DisplayObject> mcNameHandle(const pf::Value& d, bool isMosterSet = false);
+    using KGameMovieClip::timeScale;
+    void timeScale(double num) override;
+    // The drawn scale is the scene's depth scale × s; the getter answers s.
+    void scale(double s) override;
+    double scale() const override { return scaleS_; }
+    virtual void onTouchFloor();
+    virtual void jumpY(double v);
+    double jumpY() const override { return jumpY_; }
+    virtual void wait(bool isKeyDown = false) { (void)isKeyDown; }
+    virtual void startSave() {}
+    using KGameMovieClip::gotoAndPlayLabel;
+    pf::Value gotoAndPlayLabel(const std::string& label, std::optional<bool> isPlayToEnd = std::nullopt,
+                               bool reverse = false) override;
+    virtual void xuanyun(double time = 0) { (void)time; }
+    // The floor y without the jump height; setting it draws the clip at
+    // y + jumpY and, once in a scene, asks for a depth refresh in 50 ms.
+    virtual void setFloorY(double v);
+    void turnDirection(bool isForce = false) override;
+    void stop(bool isStopChild = true) override;
+    void play() override;
+    virtual void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr);
+    virtual pf::Value getNextFrameMove() { return pf::Value::null(); }
+    void advanceTime(double seconds) override;
+
+    // ----- small state operations -----
+    bool isRigidBody() const { return isRigidBody_; }
+    void isRigidBody(bool v) { isRigidBody_ = v; }
+    bool isSilent() const { return isSilent_; }
+    void isSilent(bool v);
+    bool crazy() const { return isCrazy_; }
+    void crazy(bool v);
+    const std::string& group() const { return group_; }
+    void group(const std::string& v);
+    bool checkKeepProperty(const std::string& name) const;
+    void addKeepProperty(const std::string& name);
+    void removeKeepProperty(const std::string& name);
+    const std::vector<std::string>& keepProperty() const { return keepProperty_; }
+    void addEventListener2(const std::string& type, const pf::Fn& listener);
+    void removeEventListener2(const std::string& type, const pf::Fn& listener);
+    bool isInCamera();
+    double getWeightBl(KGameSprite& kg);
+    double getJuli(KGameSprite& kg);
+    bool isCheckSkillIco() const { return isCheckSkillIco_; }
+    void isCheckSkillIco(bool v);
+    double bufferTimeScale() const { return bufferTimeScale_; }
+    double walkScale() const { return walkScale_; }
+    int batiDecay() const { return batiDecay_; }
+    int batiDisableNum() const { return batiDisableNum_; }
+    const std::optional<std::string>& f_label() const { return f_label_; }
+    void f_label(const std::optional<std::string>& v);
+    int line() const { return line_; }
+    // The walking line; the lane change itself comes with the lane logic.
+    virtual void line(int v);
+    // 1 facing right, -1 facing left.
+    int gameDirection() const override { return gameDirection_; }
+    // The drawn y: floor y plus the jump height.
+    double superY() const { return y_ + jumpY_; }
+    double floorY() const override { return y_; }
+    // Idle-body widths behind and in front of x (half the idle width × scaleX
+    // until the per-frame update measures them).
+    virtual double backWaitWidth();
+    virtual double frontWaitWidth();
+    virtual double bodyWeight();
+    bool isSetWorld() const { return isSetWorld_; }
+    // The scene attaches the sprite (scale by the symbol's `dps`, first label).
+    virtual void setWorld(KWorld* w);
+    // Disposal has begun: listeners and timers that still arrive do nothing.
+    bool isDisposing() const { return disposing_; }
+
+    // ----- InterfaceWorldFloorDisplay -----
+    double x() const override { return KGameMovieClip::x(); }
+    double displayWidth() const override;
+    double displayHeight() const override;
+    KWorld* world() const override;
+    void addFloorListener(std::string_view type, const pf::Fn& listener) override;
+    void removeFloorListener(std::string_view type, const pf::Fn& listener) override;
+
+    // ===== fields =====
+    // Team, fight values, death and drops.
+    double hp = NaN, maxHP = NaN;
+    pf::Value mo = pf::Value::null();
+    bool isUser = false;
+    std::optional<std::string> dam_type;
+    int money = 0, exp = 0, reputation = 0;
+    double numScale = NaN;
+    bool isDie = false, isNoDie = false, isNoHiddenDie = false, noShowProp = false;
+    pf::Value propArr = pf::Value::null();
+    double hitColor = NaN, critHitColor = NaN;
+    pf::Value uaObj = pf::Value::null();
+    double minHitNum = NaN, maxHitNum = NaN;
+    bool isShowUnderAttackHitNum = false;
+    int hitNum = 0;
+    pf::Value hitNumCatch = pf::Value::null();
+    int attackHitNum = 0;
+    pf::Value attackHitNumCatch = pf::Value::null();
+    int tandaoRand = 0;
+    pf::Value pTandaoCatch = pf::Value::null();
+    // Owner of a projectile or summoned sprite; its hits count for the owner.
+    std::weak_ptr<KGameSprite> prop_user;
+    bool fightIniting = false, isNoAutoSetAI = false;
+
+    // Armour.
+    pf::Value btl = pf::Value::null();
+    double batiNum = NaN, maxBatiNum = NaN, srcBtNum = NaN;
+    bool isForceRighdBody = false, forceWeak = false, ignoreRigidBody = false;
+    double randHitNoRighdBody = NaN;
+
+    // Skills, power and action sequences.
+    pf::Value skillActionObj = pf::Value::null();
+    pf::Value actionSkillActionCatch = pf::Value::null();
+    pf::Value gotoSkillObj = pf::Value::null();
+    std::optional<std::string> firstActLabel;
+    std::optional<std::string> currSkill;
+    pf::Value actArr = pf::Value::null();
+    bool actplayStart = false;
+    double actPassTime = NaN;
+    pf::Value pl = pf::Value::null();
+    pf::Value powerFrameObject = pf::Value::null();
+
+    // Lasting effects, effect clips and projectiles.
+    pf::Value bufferCatch = pf::Value::null();
+    pf::Value ebl = pf::Value::null();
+    std::optional<std::string> defaultHitEffect;
+    double delayDispose = NaN;
+    bool movieOnly = false;
+    pf::Value propCatch = pf::Value::null();
+    std::weak_ptr<KGameSprite> propTarget;
+
+    // Action labels.
+    std::optional<std::string> defaultWait;
+    std::optional<std::string> d_label;
+    std::optional<std::string> defaultDieLabel;
+    bool forcePlayDieLabel = false;
+    std::optional<std::string> jumpOutLabel, onlyPlayLabel, onlyAllowLabel, delayHitPlay, isPastMoveLabel;
+    bool isXuanyuning = false, isNoSameLabelPlay = false;
+    double gotoAndPlayTime = NaN, gotoAndPlayParentTime = NaN, gotoNoWaitTime = NaN;
+    double waitWidth = NaN, waitHeight = NaN;
+    bool _isHoleMovie = false;
+
+    // Position, motion and floor.
+    std::shared_ptr<KMoveLogic> kml;
+    std::shared_ptr<CheckFloorY> cfy;
+    int delayDirection = 0, initDir = 0;
+    double halfX = NaN, srcHalfX = NaN;
+    double minJumpY = NaN, minJumpY2 = NaN, parentAddJumpYNum = NaN;
+    double d_gravity = NaN, d_force = NaN;
+    // `isAutoSkip` to scripts: the motion integrates by elapsed time.
+    bool spriteAutoSkip = true;
+    bool isNoMoveX = false, isStopMove = false, isNoPush = false;
+    pf::Value moveXListener = pf::Value::null();
+    double moveAddR = NaN;
+    pf::Value targetMovePoint = pf::Value::null();
+    bool isMovieTarget = false;
+    pf::Value currFloor = pf::Value::null();
+    pf::Value floorArr = pf::Value::null();
+    bool isCheckFloorY = true, isNoCheckFloor = false;
+    pf::Value currFallAO = pf::Value::null();
+    double touchFloorRotation = NaN;
+    bool isZuandiIng = false;
+    int zuandiAIType = 0;
+
+    // Input state of persons.
+    int keyX = 0, keyY = 0, moveState = 0;
+    bool isContralStart = false;
+
+    // Scene, lane, camera and AI.
+    int defaultDepth = 0;
+    bool isCheckBorder = false, inLogicCheckBorder = false, isCheckWorldBorder = false;
+    bool isJumpLineing = false;
+    pf::Value ai = pf::Value::null();
+    bool isActive = true;
+    bool isFollowCamera = false, isCameraFollow = false, isCameraModify = false;
+    double cameraPX = NaN, cameraPY = NaN;
+    bool noAutoCameraP = false;
+
+    // Boxes, hits and hit reactions.
+    pf::Value u_area2 = pf::Value::null();
+    pf::Value onHitObj = pf::Value::null();
+    pf::Value checkPoint = pf::Value::null();
+    double checkHitPointTime = 0;
+    int currType = 0;
+    bool hitStop = false;
+    pf::Value setStopObj = pf::Value::null();
+    pf::Value hitGSArr = pf::Value::null();
+    bool isNoUnderAttack = false, isNoEvade = false, isNoHitIndex = false, isNoHitTurnDirect = false;
+    std::weak_ptr<KGameSprite> lastUnderAttackGS;
+    pf::Value lastUnderAttackUO = pf::Value::null();
+    double g_asn = NaN;
+    pf::Value pkm = pf::Value::null();
+
+    // Paste, binding, shapeshift, afterimage and separation.
+    pf::Value pastArr = pf::Value::null();
+    bool isBinding = false;
+    pf::Value bindObj = pf::Value::null();
+    std::optional<std::string> bindProperty;
+    bool isBindFly = false;
+    int bindType = 0;
+    bool isBinded = false;
+    pf::Value shapObj = pf::Value::null();
+    bool isApart = false;
+    bool isStopGhost = true;
+
+    // Shadow and lights.
+    double shadowWScale = 1;
+    pf::Value siObj = pf::Value::null();
+
+    // Voices, bubbles and tips.
+    pf::Value talkObj = pf::Value::null();
+    pf::Value followTipD = pf::Value::null();
+    double icoX = NaN, icoY = NaN;
+    pf::Value head = pf::Value::null();
+
+    // State kept by the small operations.
+    std::optional<std::string> srcGroup;
+    // Remembered listeners, records {type, listener}.
+    pf::Value listenerCatch = pf::Value::null();
+    pf::Value skillObj = pf::Value::null();
+
+    // Fields no operation reads; content may set them.
+    std::optional<std::string> fightParams;
+    double initJumpY = NaN;
+    int talkI = 0;
+    bool isSync = false;
+    double autoActiveLen = NaN;
+    bool isNoPerson = false;
+    double isXiXue = 0;
+    pf::Value param = pf::Value::null(), gmo = pf::Value::null();
+    std::weak_ptr<KGameSprite> parentKGS, hitKGS, p_kgs;
+    double parentTurnTime = NaN;
+
+    std::string_view className() const override { return "KGameSprite"; }
+    static const pf::Members<KGameSprite>& members();
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
+    // Registers the class and its statics by name and puts it on the list
+    // of classes `Util::newPerson` may build.
+    static void registerClass(pf::ModuleClasses& classes);
+
+protected:
+    // The construction steps after the clip base is built.
+    void construct();
+    // Reads the clip properties once the symbol data is there (the
+    // per-frame update's part).
+    virtual void init();
+    virtual void moveHandle(const pf::Value& data);
+    virtual bool frameComplete(const pf::Value& data);
+    virtual bool checkHitFloorAction() { return false; }
+    virtual void gotoAndPlayActFin() {}
+    virtual void loadMosterID(const std::string& id) { (void)id; }
+    virtual void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,
+                          bool isPoint, int hitNum, bool isNoHitCheck = false);
+    virtual bool execSoFun(const pf::Value& so, bool isCheckDelay = true);
+    bool checkIsShowEffect(const pf::Value& cfo) override { (void)cfo; return true; }
+    // The sprite's own events that later parts answer ("area" of the first
+    // frame, "mcProp", "EVENT_ADD_AROUND_SOUND", "EVENT_EFFECT_AREA",
+    // "EVENT_KILL_EFFECT", "EVENT_PROP_KEEP", "eventUnderAttack", the first
+    // "addedToStage"): nothing yet.
+    virtual void spriteEvent(std::string_view type, const pf::Value& data);
+    // Sends "spriteMoveListener" after a change of x or of the jump height.
+    void moveNotify();
+    // The steps of the guarded block of disposal (each guarded on its own).
+    void disposeSceneParts();
+
+    // Team and fight values.
+    double loadTimeout = NaN;
+    bool defaultRigidBody = false;
+    // Skills.
+    pf::Value flySkillCheckArr = pf::Value::null();
+    pf::Value cso = pf::Value::null();
+    pf::Value delaySo = pf::Value::null();
+    int isExecsoType = 0;
+    int _maxPower = 0;
+    bool isSkillWD = false;
+    // Lasting effects.
+    pf::Value srcGlobalEffect = pf::Value::null(), srcColorObj = pf::Value::null();
+    // Labels.
+    pf::Value currLabelObj = pf::Value::null();
+    bool isModifyF_label = false;
+    pf::Value beLabel = pf::Value::null();
+    unsigned randDieEnd = 0;
+    bool isCheckFrameCompleteFly = true;
+    // Position and motion.
+    int mcDir = 0;
+    pf::Value moveYObj = pf::Value::null();
+    double targetXLen = NaN, targetYLen = NaN;
+    double p_x = NaN, p_y = NaN, defaultJumpY = NaN;
+    // Input keys a, b, c, x, y, z (1 pressed).
+    int keyA = 0, keyB = 0, keyC = 0, key_X = 0, key_Y = 0, key_Z = 0;
+    // Scene and lanes.
+    bool isSetWorld_ = false;
+    pf::Value jll = pf::Value::null();
+    // Hits.
+    pf::Value u_area = pf::Value::null();
+    pf::Value hel = pf::Value::null();
+    bool isHON = false;
+    std::optional<std::string> honpl;
+    double onHitHostTime = NaN, onHitTime = NaN;
+    // Paste and afterimage.
+    pf::Value pastObj = pf::Value::null();
+    bool isCancelPast = false;
+    bool effectGhost = false;
+    double ghostAl = 1;
+    int ghostInterval = 50;
+    std::string ghostBlend = "add";
+    double ghostColor = NaN;
+    pf::Value ghostObj = pf::Value::null();
+    // Voices and lights.
+    pf::Value psc = pf::Value::null();
+    int pscType = 0;
+    pf::Value lightDisplayCatch = pf::Value::null();
+    // Shadow (the sprite shadows' part).
+    pf::Value shadow = pf::Value::null();
+    pf::Value shadowImg = pf::Value::null();
+    double shadowImgY = NaN;
+
+    double y_ = 0, jumpY_ = 0;
+    int gameDirection_ = 0;
+    int line_ = 0;
+    double scaleS_ = 1;
+    // The scene's scale of the sprite (the symbol's `dps`, 1 for an owned sprite).
+    double worldScale_ = 1;
+
+private:
+    friend struct KGameSpriteTestAccess;
+    bool isRigidBody_ = false;
+    bool isSilent_ = false;
+    bool isCrazy_ = false;
+    std::string group_ = "-1";
+    std::vector<std::string> keepProperty_;
+    std::vector<std::string> dLabelCatch_;
+    bool isCheckSkillIco_ = false;
+    double bufferTimeScale_ = NaN, walkScale_ = NaN;
+    int batiDecay_ = 1, batiDisableNum_ = 0;
+    std::optional<std::string> f_label_;
+    std::shared_ptr<pf::gpu::Quad> debugCross_;
+    std::vector<std::shared_ptr<pf::gpu::Quad>> debugAreaArr_;
+    bool disposing_ = false;
+    bool inited_ = false;
+};

@@ -1,0 +1,108 @@
+// KGameSprite: the hooks of the per-frame update, the action-label machine,
+// jump and fall, init, horizontal moves and the damage step, and of the
+// parts that answer the sprite's events (boxes, projectiles, effects,
+// lasting effects, paste, fight data). Each keeps the least behaviour the
+// scene and scripts rely on until its part fills it: plain clip behaviour,
+// or nothing.
+#include <cmath>
+
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/KGameSprite.h"
+#include "fight/sprite/KMoveLogic.h"
+
+void KGameSprite::init() {
+    const pf::Value property = mcObj().get("property");
+    if (property.has("defaultWait")) defaultWait = property.get("defaultWait").toString();
+    if (property.has("noPush")) isNoPush = property.get("noPush").toBoolean();
+    d_gravity = fight_detail::readNum(property, "gravity", 2);
+    d_force = fight_detail::readNum(property, "force", 1);
+    icoX = fight_detail::readNum(property, "icox", 0) * Util::powerScale;
+    icoY = property.has("icoy") ? fight_detail::readNum(property, "icoy", 0) * Util::powerScale : -30 * Util::powerScale;
+    gameDirection_ = 1;
+    delayDirection = 1;
+    srcHalfX = width() / 2;
+    halfX = srcHalfX;
+    if (initDir == -1 || initDir == 1) {
+        if (initDir != gameDirection_) turnDirection(true);
+        initDir = 0;
+    }
+}
+
+void KGameSprite::moveHandle(const pf::Value&) {}
+
+bool KGameSprite::frameComplete(const pf::Value&) { return false; }
+
+void KGameSprite::enterFrameHandle() {}
+
+std::shared_ptr<pf::gpu::DisplayObject> KGameSprite::mcNameHandle(const pf::Value& d, bool) {
+    return d.asHost<pf::gpu::DisplayObject>();
+}
+
+void KGameSprite::spriteEvent(std::string_view, const pf::Value&) {}
+
+void KGameSprite::timeScale(double num) { KGameMovieClip::timeScale(num); }
+
+void KGameSprite::onTouchFloor() {}
+
+pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optional<bool> isPlayToEnd, bool reverse) {
+    // A name of the family in use plays under its short name.
+    const std::string label = familyName(labelIn);
+    pf::Value record = KGameMovieClip::gotoAndPlayLabel(label, isPlayToEnd, reverse);
+    if (record.isNull()) return record;
+    gotoAndPlayParentTime = gotoAndPlayTime;
+    KSetTimeout* timeouts = KSetTimeout::instance();
+    gotoAndPlayTime = timeouts ? timeouts->getNow() : nowMs();
+    if (cn == classCode) dispatchEventWith(EVENT_GOTOANDPLAYLABEL, false, pf::Value(label));
+    return record;
+}
+
+void KGameSprite::turnDirection(bool isForce) {
+    KGameMovieClip::turnDirection(isForce);
+    gameDirection_ = gameDirection_ == 0 ? -1 : -gameDirection_;
+    KSetTimeout* timeouts = KSetTimeout::instance();
+    parentTurnTime = timeouts ? timeouts->getNow() : nowMs();
+    dispatchEventWith(EVENT_TURN_DIRECTION);
+}
+
+void KGameSprite::stop(bool isStopChild) {
+    KGameMovieClip::stop(isStopChild);
+    if (kml) kml->stop();
+}
+
+void KGameSprite::play() { KGameMovieClip::play(); }
+
+void KGameSprite::moveToX(double moveX, double, KGameSprite*) {
+    if (std::isnan(moveX)) return;
+    setX(moveX);
+}
+
+void KGameSprite::advanceTime(double seconds) { KGameMovieClip::advanceTime(seconds); }
+
+void KGameSprite::hitLogic(const pf::Value&, KGameSprite*, const pf::Value&, const pf::Value&, bool, int, bool) {}
+
+bool KGameSprite::execSoFun(const pf::Value&, bool) {
+    delaySo = pf::Value::null();
+    return true;
+}
+
+bool KGameSprite::checkHitedObject(const pf::Value&, const pf::Value&, KGameSprite*, int) { return true; }
+
+void KGameSprite::checkBorder(double, bool, double, KGameSprite*) {}
+
+void KGameSprite::past(const pf::Value&, const std::shared_ptr<KGameSprite>&) {}
+
+void KGameSprite::cancelPast(bool) {}
+
+void KGameSprite::setMissionObj(const pf::Value& o) { missionObj = o; }
+
+void KGameSprite::clearBufferAction(const pf::Value&) {}
+
+void KGameSprite::hiddenGlobalEffect(const std::string& geName, bool isHidden) {
+    KGameMovieClip::hiddenGlobalEffect(geName, isHidden);
+}
+
+void KGameSprite::setFightData(const pf::Value& o) { mo = o; }
+
+void KGameSprite::flushBindDisplay() { KGameMovieClip::flushBindDisplay(); }

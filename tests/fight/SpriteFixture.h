@@ -1,0 +1,61 @@
+#pragma once
+// Game sprites in a fight scene on the virtual clock: a scene with its
+// floor band between line 2 (y 400) and line 1 (y 600) at scale 1, and a
+// sprite library "hero" written by the movie-library builder whose symbol
+// "root" has the labels of a fighter (待机, 攻击, 挨打, 死亡, a "战斗"
+// family for the label tools), a body box on every frame and an attack
+// box on the attack frames.
+#include <memory>
+
+#include "SceneFixture.h"
+#include "fight/sprite/KGameSprite.h"
+
+class SpriteFixture : public SceneFixture {
+public:
+    static pf::test::KmcBuilder spriteBuilder(const pf::Value& property = pf::Value::object());
+
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        KGameSprite::checkAreaMinTime = 10;
+        KGameSprite::isDebugArea = false;
+        KWorld::forceLine = 0;
+        const std::map<std::string, std::pair<int, int>> pictures = {{"img_ground", {2560, 640}}};
+        auto ground = sceneLibrary(pf::Value::object({{"screenH", 640},
+                                                      {"screenW", 2560},
+                                                      {"floor", 400},
+                                                      {"floorHeight", 200},
+                                                      {"floorWidth", 2560}}),
+                                   {{"地面", "img_ground"}}, pictures);
+        scene = sceneOf(loadLibrary(ground, pictures));
+        auto hero = spriteBuilder();
+        spriteLib = loadLibrary(hero, {{"img_body", {80, 160}}});
+    }
+    void TearDown() override {
+        scene.reset();
+        KWorld::forceLine = 0;
+        SceneFixture::TearDown();
+    }
+
+    std::shared_ptr<KGameSprite> sprite(const std::string& name = {}, const pf::Value& initObj = pf::Value::null()) {
+        auto s = KGameSprite::create(spriteLib, "root", 1, false, false, KGameSprite::NaN, initObj);
+        if (!name.empty()) s->setName(name);
+        return s;
+    }
+
+    std::shared_ptr<KWorld> scene;
+    pf::Value spriteLib;
+};
+
+inline pf::test::KmcBuilder SpriteFixture::spriteBuilder(const pf::Value& property) {
+    pf::test::KmcBuilder b("hero");
+    auto s = b.symbol("root");
+    s.frames(14).frameTime(33).set("screenH", 640).set("property", property);
+    s.label("待机", 0, 4).label("攻击", 4, 8).label("挨打", 8, 10).label("死亡", 10, 12);
+    s.label("战斗_待机", 12, 13).label("战斗_攻击", 13, 14);
+    s.layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(13)});
+    s.area(0, "身体", -24, -150, 48, 150, 13);
+    s.area(5, "攻击", 20, -110, 60, 30, 1);
+    b.picture("atlas", "img_body", 80, 160, 0xFF996633);
+    return b;
+}
