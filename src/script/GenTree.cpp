@@ -176,6 +176,7 @@ NodePtr Parser::importStm() {
     pf::Value found = GenTree::lookupClass ? GenTree::lookupClass(full) : pf::Value();
     cls_.API.set(std::string_view(shortName), found);
     ++GenTree::apiVersion;
+    ++cls_.apiWrites;
     cls_.imports.push_back(full);
     return n;
 }

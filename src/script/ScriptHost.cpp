@@ -1,6 +1,7 @@
 #include "script/ScriptHost.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/dyn/ClassRegistry.h"
 
@@ -75,4 +76,9 @@ const pf::ClassRecord* ScriptHost::findClass(std::string_view name) const {
     const pf::ClassRecord* record = pf::ClassRegistry::instance().find(name);
     if (record == nullptr || !allowed(record->qualifiedName())) return nullptr;
     return record;
+}
+
+double ScriptHost::nowMillis() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

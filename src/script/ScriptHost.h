@@ -11,6 +11,7 @@
 // script can fail with a script error, but never hang the frame or exhaust
 // the native stack.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ struct ScriptLimits {
     // Nested script calls one entry may make; well below what the native
     // stack of a tree-walking evaluator survives.
     int callDepth = 200;
+    // Bytes one entry of the class-source language may grow texts, arrays,
+    // objects and instances by; past it the entry fails with a script error.
+    std::int64_t memoryBytes = std::int64_t(256) << 20;
+    // Milliseconds one entry of the class-source language may run: a frame's
+    // worth (the frame loop runs 30 frames a second), so a runaway loop ends
+    // within the frame it started in. 0: no bound.
+    double callMillis = 1000.0 / 30;
 };
 
 class ScriptHost {
@@ -60,9 +68,15 @@ public:
     const ScriptLimits& limits() const { return limits_; }
     void setLimits(ScriptLimits limits) { limits_ = limits; }
 
+    // The clock the time bound reads, in milliseconds: the process's
+    // monotonic clock unless a test sets its own; null restores it.
+    void setClock(std::function<double()> millis) { clock_ = std::move(millis); }
+    double nowMillis() const;
+
 private:
     ScriptHost() = default;
 
     std::vector<std::string> allowList_;
     ScriptLimits limits_;
+    std::function<double()> clock_;
 };

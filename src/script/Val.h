@@ -1,0 +1,168 @@
+#pragma once
+// parser::Val: the value the class-source interpreter computes with. Numbers
+// and Booleans are held unboxed beside a tag, so reading, copying and
+// dropping them touches no reference count and no variant dispatch; every
+// other value (texts, arrays, objects, functions, hosts) is carried as the
+// pf::Value it is. Values become pf::Value only where they leave the
+// interpreter: fields on the backing object, array elements, host calls.
+//
+// The two numeric kinds of pf::Value (int and Number) stay apart here too,
+// so a value that crosses back keeps the kind it would have had.
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "platform/dyn/Value.h"
+
+namespace parser {
+
+class Val {
+public:
+    enum Tag : std::uint8_t { Undef, Null, Bool, Int, Num, Ref };
+
+    Val() noexcept : tag_(Undef), i_(0) {}
+    explicit Val(bool b) noexcept : tag_(Bool), b_(b) {}
+    explicit Val(std::int32_t i) noexcept : tag_(Int), i_(i) {}
+    explicit Val(double d) noexcept : tag_(Num), d_(d) {}
+    // An integer result: int when it fits, else Number, as pf::Value makes it.
+    static Val integer(std::int64_t i) noexcept {
+        if (i >= INT32_MIN && i <= INT32_MAX) return Val(static_cast<std::int32_t>(i));
+        return Val(static_cast<double>(i));
+    }
+    static Val null() noexcept {
+        Val v;
+        v.tag_ = Null;
+        return v;
+    }
+    explicit Val(const pf::Value& v) { assign(v); }
+    explicit Val(pf::Value&& v) { assign(std::move(v)); }
+
+    Val(const Val& o) : tag_(o.tag_) {
+        if (tag_ == Ref)
+            new (ref()) pf::Value(*o.ref());
+        else
+            copyBits(o);
+    }
+    Val(Val&& o) noexcept : tag_(o.tag_) {
+        if (tag_ == Ref)
+            new (ref()) pf::Value(std::move(*o.ref()));
+        else
+            copyBits(o);
+    }
+    Val& operator=(const Val& o) {
+        if (this == &o) return *this;
+        if (tag_ == Ref && o.tag_ == Ref) {
+            *ref() = *o.ref();
+            return *this;
+        }
+        clear();
+        tag_ = o.tag_;
+        if (tag_ == Ref)
+            new (ref()) pf::Value(*o.ref());
+        else
+            copyBits(o);
+        return *this;
+    }
+    Val& operator=(Val&& o) noexcept {
+        if (this == &o) return *this;
+        if (tag_ == Ref && o.tag_ == Ref) {
+            *ref() = std::move(*o.ref());
+            return *this;
+        }
+        clear();
+        tag_ = o.tag_;
+        if (tag_ == Ref)
+            new (ref()) pf::Value(std::move(*o.ref()));
+        else
+            copyBits(o);
+        return *this;
+    }
+    ~Val() {
+        if (tag_ == Ref) ref()->~Value();
+    }
+
+    Tag tag() const { return tag_; }
+    bool isNullish() const { return tag_ <= Null; }
+    bool isInt() const { return tag_ == Int; }
+    bool isNumber() const { return tag_ == Int || tag_ == Num; }
+    bool isRef() const { return tag_ == Ref; }
+    bool isString() const { return tag_ == Ref && ref()->isString(); }
+    std::int32_t intValue() const { return i_; }
+    double numValue() const { return d_; }
+    bool boolValue() const { return b_; }
+
+    // ECMAScript ToNumber and ToBoolean, inline for the unboxed kinds.
+    double toNumber() const {
+        switch (tag_) {
+            case Int: return i_;
+            case Num: return d_;
+            case Bool: return b_ ? 1 : 0;
+            case Null: return 0;
+            case Undef: return std::numeric_limits<double>::quiet_NaN();
+            default: return ref()->toNumber();
+        }
+    }
+    bool truthy() const {
+        switch (tag_) {
+            case Undef:
+            case Null: return false;
+            case Bool: return b_;
+            case Int: return i_ != 0;
+            case Num: return d_ != 0 && d_ == d_;
+            default: return ref()->toBoolean();
+        }
+    }
+
+    // The pf::Value this stands for.
+    pf::Value value() const {
+        switch (tag_) {
+            case Undef: return pf::Value();
+            case Null: return pf::Value::null();
+            case Bool: return pf::Value(b_);
+            case Int: return pf::Value(i_);
+            case Num: return pf::Value(d_);
+            default: return *ref();
+        }
+    }
+    pf::Value take() && {
+        if (tag_ == Ref) return std::move(*ref());
+        return value();
+    }
+    // The held reference value; only when isRef().
+    const pf::Value& held() const { return *ref(); }
+    pf::Value& held() { return *ref(); }
+
+    std::string toString() const { return tag_ == Ref ? ref()->toString() : value().toString(); }
+
+private:
+    template <class V>
+    void assign(V&& v) {
+        switch (v.kind()) {
+            case pf::Kind::Undefined: tag_ = Undef; i_ = 0; return;
+            case pf::Kind::Null: tag_ = Null; i_ = 0; return;
+            case pf::Kind::Boolean: tag_ = Bool; b_ = v.toBoolean(); return;
+            case pf::Kind::Int: tag_ = Int; i_ = v.toInt32(); return;
+            case pf::Kind::Number: tag_ = Num; d_ = v.toNumber(); return;
+            default: tag_ = Ref; new (ref()) pf::Value(std::forward<V>(v)); return;
+        }
+    }
+    void copyBits(const Val& o) { std::memcpy(storage_, o.storage_, sizeof(double)); }
+    void clear() {
+        if (tag_ == Ref) ref()->~Value();
+        tag_ = Undef;
+    }
+    pf::Value* ref() { return std::launder(reinterpret_cast<pf::Value*>(storage_)); }
+    const pf::Value* ref() const { return std::launder(reinterpret_cast<const pf::Value*>(storage_)); }
+
+    Tag tag_;
+    union {
+        bool b_;
+        std::int32_t i_;
+        double d_;
+        alignas(pf::Value) unsigned char storage_[sizeof(pf::Value)];
+    };
+};
+
+}  // namespace parser
