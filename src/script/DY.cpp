@@ -885,38 +885,96 @@ struct DY::Code {
         }
     };
 
-    struct Arith : Ex {
+    // Operands of a binary operator, by what they are: a constant, a local
+    // of the method, or any expression. The operator is one class per pair,
+    // so reading a local or a constant costs no call.
+    struct ConstOperand {
+        Val v;
+        explicit ConstOperand(const GNode* n) : v(n->hasToken ? n->token.value : n->value()) {}
+        const Val& get(DY&, Val&) const { return v; }
+        Val take(DY&) const { return v; }
+    };
+    struct LocalOperand {
+        const GNode* ident;
+        int slot;
+        explicit LocalOperand(const GNode* n) : ident(n), slot(n->slot) {}
+        const Val& get(DY& d, Val& scratch) const {
+            if (d.frame_) {
+                const Val& v = d.frame_->slots[slot];
+                if (!v.isNullish()) return v;
+            }
+            scratch = d.readName(ident);
+            return scratch;
+        }
+        Val take(DY& d) const {
+            Val scratch;
+            return get(d, scratch);
+        }
+    };
+    struct AnyOperand {
+        ExP e;
+        explicit AnyOperand(const GNode* n) : e(make(n)) {}
+        const Val& get(DY& d, Val& scratch) const { return operand(d, *e, scratch); }
+        Val take(DY& d) const { return e->eval(d); }
+    };
+
+    template <class A, class B>
+    struct Binary : Ex {
         int op;
-        ExP a, b;
+        A a;
+        B b;
+        // The left operand may be read in place when the right one cannot
+        // change it.
         bool inPlace;
-        Arith(const GNode* n) : op(n->op), a(make(n->child(0))), b(make(n->child(1))), inPlace(readsOnly(n->child(1))) {}
-        Val eval(DY& d) const override {
+        explicit Binary(const GNode* n) : op(n->op), a(n->child(0)), b(n->child(1)), inPlace(readsOnly(n->child(1))) {}
+        template <class F>
+        auto apply(DY& d, F&& f) const {
             Val sa, sb;
             if (inPlace) {
-                const Val& x = operand(d, *a, sa);
-                return arithVal(op, x, operand(d, *b, sb));
+                const Val& x = a.get(d, sa);
+                return f(x, b.get(d, sb));
             }
-            sa = a->eval(d);
-            return arithVal(op, sa, operand(d, *b, sb));
+            sa = a.take(d);
+            return f(sa, b.get(d, sb));
         }
     };
 
-    struct Compare : Ex {
-        int op;
-        ExP a, b;
-        bool inPlace;
-        Compare(const GNode* n) : op(n->op), a(make(n->child(0))), b(make(n->child(1))), inPlace(readsOnly(n->child(1))) {}
+    template <class A, class B>
+    struct Arith : Binary<A, B> {
+        using Binary<A, B>::Binary;
+        Val eval(DY& d) const override {
+            return this->apply(d, [op = this->op](const Val& x, const Val& y) { return arithVal(op, x, y); });
+        }
+    };
+
+    template <class A, class B>
+    struct Compare : Binary<A, B> {
+        using Binary<A, B>::Binary;
         bool truth(DY& d) const override {
-            Val sa, sb;
-            if (inPlace) {
-                const Val& x = operand(d, *a, sa);
-                return testVal(op, x, operand(d, *b, sb));
-            }
-            sa = a->eval(d);
-            return testVal(op, sa, operand(d, *b, sb));
+            return this->apply(d, [op = this->op](const Val& x, const Val& y) { return testVal(op, x, y); });
         }
         Val eval(DY& d) const override { return Val(truth(d)); }
     };
+
+    template <template <class, class> class Node>
+    static ExP binary(const GNode* n) {
+        auto kind = [](const GNode* c) {
+            if (c->gtype == T::ConstID) return 0;
+            if (plainLocal(c)) return 1;
+            return 2;
+        };
+        switch (kind(n->child(0)) * 3 + kind(n->child(1))) {
+            case 0: return std::make_unique<Node<ConstOperand, ConstOperand>>(n);
+            case 1: return std::make_unique<Node<ConstOperand, LocalOperand>>(n);
+            case 2: return std::make_unique<Node<ConstOperand, AnyOperand>>(n);
+            case 3: return std::make_unique<Node<LocalOperand, ConstOperand>>(n);
+            case 4: return std::make_unique<Node<LocalOperand, LocalOperand>>(n);
+            case 5: return std::make_unique<Node<LocalOperand, AnyOperand>>(n);
+            case 6: return std::make_unique<Node<AnyOperand, ConstOperand>>(n);
+            case 7: return std::make_unique<Node<AnyOperand, LocalOperand>>(n);
+            default: return std::make_unique<Node<AnyOperand, AnyOperand>>(n);
+        }
+    }
 
     struct As : Ex {
         ExP a, b;
@@ -977,14 +1035,17 @@ struct DY::Code {
                 Val& v = d.frame_->slots[target->slot];
                 const int by = op == kSub ? -1 : 1;
                 if (v.isInt()) {
-                    const std::int64_t next = static_cast<std::int64_t>(v.intValue()) + by;
-                    Val old = v;
-                    v = Val::integer(next);
-                    return prefix ? Val(static_cast<double>(next)) : old;
+                    const std::int32_t old = v.intValue();
+                    const std::int64_t next = static_cast<std::int64_t>(old) + by;
+                    if (next >= INT32_MIN && next <= INT32_MAX)
+                        v.setInt(static_cast<std::int32_t>(next));
+                    else
+                        v.setNum(static_cast<double>(next));
+                    return prefix ? Val(static_cast<double>(next)) : Val(old);
                 }
                 if (v.tag() == Val::Num) {
                     const double old = v.numValue();
-                    v = Val(old + by);
+                    v.setNum(old + by);
                     return Val(prefix ? old + by : old);
                 }
             }
@@ -1203,10 +1264,10 @@ struct DY::Code {
                 if (n->childs.size() == 2 && n->pathFlags == GNode::kHasIndex && n->slot >= 0)
                     return std::make_unique<LocalIndex>(n);
                 return std::make_unique<Path>(n);
-            case T::MOP: return std::make_unique<Arith>(n);
+            case T::MOP: return binary<Arith>(n);
             case T::COP:
                 if (n->op == kAs) return std::make_unique<As>(n);
-                return std::make_unique<Compare>(n);
+                return binary<Compare>(n);
             case T::LOP: return std::make_unique<Logic>(n);
             case T::LOPNot: return std::make_unique<Not>(n);
             case T::Nagtive: return std::make_unique<Negate>(n);
@@ -1236,8 +1297,37 @@ struct DY::Code {
         }
     };
 
+    struct Block1 : St {
+        StP item;
+        void run(DY& d) const override {
+            step();
+            exec(d, *item);
+        }
+    };
+
     struct Nothing : St {
         void run(DY&) const override {}
+    };
+
+    // "++" or "--" on a local holding a number, as a statement.
+    struct IncrementLocal : St {
+        Increment inc;
+        explicit IncrementLocal(const GNode* n) : inc(n, n->gtype == T::PREINCREMENT) {}
+        void run(DY& d) const override {
+            if (d.frame_) {
+                Val& v = d.frame_->slots[inc.target->slot];
+                const int by = inc.op == kSub ? -1 : 1;
+                if (v.isInt() && v.intValue() != INT32_MAX && v.intValue() != INT32_MIN) {
+                    v.setInt(v.intValue() + by);
+                    return;
+                }
+                if (v.tag() == Val::Num) {
+                    v.setNum(v.numValue() + by);
+                    return;
+                }
+            }
+            inc.eval(d);
+        }
     };
 
     // A call or an increment standing as a statement.
@@ -1315,6 +1405,15 @@ struct DY::Code {
             }
             Val v = value->eval(d);
             Val& now = d.frame_->slots[slot];
+            if (now.isInt() && v.isInt() && (op == kAdd || op == kSub)) {
+                const std::int64_t r = op == kAdd ? std::int64_t(now.intValue()) + v.intValue()
+                                                  : std::int64_t(now.intValue()) - v.intValue();
+                if (r >= INT32_MIN && r <= INT32_MAX)
+                    now.setInt(static_cast<std::int32_t>(r));
+                else
+                    now.setNum(static_cast<double>(r));
+                return;
+            }
             if (op == kAdd && now.isString()) {
                 std::string& text = const_cast<std::string&>(*now.held().asStringPtr());
                 const std::size_t before = text.size();
@@ -1353,29 +1452,49 @@ struct DY::Code {
     // local[index] = value on an array.
     struct AssignLocalIndex : AssignPath {
         int slot;
-        explicit AssignLocalIndex(const GNode* n) : AssignPath(n), slot(target->slot) {}
+        ExP index;
+        // Whether the value's evaluation leaves the local as it was, so the
+        // array may be reached through it without a reference of its own.
+        bool valueReadsOnly;
+        explicit AssignLocalIndex(const GNode* n)
+            : AssignPath(n), slot(target->slot), index(make(target->child(1)->child(0))), valueReadsOnly(readsOnly(n->child(1))) {}
+        static void store(Value& item, Val v) {
+            if (v.isRef()) {
+                item = std::move(v.held());
+                return;
+            }
+            item.~Value();
+            switch (v.tag()) {
+                case Val::Bool: new (&item) Value(v.boolValue()); break;
+                case Val::Int: new (&item) Value(v.intValue()); break;
+                case Val::Num: new (&item) Value(v.numValue()); break;
+                case Val::Null: new (&item) Value(nullptr); break;
+                default: new (&item) Value(); break;
+            }
+        }
         void run(DY& d) const override {
-            Val i = indexes.parts[1]->eval(d);
-            if (d.frame_ && i.isInt() && i.intValue() >= 0 && d.frame_->slots[slot].isRef()) {
-                if (d.frame_->slots[slot].held().isArray()) {
-                    Value container = d.frame_->slots[slot].held();
-                    pf::Array& a = *container.arrayPtr();
-                    Val v = value->eval(d);
-                    const auto at = static_cast<std::size_t>(i.intValue());
-                    if (op != kAssign) v = arithVal(op, Val(at < a.length() ? a.items()[at] : Value()), v);
-                    if (at < a.length()) {
-                        a.items()[at] = std::move(v).take();
-                        return;
-                    }
-                    const std::size_t before = a.length();
-                    a.set(at, std::move(v).take());
-                    charge((static_cast<std::int64_t>(a.length()) - static_cast<std::int64_t>(before)) *
-                           static_cast<std::int64_t>(sizeof(Value)));
+            Val scratch;
+            const Val& i = operand(d, *index, scratch);
+            if (d.frame_ && i.isInt() && i.intValue() >= 0 && d.frame_->slots[slot].isRef() &&
+                d.frame_->slots[slot].held().isArray()) {
+                const auto at = static_cast<std::size_t>(i.intValue());
+                Value keep;
+                if (!valueReadsOnly) keep = d.frame_->slots[slot].held();
+                pf::Array& a = *d.frame_->slots[slot].held().arrayPtr();
+                Val v = value->eval(d);
+                if (op != kAssign) v = arithVal(op, Val(at < a.length() ? a.items()[at] : Value()), v);
+                if (at < a.length()) {
+                    store(a.items()[at], std::move(v));
                     return;
                 }
+                const std::size_t before = a.length();
+                a.set(at, std::move(v).take());
+                charge((static_cast<std::int64_t>(a.length()) - static_cast<std::int64_t>(before)) *
+                       static_cast<std::int64_t>(sizeof(Value)));
+                return;
             }
             InlineList<Value> idx(2);
-            idx[1] = std::move(i).take();
+            idx[1] = i.value();
             assignAt(d, idx);
         }
     };
@@ -1406,12 +1525,13 @@ struct DY::Code {
     struct Loop : St {
         StP first, next, body;
         ExP cond;
+        bool emptyBody = false;
         void run(DY& d) const override {
             if (first) exec(d, *first);
             JumpState state(d);
             while (cond->truth(d)) {
                 step();
-                exec(d, *body);
+                if (!emptyBody) exec(d, *body);
                 if (d.isret) return;
                 int& jump = d.jumpstates.back();
                 if (jump == 1) break;
@@ -1540,6 +1660,11 @@ struct DY::Code {
     };
 
     static StP block(const GNode* n) {
+        if (n->childs.size() == 1) {
+            auto b = std::make_unique<Block1>();
+            b->item = statement(n->child(0));
+            return b;
+        }
         auto b = std::make_unique<Block>();
         for (const auto& c : n->childs) b->items.push_back(statement(c.get()));
         return b;
@@ -1563,9 +1688,11 @@ struct DY::Code {
             case T::Stms: return block(n);
             case T::AssignStm: return assignment(n);
             case T::VarDecl: return std::make_unique<Declare>(n);
-            case T::FunCall:
             case T::INCREMENT:
-            case T::PREINCREMENT: return std::make_unique<Evaluate>(make(n));
+            case T::PREINCREMENT:
+                if (plainLocal(n->child(0))) return std::make_unique<IncrementLocal>(n);
+                return std::make_unique<Evaluate>(make(n));
+            case T::FunCall: return std::make_unique<Evaluate>(make(n));
             case T::IfElseStm: {
                 auto s = std::make_unique<If>();
                 for (const auto& branch : n->childs) {
@@ -1605,6 +1732,7 @@ struct DY::Code {
                 }
                 s->cond = make(n->child(counted ? 1 : 0));
                 s->body = statement(n->child(counted ? 3 : 1));
+                s->emptyBody = n->child(counted ? 3 : 1)->childs.empty();
                 return s;
             }
             case T::ForInStm:

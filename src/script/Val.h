@@ -52,32 +52,31 @@ public:
             copyBits(o);
     }
     Val& operator=(const Val& o) {
-        if (this == &o) return *this;
-        if (tag_ == Ref && o.tag_ == Ref) {
-            *ref() = *o.ref();
+        if (tag_ != Ref && o.tag_ != Ref) {
+            tag_ = o.tag_;
+            copyBits(o);
             return *this;
         }
-        clear();
-        tag_ = o.tag_;
-        if (tag_ == Ref)
-            new (ref()) pf::Value(*o.ref());
-        else
-            copyBits(o);
+        if (this != &o) assignSlow(o);
         return *this;
     }
     Val& operator=(Val&& o) noexcept {
-        if (this == &o) return *this;
-        if (tag_ == Ref && o.tag_ == Ref) {
-            *ref() = std::move(*o.ref());
+        if (tag_ != Ref && o.tag_ != Ref) {
+            tag_ = o.tag_;
+            copyBits(o);
             return *this;
         }
-        clear();
-        tag_ = o.tag_;
-        if (tag_ == Ref)
-            new (ref()) pf::Value(std::move(*o.ref()));
-        else
-            copyBits(o);
+        if (this != &o) moveSlow(std::move(o));
         return *this;
+    }
+    // Replaces a value that holds no reference by a number.
+    void setInt(std::int32_t i) {
+        tag_ = Int;
+        i_ = i;
+    }
+    void setNum(double d) {
+        tag_ = Num;
+        d_ = d;
     }
     ~Val() {
         if (tag_ == Ref) ref()->~Value();
@@ -147,6 +146,30 @@ private:
             case pf::Kind::Number: tag_ = Num; d_ = v.toNumber(); return;
             default: tag_ = Ref; new (ref()) pf::Value(std::forward<V>(v)); return;
         }
+    }
+    [[gnu::noinline]] void assignSlow(const Val& o) {
+        if (tag_ == Ref && o.tag_ == Ref) {
+            *ref() = *o.ref();
+            return;
+        }
+        clear();
+        tag_ = o.tag_;
+        if (tag_ == Ref)
+            new (ref()) pf::Value(*o.ref());
+        else
+            copyBits(o);
+    }
+    [[gnu::noinline]] void moveSlow(Val&& o) noexcept {
+        if (tag_ == Ref && o.tag_ == Ref) {
+            *ref() = std::move(*o.ref());
+            return;
+        }
+        clear();
+        tag_ = o.tag_;
+        if (tag_ == Ref)
+            new (ref()) pf::Value(std::move(*o.ref()));
+        else
+            copyBits(o);
     }
     void copyBits(const Val& o) { std::memcpy(storage_, o.storage_, sizeof(double)); }
     void clear() {
