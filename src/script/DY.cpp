@@ -224,7 +224,7 @@ Val joinTexts(const Val& a, const Val& b) {
 
 // The arithmetic and bit operators; numbers stay unboxed, anything else
 // takes the pf::Value rules.
-Val arithVal(int op, const Val& a, const Val& b) {
+[[gnu::noinline]] Val arithSlow(int op, const Val& a, const Val& b) {
     if (a.isInt() && b.isInt()) {
         const std::int64_t x = a.intValue(), y = b.intValue();
         switch (op) {
@@ -256,8 +256,16 @@ Val arithVal(int op, const Val& a, const Val& b) {
     return Val(arith(op, a.value(), b.value()));
 }
 
+[[gnu::always_inline]] inline Val arithVal(int op, const Val& a, const Val& b) {
+    if (a.isInt() && b.isInt() && (op == kAdd || op == kSub)) {
+        const std::int64_t x = a.intValue(), y = b.intValue();
+        return Val::integer(op == kAdd ? x + y : x - y);
+    }
+    return arithSlow(op, a, b);
+}
+
 // The comparisons but "as"; numbers compare unboxed.
-bool testVal(int op, const Val& a, const Val& b) {
+[[gnu::noinline]] bool testSlow(int op, const Val& a, const Val& b) {
     if (a.isInt() && b.isInt()) {
         const std::int32_t x = a.intValue(), y = b.intValue();
         switch (op) {
@@ -282,6 +290,22 @@ bool testVal(int op, const Val& a, const Val& b) {
         }
     }
     return test(op, a.value(), b.value());
+}
+
+[[gnu::always_inline]] inline bool compareInts(int op, std::int32_t x, std::int32_t y) {
+    switch (op) {
+        case kEq: return x == y;
+        case kNe: return x != y;
+        case kLt: return x < y;
+        case kGt: return x > y;
+        case kLe: return x <= y;
+        default: return x >= y;
+    }
+}
+
+[[gnu::always_inline]] inline bool testVal(int op, const Val& a, const Val& b) {
+    if (a.isInt() && b.isInt() && op >= kEq && op <= kGe) return compareInts(op, a.intValue(), b.intValue());
+    return testSlow(op, a, b);
 }
 
 std::string joinArgs(std::span<const Val> args) {
@@ -898,11 +922,14 @@ struct DY::Code {
         const GNode* ident;
         int slot;
         explicit LocalOperand(const GNode* n) : ident(n), slot(n->slot) {}
-        const Val& get(DY& d, Val& scratch) const {
+        [[gnu::always_inline]] const Val& get(DY& d, Val& scratch) const {
             if (d.frame_) {
                 const Val& v = d.frame_->slots[slot];
                 if (!v.isNullish()) return v;
             }
+            return fallback(d, scratch);
+        }
+        [[gnu::noinline]] const Val& fallback(DY& d, Val& scratch) const {
             scratch = d.readName(ident);
             return scratch;
         }
@@ -1541,6 +1568,39 @@ struct DY::Code {
         }
     };
 
+    // for (...; i < bound; i++) with i a local and the bound a constant or a
+    // local: while both hold ints, the test and the step are done here.
+    struct CountLoop : Loop {
+        int slot = -1, boundSlot = -1, op = 0, by = 1;
+        Val bound;
+        void run(DY& d) const override {
+            if (first) exec(d, *first);
+            JumpState state(d);
+            while (true) {
+                bool go;
+                const Val& i = d.frame_->slots[slot];
+                const Val& b = boundSlot >= 0 ? d.frame_->slots[boundSlot] : bound;
+                if (i.isInt() && b.isInt())
+                    go = compareInts(op, i.intValue(), b.intValue());
+                else
+                    go = cond->truth(d);
+                if (!go) break;
+                step();
+                if (!emptyBody) exec(d, *body);
+                if (d.isret) return;
+                int& jump = d.jumpstates.back();
+                if (jump == 1) break;
+                jump = 0;
+                if (next->line >= 0) d.frame_->line = next->line;
+                Val& counter = d.frame_->slots[slot];
+                if (counter.isInt() && counter.intValue() != INT32_MAX && counter.intValue() != INT32_MIN)
+                    counter.setInt(counter.intValue() + by);
+                else
+                    next->run(d);
+            }
+        }
+    };
+
     struct ForIn : St {
         const GNode* decl;
         ExP collection;
@@ -1683,6 +1743,28 @@ struct DY::Code {
         return std::make_unique<AssignPath>(n);
     }
 
+    // A counted loop of the shape CountLoop runs, or null.
+    static std::unique_ptr<Loop> countLoop(const GNode* n) {
+        const GNode* cond = n->child(1);
+        const GNode* next = n->child(2);
+        if (cond->gtype != T::COP || cond->op < kEq || cond->op > kGe || !plainLocal(cond->child(0))) return nullptr;
+        if ((next->gtype != T::INCREMENT && next->gtype != T::PREINCREMENT) || !plainLocal(next->child(0)) ||
+            next->child(0)->slot != cond->child(0)->slot)
+            return nullptr;
+        const GNode* limit = cond->child(1);
+        if (limit->gtype != T::ConstID && !plainLocal(limit)) return nullptr;
+        // A local bound that holds nothing is read by name: the loop's own test does that.
+        auto loop = std::make_unique<CountLoop>();
+        loop->slot = cond->child(0)->slot;
+        loop->op = cond->op;
+        loop->by = next->op == kSub ? -1 : 1;
+        if (limit->gtype == T::ConstID)
+            loop->bound = Val(limit->hasToken ? limit->token.value : limit->value());
+        else
+            loop->boundSlot = limit->slot;
+        return loop;
+    }
+
     static StP statementOf(const GNode* n) {
         switch (n->gtype) {
             case T::Stms: return block(n);
@@ -1724,8 +1806,9 @@ struct DY::Code {
             }
             case T::WhileStm:
             case T::ForStm: {
-                auto s = std::make_unique<Loop>();
                 const bool counted = n->gtype == T::ForStm;
+                auto s = counted ? countLoop(n) : nullptr;
+                if (!s) s = std::make_unique<Loop>();
                 if (counted) {
                     s->first = statement(n->child(0));
                     s->next = statement(n->child(2));
