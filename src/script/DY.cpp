@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <typeinfo>
 
 #include "core/tools/ClassValue.h"
 #include "platform/dyn/Array.h"
@@ -87,9 +88,13 @@ bool isReserved(std::string_view name) {
            name == "popstate" || name == "toString" || name == "_rootnode";
 }
 
+// The instance a value holds, without taking a reference: the exact type is
+// tested first, which costs a load where a cast walks the hierarchy.
 DY* asDY(const Value& v) {
     if (!v.isHost()) return nullptr;
-    return dynamic_cast<DY*>(v.asHost().get());
+    auto* host = static_cast<pf::Host*>(const_cast<void*>(v.identity()));
+    if (typeid(*host) == typeid(DY)) return static_cast<DY*>(host);
+    return dynamic_cast<DY*>(host);
 }
 
 bool joinsAsText(const Value& v) { return v.isString() || !v.isPrimitive(); }
@@ -390,6 +395,27 @@ void chargeCall(const Value& base, std::size_t lengthBefore, const Value& result
 
 }  // namespace
 
+// The method wrappers alive, by their function's hash: a call through a
+// field that holds one goes straight to the method. Entries leave with their
+// instance. Never destroyed, so instances that outlive static destruction
+// can still leave.
+struct WrapperTarget {
+    DY* owner;
+    std::string name;
+    bool oneArgument;
+    pf::Fn fn;
+};
+std::unordered_map<std::size_t, WrapperTarget>& wrapperTargets() {
+    static auto* targets = new std::unordered_map<std::size_t, WrapperTarget>();
+    return *targets;
+}
+const WrapperTarget* wrapperTarget(const pf::Fn& fn) {
+    auto& targets = wrapperTargets();
+    if (targets.empty()) return nullptr;
+    auto it = targets.find(fn.hash());
+    return it != targets.end() && it->second.fn == fn ? &it->second : nullptr;
+}
+
 // ----- entries and limits -----
 
 ScriptEntry::ScriptEntry() {
@@ -427,7 +453,10 @@ DY::DY(ClassRef cls) : root_(std::move(cls)) {
     superObject_ = super_.asObject().get();
 }
 
-DY::~DY() = default;
+DY::~DY() {
+    for (const auto& [name, fn] : wrappers_)
+        if (const pf::Fn* f = fn.asFunction()) wrapperTargets().erase(f->hash());
+}
 
 std::shared_ptr<DY> DY::make(const std::string& className, std::span<const Value> args) {
     ScriptEntry entry;
@@ -577,6 +606,7 @@ Value DY::methodFunction(const std::string& name) {
     }
     Value v(fn);
     wrappers_.emplace(name, v);
+    wrapperTargets()[fn.hash()] = WrapperTarget{this, name, oneArgument, fn};
     return v;
 }
 
@@ -828,6 +858,16 @@ struct DY::Code {
         }
     };
 
+    // A single name read past its local: a field at its remembered place,
+    // else the full rules.
+    static Val readField(DY& d, const GNode* ident, std::size_t& position) {
+        if (d.superObject_ && ident->pathFlags == 0) {
+            if (const Value* f = findField(*d.superObject_, ident->child(0)->word, position); f && !f->isNullish())
+                return Val(*f);
+        }
+        return d.readName(ident);
+    }
+
     // ----- expressions -----
 
     struct Const : Ex {
@@ -843,6 +883,7 @@ struct DY::Code {
     struct Local : Ex {
         const GNode* ident;
         int slot;
+        mutable std::size_t position = 0;
         explicit Local(const GNode* n) : ident(n), slot(n->slot) {}
         const Val* peek(DY& d) const override {
             if (!d.frame_) return nullptr;
@@ -851,11 +892,11 @@ struct DY::Code {
         }
         Val eval(DY& d) const override {
             if (const Val* v = peek(d)) return *v;
-            return d.readName(ident);
+            return readField(d, ident, position);
         }
         bool truth(DY& d) const override {
             if (const Val* v = peek(d)) return v->truthy();
-            return d.readName(ident).truthy();
+            return readField(d, ident, position).truthy();
         }
     };
 
@@ -865,10 +906,7 @@ struct DY::Code {
         mutable std::size_t position = 0;
         explicit Name(const GNode* n) : ident(n) {}
         Val eval(DY& d) const override {
-            if (d.superObject_ && ident->pathFlags == 0 && (!d.frame_ || ident->slot < 0)) {
-                if (const Value* f = findField(*d.superObject_, ident->child(0)->word, position); f && !f->isNullish())
-                    return Val(*f);
-            }
+            if (!d.frame_ || ident->slot < 0) return readField(d, ident, position);
             return d.readName(ident);
         }
     };
@@ -880,6 +918,30 @@ struct DY::Code {
         Val eval(DY& d) const override {
             InlineList<Value> idx(ident->childs.size());
             indexes.eval(d, idx);
+            return d.readPath(ident, idx.span());
+        }
+    };
+
+    // local.name: a field of a plain object or of an instance's plain
+    // backing object, read at its remembered place.
+    struct LocalDot : Ex {
+        const GNode* ident;
+        int slot;
+        const std::string& key;
+        mutable std::size_t position = 0;
+        explicit LocalDot(const GNode* n) : ident(n), slot(n->slot), key(n->child(1)->word) {}
+        Val eval(DY& d) const override {
+            if (d.frame_) {
+                const Val& c = d.frame_->slots[slot];
+                if (c.isRef()) {
+                    pf::Object* object = c.held().objectPtr();
+                    if (!object && key != "_super" && key != "_rootnode")
+                        if (DY* other = asDY(c.held())) object = other->superObject_;
+                    if (object)
+                        if (const Value* f = findField(*object, key, position); f && !f->isNullish()) return Val(*f);
+                }
+            }
+            InlineList<Value> idx(2);
             return d.readPath(ident, idx.span());
         }
     };
@@ -921,6 +983,7 @@ struct DY::Code {
     struct LocalOperand {
         const GNode* ident;
         int slot;
+        mutable std::size_t position = 0;
         explicit LocalOperand(const GNode* n) : ident(n), slot(n->slot) {}
         [[gnu::always_inline]] const Val& get(DY& d, Val& scratch) const {
             if (d.frame_) {
@@ -930,7 +993,7 @@ struct DY::Code {
             return fallback(d, scratch);
         }
         [[gnu::noinline]] const Val& fallback(DY& d, Val& scratch) const {
-            scratch = d.readName(ident);
+            scratch = readField(d, ident, position);
             return scratch;
         }
         Val take(DY& d) const {
@@ -1190,6 +1253,9 @@ struct DY::Code {
                 }
                 if (!apiFunction) return d.invoke(method, name, values.span());
             }
+            if (const Value* f = d.superObject_ ? d.superObject_->props().find(name) : nullptr; f && f->isFunction()) {
+                if (const WrapperTarget* target = wrapperTarget(*f->asFunction())) return callWrapper(*target, values.span());
+            }
             Value field = d.backingGet(name);
             if (field.isFunction()) return Val(field.call(HostArgs(values.span()).span()));
             Value entry = d.apiGet(name);
@@ -1209,6 +1275,22 @@ struct DY::Code {
         }
     };
 
+    // What a method wrapper does when called, without the trip through the
+    // host's argument list: the one-argument form passes one argument and
+    // logs a failure instead of passing it on.
+    static Val callWrapper(const WrapperTarget& target, std::span<const Val> values) {
+        auto keep = std::static_pointer_cast<DY>(target.owner->shared_from_this());
+        ScriptEntry entry;
+        if (!target.oneArgument) return keep->callVal(target.name, values);
+        try {
+            Val arg = values.empty() ? Val() : values[0];
+            return keep->callVal(target.name, std::span<const Val>(&arg, 1));
+        } catch (const std::exception& e) {
+            Log::debug(e.what());
+            return Val();
+        }
+    }
+
     // A dotted call: the base, the walk, then the method of the last part.
     struct CallPath : Ex {
         const GNode* callee;
@@ -1218,16 +1300,48 @@ struct DY::Code {
         mutable const GNode* method = nullptr;
         explicit CallPath(const GNode* n) : callee(n->child(0)) {
             indexes.build(callee);
+            localInstance = callee->childs.size() == 2 && callee->pathFlags == 0 && callee->slot >= 0 &&
+                            callee->child(1)->gtype == T::VarID;
             if (n->childs.size() > 1)
                 for (const auto& e : n->child(1)->childs) args.push_back(make(e.get()));
         }
+        // local.m(...) on an instance: the local keeps it alive for the call.
+        bool localInstance = false;
+        Val callOn(DY& other, const std::string& name, std::span<const Val> values) const {
+            GenTree& theirs = *other.root_;
+            if (cls != theirs.uid || version != theirs.version) {
+                cls = theirs.uid;
+                version = theirs.version;
+                method = theirs.method(name);
+            }
+            if (method) return other.invoke(method, name, values);
+            return other.callVal(name, values);
+        }
         Val eval(DY& d) const override {
+            if (localInstance && d.frame_) {
+                const Val& b = d.frame_->slots[callee->slot];
+                if (b.isRef() && b.held().isHost()) {
+                    step();
+                    InlineList<Val> values(args.size());
+                    for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i]->eval(d);
+                    // The arguments cannot change the local; read it again all the same.
+                    const Val& now = d.frame_->slots[callee->slot];
+                    if (DY* other = now.isRef() ? asDY(now.held()) : nullptr)
+                        return callOn(*other, callee->child(1)->word, values.span());
+                    return generic(d, values);
+                }
+            }
             step();
+            InlineList<Val> none(0);
+            return generic(d, none, true);
+        }
+        Val generic(DY& d, InlineList<Val>& given, bool evaluate = false) const {
             const std::size_t parts = callee->childs.size();
             InlineList<Value> idx(parts);
             indexes.eval(d, idx);
-            InlineList<Val> values(args.size());
-            for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i]->eval(d);
+            InlineList<Val> evaluated(evaluate ? args.size() : 0);
+            for (std::size_t i = 0; evaluate && i < args.size(); ++i) evaluated[i] = args[i]->eval(d);
+            InlineList<Val>& values = evaluate ? evaluated : given;
             const std::string& first = callee->child(0)->word;
             Value base;
             std::size_t start = 0;
@@ -1258,15 +1372,8 @@ struct DY::Code {
             const GNode* last = callee->child(parts - 1);
             std::string name = last->gtype == T::VarID ? last->word : idx[parts - 1].toString();
             if (DY* other = asDY(base)) {
-                GenTree& theirs = *other->root_;
                 if (last->gtype != T::VarID) return other->callVal(name, values.span());
-                if (cls != theirs.uid || version != theirs.version) {
-                    cls = theirs.uid;
-                    version = theirs.version;
-                    method = theirs.method(name);
-                }
-                if (method) return other->invoke(method, name, values.span());
-                return other->callVal(name, values.span());
+                return callOn(*other, name, values.span());
             }
             const std::size_t before = base.length();
             Value result = callValueMethod(base, name, HostArgs(values.span()).span());
@@ -1290,6 +1397,8 @@ struct DY::Code {
                 }
                 if (n->childs.size() == 2 && n->pathFlags == GNode::kHasIndex && n->slot >= 0)
                     return std::make_unique<LocalIndex>(n);
+                if (n->childs.size() == 2 && n->pathFlags == 0 && n->slot >= 0 && n->child(1)->gtype == T::VarID)
+                    return std::make_unique<LocalDot>(n);
                 return std::make_unique<Path>(n);
             case T::MOP: return binary<Arith>(n);
             case T::COP:
@@ -1403,12 +1512,36 @@ struct DY::Code {
         void run(DY& d) const override { assign(d); }
     };
 
+    // name = value for a field of the backing object (a name with no local
+    // value); the rest go the full way.
+    struct AssignField : AssignPath {
+        mutable std::size_t position = 0;
+        explicit AssignField(const GNode* n) : AssignPath(n) {}
+        void assignField(DY& d) const {
+            if (d.superObject_) {
+                const std::string& key = target->child(0)->word;
+                if (const Value* f = findField(*d.superObject_, key, position); f && !f->isNullish()) {
+                    Val v = value->eval(d);
+                    Value* now = findField(*d.superObject_, key, position);
+                    if (op != kAssign) v = arithVal(op, now ? Val(*now) : Val(), v);
+                    if (now)
+                        *now = std::move(v).take();
+                    else
+                        d.superObject_->set(key, std::move(v).take());
+                    return;
+                }
+            }
+            assign(d);
+        }
+        void run(DY& d) const override { assignField(d); }
+    };
+
     // name = value for a local that holds a value. Texts grow in place:
     // s += x, and s = s + a + b ... where the parts are constants or names.
-    struct AssignLocal : AssignPath {
+    struct AssignLocal : AssignField {
         int slot;
         std::vector<ExP> appended;  // the parts after s in s = s + a + b ...
-        explicit AssignLocal(const GNode* n) : AssignPath(n), slot(target->slot) {
+        explicit AssignLocal(const GNode* n) : AssignField(n), slot(target->slot) {
             if (op != kAssign) return;
             std::vector<const GNode*> parts;
             const GNode* e = n->child(1);
@@ -1420,7 +1553,7 @@ struct DY::Code {
             for (auto it = parts.rbegin(); it != parts.rend(); ++it) appended.push_back(make(*it));
         }
         void run(DY& d) const override {
-            if (!d.frame_ || d.frame_->slots[slot].isNullish()) return assign(d);
+            if (!d.frame_ || d.frame_->slots[slot].isNullish()) return assignField(d);
             Val& here = d.frame_->slots[slot];
             if (!appended.empty() && here.isString()) {
                 std::string& text = const_cast<std::string&>(*here.held().asStringPtr());
@@ -1450,29 +1583,6 @@ struct DY::Code {
             }
             if (op != kAssign) v = arithVal(op, now, v);
             now = std::move(v);
-        }
-    };
-
-    // name = value for a field of the backing object.
-    struct AssignField : AssignPath {
-        mutable std::size_t position = 0;
-        explicit AssignField(const GNode* n) : AssignPath(n) {}
-        void run(DY& d) const override {
-            const bool noLocal = !d.frame_ || target->slot < 0 || d.frame_->slots[target->slot].isNullish();
-            if (noLocal && d.superObject_) {
-                const std::string& key = target->child(0)->word;
-                if (const Value* f = findField(*d.superObject_, key, position); f && !f->isNullish()) {
-                    Val v = value->eval(d);
-                    Value* now = findField(*d.superObject_, key, position);
-                    if (op != kAssign) v = arithVal(op, now ? Val(*now) : Val(), v);
-                    if (now)
-                        *now = std::move(v).take();
-                    else
-                        d.superObject_->set(key, std::move(v).take());
-                    return;
-                }
-            }
-            assign(d);
         }
     };
 

@@ -8,8 +8,8 @@
 //
 // The two numeric kinds of pf::Value (int and Number) stay apart here too,
 // so a value that crosses back keeps the kind it would have had.
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -22,10 +22,10 @@ class Val {
 public:
     enum Tag : std::uint8_t { Undef, Null, Bool, Int, Num, Ref };
 
-    Val() noexcept : tag_(Undef), i_(0) {}
-    explicit Val(bool b) noexcept : tag_(Bool), b_(b) {}
-    explicit Val(std::int32_t i) noexcept : tag_(Int), i_(i) {}
-    explicit Val(double d) noexcept : tag_(Num), d_(d) {}
+    Val() noexcept : tag_(Undef), bits_(0) {}
+    explicit Val(bool b) noexcept : tag_(Bool), bits_(b ? 1 : 0) {}
+    explicit Val(std::int32_t i) noexcept : tag_(Int), bits_(static_cast<std::uint32_t>(i)) {}
+    explicit Val(double d) noexcept : tag_(Num), bits_(std::bit_cast<std::uint64_t>(d)) {}
     // An integer result: int when it fits, else Number, as pf::Value makes it.
     static Val integer(std::int64_t i) noexcept {
         if (i >= INT32_MIN && i <= INT32_MAX) return Val(static_cast<std::int32_t>(i));
@@ -72,11 +72,11 @@ public:
     // Replaces a value that holds no reference by a number.
     void setInt(std::int32_t i) {
         tag_ = Int;
-        i_ = i;
+        bits_ = static_cast<std::uint32_t>(i);
     }
     void setNum(double d) {
         tag_ = Num;
-        d_ = d;
+        bits_ = std::bit_cast<std::uint64_t>(d);
     }
     ~Val() {
         if (tag_ == Ref) ref()->~Value();
@@ -88,16 +88,16 @@ public:
     bool isNumber() const { return tag_ == Int || tag_ == Num; }
     bool isRef() const { return tag_ == Ref; }
     bool isString() const { return tag_ == Ref && ref()->isString(); }
-    std::int32_t intValue() const { return i_; }
-    double numValue() const { return d_; }
-    bool boolValue() const { return b_; }
+    std::int32_t intValue() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_)); }
+    double numValue() const { return std::bit_cast<double>(bits_); }
+    bool boolValue() const { return bits_ != 0; }
 
     // ECMAScript ToNumber and ToBoolean, inline for the unboxed kinds.
     double toNumber() const {
         switch (tag_) {
-            case Int: return i_;
-            case Num: return d_;
-            case Bool: return b_ ? 1 : 0;
+            case Int: return intValue();
+            case Num: return numValue();
+            case Bool: return boolValue() ? 1 : 0;
             case Null: return 0;
             case Undef: return std::numeric_limits<double>::quiet_NaN();
             default: return ref()->toNumber();
@@ -107,9 +107,12 @@ public:
         switch (tag_) {
             case Undef:
             case Null: return false;
-            case Bool: return b_;
-            case Int: return i_ != 0;
-            case Num: return d_ != 0 && d_ == d_;
+            case Bool: return boolValue();
+            case Int: return bits_ != 0;
+            case Num: {
+                const double d = numValue();
+                return d != 0 && d == d;
+            }
             default: return ref()->toBoolean();
         }
     }
@@ -119,9 +122,9 @@ public:
         switch (tag_) {
             case Undef: return pf::Value();
             case Null: return pf::Value::null();
-            case Bool: return pf::Value(b_);
-            case Int: return pf::Value(i_);
-            case Num: return pf::Value(d_);
+            case Bool: return pf::Value(boolValue());
+            case Int: return pf::Value(intValue());
+            case Num: return pf::Value(numValue());
             default: return *ref();
         }
     }
@@ -139,11 +142,11 @@ private:
     template <class V>
     void assign(V&& v) {
         switch (v.kind()) {
-            case pf::Kind::Undefined: tag_ = Undef; i_ = 0; return;
-            case pf::Kind::Null: tag_ = Null; i_ = 0; return;
-            case pf::Kind::Boolean: tag_ = Bool; b_ = v.toBoolean(); return;
-            case pf::Kind::Int: tag_ = Int; i_ = v.toInt32(); return;
-            case pf::Kind::Number: tag_ = Num; d_ = v.toNumber(); return;
+            case pf::Kind::Undefined: tag_ = Undef; bits_ = 0; return;
+            case pf::Kind::Null: tag_ = Null; bits_ = 0; return;
+            case pf::Kind::Boolean: tag_ = Bool; bits_ = v.toBoolean() ? 1 : 0; return;
+            case pf::Kind::Int: setInt(v.toInt32()); return;
+            case pf::Kind::Number: setNum(v.toNumber()); return;
             default: tag_ = Ref; new (ref()) pf::Value(std::forward<V>(v)); return;
         }
     }
@@ -171,7 +174,7 @@ private:
         else
             copyBits(o);
     }
-    void copyBits(const Val& o) { std::memcpy(storage_, o.storage_, sizeof(double)); }
+    void copyBits(const Val& o) { bits_ = o.bits_; }
     void clear() {
         if (tag_ == Ref) ref()->~Value();
         tag_ = Undef;
@@ -180,10 +183,9 @@ private:
     const pf::Value* ref() const { return std::launder(reinterpret_cast<const pf::Value*>(storage_)); }
 
     Tag tag_;
+    // Numbers and Booleans in 64 bits, always written and read whole.
     union {
-        bool b_;
-        std::int32_t i_;
-        double d_;
+        std::uint64_t bits_;
         alignas(pf::Value) unsigned char storage_[sizeof(pf::Value)];
     };
 };
