@@ -10,6 +10,7 @@
 
 #include "core/tools/ClassValue.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Dictionary.h"
 #include "platform/dyn/NumberConversion.h"
 #include "platform/dyn/Object.h"
@@ -262,9 +263,15 @@ Val joinTexts(const Val& a, const Val& b) {
 }
 
 [[gnu::always_inline]] inline Val arithVal(int op, const Val& a, const Val& b) {
-    if (a.isInt() && b.isInt() && (op == kAdd || op == kSub)) {
-        const std::int64_t x = a.intValue(), y = b.intValue();
-        return Val::integer(op == kAdd ? x + y : x - y);
+    if (op == kAdd || op == kSub) {
+        if (a.isInt() && b.isInt()) {
+            const std::int64_t x = a.intValue(), y = b.intValue();
+            return Val::integer(op == kAdd ? x + y : x - y);
+        }
+        if (a.isNumber() && b.isNumber()) {
+            const double x = a.toNumber(), y = b.toNumber();
+            return Val(op == kAdd ? x + y : x - y);
+        }
     }
     return arithSlow(op, a, b);
 }
@@ -404,7 +411,13 @@ struct WrapperTarget {
     std::string name;
     bool oneArgument;
     pf::Fn fn;
+    // The method, while its class keeps this version.
+    const GNode* method;
+    std::uint64_t version;
 };
+// Counts entries leaving, so a pointer to an entry kept since is still good
+// while the count is the same.
+std::uint64_t wrapperDepartures = 0;
 std::unordered_map<std::size_t, WrapperTarget>& wrapperTargets() {
     static auto* targets = new std::unordered_map<std::size_t, WrapperTarget>();
     return *targets;
@@ -448,17 +461,26 @@ struct DY::Place {
 DY::DY(ClassRef cls) : root_(std::move(cls)) {
     _classname = root_->name;
     api_ = root_->API;
-    apiObject_ = api_.asObject().get();
-    super_ = Value::object();
-    superObject_ = super_.asObject().get();
+    apiObject_ = api_.objectPtr();
+    super_ = Value(std::make_shared<pf::Object>());
+    superObject_ = super_.objectPtr();
 }
 
 DY::~DY() {
     for (const auto& [name, fn] : wrappers_)
-        if (const pf::Fn* f = fn.asFunction()) wrapperTargets().erase(f->hash());
+        if (const pf::Fn* f = fn.asFunction()) {
+            wrapperTargets().erase(f->hash());
+            ++wrapperDepartures;
+        }
 }
 
 std::shared_ptr<DY> DY::make(const std::string& className, std::span<const Value> args) {
+    InlineList<Val> vals(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) vals[i] = Val(args[i]);
+    return makeWith(className, vals.span());
+}
+
+std::shared_ptr<DY> DY::makeWith(const std::string& className, std::span<const Val> args) {
     ScriptEntry entry;
     auto it = GenTree::Branch.find(className);
     if (it == GenTree::Branch.end()) throw pf::ScriptError("脚本类=" + className + "尚未定义");
@@ -476,13 +498,19 @@ std::shared_ptr<DY> DY::make(const std::string& className, std::span<const Value
         cls.apiWritesSeen = cls.apiWrites;
         cls.rootApplied = root;
     }
+    dy->superObject_->reserve(cls.fieldOrder.size());
+    for (; cls.fieldsChecked < cls.fieldOrder.size(); ++cls.fieldsChecked)
+        if (isReserved(cls.fieldOrder[cls.fieldsChecked]))
+            throw pf::ScriptError(className + "不能声明字段=" + cls.fieldOrder[cls.fieldsChecked]);
     for (const std::string& field : cls.fieldOrder) {
-        if (isReserved(field)) throw pf::ScriptError(className + "不能声明字段=" + field);
         const GNode* decl = cls.fields.at(field).get();
         Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
-        dy->setProperty(field, v);
+        if (dy->superObject_ && field != "_super" && field != "_rootnode")
+            dy->superObject_->set(field, std::move(v));
+        else
+            dy->setProperty(field, v);
     }
-    if (cls.method(className)) dy->call(className, args);
+    if (const GNode* constructor = cls.method(className)) dy->invoke(constructor, className, args);
     return dy;
 }
 
@@ -504,7 +532,7 @@ void DY::setSuper(const Value& replacement) {
         }
     }
     super_ = next;
-    superObject_ = super_.asObject().get();
+    superObject_ = super_.objectPtr();
 }
 
 void DY::noteApiWrite() {
@@ -606,7 +634,7 @@ Value DY::methodFunction(const std::string& name) {
     }
     Value v(fn);
     wrappers_.emplace(name, v);
-    wrapperTargets()[fn.hash()] = WrapperTarget{this, name, oneArgument, fn};
+    wrapperTargets()[fn.hash()] = WrapperTarget{this, name, oneArgument, fn, root_->method(name), root_->version};
     return v;
 }
 
@@ -1192,19 +1220,33 @@ struct DY::Code {
             if (n->childs.size() > 1)
                 for (const auto& e : n->child(1)->childs) args.push_back(make(e.get()));
         }
+        // What the class lookup last answered for the full name, while the
+        // allow-list and the registry stay as they were.
+        mutable Value found;
+        mutable std::uint64_t foundAllowList = UINT64_MAX;
+        mutable std::size_t foundRegistry = 0;
+        Value lookup() const {
+            const std::uint64_t allowList = ScriptHost::instance().allowListVersion();
+            const std::size_t registry = pf::ClassRegistry::instance().size();
+            if (foundAllowList != allowList || foundRegistry != registry) {
+                found = Script::getDef(full);
+                foundAllowList = allowList;
+                foundRegistry = registry;
+            }
+            return found;
+        }
         Val eval(DY& d) const override {
             Value cls = d.apiGet(last);
-            if (cls.isNullish()) cls = Script::getDef(full);
+            if (cls.isNullish()) cls = lookup();
             InlineList<Val> values(args.size());
             for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i]->eval(d);
-            HostArgs hostArgs(values.span());
             if (auto hostClass = cls.asHost<ClassValue>()) {
                 if (args.size() > kMaxConstructorArgs)
                     throw pf::ScriptError("解析出错=未知的语句" + cls.toString() + ">" + joinArgs(values.span()));
-                return Val(hostClass->construct(hostArgs.span()));
+                return Val(hostClass->construct(HostArgs(values.span()).span()));
             }
             if (GenTree::hasScript(full)) {
-                std::shared_ptr<DY> made = DY::make(full, hostArgs.span());
+                std::shared_ptr<DY> made = DY::makeWith(full, values.span());
                 Log::debug("成功创建脚本类=" + full + "的实例");
                 return Val(Value(std::static_pointer_cast<pf::Host>(made)));
             }
@@ -1225,6 +1267,9 @@ struct DY::Code {
         mutable const void* api = nullptr;
         mutable std::uint64_t apiVersion = 0;
         mutable bool apiFunction = false;
+        // The method wrapper the field last held.
+        mutable const WrapperTarget* lastTarget = nullptr;
+        mutable std::uint64_t lastDepartures = 0;
         explicit CallName(const GNode* n) : name(n->child(0)->child(0)->word), trace(n->child(0)->pathFlags & GNode::kIsTrace) {
             if (n->childs.size() > 1)
                 for (const auto& e : n->child(1)->childs) args.push_back(make(e.get()));
@@ -1254,7 +1299,12 @@ struct DY::Code {
                 if (!apiFunction) return d.invoke(method, name, values.span());
             }
             if (const Value* f = d.superObject_ ? d.superObject_->props().find(name) : nullptr; f && f->isFunction()) {
-                if (const WrapperTarget* target = wrapperTarget(*f->asFunction())) return callWrapper(*target, values.span());
+                const pf::Fn& fn = *f->asFunction();
+                if (!(lastTarget && lastDepartures == wrapperDepartures && lastTarget->fn == fn)) {
+                    lastTarget = wrapperTarget(fn);
+                    lastDepartures = wrapperDepartures;
+                }
+                if (lastTarget) return callWrapper(*lastTarget, values.span());
             }
             Value field = d.backingGet(name);
             if (field.isFunction()) return Val(field.call(HostArgs(values.span()).span()));
@@ -1281,10 +1331,14 @@ struct DY::Code {
     static Val callWrapper(const WrapperTarget& target, std::span<const Val> values) {
         auto keep = std::static_pointer_cast<DY>(target.owner->shared_from_this());
         ScriptEntry entry;
-        if (!target.oneArgument) return keep->callVal(target.name, values);
+        auto call = [&](std::span<const Val> args) {
+            if (target.method && target.version == keep->root_->version) return keep->invoke(target.method, target.name, args);
+            return keep->callVal(target.name, args);
+        };
+        if (!target.oneArgument) return call(values);
         try {
             Val arg = values.empty() ? Val() : values[0];
-            return keep->callVal(target.name, std::span<const Val>(&arg, 1));
+            return call(std::span<const Val>(&arg, 1));
         } catch (const std::exception& e) {
             Log::debug(e.what());
             return Val();
@@ -2022,7 +2076,7 @@ Val DY::invoke(const GNode* fn, const std::string& name, std::span<const Val> ar
         --budget.depth;
         frame_ = outer;
         isret = outerReturn;
-        jumpstates.resize(jumpDepth);
+        if (jumpstates.size() != jumpDepth) jumpstates.resize(jumpDepth);
     };
     try {
         Code::exec(*this, *method.body);

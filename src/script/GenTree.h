@@ -148,6 +148,8 @@ public:
     // order of declaration, in which fields are initialised.
     std::unordered_map<std::string, std::shared_ptr<GNode>> fields;
     std::vector<std::string> fieldOrder;
+    // How many of `fieldOrder` are known to be names a field may have.
+    std::size_t fieldsChecked = 0;
     // Counts method replacements, so caches of method look-ups can tell;
     // `uid` tells classes apart for as long as the process runs.
     std::uint64_t version = 0;
