@@ -1,0 +1,13 @@
+-- One million calls of a method of another object that adds to its field.
+local Counter = {}
+Counter.__index = Counter
+function Counter.new() return setmetatable({n = 0}, Counter) end
+function Counter:inc(x) self.n = self.n + x end
+local function run()
+  local c = Counter.new()
+  for i = 0, 999999 do c:inc(1) end
+  return c.n
+end
+local t = os.clock()
+local r = run()
+io.write(string.format("%.6f %d\n", os.clock() - t, r))
