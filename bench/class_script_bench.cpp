@@ -40,10 +40,12 @@ const char* kPrograms =
     " function make(d){ if (d == 0) { return [null, null]; } return [make(d - 1), make(d - 1)]; }"
     " function check(t){ if (t[0] == null) { return 1; } return 1 + check(t[0]) + check(t[1]); }"
     " function trees(){ var total = 0; for (var i = 0; i < 4; i++) { total += check(make(14)); } return total; }"
-    " function sieve(){ var n = 1000000; var flags = []; for (var i = 0; i <= n; i++) { flags[i] = true; }"
+    " function primes(n){ var flags = []; for (var i = 0; i <= n; i++) { flags[i] = true; }"
     "   var count = 0;"
     "   for (var p = 2; p <= n; p++) { if (flags[p]) { count++; for (var k = p + p; k <= n; k += p) { flags[k] = false; } } }"
     "   return count; }"
+    " function sieve(){ var r = 0; for (var i = 0; i < 10; i++) { r += primes(100000); } return r; }"
+    " function sieveLarge(){ return primes(1000000); }"
     " function arraySum(){ var a = []; for (var i = 0; i < 100000; i++) { a[i] = i; } var s = 0;"
     "   for (var r = 0; r < 10; r++) { for (var j = 0; j < 100000; j++) { s += a[j]; } } return s; }"
     " function emptyLoop(){ for (var i = 0; i < 1000000; i++) { } return 1000000; }"
@@ -69,6 +71,7 @@ const Program kAll[] = {
     {"instance_calls", "instanceCalls", "instance_calls.lua"},
     {"trees", "trees", "binary_trees.lua"},
     {"sieve", "sieve", "sieve.lua"},
+    {"sieve_large", "sieveLarge", "sieve_large.lua"},
     {"array_sum", "arraySum", "array_sum.lua"},
     {"empty_loop", "emptyLoop", "empty_loop.lua"},
     {"string_build", "stringBuild", "string_build.lua"},

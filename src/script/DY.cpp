@@ -1640,55 +1640,77 @@ struct DY::Code {
         }
     };
 
-    // local[index] = value on an array.
+    // local[index] = value on an array; one class per kind of index and value.
+    static void storeElement(Value& item, Val v) {
+        if (v.isRef()) {
+            item = std::move(v.held());
+            return;
+        }
+        item.~Value();
+        switch (v.tag()) {
+            case Val::Bool: new (&item) Value(v.boolValue()); break;
+            case Val::Int: new (&item) Value(v.intValue()); break;
+            case Val::Num: new (&item) Value(v.numValue()); break;
+            case Val::Null: new (&item) Value(nullptr); break;
+            default: new (&item) Value(); break;
+        }
+    }
+
+    template <class I, class V>
     struct AssignLocalIndex : AssignPath {
         int slot;
-        ExP index;
+        I index;
+        V given;
         // Whether the value's evaluation leaves the local as it was, so the
         // array may be reached through it without a reference of its own.
         bool valueReadsOnly;
         explicit AssignLocalIndex(const GNode* n)
-            : AssignPath(n), slot(target->slot), index(make(target->child(1)->child(0))), valueReadsOnly(readsOnly(n->child(1))) {}
-        static void store(Value& item, Val v) {
-            if (v.isRef()) {
-                item = std::move(v.held());
-                return;
-            }
-            item.~Value();
-            switch (v.tag()) {
-                case Val::Bool: new (&item) Value(v.boolValue()); break;
-                case Val::Int: new (&item) Value(v.intValue()); break;
-                case Val::Num: new (&item) Value(v.numValue()); break;
-                case Val::Null: new (&item) Value(nullptr); break;
-                default: new (&item) Value(); break;
-            }
-        }
+            : AssignPath(n), slot(target->slot), index(target->child(1)->child(0)), given(n->child(1)),
+              valueReadsOnly(readsOnly(n->child(1))) {}
         void run(DY& d) const override {
             Val scratch;
-            const Val& i = operand(d, *index, scratch);
-            if (d.frame_ && i.isInt() && i.intValue() >= 0 && d.frame_->slots[slot].isRef() &&
-                d.frame_->slots[slot].held().isArray()) {
-                const auto at = static_cast<std::size_t>(i.intValue());
-                Value keep;
-                if (!valueReadsOnly) keep = d.frame_->slots[slot].held();
-                pf::Array& a = *d.frame_->slots[slot].held().arrayPtr();
-                Val v = value->eval(d);
-                if (op != kAssign) v = arithVal(op, Val(at < a.length() ? a.items()[at] : Value()), v);
-                if (at < a.length()) {
-                    store(a.items()[at], std::move(v));
+            const Val& i = index.get(d, scratch);
+            if (d.frame_ && i.isInt() && i.intValue() >= 0 && d.frame_->slots[slot].isRef()) {
+                if (pf::Array* array = d.frame_->slots[slot].held().arrayPtr()) {
+                    const auto at = static_cast<std::size_t>(i.intValue());
+                    Value keep;
+                    if (!valueReadsOnly) keep = d.frame_->slots[slot].held();
+                    pf::Array& a = *array;
+                    Val v = given.take(d);
+                    if (op != kAssign) v = arithVal(op, Val(at < a.length() ? a.items()[at] : Value()), v);
+                    if (at < a.length()) {
+                        storeElement(a.items()[at], std::move(v));
+                        return;
+                    }
+                    const std::size_t before = a.length();
+                    if (at == before)
+                        a.push(std::move(v).take());
+                    else
+                        a.set(at, std::move(v).take());
+                    charge((static_cast<std::int64_t>(a.length()) - static_cast<std::int64_t>(before)) *
+                           static_cast<std::int64_t>(sizeof(Value)));
                     return;
                 }
-                const std::size_t before = a.length();
-                a.set(at, std::move(v).take());
-                charge((static_cast<std::int64_t>(a.length()) - static_cast<std::int64_t>(before)) *
-                       static_cast<std::int64_t>(sizeof(Value)));
-                return;
             }
             InlineList<Value> idx(2);
             idx[1] = i.value();
             assignAt(d, idx);
         }
     };
+
+    static StP assignLocalIndex(const GNode* n) {
+        const bool localIndex = plainLocal(n->child(0)->child(1)->child(0));
+        const GNode* v = n->child(1);
+        const int value = v->gtype == T::ConstID ? 0 : plainLocal(v) ? 1 : 2;
+        if (localIndex) {
+            if (value == 0) return std::make_unique<AssignLocalIndex<LocalOperand, ConstOperand>>(n);
+            if (value == 1) return std::make_unique<AssignLocalIndex<LocalOperand, LocalOperand>>(n);
+            return std::make_unique<AssignLocalIndex<LocalOperand, AnyOperand>>(n);
+        }
+        if (value == 0) return std::make_unique<AssignLocalIndex<AnyOperand, ConstOperand>>(n);
+        if (value == 1) return std::make_unique<AssignLocalIndex<AnyOperand, LocalOperand>>(n);
+        return std::make_unique<AssignLocalIndex<AnyOperand, AnyOperand>>(n);
+    }
 
     struct Declare : St {
         const GNode* decl;
@@ -1717,12 +1739,21 @@ struct DY::Code {
         StP first, next, body;
         ExP cond;
         bool emptyBody = false;
+        // The body's one statement, run here instead of through its block.
+        const St* single = nullptr;
+        void runBody(DY& d) const {
+            if (emptyBody) return;
+            if (!single) return exec(d, *body);
+            if (body->line >= 0 && d.frame_) d.frame_->line = body->line;
+            step();
+            exec(d, *single);
+        }
         void run(DY& d) const override {
             if (first) exec(d, *first);
             JumpState state(d);
             while (cond->truth(d)) {
                 step();
-                if (!emptyBody) exec(d, *body);
+                runBody(d);
                 if (d.isret) return;
                 int& jump = d.jumpstates.back();
                 if (jump == 1) break;
@@ -1735,8 +1766,10 @@ struct DY::Code {
     // for (...; i < bound; i++) with i a local and the bound a constant or a
     // local: while both hold ints, the test and the step are done here.
     struct CountLoop : Loop {
-        int slot = -1, boundSlot = -1, op = 0, by = 1;
+        int slot = -1, boundSlot = -1, op = 0, stepSlot = -1;
         Val bound;
+        // The step: a constant int, or the int in a local (i += k).
+        std::int32_t by = 1;
         void run(DY& d) const override {
             if (first) exec(d, *first);
             JumpState state(d);
@@ -1750,15 +1783,23 @@ struct DY::Code {
                     go = cond->truth(d);
                 if (!go) break;
                 step();
-                if (!emptyBody) exec(d, *body);
+                runBody(d);
                 if (d.isret) return;
                 int& jump = d.jumpstates.back();
                 if (jump == 1) break;
                 jump = 0;
                 if (next->line >= 0) d.frame_->line = next->line;
                 Val& counter = d.frame_->slots[slot];
-                if (counter.isInt() && counter.intValue() != INT32_MAX && counter.intValue() != INT32_MIN)
-                    counter.setInt(counter.intValue() + by);
+                std::int64_t stepBy = by;
+                bool fast = counter.isInt();
+                if (stepSlot >= 0) {
+                    const Val& v = d.frame_->slots[stepSlot];
+                    fast = fast && v.isInt();
+                    stepBy = v.isInt() ? (by < 0 ? -std::int64_t(v.intValue()) : v.intValue()) : 0;
+                }
+                const std::int64_t moved = std::int64_t(counter.intValue()) + stepBy;
+                if (fast && moved >= INT32_MIN && moved <= INT32_MAX)
+                    counter.setInt(static_cast<std::int32_t>(moved));
                 else
                     next->run(d);
             }
@@ -1903,7 +1944,7 @@ struct DY::Code {
         }
         if (target->gtype == T::IDENT && target->pathFlags == GNode::kHasIndex && target->childs.size() == 2 &&
             target->slot >= 0)
-            return std::make_unique<AssignLocalIndex>(n);
+            return assignLocalIndex(n);
         return std::make_unique<AssignPath>(n);
     }
 
@@ -1912,16 +1953,30 @@ struct DY::Code {
         const GNode* cond = n->child(1);
         const GNode* next = n->child(2);
         if (cond->gtype != T::COP || cond->op < kEq || cond->op > kGe || !plainLocal(cond->child(0))) return nullptr;
-        if ((next->gtype != T::INCREMENT && next->gtype != T::PREINCREMENT) || !plainLocal(next->child(0)) ||
-            next->child(0)->slot != cond->child(0)->slot)
-            return nullptr;
+        if (!plainLocal(next->child(0)) || next->child(0)->slot != cond->child(0)->slot) return nullptr;
+        const bool increment = next->gtype == T::INCREMENT || next->gtype == T::PREINCREMENT;
+        const bool added = next->gtype == T::AssignStm && (next->op == kAdd || next->op == kSub) &&
+                           ((next->child(1)->gtype == T::ConstID && next->child(1)->value().isInt()) ||
+                            plainLocal(next->child(1)));
+        if (!increment && !added) return nullptr;
         const GNode* limit = cond->child(1);
         if (limit->gtype != T::ConstID && !plainLocal(limit)) return nullptr;
-        // A local bound that holds nothing is read by name: the loop's own test does that.
+        // A local bound or step that holds no int is left to the loop's own
+        // test and step statement.
         auto loop = std::make_unique<CountLoop>();
         loop->slot = cond->child(0)->slot;
         loop->op = cond->op;
-        loop->by = next->op == kSub ? -1 : 1;
+        const int sign = next->op == kSub ? -1 : 1;
+        loop->by = sign;
+        if (added) {
+            if (next->child(1)->gtype == T::ConstID) {
+                const std::int64_t by = sign * std::int64_t(next->child(1)->value().toInt32());
+                if (by < INT32_MIN || by > INT32_MAX) return nullptr;
+                loop->by = static_cast<std::int32_t>(by);
+            } else {
+                loop->stepSlot = next->child(1)->slot;
+            }
+        }
         if (limit->gtype == T::ConstID)
             loop->bound = Val(limit->hasToken ? limit->token.value : limit->value());
         else
@@ -1980,6 +2035,7 @@ struct DY::Code {
                 s->cond = make(n->child(counted ? 1 : 0));
                 s->body = statement(n->child(counted ? 3 : 1));
                 s->emptyBody = n->child(counted ? 3 : 1)->childs.empty();
+                if (auto* one = dynamic_cast<const Block1*>(s->body.get())) s->single = one->item.get();
                 return s;
             }
             case T::ForInStm:
