@@ -3,6 +3,7 @@
 // parser::Val, which then run the method.
 #include "script/DY.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -269,7 +270,7 @@ Val joinTexts(const Val& a, const Val& b) {
             return Val::integer(op == kAdd ? x + y : x - y);
         }
         if (a.isNumber() && b.isNumber()) {
-            const double x = a.toNumber(), y = b.toNumber();
+            const double x = a.asDouble(), y = b.asDouble();
             return Val(op == kAdd ? x + y : x - y);
         }
     }
@@ -842,6 +843,8 @@ struct DY::Code {
     struct Method {
         StP body;
         std::vector<int> params;
+        // No parameter named twice, so each slot is bound once.
+        bool distinctParams = true;
     };
 
     static void exec(DY& d, const St& s) {
@@ -1270,6 +1273,7 @@ struct DY::Code {
         // The method wrapper the field last held.
         mutable const WrapperTarget* lastTarget = nullptr;
         mutable std::uint64_t lastDepartures = 0;
+        mutable std::size_t fieldPosition = 0;
         explicit CallName(const GNode* n) : name(n->child(0)->child(0)->word), trace(n->child(0)->pathFlags & GNode::kIsTrace) {
             if (n->childs.size() > 1)
                 for (const auto& e : n->child(1)->childs) args.push_back(make(e.get()));
@@ -1298,13 +1302,14 @@ struct DY::Code {
                 }
                 if (!apiFunction) return d.invoke(method, name, values.span());
             }
-            if (const Value* f = d.superObject_ ? d.superObject_->props().find(name) : nullptr; f && f->isFunction()) {
+            if (const Value* f = d.superObject_ ? findField(*d.superObject_, name, fieldPosition) : nullptr;
+                f && f->isFunction()) {
                 const pf::Fn& fn = *f->asFunction();
                 if (!(lastTarget && lastDepartures == wrapperDepartures && lastTarget->fn == fn)) {
                     lastTarget = wrapperTarget(fn);
                     lastDepartures = wrapperDepartures;
                 }
-                if (lastTarget) return callWrapper(*lastTarget, values.span());
+                if (lastTarget) return callWrapper(d, *lastTarget, values.span());
             }
             Value field = d.backingGet(name);
             if (field.isFunction()) return Val(field.call(HostArgs(values.span()).span()));
@@ -1328,12 +1333,16 @@ struct DY::Code {
     // What a method wrapper does when called, without the trip through the
     // host's argument list: the one-argument form passes one argument and
     // logs a failure instead of passing it on.
-    static Val callWrapper(const WrapperTarget& target, std::span<const Val> values) {
-        auto keep = std::static_pointer_cast<DY>(target.owner->shared_from_this());
+    static Val callWrapper(DY& d, const WrapperTarget& target, std::span<const Val> values) {
+        // Another instance is kept alive for the call, as the wrapper does;
+        // the running one is alive already.
+        std::shared_ptr<DY> keep;
+        if (target.owner != &d) keep = std::static_pointer_cast<DY>(target.owner->shared_from_this());
+        DY& owner = *target.owner;
         ScriptEntry entry;
         auto call = [&](std::span<const Val> args) {
-            if (target.method && target.version == keep->root_->version) return keep->invoke(target.method, target.name, args);
-            return keep->callVal(target.name, args);
+            if (target.method && target.version == owner.root_->version) return owner.invoke(target.method, target.name, args);
+            return owner.callVal(target.name, args);
         };
         if (!target.oneArgument) return call(values);
         try {
@@ -2086,7 +2095,10 @@ struct DY::Code {
         if (!fn->asMethod) {
             auto m = std::make_shared<Method>();
             m->body = statement(fn->child(1));
-            for (const auto& p : fn->child(0)->childs) m->params.push_back(p->slot);
+            for (const auto& p : fn->child(0)->childs) {
+                if (std::find(m->params.begin(), m->params.end(), p->slot) != m->params.end()) m->distinctParams = false;
+                m->params.push_back(p->slot);
+            }
             fn->asMethod = std::shared_ptr<const Method>(m);
         }
         return *static_cast<const Method*>(fn->asMethod.get());
@@ -2120,7 +2132,10 @@ Val DY::invoke(const GNode* fn, const std::string& name, std::span<const Val> ar
     } destroy{slots, slotCount > kInlineSlots ? 0 : slotCount};
     // By each parameter's slot: a name given twice is one slot, the later argument wins.
     const std::size_t bound = std::min(method.params.size(), args.size());
-    for (std::size_t i = 0; i < bound; ++i) slots[method.params[i]] = args[i];
+    if (method.distinctParams)
+        for (std::size_t i = 0; i < bound; ++i) slots[method.params[i]].initFrom(args[i]);
+    else
+        for (std::size_t i = 0; i < bound; ++i) slots[method.params[i]] = args[i];
     Frame frame{slots, fn->line()};
     Frame* outer = frame_;
     const bool outerReturn = isret;

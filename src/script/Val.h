@@ -69,6 +69,16 @@ public:
         if (this != &o) moveSlow(std::move(o));
         return *this;
     }
+    // A number either way, for a value known to be one.
+    double asDouble() const { return tag_ == Int ? intValue() : numValue(); }
+    // Copies into a value that holds no reference.
+    void initFrom(const Val& o) {
+        tag_ = o.tag_;
+        if (tag_ == Ref)
+            new (ref()) pf::Value(*o.ref());
+        else
+            copyBits(o);
+    }
     // Replaces a value that holds no reference by a number.
     void setInt(std::int32_t i) {
         tag_ = Int;
