@@ -71,7 +71,7 @@ const Program kAll[] = {
     {"instance_calls", "instanceCalls", "instance_calls.lua"},
     {"trees", "trees", "binary_trees.lua"},
     {"sieve", "sieve", "sieve.lua"},
-    {"sieve_large", "sieveLarge", "sieve_large.lua"},
+    {"sieve_large", "sieveLarge", "sieve.lua 1000000 1"},
     {"array_sum", "arraySum", "array_sum.lua"},
     {"empty_loop", "emptyLoop", "empty_loop.lua"},
     {"string_build", "stringBuild", "string_build.lua"},

@@ -3,6 +3,4 @@ local function run()
   for i = 0, 999999 do end
   return 1000000
 end
-local t = os.clock()
-local r = run()
-io.write(string.format("%.6f %d\n", os.clock() - t, r))
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run)

@@ -8,6 +8,4 @@ local function run()
   for i = 0, 999999 do c:inc(1) end
   return c.n
 end
-local t = os.clock()
-local r = run()
-io.write(string.format("%.6f %d\n", os.clock() - t, r))
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run)

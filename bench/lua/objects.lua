@@ -7,6 +7,4 @@ local function run()
   end
   return s
 end
-local t = os.clock()
-local r = run()
-io.write(string.format("%.6f %d\n", os.clock() - t, r))
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run)

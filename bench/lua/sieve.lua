@@ -1,5 +1,5 @@
--- The primes up to 100,000 by the sieve of Eratosthenes over an array of
--- flags, ten times (sieve_large.lua does one sieve of 1,000,000).
+-- The primes up to N (first argument, 100,000 by default) by the sieve of
+-- Eratosthenes over an array of flags, repeated R times (second argument, 10).
 local function sieve(n)
   local flags = {}
   for i = 0, n do flags[i] = true end
@@ -12,7 +12,9 @@ local function sieve(n)
   end
   return count
 end
-local t = os.clock()
-local r = 0
-for i = 1, 10 do r = r + sieve(100000) end
-io.write(string.format("%.6f %d\n", os.clock() - t, r))
+local function run(n, times)
+  local r = 0
+  for i = 1, times do r = r + sieve(n) end
+  return r
+end
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run, tonumber(arg[1]) or 100000, tonumber(arg[2]) or 10)

@@ -5,6 +5,4 @@ local function run()
   for i = 0, 99999 do parts[#parts + 1] = i .. "," end
   return #table.concat(parts)
 end
-local t = os.clock()
-local r = run()
-io.write(string.format("%.6f %d\n", os.clock() - t, r))
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run)

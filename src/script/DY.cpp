@@ -279,19 +279,8 @@ Val joinTexts(const Val& a, const Val& b) {
 
 // The comparisons but "as"; numbers compare unboxed.
 [[gnu::noinline]] bool testSlow(int op, const Val& a, const Val& b) {
-    if (a.isInt() && b.isInt()) {
-        const std::int32_t x = a.intValue(), y = b.intValue();
-        switch (op) {
-            case kEq: return x == y;
-            case kNe: return x != y;
-            case kLt: return x < y;
-            case kGt: return x > y;
-            case kLe: return x <= y;
-            case kGe: return x >= y;
-            default: break;
-        }
-    } else if (a.isNumber() && b.isNumber()) {
-        const double x = a.toNumber(), y = b.toNumber();
+    if (a.isNumber() && b.isNumber()) {
+        const double x = a.asDouble(), y = b.asDouble();
         switch (op) {
             case kEq: return x == y;
             case kNe: return !(x == y);
@@ -1757,16 +1746,21 @@ struct DY::Code {
             step();
             exec(d, *single);
         }
+        // One turn of the body; false when a return or a break ends the loop.
+        bool turn(DY& d) const {
+            step();
+            runBody(d);
+            if (d.isret) return false;
+            int& jump = d.jumpstates.back();
+            if (jump == 1) return false;
+            jump = 0;
+            return true;
+        }
         void run(DY& d) const override {
             if (first) exec(d, *first);
             JumpState state(d);
             while (cond->truth(d)) {
-                step();
-                runBody(d);
-                if (d.isret) return;
-                int& jump = d.jumpstates.back();
-                if (jump == 1) break;
-                jump = 0;
+                if (!turn(d)) return;
                 if (next) exec(d, *next);
             }
         }
@@ -1790,13 +1784,7 @@ struct DY::Code {
                     go = compareInts(op, i.intValue(), b.intValue());
                 else
                     go = cond->truth(d);
-                if (!go) break;
-                step();
-                runBody(d);
-                if (d.isret) return;
-                int& jump = d.jumpstates.back();
-                if (jump == 1) break;
-                jump = 0;
+                if (!go || !turn(d)) return;
                 if (next->line >= 0) d.frame_->line = next->line;
                 Val& counter = d.frame_->slots[slot];
                 std::int64_t stepBy = by;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -311,16 +312,27 @@ namespace {
 using parser::Script;
 using pf::Value;
 
-class ClassScriptLimitsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CoreHooks::trace = [this](const std::string& line) { log.push_back(line); };
-        Script::resetCaches();
-        Script::init(Value());
+// A class source T and what T's run() returns.
+struct RunResult {
+    const char* source;
+    const char* result;
+};
+
+void expectRunResults(std::span<const RunResult> table) {
+    for (const RunResult& row : table) {
+        try {
+            Script::LoadFromString(row.source);
+            EXPECT_EQ(Script::New("T")->callMethod("run", {}).toString(), row.result) << row.source;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << row.source << "\n" << e.what();
+        }
     }
+}
+
+class ClassScriptLimitsTest : public ClassScriptTest {
+protected:
     void TearDown() override {
-        CoreHooks::trace = nullptr;
-        ScriptHost::instance().setLimits(ScriptLimits{});
+        ClassScriptTest::TearDown();
         ScriptHost::instance().setClock(nullptr);
     }
     // The text of the limit error a method ends with.
@@ -332,7 +344,6 @@ protected:
         }
         return "no limit error";
     }
-    std::vector<std::string> log;
 };
 
 TEST_F(ClassScriptLimitsTest, aRunThatGrowsPastTheMemoryBudgetEndsWithAnError) {
@@ -385,10 +396,7 @@ TEST_F(ClassScriptLimitsTest, aRunawayLoopEndsWithinItsFrameTime) {
 }
 
 TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
-    struct Case {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    const RunResult rules[] = {
         // texts grown in place, also from themselves
         {"class T{ function run(){ var s = \"ab\"; s = s + s; s = s + s + \"!\"; return s; } }", "abababab!"},
         {"class T{ function run(){ var s = \"x\"; var n = 1; s = s + n + \",\"; s += n + 1; return s; } }", "x1,2"},
@@ -416,14 +424,7 @@ TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
         {"class T{ var h; var k = 3; function add(x){ return x + k; } function run(){ h = add; return h(1) + h(2); } }", "9"},
     };
     Script::LoadFromString("class P{ var base = \"11\"; var k; function P(x){ k = x; } function twice(){ return k * 2; } }");
-    for (const Case& c : cases) {
-        try {
-            Script::LoadFromString(c.source);
-            EXPECT_EQ(Script::New("T")->callMethod("run", {}).toString(), c.result) << c.source;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << c.source << "\n" << e.what();
-        }
-    }
+    expectRunResults(rules);
     // Two instances whose backing objects lay the field out differently.
     Script::LoadFromString(
         "class Q{ var a = 1; var b = 2; function swap(){ _super = {z: 0, y: 0}; } function getB(){ return b; } }");
