@@ -1207,7 +1207,11 @@ struct DY::Code {
         const GNode* node;
         std::string full, last;
         std::vector<ExP> args;
-        explicit NewClass(const GNode* n) : node(n), full(n->child(0)->word) {
+        // The lines logged when an instance is made and when the class is unknown.
+        std::string madeLine, unknownLine;
+        explicit NewClass(const GNode* n)
+            : node(n), full(n->child(0)->word), madeLine("成功创建脚本类=" + full + "的实例"),
+              unknownLine("脚本类=" + full + "尚未定义") {
             last = full.substr(full.rfind('.') == std::string::npos ? 0 : full.rfind('.') + 1);
             if (n->childs.size() > 1)
                 for (const auto& e : n->child(1)->childs) args.push_back(make(e.get()));
@@ -1239,10 +1243,10 @@ struct DY::Code {
             }
             if (GenTree::hasScript(full)) {
                 std::shared_ptr<DY> made = DY::makeWith(full, values.span());
-                Log::debug("成功创建脚本类=" + full + "的实例");
+                Log::debug(madeLine);
                 return Val(Value(std::static_pointer_cast<pf::Host>(made)));
             }
-            Log::debug("脚本类=" + full + "尚未定义");
+            Log::debug(unknownLine);
             return Val::null();
         }
     };
