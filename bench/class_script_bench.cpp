@@ -4,12 +4,13 @@
 // loop, text building, records and instances made and read, method values
 // called through a field). Lua runs as Debian's lua5.4 on the counterparts in
 // bench/lua/, which time themselves with os.clock, so its start-up is not
-// counted. After the runs the program prints, per program, both times, the
-// ratio (ours over Lua's) and whether both computed the same result.
+// counted; ours are timed with the same processor clock. After the runs the
+// program prints, per program, both times, the ratio (ours over Lua's) and
+// whether both computed the same result.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,9 +81,12 @@ const Program kAll[] = {
     {"closures", "closures", "closures.lua"},
 };
 
+// Sums over every repetition of a benchmark.
 struct Result {
     double seconds = 0;
+    double runs = 0;
     double value = 0;
+    double mean() const { return runs > 0 ? seconds / runs : 0; }
 };
 std::map<std::string, Result> ours, lua;
 
@@ -106,13 +110,17 @@ void runOurs(benchmark::State& state, const Program& p) {
     auto ins = bench();
     double total = 0, value = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        // Processor time, as Lua's os.clock measures it.
+        const std::clock_t t0 = std::clock();
         pf::Value r = ins->callMethod(p.method, {});
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
         value = r.toNumber();
         benchmark::DoNotOptimize(r);
     }
-    ours[p.name] = {total / static_cast<double>(state.iterations()), value};
+    Result& r = ours[p.name];
+    r.seconds += total;
+    r.runs += static_cast<double>(state.iterations());
+    r.value = value;
 }
 
 void runLua(benchmark::State& state, const Program& p) {
@@ -128,7 +136,10 @@ void runLua(benchmark::State& state, const Program& p) {
         state.SetIterationTime(elapsed);
         total += elapsed;
     }
-    lua[p.name] = {total / static_cast<double>(state.iterations()), value};
+    Result& r = lua[p.name];
+    r.seconds += total;
+    r.runs += static_cast<double>(state.iterations());
+    r.value = value;
 }
 
 }  // namespace
@@ -150,9 +161,9 @@ int main(int argc, char** argv) {
     for (const Program& p : kAll) {
         auto o = ours.find(p.name);
         auto l = lua.find(p.name);
-        if (o == ours.end() || l == lua.end() || l->second.seconds <= 0) continue;
-        std::printf("  %-15s %10.2f %10.2f %6.2fx  %s\n", p.name, o->second.seconds * 1e3, l->second.seconds * 1e3,
-                    o->second.seconds / l->second.seconds, o->second.value == l->second.value ? "yes" : "NO");
+        if (o == ours.end() || l == lua.end() || l->second.mean() <= 0) continue;
+        std::printf("  %-15s %10.2f %10.2f %6.2fx  %s\n", p.name, o->second.mean() * 1e3, l->second.mean() * 1e3,
+                    o->second.mean() / l->second.mean(), o->second.value == l->second.value ? "yes" : "NO");
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "core/tools/ClassValue.h"
@@ -972,22 +973,41 @@ struct DY::Code {
         int slot;
         ExP index;
         explicit LocalIndex(const GNode* n) : ident(n), slot(n->slot), index(make(n->child(1)->child(0))) {}
-        Val eval(DY& d) const override {
-            Val i = index->eval(d);
+        // Hands `use` the element when the local holds an array and the index
+        // is an int (undefined past the end), else the value the full path
+        // read gives.
+        template <class F>
+        auto read(DY& d, F&& use) const {
+            Val scratch;
+            const Val& i = operand(d, *index, scratch);
             if (d.frame_ && i.isInt() && i.intValue() >= 0) {
                 const Val& c = d.frame_->slots[slot];
-                if (c.isRef()) {
-                    if (const pf::Array* a = c.held().arrayPtr()) {
-                        const auto at = static_cast<std::size_t>(i.intValue());
-                        if (at >= a->items().size()) return Val();
-                        const Value& e = a->items()[at];
-                        return e.isNullish() ? Val() : Val(e);
-                    }
+                if (c.isRef() && c.held().isArray()) {
+                    const pf::Array* a = c.held().arrayPtr();
+                    const auto at = static_cast<std::size_t>(i.intValue());
+                    static const Value none;
+                    return use(at < a->items().size() ? a->items()[at] : none);
                 }
             }
             InlineList<Value> idx(2);
-            idx[1] = std::move(i).take();
-            return d.readPath(ident, idx.span());
+            idx[1] = i.value();
+            return use(d.readPath(ident, idx.span()));
+        }
+        Val eval(DY& d) const override {
+            return read(d, [](const auto& e) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(e)>, Val>)
+                    return e;
+                else
+                    return e.isNullish() ? Val() : Val(e);
+            });
+        }
+        bool truth(DY& d) const override {
+            return read(d, [](const auto& e) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(e)>, Val>)
+                    return e.truthy();
+                else
+                    return e.toBoolean();
+            });
         }
     };
 
