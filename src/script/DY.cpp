@@ -325,7 +325,7 @@ std::string joinArgs(std::span<const Val> args) {
 template <class V>
 class InlineList {
 public:
-    explicit InlineList(std::size_t n) : n_(n) {
+    [[gnu::always_inline]] explicit InlineList(std::size_t n) : n_(n) {
         if (n > kInlineArgs) {
             heap_ = std::make_unique<V[]>(n);
             p_ = heap_.get();
@@ -334,7 +334,7 @@ public:
             for (std::size_t i = 0; i < n; ++i) new (p_ + i) V();
         }
     }
-    ~InlineList() {
+    [[gnu::always_inline]] ~InlineList() {
         if (!heap_)
             for (std::size_t i = 0; i < n_; ++i) p_[i].~V();
     }
@@ -835,6 +835,9 @@ struct DY::Code {
         std::vector<int> params;
         // No parameter named twice, so each slot is bound once.
         bool distinctParams = true;
+        // The value of a body that is one return statement with a value.
+        const Ex* returned = nullptr;
+        int returnLine = -1;
     };
 
     static void exec(DY& d, const St& s) {
@@ -2107,6 +2110,12 @@ struct DY::Code {
         if (!fn->asMethod) {
             auto m = std::make_shared<Method>();
             m->body = statement(fn->child(1));
+            if (auto* one = dynamic_cast<const Block1*>(m->body.get())) {
+                if (auto* r = dynamic_cast<const Return*>(one->item.get()); r && r->value) {
+                    m->returned = r->value.get();
+                    m->returnLine = r->line;
+                }
+            }
             for (const auto& p : fn->child(0)->childs) {
                 if (std::find(m->params.begin(), m->params.end(), p->slot) != m->params.end()) m->distinctParams = false;
                 m->params.push_back(p->slot);
@@ -2162,6 +2171,16 @@ Val DY::invoke(const GNode* fn, const std::string& name, std::span<const Val> ar
         if (jumpstates.size() != jumpDepth) jumpstates.resize(jumpDepth);
     };
     try {
+        if (method.returned) {
+            // A body that is one return statement: its value, with the
+            // step and the lines its block and statement would take.
+            if (method.body->line >= 0) frame.line = method.body->line;
+            step();
+            if (method.returnLine >= 0) frame.line = method.returnLine;
+            Val result = method.returned->eval(*this);
+            restore();
+            return result;
+        }
         Code::exec(*this, *method.body);
         Val result;
         if (isret) {

@@ -51,7 +51,7 @@ public:
         else
             copyBits(o);
     }
-    Val& operator=(const Val& o) {
+    [[gnu::always_inline]] Val& operator=(const Val& o) {
         if (tag_ != Ref && o.tag_ != Ref) {
             tag_ = o.tag_;
             copyBits(o);
@@ -60,7 +60,7 @@ public:
         if (this != &o) assignSlow(o);
         return *this;
     }
-    Val& operator=(Val&& o) noexcept {
+    [[gnu::always_inline]] Val& operator=(Val&& o) noexcept {
         if (tag_ != Ref && o.tag_ != Ref) {
             tag_ = o.tag_;
             copyBits(o);
