@@ -362,11 +362,21 @@ struct HostArgs : InlineList<Value> {
 // A field's place in the backing object, remembered by a node: instances
 // of one class lay their fields out alike, so the position is checked
 // against the key and searched for only when it does not hold.
+// Names are short: compared here, without a call into the C library.
+inline bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
     auto& props = object.props();
     if (position < props.size()) {
         auto& entry = *(props.begin() + static_cast<std::ptrdiff_t>(position));
-        if (entry.first == key) return &entry.second;
+        if (sameName(entry.first, key)) return &entry.second;
     }
     Value* found = props.find(key);
     if (found) {
@@ -468,15 +478,17 @@ DY::~DY() {
 std::shared_ptr<DY> DY::make(const std::string& className, std::span<const Value> args) {
     InlineList<Val> vals(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) vals[i] = Val(args[i]);
-    return makeWith(className, vals.span());
-}
-
-std::shared_ptr<DY> DY::makeWith(const std::string& className, std::span<const Val> args) {
     ScriptEntry entry;
     auto it = GenTree::Branch.find(className);
     if (it == GenTree::Branch.end()) throw pf::ScriptError("脚本类=" + className + "尚未定义");
-    auto dy = std::make_shared<DY>(it->second);
+    return makeWith(it->second, vals.span());
+}
+
+std::shared_ptr<DY> DY::makeWith(const ClassRef& parsed, std::span<const Val> args) {
+    ScriptEntry entry;
+    auto dy = std::make_shared<DY>(parsed);
     GenTree& cls = *dy->root_;
+    const std::string& className = cls.name;
     charge(static_cast<std::int64_t>(sizeof(DY)) + kEntryBytes * static_cast<std::int64_t>(cls.fieldOrder.size()));
     // The default API goes into the class's API object; again only when the
     // defaults, the root or the object itself changed since.
@@ -493,9 +505,15 @@ std::shared_ptr<DY> DY::makeWith(const std::string& className, std::span<const V
     for (; cls.fieldsChecked < cls.fieldOrder.size(); ++cls.fieldsChecked)
         if (isReserved(cls.fieldOrder[cls.fieldsChecked]))
             throw pf::ScriptError(className + "不能声明字段=" + cls.fieldOrder[cls.fieldsChecked]);
-    for (const std::string& field : cls.fieldOrder) {
-        const GNode* decl = cls.fields.at(field).get();
+    if (cls.fieldInits.size() != cls.fieldOrder.size()) {
+        cls.fieldInits.clear();
+        for (const std::string& field : cls.fieldOrder) cls.fieldInits.push_back(cls.fields.at(field).get());
+    }
+    // By position: an initialiser that adds a field to the class ends the walk.
+    for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
+        const GNode* decl = cls.fieldInits[i];
         Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
+        const std::string& field = cls.fieldOrder[i];
         if (dy->superObject_ && field != "_super" && field != "_rootnode")
             dy->superObject_->set(field, std::move(v));
         else
@@ -1046,8 +1064,15 @@ struct DY::Code {
     };
     struct AnyOperand {
         ExP e;
-        explicit AnyOperand(const GNode* n) : e(make(n)) {}
-        const Val& get(DY& d, Val& scratch) const { return operand(d, *e, scratch); }
+        // Only what can be read in place is asked first (constants and
+        // locals mostly come as the two operands above).
+        bool inPlace;
+        explicit AnyOperand(const GNode* n) : e(make(n)), inPlace(n->gtype == T::ConstID || n->gtype == T::VarID || n->gtype == T::IDENT) {}
+        const Val& get(DY& d, Val& scratch) const {
+            if (inPlace) return operand(d, *e, scratch);
+            scratch = e->eval(d);
+            return scratch;
+        }
         Val take(DY& d) const { return e->eval(d); }
     };
 
@@ -1254,8 +1279,17 @@ struct DY::Code {
             }
             return found;
         }
+        // The API object's entry under the last part, while no API object changed.
+        mutable const void* apiSeen = nullptr;
+        mutable std::uint64_t apiSeenVersion = 0;
+        mutable Value apiEntry;
         Val eval(DY& d) const override {
-            Value cls = d.apiGet(last);
+            if (apiSeen != d.apiObject_ || apiSeenVersion != GenTree::apiVersion) {
+                apiEntry = d.apiGet(last);
+                apiSeen = d.apiObject_;
+                apiSeenVersion = GenTree::apiVersion;
+            }
+            Value cls = apiEntry;
             if (cls.isNullish()) cls = lookup();
             InlineList<Val> values(args.size());
             for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i]->eval(d);
@@ -1264,8 +1298,9 @@ struct DY::Code {
                     throw pf::ScriptError("解析出错=未知的语句" + cls.toString() + ">" + joinArgs(values.span()));
                 return Val(hostClass->construct(HostArgs(values.span()).span()));
             }
-            if (GenTree::hasScript(full)) {
-                std::shared_ptr<DY> made = DY::makeWith(full, values.span());
+            auto parsed = GenTree::Branch.find(full);
+            if (parsed != GenTree::Branch.end() || (GenTree::hasScript(full) && (parsed = GenTree::Branch.find(full)) != GenTree::Branch.end())) {
+                std::shared_ptr<DY> made = DY::makeWith(parsed->second, values.span());
                 Log::debug(madeLine);
                 return Val(Value(std::static_pointer_cast<pf::Host>(made)));
             }

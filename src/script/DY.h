@@ -95,7 +95,7 @@ private:
     struct Place;
     struct Code;
 
-    static std::shared_ptr<DY> makeWith(const std::string& className, std::span<const Val> args);
+    static std::shared_ptr<DY> makeWith(const ClassRef& cls, std::span<const Val> args);
     Val invoke(const GNode* fn, const std::string& name, std::span<const Val> args);
     Val callVal(const std::string& name, std::span<const Val> args);
     Val readName(const GNode* ident);

@@ -785,6 +785,7 @@ std::shared_ptr<GNode> GenTree::declares(Lex& lex) {
 void GenTree::addField(const std::string& fieldName, std::shared_ptr<GNode> node) {
     if (!fields.contains(fieldName)) fieldOrder.push_back(fieldName);
     fields[fieldName] = std::move(node);
+    fieldInits.clear();
 }
 
 void GenTree::addMethod(const std::string& methodName, std::shared_ptr<GNode> node) {

@@ -150,6 +150,9 @@ public:
     std::vector<std::string> fieldOrder;
     // How many of `fieldOrder` are known to be names a field may have.
     std::size_t fieldsChecked = 0;
+    // The nodes of the fields in `fieldOrder`, made when an instance needs
+    // them and dropped when a field is added or replaced.
+    std::vector<const GNode*> fieldInits;
     // Counts method replacements, so caches of method look-ups can tell;
     // `uid` tells classes apart for as long as the process runs.
     std::uint64_t version = 0;
