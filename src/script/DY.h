@@ -85,7 +85,55 @@ public:
 
     std::string _classname;
     bool isret = false;
-    std::vector<int> jumpstates{0};
+    // The jump-state stack: one entry per running loop, on the instance
+    // itself up to a few, so making an instance allocates nothing for it.
+    class JumpStates {
+    public:
+        int& back() { return onHeap_ ? heap_.back() : inline_[size_ - 1]; }
+        void push_back(int state) {
+            if (!onHeap_ && size_ < kInline) {
+                inline_[size_++] = state;
+                return;
+            }
+            spill();
+            heap_.push_back(state);
+        }
+        void pop_back() {
+            if (onHeap_)
+                heap_.pop_back();
+            else
+                --size_;
+        }
+        std::size_t size() const { return onHeap_ ? heap_.size() : size_; }
+        void resize(std::size_t n) {
+            if (!onHeap_ && n <= kInline) {
+                for (std::size_t i = size_; i < n; ++i) inline_[i] = 0;
+                size_ = n;
+                return;
+            }
+            spill();
+            heap_.resize(n);
+        }
+        void assign(std::size_t n, int state) {
+            onHeap_ = false;
+            heap_.clear();
+            size_ = 0;
+            for (std::size_t i = 0; i < n; ++i) push_back(state);
+        }
+
+    private:
+        static constexpr std::size_t kInline = 4;
+        void spill() {
+            if (onHeap_) return;
+            heap_.assign(inline_, inline_ + size_);
+            onHeap_ = true;
+        }
+        int inline_[kInline] = {0};
+        std::size_t size_ = 1;
+        bool onHeap_ = false;
+        std::vector<int> heap_;
+    };
+    JumpStates jumpstates;
 
 private:
     struct Frame {

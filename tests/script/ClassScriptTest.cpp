@@ -416,6 +416,11 @@ TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
         {"class T{ function run(){ var s = \"\"; for (var i = 3; i > 0; i--) { if (i == 2) { continue; } s += i; } return s; } }",
          "31"},
         {"class T{ function run(){ var n = 3; var c = 0; for (var i = 0; i < n; i++) { n = null; c++; } return c; } }", "1"},
+        // loops nested deeper than the instance keeps jump states for inline
+        {"class T{ function run(){ var c = 0; for (var a = 0; a < 2; a++) { for (var b = 0; b < 2; b++) {"
+         " for (var e = 0; e < 2; e++) { for (var f = 0; f < 2; f++) { for (var g = 0; g < 2; g++) {"
+         " while (true) { c++; break; } if (g == 1) { continue; } c += 10; } } } } } return c; } }",
+         "192"},
         // records and instances held by locals
         {"class T{ function run(){ var p = {x: 1, y: 2}; var q = new P(4); return p.x + p.y + q.base + q.twice(); } }",
          "3118"},
