@@ -1397,8 +1397,9 @@ struct DY::Code {
         };
         if (!target.oneArgument) return call(values);
         try {
-            Val arg = values.empty() ? Val() : values[0];
-            return call(std::span<const Val>(&arg, 1));
+            if (!values.empty()) return call(values.first(1));
+            const Val none;
+            return call(std::span<const Val>(&none, 1));
         } catch (const std::exception& e) {
             Log::debug(e.what());
             return Val();
