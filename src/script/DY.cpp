@@ -1064,10 +1064,10 @@ struct DY::Code {
     };
     struct AnyOperand {
         ExP e;
-        // Only what can be read in place is asked first (constants and
-        // locals mostly come as the two operands above).
+        // Only what can be read in place is asked first: constants and
+        // locals, which mostly come as the two operands above.
         bool inPlace;
-        explicit AnyOperand(const GNode* n) : e(make(n)), inPlace(n->gtype == T::ConstID || n->gtype == T::VarID || n->gtype == T::IDENT) {}
+        explicit AnyOperand(const GNode* n) : e(make(n)), inPlace(n->gtype == T::ConstID || n->gtype == T::VarID || plainLocal(n)) {}
         const Val& get(DY& d, Val& scratch) const {
             if (inPlace) return operand(d, *e, scratch);
             scratch = e->eval(d);
