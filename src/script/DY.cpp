@@ -1656,10 +1656,28 @@ struct DY::Code {
     struct AssignLocal : AssignField {
         int slot;
         std::vector<ExP> appended;  // the parts after s in s = s + a + b ...
+        // s = s + x and s = s - x, where x cannot change s, run as s += x
+        // and s -= x while s holds a value.
+        int fusedOp = 0;
+        ExP fused;
+        static bool increments(const GNode* n, int slot) {
+            if ((n->gtype == T::INCREMENT || n->gtype == T::PREINCREMENT) && !n->childs.empty() &&
+                n->child(0)->gtype == T::IDENT && n->child(0)->slot == slot)
+                return true;
+            for (const auto& c : n->childs)
+                if (increments(c.get(), slot)) return true;
+            return false;
+        }
         explicit AssignLocal(const GNode* n) : AssignField(n), slot(target->slot) {
             if (op != kAssign) return;
+            const GNode* rhs = n->child(1);
+            if (rhs->gtype == T::MOP && (rhs->op == kAdd || rhs->op == kSub) && plainLocal(rhs->child(0)) &&
+                rhs->child(0)->slot == slot && !increments(rhs->child(1), slot)) {
+                fusedOp = rhs->op;
+                fused = make(rhs->child(1));
+            }
             std::vector<const GNode*> parts;
-            const GNode* e = n->child(1);
+            const GNode* e = rhs;
             while (e->gtype == T::MOP && e->op == kAdd && readsOnly(e->child(1))) {
                 parts.push_back(e->child(1));
                 e = e->child(0);
@@ -1678,25 +1696,26 @@ struct DY::Code {
                 charge(static_cast<std::int64_t>(text.size() - before));
                 return;
             }
-            Val v = value->eval(d);
+            const int how = fused ? fusedOp : op;
+            Val v = fused ? fused->eval(d) : value->eval(d);
             Val& now = d.frame_->slots[slot];
-            if (now.isInt() && v.isInt() && (op == kAdd || op == kSub)) {
-                const std::int64_t r = op == kAdd ? std::int64_t(now.intValue()) + v.intValue()
-                                                  : std::int64_t(now.intValue()) - v.intValue();
+            if (now.isInt() && v.isInt() && (how == kAdd || how == kSub)) {
+                const std::int64_t r = how == kAdd ? std::int64_t(now.intValue()) + v.intValue()
+                                                   : std::int64_t(now.intValue()) - v.intValue();
                 if (r >= INT32_MIN && r <= INT32_MAX)
                     now.setInt(static_cast<std::int32_t>(r));
                 else
                     now.setNum(static_cast<double>(r));
                 return;
             }
-            if (op == kAdd && now.isString()) {
+            if (how == kAdd && now.isString()) {
                 std::string& text = const_cast<std::string&>(*now.held().asStringPtr());
                 const std::size_t before = text.size();
                 appendText(text, v);
                 charge(static_cast<std::int64_t>(text.size() - before));
                 return;
             }
-            if (op != kAssign) v = arithVal(op, now, v);
+            if (how != kAssign) v = arithVal(how, now, v);
             now = std::move(v);
         }
     };

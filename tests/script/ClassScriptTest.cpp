@@ -401,6 +401,10 @@ TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
         {"class T{ function run(){ var s = \"ab\"; s = s + s; s = s + s + \"!\"; return s; } }", "abababab!"},
         {"class T{ function run(){ var s = \"x\"; var n = 1; s = s + n + \",\"; s += n + 1; return s; } }", "x1,2"},
         {"class T{ function run(){ var s = 1; s = s + 2 + \"a\"; s += 1; return s; } }", "3a1"},
+        // s = s + x runs as s += x only where x cannot change s
+        {"class T{ function g(){ return \"b\"; } function run(){ var t = \"a\"; t = t + g(); var n = 5; var b = g(); n = n - b.length;"
+         " var s = 1; s = s + s++; return t + n + s; } }",
+         "ab42"},
         // a local holding null passes the read on to the field
         {"class T{ var v = 5; function run(){ var v = null; return v; } }", "5"},
         {"class T{ var n = 1; function run(){ n = n + 1; n += 2; n++; return n; } }", "5"},
