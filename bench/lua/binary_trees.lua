@@ -7,7 +7,9 @@ local function check(t)
   if not t[1] then return 1 end
   return 1 + check(t[1]) + check(t[2])
 end
-local t = os.clock()
-local total = 0
-for i = 1, 4 do total = total + check(make(14)) end
-io.write(string.format("%.6f %d\n", os.clock() - t, total))
+local function run()
+  local total = 0
+  for i = 1, 4 do total = total + check(make(14)) end
+  return total
+end
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(run)

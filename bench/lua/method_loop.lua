@@ -3,7 +3,10 @@ local Counter = {}
 Counter.__index = Counter
 function Counter.new() return setmetatable({n = 0}, Counter) end
 function Counter:inc(x) self.n = self.n + x end
-local t = os.clock()
+function Counter:loop()
+  self.n = 0
+  for i = 0, 999999 do self:inc(1) end
+  return self.n
+end
 local c = Counter.new()
-for i = 0, 999999 do c:inc(1) end
-io.write(string.format("%.6f %d\n", os.clock() - t, c.n))
+dofile((arg[0]:match("^(.*/)") or "./") .. "timed.lua")(function() return c:loop() end)

@@ -1,21 +1,22 @@
 #pragma once
 // DY: an instance of a parsed class of the class-source language, and the
-// walker that runs its methods' trees.
+// interpreter that runs its methods.
 //
 // Host code sees an instance as a dynamic object: properties it reads and
 // writes live on the backing object (`_super`, a plain object unless the
 // script puts a host object there), and a method call runs the script method
 // of that name, else the backing object's function.
 //
-// The walk works on pf::Value throughout, so nothing is converted when a value
-// crosses to the host. What makes it fast is resolved once: a method's locals
-// are slots of a frame array that lives on the native stack (no map, no
-// allocation per call for up to kInlineSlots locals), operators are small
-// codes on the nodes, and numbers stay unboxed inside the value.
+// A tree is turned once into a tree of small specialised operations (see
+// DY.cpp): the shape of a node decides what runs, so a local read, a numeric
+// comparison or a field write does only its own work. Locals are slots of a
+// frame array on the native stack; values inside the interpreter are
+// parser::Val (numbers and Booleans unboxed) and become pf::Value where they
+// leave it (fields, array elements, host calls).
 //
-// Every entry from the host runs under ScriptLimits: a step budget and a
-// call-depth limit, checked on every statement, loop turn and call, each
-// failing with a ScriptLimitError that no script `try` catches.
+// Every entry from the host runs under ScriptLimits: a step budget, a time
+// bound, a memory budget and a call-depth limit, each failing with a
+// ScriptLimitError that no script `try` catches.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,10 +29,11 @@
 #include "platform/dyn/ScriptError.h"
 #include "platform/dyn/Value.h"
 #include "script/GenTree.h"
+#include "script/Val.h"
 
 namespace parser {
 
-// A script exceeded its step budget or call depth. Script `try` does not
+// A script exceeded its step budget, time bound, memory budget or call depth. Script `try` does not
 // catch it: the entry from the host ends.
 class ScriptLimitError : public pf::ScriptError {
 public:
@@ -83,38 +85,77 @@ public:
 
     std::string _classname;
     bool isret = false;
-    std::vector<int> jumpstates{0};
+    // The jump-state stack: one entry per running loop, on the instance
+    // itself up to a few, so making an instance allocates nothing for it.
+    class JumpStates {
+    public:
+        int& back() { return onHeap_ ? heap_.back() : inline_[size_ - 1]; }
+        void push_back(int state) {
+            if (!onHeap_ && size_ < kInline) {
+                inline_[size_++] = state;
+                return;
+            }
+            spill();
+            heap_.push_back(state);
+        }
+        void pop_back() {
+            if (onHeap_)
+                heap_.pop_back();
+            else
+                --size_;
+        }
+        std::size_t size() const { return onHeap_ ? heap_.size() : size_; }
+        void resize(std::size_t n) {
+            if (!onHeap_ && n <= kInline) {
+                for (std::size_t i = size_; i < n; ++i) inline_[i] = 0;
+                size_ = n;
+                return;
+            }
+            spill();
+            heap_.resize(n);
+        }
+        void assign(std::size_t n, int state) {
+            onHeap_ = false;
+            heap_.clear();
+            size_ = 0;
+            for (std::size_t i = 0; i < n; ++i) push_back(state);
+        }
+
+    private:
+        static constexpr std::size_t kInline = 4;
+        void spill() {
+            if (onHeap_) return;
+            heap_.assign(inline_, inline_ + size_);
+            onHeap_ = true;
+        }
+        int inline_[kInline] = {0};
+        std::size_t size_ = 1;
+        bool onHeap_ = false;
+        std::vector<int> heap_;
+    };
+    JumpStates jumpstates;
 
 private:
     struct Frame {
-        pf::Value* slots;
+        Val* slots;
         int line;
     };
     struct Place;
-    struct Args;
+    struct Code;
 
-    pf::Value invoke(const GNode* fn, const std::string& name, std::span<const pf::Value> args);
-    const pf::Value& operand(const GNode* node, pf::Value& scratch);
-    bool condition(const GNode* node);
-    template <class F>
-    auto onOperands(const GNode* node, F&& f);
-    pf::Value readName(const GNode* ident);
-    pf::Value readPath(const GNode* ident);
-    bool resolvePlace(const GNode* ident, Place& place);
+    static std::shared_ptr<DY> makeWith(const ClassRef& cls, std::span<const Val> args);
+    Val invoke(const GNode* fn, const std::string& name, std::span<const Val> args);
+    Val callVal(const std::string& name, std::span<const Val> args);
+    Val readName(const GNode* ident);
+    Val readPath(const GNode* ident, std::span<const pf::Value> indexes);
+    bool resolvePlace(const GNode* ident, std::span<const pf::Value> indexes, Place& place);
     pf::Value readPlace(const Place& place) const;
     void writePlace(const Place& place, pf::Value value);
-    void setLocal(const GNode* decl, pf::Value value);
-    pf::Value callNode(const GNode* node);
-    pf::Value increment(const GNode* node, bool prefix);
-    pf::Value newClass(const GNode* node);
-    pf::Value loop(const GNode* node);
-    pf::Value forIn(const GNode* node, bool values);
-    pf::Value switchStm(const GNode* node);
-    pf::Value tryStm(const GNode* node);
-    void evalArgs(const GNode* call, std::size_t exps, Args& args);
+    void setLocal(const GNode* decl, Val value);
     bool backingHas(const std::string& name) const;
     pf::Value backingGet(const std::string& name) const;
     pf::Value apiGet(const std::string& name) const;
+    void noteApiWrite();
 
     ClassRef root_;
     pf::Value api_;
@@ -124,6 +165,8 @@ private:
     // reads without a shared-pointer copy.
     pf::Object* superObject_ = nullptr;
     Frame* frame_ = nullptr;
+    // The value of the return statement that set `isret`.
+    Val ret_;
     std::unordered_map<std::string, pf::Value> wrappers_;
 };
 

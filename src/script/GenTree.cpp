@@ -176,6 +176,7 @@ NodePtr Parser::importStm() {
     pf::Value found = GenTree::lookupClass ? GenTree::lookupClass(full) : pf::Value();
     cls_.API.set(std::string_view(shortName), found);
     ++GenTree::apiVersion;
+    ++cls_.apiWrites;
     cls_.imports.push_back(full);
     return n;
 }
@@ -784,6 +785,7 @@ std::shared_ptr<GNode> GenTree::declares(Lex& lex) {
 void GenTree::addField(const std::string& fieldName, std::shared_ptr<GNode> node) {
     if (!fields.contains(fieldName)) fieldOrder.push_back(fieldName);
     fields[fieldName] = std::move(node);
+    fieldInits.clear();
 }
 
 void GenTree::addMethod(const std::string& methodName, std::shared_ptr<GNode> node) {

@@ -90,15 +90,12 @@ public:
     static constexpr std::uint8_t kStartsWithSuper = 2;
     static constexpr std::uint8_t kHasIndex = 4;
     static constexpr std::uint8_t kIsTrace = 8;  // the single name trace or output
-    // FunCall: the method last found for its single name, valid while the
-    // class and its version are the same.
-    mutable const void* cachedClass = nullptr;
-    mutable std::uint64_t cachedVersion = 0;
-    mutable const GNode* cachedMethod = nullptr;
-    // FunCall: whether the API object held a function of its single name.
-    mutable const void* cachedApi = nullptr;
-    mutable std::uint64_t cachedApiVersion = 0;
-    mutable bool cachedApiFunction = false;
+    // What the interpreter made of this node, made on first run: as a
+    // statement and as an expression (DY.cpp).
+    mutable std::shared_ptr<const void> asStatement;
+    mutable std::shared_ptr<const void> asExpression;
+    // FunDecl: its body as the interpreter runs it.
+    mutable std::shared_ptr<const void> asMethod;
 
     const pf::Value& value() const;
     int line() const { return hasToken ? token.line : -1; }
@@ -151,8 +148,23 @@ public:
     // order of declaration, in which fields are initialised.
     std::unordered_map<std::string, std::shared_ptr<GNode>> fields;
     std::vector<std::string> fieldOrder;
-    // Counts method replacements, so caches of method look-ups can tell.
+    // How many of `fieldOrder` are known to be names a field may have.
+    std::size_t fieldsChecked = 0;
+    // The nodes of the fields in `fieldOrder`, made when an instance needs
+    // them and dropped when a field is added or replaced.
+    std::vector<const GNode*> fieldInits;
+    // Counts method replacements, so caches of method look-ups can tell;
+    // `uid` tells classes apart for as long as the process runs.
     std::uint64_t version = 0;
+    std::uint64_t uid = ++lastUid;
+    static inline std::uint64_t lastUid = 0;
+    // Counts writes into `API` (imports, assignments), and what the last
+    // instance made found, so the default API is copied in only when
+    // something may have changed it.
+    std::uint64_t apiWrites = 0;
+    std::uint64_t apiWritesSeen = 0;
+    std::uint64_t defaultsApplied = 0;
+    const void* rootApplied = nullptr;
 
     static std::unordered_map<std::string, ClassRef> Branch;
     // Counts writes into API objects (imports, defaults, assignments), so a

@@ -237,6 +237,7 @@ private:
 void Script::init(const Value& root, std::string_view globalSource) {
     hookLookups();
     _root = root;
+    ++defaultsVersion;
     installDefaultApi();
     if (!globalSource.empty()) {
         ClassRef cls = LoadFromString(globalSource);
@@ -252,7 +253,10 @@ void Script::ensureInit() {
     if (!vm) init(Value());
 }
 
-void Script::addAPI(const std::string& name, const Value& value) { defaults.set(name, value); }
+void Script::addAPI(const std::string& name, const Value& value) {
+    defaults.set(name, value);
+    ++defaultsVersion;
+}
 
 Value Script::getDef(const std::string& name) {
     const pf::ClassRecord* record = ScriptHost::instance().findClass(name);

@@ -55,6 +55,8 @@ public:
     static inline pf::Value _root;
     static inline const std::string scriptdir = "script/";
     static inline pf::OrderedMap<std::string, pf::Value> defaults;
+    // Counts changes of `defaults` and `_root` (init, addAPI).
+    static inline std::uint64_t defaultsVersion = 1;
     // Parsed texts of eval and execute, by the exact text parsed.
     static inline std::unordered_map<std::string, std::shared_ptr<GNode>> treecach;
     // Frame-script classes, by frame-script text.

@@ -46,18 +46,25 @@ bool ScriptHost::allow(std::string_view entry) {
     if (!isQualifiedName(name)) return false;
     std::string normal = pf::ClassRegistry::normalizeName(name);
     if (package) normal += kPackageWildcard;
-    if (std::find(allowList_.begin(), allowList_.end(), normal) == allowList_.end()) allowList_.push_back(normal);
+    if (std::find(allowList_.begin(), allowList_.end(), normal) == allowList_.end()) {
+        allowList_.push_back(normal);
+        ++allowListVersion_;
+    }
     return true;
 }
 
 int ScriptHost::setAllowList(const std::vector<std::string>& entries) {
     allowList_.clear();
+    ++allowListVersion_;
     int refused = 0;
     for (const std::string& entry : entries) refused += allow(entry) ? 0 : 1;
     return refused;
 }
 
-void ScriptHost::clearAllowList() { allowList_.clear(); }
+void ScriptHost::clearAllowList() {
+    allowList_.clear();
+    ++allowListVersion_;
+}
 
 bool ScriptHost::allowed(std::string_view qualifiedName) const {
     std::string name = pf::ClassRegistry::normalizeName(qualifiedName);

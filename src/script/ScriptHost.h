@@ -49,6 +49,8 @@ public:
     int setAllowList(const std::vector<std::string>& entries);
     void clearAllowList();
     const std::vector<std::string>& allowList() const { return allowList_; }
+    // Counts changes of the list, so callers may keep what they found.
+    std::uint64_t allowListVersion() const { return allowListVersion_; }
 
     // Whether a class of this qualified name may be reached from scripts.
     bool allowed(std::string_view qualifiedName) const;
@@ -77,6 +79,7 @@ private:
     ScriptHost() = default;
 
     std::vector<std::string> allowList_;
+    std::uint64_t allowListVersion_ = 0;
     ScriptLimits limits_;
     std::function<double()> clock_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,150 @@ TEST_F(ClassScriptTest, frameScriptsShareOneParsedClassPerText) {
     EXPECT_TRUE(a->_rootnode()->method("onFrame"));
     auto c = Script::newFrameScript("function onStart(){ }", five);
     EXPECT_NE(c->_rootnode(), a->_rootnode());
+}
+
+}  // namespace
+
+namespace {
+
+using parser::Script;
+using pf::Value;
+
+// A class source T and what T's run() returns.
+struct RunResult {
+    const char* source;
+    const char* result;
+};
+
+void expectRunResults(std::span<const RunResult> table) {
+    for (const RunResult& row : table) {
+        try {
+            Script::LoadFromString(row.source);
+            EXPECT_EQ(Script::New("T")->callMethod("run", {}).toString(), row.result) << row.source;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << row.source << "\n" << e.what();
+        }
+    }
+}
+
+class ClassScriptLimitsTest : public ClassScriptTest {
+protected:
+    void TearDown() override {
+        ClassScriptTest::TearDown();
+        ScriptHost::instance().setClock(nullptr);
+    }
+    // The text of the limit error a method ends with.
+    std::string limitError(const std::string& method) {
+        try {
+            Script::New("R")->callMethod(method, {});
+        } catch (const parser::ScriptLimitError& e) {
+            return e.what();
+        }
+        return "no limit error";
+    }
+};
+
+TEST_F(ClassScriptLimitsTest, aRunThatGrowsPastTheMemoryBudgetEndsWithAnError) {
+    ScriptLimits limits;
+    limits.steps = std::int64_t(1) << 40;
+    limits.callMillis = 0;
+    limits.memoryBytes = 1 << 20;
+    ScriptHost::instance().setLimits(limits);
+    Script::LoadFromString(
+        "class R{ var t = \"x\";"
+        " function doubling(){ var s = \"x\"; while (true) { s = s + s; } }"
+        " function appending(){ var s = \"\"; while (true) { s += \"abcdefgh\"; } }"
+        " function field(){ while (true) { t = t + t; } }"
+        " function pushing(){ var a = []; var i = 0; while (true) { a.push(i); i++; } }"
+        " function indexing(){ var a = []; var i = 0; while (true) { a[i] = i; i++; } }"
+        " function records(){ var a = []; var i = 0; while (true) { a[i] = {x: i}; i++; } }"
+        " function instances(){ var a = []; var i = 0; while (true) { a[i] = new R(); i++; } }"
+        " function fine(){ var a = []; for (var i = 0; i < 1000; i++) { a[i] = \"\" + i; } return a.length; } }");
+    for (const char* method : {"doubling", "appending", "field", "pushing", "indexing", "records", "instances"})
+        EXPECT_NE(limitError(method).find("脚本运行超出内存上限"), std::string::npos) << method;
+    // Each entry has a fresh budget, and a run within it ends normally.
+    EXPECT_EQ(Script::New("R")->callMethod("fine", {}).toNumber(), 1000);
+}
+
+TEST_F(ClassScriptLimitsTest, aRunawayLoopEndsWithinItsFrameTime) {
+    // A clock that moves a millisecond each time it is read.
+    double now = 0;
+    int reads = 0;
+    ScriptHost::instance().setClock([&] {
+        ++reads;
+        return now += 1;
+    });
+    ScriptLimits limits;
+    limits.steps = std::int64_t(1) << 40;
+    limits.callMillis = 1000.0 / 30;
+    ScriptHost::instance().setLimits(limits);
+    Script::LoadFromString(
+        "class R{ function spin(){ var i = 0; while (true) { i++; } }"
+        " function deep(n){ return deep(n + 1); } function quick(){ return 7; } }");
+    EXPECT_NE(limitError("spin").find("脚本运行超出时间上限"), std::string::npos);
+    // The clock is read at the entry and then every few thousand steps.
+    EXPECT_LE(reads, 40);
+    EXPECT_EQ(Script::New("R")->callMethod("quick", {}).toNumber(), 7);
+    // Without a time bound the step budget ends the loop.
+    limits.callMillis = 0;
+    limits.steps = 100000;
+    ScriptHost::instance().setLimits(limits);
+    EXPECT_NE(limitError("spin").find("脚本运行超出步数上限"), std::string::npos);
+    EXPECT_THROW(Script::New("R")->callMethod("deep", std::vector<Value>{Value(0)}), parser::ScriptLimitError);
+}
+
+TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
+    const RunResult rules[] = {
+        // texts grown in place, also from themselves
+        {"class T{ function run(){ var s = \"ab\"; s = s + s; s = s + s + \"!\"; return s; } }", "abababab!"},
+        {"class T{ function run(){ var s = \"x\"; var n = 1; s = s + n + \",\"; s += n + 1; return s; } }", "x1,2"},
+        {"class T{ function run(){ var s = 1; s = s + 2 + \"a\"; s += 1; return s; } }", "3a1"},
+        // s = s + x runs as s += x only where x cannot change s
+        {"class T{ function g(){ return \"b\"; } function run(){ var t = \"a\"; t = t + g(); var n = 5; var b = g(); n = n - b.length;"
+         " var s = 1; s = s + s++; return t + n + s; } }",
+         "ab42"},
+        // a local holding null passes the read on to the field
+        {"class T{ var v = 5; function run(){ var v = null; return v; } }", "5"},
+        {"class T{ var n = 1; function run(){ n = n + 1; n += 2; n++; return n; } }", "5"},
+        // array elements: compound, past the end, null read as undefined
+        {"class T{ function run(){ var a = [1, 2]; a[1] += 5; a[3] = 7; return a.join(\"-\"); } }", "1-7--7"},
+        {"class T{ function run(){ var a = [null, 0]; var k = \"\" + a[0] + a[5] + a[1]; return k; } }",
+         "undefinedundefined0"},
+        {"class T{ function run(){ var a = \"hey\"; return a[1] + a.length; } }", "e3"},
+        // counters that are not ints, and ints that leave the int range
+        {"class T{ function run(){ var s = \"\"; for (var i = 0.5; i < 3; i++) { s += i; } return s; } }", "0.51.52.5"},
+        {"class T{ function run(){ var i = 2147483647; i++; var j = -2147483648; j--; return i + \",\" + j; } }",
+         "2147483648,-2147483649"},
+        {"class T{ function run(){ var s = \"\"; for (var i = 3; i > 0; i--) { if (i == 2) { continue; } s += i; } return s; } }",
+         "31"},
+        {"class T{ function run(){ var n = 3; var c = 0; for (var i = 0; i < n; i++) { n = null; c++; } return c; } }", "1"},
+        // loops nested deeper than the instance keeps jump states for inline
+        {"class T{ function run(){ var c = 0; for (var a = 0; a < 2; a++) { for (var b = 0; b < 2; b++) {"
+         " for (var e = 0; e < 2; e++) { for (var f = 0; f < 2; f++) { for (var g = 0; g < 2; g++) {"
+         " while (true) { c++; break; } if (g == 1) { continue; } c += 10; } } } } } return c; } }",
+         "192"},
+        // records and instances held by locals
+        {"class T{ function run(){ var p = {x: 1, y: 2}; var q = new P(4); return p.x + p.y + q.base + q.twice(); } }",
+         "3118"},
+        // a method value in a field: the one-parameter form logs a failure and gives undefined
+        {"class T{ var h; function bad(x){ nothing.go(); } function run(){ h = bad; return h(1) + \"\"; } }", "undefined"},
+        {"class T{ var h; var k = 3; function add(x){ return x + k; } function run(){ h = add; return h(1) + h(2); } }", "9"},
+    };
+    Script::LoadFromString("class P{ var base = \"11\"; var k; function P(x){ k = x; } function twice(){ return k * 2; } }");
+    expectRunResults(rules);
+    // Two instances whose backing objects lay the field out differently.
+    Script::LoadFromString(
+        "class Q{ var a = 1; var b = 2; function swap(){ _super = {z: 0, y: 0}; } function getB(){ return b; } }");
+    auto q1 = Script::New("Q");
+    auto q2 = Script::New("Q");
+    q2->callMethod("swap", {});
+    q2->setProperty("b", Value(9));
+    EXPECT_EQ(q1->callMethod("getB", {}).toNumber(), 2);
+    EXPECT_EQ(q2->callMethod("getB", {}).toNumber(), 9);
+    EXPECT_EQ(q1->callMethod("getB", {}).toNumber(), 2);
+    // A variadic method value passes its error on.
+    Script::LoadFromString("class V{ var h; function bad(a, b){ nothing.go(); } function run(){ h = bad; h(1, 2); } }");
+    EXPECT_THROW(Script::New("V")->callMethod("run", {}), pf::ScriptError);
 }
 
 }  // namespace
