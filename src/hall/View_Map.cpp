@@ -410,6 +410,16 @@ void View_Map::showStepBtn(const std::string& b, bool first) {
 
 // ----- end -----
 
+bool View_Map::hasProperty(std::string_view name) const {
+    return name == "mapName" || name == "busy" || Sprite::hasProperty(name);
+}
+
+pf::Value View_Map::getProperty(std::string_view name) const {
+    if (name == "mapName") return pf::Value(mapName);
+    if (name == "busy") return pf::Value(busy);
+    return Sprite::getProperty(name);
+}
+
 void View_Map::destroyF() {
     if (destroyed_) return;
     destroyed_ = true;
