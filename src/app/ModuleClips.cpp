@@ -66,7 +66,7 @@ std::shared_ptr<pf::classic::Sprite> button(const std::string& name, double x, d
 constexpr int kAnnouncementFrames = 12;
 constexpr double kAnnouncementWidth = 720;
 constexpr double kAnnouncementStart = -120;
-constexpr double kAnnouncementTop = 100;
+constexpr double kAnnouncementTop = 170;
 
 std::shared_ptr<pf::classic::MovieClip> announcement() {
     auto movie = std::make_shared<pf::classic::MovieClip>(kAnnouncementFrames);
