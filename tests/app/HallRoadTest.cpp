@@ -104,6 +104,13 @@ protected:
 TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndComesBack) {
     startToTheMap();
     goHome();
+    // The home screen's top row: no entry lies over another.
+    std::vector<gpu::Rectangle> row;
+    for (const char* entry : {"我的班级", "账号设置", "隐私协议", "客服", "举报", "退出"}) {
+        ASSERT_NE(named(entry), nullptr) << entry;
+        row.push_back(windowBounds(*named(entry)));
+    }
+    for (std::size_t i = 1; i < row.size(); ++i) EXPECT_LE(row[i - 1].x + row[i - 1].width, row[i].x) << i;
     // The carousel starts on 数学; its left card brings the subject on its
     // left to the middle: 国学, then 拼音.
     for (const std::string subject : {"数学", "国学", "拼音"}) {
@@ -266,6 +273,25 @@ TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithout
     backKey();
     runtime.step(5);
     EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 1u);
+}
+
+TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
+    startToTheMap();
+    game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+    ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
+    runtime.step(15);  // slid into place
+    classic::DisplayObject* text = findShownText(*stage, kNews);
+    ASSERT_NE(text, nullptr);
+    classic::DisplayObject* movie = text;
+    while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get()) movie = movie->parent();
+    const gpu::Rectangle shown = movie->getBounds(stage.get());
+    for (const char* button : {"btn_账号设置", "btn_隐私协议", "btn_举报", "btn_客服", "btn_exit", "btn_退出"}) {
+        ASSERT_NE(named(button), nullptr) << button;
+        const gpu::Rectangle b = windowBounds(*named(button));
+        const bool apart = b.x + b.width <= shown.x || shown.x + shown.width <= b.x || b.y + b.height <= shown.y ||
+                           shown.y + shown.height <= b.y;
+        EXPECT_TRUE(apart) << button << " lies under the announcement";
+    }
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {

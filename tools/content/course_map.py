@@ -92,11 +92,12 @@ def label_picture(text, w, h, fill, to, size=26, color="#FFFFFFFF"):
 
 
 def digits(colour):
-    """The digit pictures of the node numbers ("num_yinke", font "A"): each
-    as wide as its figure, and the advance the same, so "25" reads as one
-    number."""
+    """The digit pictures of the node numbers ("num_yinke", font "A"). A
+    figure is drawn in the middle of its 15-pixel picture, about 10 pixels
+    wide; the advance ("img_AFrontWidth") is 11, so the figures of "25"
+    stand two pixels apart and read as one number."""
     pictures = {"img_A": {"size": [24, 30], "draw": [rect(0, 0, 24, 30, "#01FFFFFF")]},
-                "img_AFrontWidth": {"size": [15, 30], "draw": [rect(0, 0, 15, 30, "#01FFFFFF")]}}
+                "img_AFrontWidth": {"size": [11, 30], "draw": [rect(0, 0, 11, 30, "#01FFFFFF")]}}
     for d in range(10):
         pictures["img_ANum_%d" % d] = {"size": [15, 30], "draw": [
             {"text": str(d), "box": [0, 0, 15, 30], "size": 24, "color": colour, "bold": True,
