@@ -105,6 +105,25 @@ def digits(colour):
     return pictures
 
 
+def node_pictures(w, h, face):
+    """What every map's node is drawn with: the road between nodes, the
+    locked and open faces (w x h, the open one in the face's light, dark and
+    ink colours), the lock sign and the empty and full stars."""
+    light, dark, ink = face
+    return {
+        "img_road": {"size": [300, 60], "draw": [rect(0, 0, 300, 60, "#FFE8C98A", "#FFD4A95E", 30)]},
+        "img_face_locked": {"size": [w, h], "draw": [rect(4, 4, w - 8, h - 8, "#FFB0B0B0", "#FF808080", 36,
+                                                          "#FF606060", 4)]},
+        "img_face_open": {"size": [w, h], "draw": [rect(4, 4, w - 8, h - 8, light, dark, 36, ink, 4)]},
+        "img_lock": {"size": [48, 48], "draw": [rect(8, 20, 32, 26, "#FF505050", radius=6),
+                                                {"circle": [24, 18, 12], "fill": "#FF505050"},
+                                                {"circle": [24, 18, 6], "fill": "#FFB0B0B0"}]},
+        "img_star_empty": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#80FFFFFF"}]},
+        "img_star_full": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#FFFFE000"},
+                                                     {"circle": [17, 17, 8], "fill": "#FFFFF6A0"}]},
+    }
+
+
 def ground_tile(top, bottom):
     return {"size": [TILE, 640], "draw": [rect(0, 0, TILE, 640, top, bottom),
                                           {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
@@ -118,17 +137,7 @@ def ground(width):
 def pinyin_map(names_by_node):
     pictures = {
         "img_ground": ground_tile("#FF9BD770", "#FF5FAF4A"),
-        "img_road": {"size": [300, 60], "draw": [rect(0, 0, 300, 60, "#FFE8C98A", "#FFD4A95E", 30)]},
-        "img_face_locked": {"size": [139, 150], "draw": [rect(4, 4, 131, 142, "#FFB0B0B0", "#FF808080", 36,
-                                                              "#FF606060", 4)]},
-        "img_face_open": {"size": [139, 150], "draw": [rect(4, 4, 131, 142, "#FFFFD66B", "#FFFF9F1C", 36,
-                                                            "#FFB86E00", 4)]},
-        "img_lock": {"size": [48, 48], "draw": [rect(8, 20, 32, 26, "#FF505050", radius=6),
-                                                {"circle": [24, 18, 12], "fill": "#FF505050"},
-                                                {"circle": [24, 18, 6], "fill": "#FFB0B0B0"}]},
-        "img_star_empty": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#80FFFFFF"}]},
-        "img_star_full": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#FFFFE000"},
-                                                     {"circle": [17, 17, 8], "fill": "#FFFFF6A0"}]},
+        **node_pictures(139, 150, ("#FFFFD66B", "#FFFF9F1C", "#FFB86E00")),
         "img_exit_sign": label_picture("回大厅", 150, 64, "#FF4FA3E0", "#FF2B78B8"),
         "img_name_0": label_picture("开发中", 139, 34, "#FF909090", "#FF707070", 20),
     }
@@ -183,16 +192,7 @@ def subject_map(subject, lessons):
     light, dark, ink = cfg["face"]
     pictures = {
         "img_ground": ground_tile(*cfg["ground"]),
-        "img_road": {"size": [300, 60], "draw": [rect(0, 0, 300, 60, "#FFE8C98A", "#FFD4A95E", 30)]},
-        "img_face_locked": {"size": [w, fh], "draw": [rect(4, 4, w - 8, fh - 8, "#FFB0B0B0", "#FF808080", 36,
-                                                           "#FF606060", 4)]},
-        "img_face_open": {"size": [w, fh], "draw": [rect(4, 4, w - 8, fh - 8, light, dark, 36, ink, 4)]},
-        "img_lock": {"size": [48, 48], "draw": [rect(8, 20, 32, 26, "#FF505050", radius=6),
-                                                {"circle": [24, 18, 12], "fill": "#FF505050"},
-                                                {"circle": [24, 18, 6], "fill": "#FFB0B0B0"}]},
-        "img_star_empty": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#80FFFFFF"}]},
-        "img_star_full": {"size": [34, 34], "draw": [{"circle": [17, 17, 15], "fill": "#FFFFE000"},
-                                                     {"circle": [17, 17, 8], "fill": "#FFFFF6A0"}]},
+        **node_pictures(w, fh, cfg["face"]),
         "img_name_back": {"size": [w, 34], "draw": [rect(0, 0, w, 34, "#FF4FA3E0", "#FF2B78B8", 17,
                                                          "#FF2E5D8C", 3)]},
         "img_exit_sign": label_picture("回大厅", 150, 64, "#FF4FA3E0", "#FF2B78B8"),
