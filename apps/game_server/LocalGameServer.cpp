@@ -21,8 +21,10 @@ constexpr std::uint16_t kAnnouncement = 4;
 constexpr std::uint16_t kLogin = 100;
 constexpr std::uint16_t kPlayer = 101;
 constexpr std::uint16_t kLesson = 102;
-// Commands a desktop run accepts without keeping anything.
-constexpr std::uint16_t kAccepted[] = {103, 106, 108};
+// Commands a desktop run accepts without keeping anything. The usage
+// statistics (106) and the learning records (108) go out without waiting for
+// a reply, so they get none: an answer would reach no listener.
+constexpr std::uint16_t kAccepted[] = {103};
 
 std::optional<Value> readJson(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -110,6 +112,8 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     // Profile changes, phone binding (the peer's fixed code) and the message board.
     server->account_.install(game);
     server->account_.installBoard(http);
+    // Nobody reviews a desktop run's messages: they are listed as sent.
+    server->account_.reviewAtOnce();
     return server;
 }
 

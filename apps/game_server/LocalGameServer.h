@@ -10,14 +10,15 @@
 //
 // WebSocket commands: 100 login (any account: a desktop run has
 // no accounts to check), 102 lesson start ("开始课程") and step completion
-// ("完成步骤", followed by a 101 push of the lesson's progress), 106/108
-// records and 103 accepted, 107 profile changes and 109 phone binding
-// (AccountPeer: the code is always AccountPeer's fixed one); the heartbeat
-// (2) and anything else go unanswered. HTTP: "/OpenApp",
+// ("完成步骤", followed by a 101 push of the lesson's progress), 103
+// accepted, 107 profile changes and 109 phone binding (AccountPeer: the code
+// is always AccountPeer's fixed one); the usage statistics and learning
+// records (106, 108: the app waits for no reply), the heartbeat (2) and
+// anything else go unanswered (and logged). HTTP: "/OpenApp",
 // "/toGlobalResource" and downloads (UpdateServer), "/checkServer",
 // "/SendError" (the error report, kept in the log) and the message board at
-// "/game" (AccountPeer; a sent message is listed after review, which a
-// desktop run does not have: it stays unlisted).
+// "/game" (AccountPeer, in the board's and the ticker's forms; nobody
+// reviews a desktop run's messages, so a sent one is listed at once).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
 // for JSON, and query or form values under a secret key).

@@ -6,11 +6,13 @@
 //
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
 //            [--screenshot=FILE] [--agreement-host=URL] [--website-host=URL]
-//            [--taps=X,Y@FRAME;...]
+//            [--taps=X,Y@FRAME;...] [--drags=X1,Y1>X2,Y2@FRAME;...]
+//            [--keys=back@FRAME;text:TEXT@FRAME;...]
+//            [--shots=FRAME,... [--shot-prefix=PREFIX]]
 //
-// --taps presses and releases the left button at window point (X, Y) on
-// frame FRAME, as a person would: a headless run can pass the agreement or
-// press through a screen with it.
+// The scripted input (launcher/DesktopInput.h) plays taps, drags, the back
+// key and typed text on given frames as a person would, and writes
+// screenshots after given frames: a headless run can walk a whole road.
 //
 // The two hosts (also PF_AGREEMENT_HOST, PF_WEBSITE_HOST) are scheme and
 // host only, such as "https://www.ziver.cn"; pages on the agreement host are
@@ -29,6 +31,7 @@
 
 #include <SDL.h>
 
+#include "launcher/DesktopInput.h"
 #include "launcher/MainAND.h"
 #include "platform/classic/Stage.h"
 #include "platform/gpu/BitmapData.h"
@@ -81,41 +84,50 @@ void readHost(const pf::CommandLine& options, std::string_view flag, std::string
     target = url;
 }
 
-struct Tap {
-    int x = 0;
-    int y = 0;
-    std::uint64_t frame = 0;
-};
-
-// "X,Y@FRAME" entries separated by ';'; nullopt when one is malformed.
-std::optional<std::vector<Tap>> parseTaps(const std::string& text) {
-    std::vector<Tap> taps;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(';', start), text.size());
-        const std::string entry = text.substr(start, end - start);
-        start = end + 1;
-        if (entry.empty()) continue;
-        const std::size_t comma = entry.find(','), at = entry.find('@');
-        if (comma == std::string::npos || at == std::string::npos || at < comma) return std::nullopt;
-        const auto x = parseCount(entry.substr(0, comma));
-        const auto y = parseCount(entry.substr(comma + 1, at - comma - 1));
-        const auto frame = parseCount(entry.substr(at + 1));
-        if (!x || !y || !frame || *x > 100000 || *y > 100000) return std::nullopt;
-        taps.push_back({static_cast<int>(*x), static_cast<int>(*y), *frame});
-    }
-    return taps;
-}
-
-void pushButton(std::uint32_t window, const Tap& tap, bool down) {
+// Hands one scripted event to the window, as SDL would report it.
+void push(std::uint32_t window, const pf::DesktopInput::Event& event) {
+    using Kind = pf::DesktopInput::Event::Kind;
     SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = window;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = tap.x;
-    e.button.y = tap.y;
+    switch (event.kind) {
+        case Kind::Press:
+        case Kind::Release:
+            e.type = event.kind == Kind::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = event.kind == Kind::Press ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = event.x;
+            e.button.y = event.y;
+            break;
+        case Kind::Move:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = window;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = event.x;
+            e.motion.y = event.y;
+            break;
+        case Kind::BackDown:
+        case Kind::BackUp:
+            e.type = event.kind == Kind::BackDown ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = window;
+            e.key.state = event.kind == Kind::BackDown ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = SDLK_AC_BACK;
+            e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+            break;
+        case Kind::Text:
+            // One event per piece that fits SDL's text buffer, cut between characters.
+            for (std::size_t at = 0; at < event.text.size();) {
+                std::size_t n = std::min(event.text.size() - at, sizeof(e.text.text) - 1);
+                while (n > 0 && at + n < event.text.size() && (event.text[at + n] & 0xC0) == 0x80) --n;
+                SDL_Event t{};
+                t.type = SDL_TEXTINPUT;
+                t.text.windowID = window;
+                event.text.copy(t.text.text, n, at);
+                SDL_PushEvent(&t);
+                at += n;
+            }
+            return;
+    }
     SDL_PushEvent(&e);
 }
 
@@ -138,15 +150,11 @@ int main(int argc, char** argv) {
         frames = kHeadlessDefaultFrames;
     }
 
-    std::vector<Tap> taps;
-    if (auto text = options.value("--taps")) {
-        auto parsed = parseTaps(*text);
-        if (!parsed) {
-            std::fprintf(stderr, "launcher: --taps takes X,Y@FRAME entries separated by ';', not \"%s\"\n",
-                         text->c_str());
-            return kUsageError;
-        }
-        taps = std::move(*parsed);
+    std::string inputError;
+    const std::optional<pf::DesktopInput> input = pf::DesktopInput::fromOptions(options, inputError);
+    if (!input) {
+        std::fprintf(stderr, "launcher: %s\n", inputError.c_str());
+        return kUsageError;
     }
 
     std::signal(SIGINT, onStopSignal);
@@ -172,14 +180,23 @@ int main(int argc, char** argv) {
         return kStartError;
     }
     gpu.start();
-    if (!taps.empty()) {
-        // The press on its frame, the release on the next.
-        runtime.addHook(pf::Phase::Input, [&runtime, &gpu, taps] {
-            const std::uint64_t frame = runtime.frameCount();
+    if (!input->empty()) {
+        runtime.addHook(pf::Phase::Input, [&runtime, &gpu, &input] {
             const std::uint32_t window = gpu.context() ? gpu.context()->windowId() : 0;
-            for (const Tap& tap : taps) {
-                if (tap.frame == frame) pushButton(window, tap, true);
-                if (tap.frame + 1 == frame) pushButton(window, tap, false);
+            for (const auto& event : input->eventsAt(runtime.frameCount())) push(window, event);
+        });
+    }
+    if (!input->shots().empty()) {
+        // After the frame has been drawn (the GPU layer draws in its own
+        // AfterFrame hook, added before this one).
+        runtime.addHook(pf::Phase::AfterFrame, [&runtime, &gpu, &input] {
+            const std::uint64_t frame = runtime.frameCount();
+            for (std::uint64_t shot : input->shots()) {
+                if (shot != frame) continue;
+                const std::string file = input->shotFile(frame);
+                auto bitmap = gpu.drawToBitmap();
+                if (!bitmap || !bitmap->savePng(file)) std::fprintf(stderr, "launcher: could not write %s\n", file.c_str());
+                else std::printf("launcher: screenshot %s\n", file.c_str());
             }
         });
     }

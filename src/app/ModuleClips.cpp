@@ -60,9 +60,13 @@ std::shared_ptr<pf::classic::Sprite> button(const std::string& name, double x, d
 }
 
 // Frames over which an announcement slides down into place; it then holds
-// on its last frame until the player service takes it away.
+// on its last frame until the player service takes it away. It comes to
+// rest below the screens' top row (the map's buttons, the lesson player's
+// title), so a tap meant for them is never taken by the announcement.
 constexpr int kAnnouncementFrames = 12;
 constexpr double kAnnouncementWidth = 720;
+constexpr double kAnnouncementStart = -120;
+constexpr double kAnnouncementTop = 170;
 
 std::shared_ptr<pf::classic::MovieClip> announcement() {
     auto movie = std::make_shared<pf::classic::MovieClip>(kAnnouncementFrames);
@@ -78,9 +82,11 @@ std::shared_ptr<pf::classic::MovieClip> announcement() {
     pf::classic::Sprite* slide = inner.get();
     for (int i = 0; i + 1 < kAnnouncementFrames; ++i) {
         const double t = static_cast<double>(i) / (kAnnouncementFrames - 1);
-        movie->addFrameScript(i, pf::Fn::make([slide, t] { slide->setY(-120 + 140 * t * (2 - t)); }));
+        movie->addFrameScript(i, pf::Fn::make([slide, t] {
+            slide->setY(kAnnouncementStart + (kAnnouncementTop - kAnnouncementStart) * t * (2 - t));
+        }));
     }
-    inner->setY(-120);
+    inner->setY(kAnnouncementStart);
     return movie;
 }
 

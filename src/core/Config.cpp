@@ -616,7 +616,10 @@ void Config::onResizeF(const pf::Value& e) {
     } else if (NowGpu) {
         if (auto* rec = stageRec.asHost<Rectangle>().get()) NowGpu->setViewPort(rec->x, rec->y, rec->width, rec->height);
         Log("刷新gpu显示范围：", NowGpu->viewPortText());
-    } else {
+    } else if (!(e == startMarker())) {
+        // The fit that starts the GPU layer comes before the layer, which
+        // takes this view port when it is made; any later fit without a
+        // layer has lost it.
         Log("没有NowGpu??", pf::Value::null());
     }
     if (MyEventManager* events = bus()) {

@@ -2,7 +2,8 @@
 // CloseProgram: the exit confirmation over a hall screen. It takes the place
 // of its sprite ("spr_close") in the overlay, centred on the visible stage
 // width; "btn_退出" closes the app, any other button runs the end step and
-// closes the window.
+// closes the window. While it is open the back key closes it too (the
+// scene's key handler, `MySceneManager.Fun_keyboard`, is the window's).
 #include <memory>
 
 #include "core/tools/IDestroyable.h"
@@ -23,5 +24,7 @@ public:
 
 private:
     CloseProgram() = default;
+    void releaseKeys();
     HallWindow window_;
+    pf::Value keys_;
 };

@@ -11,6 +11,7 @@
 #include "hall/HallScenes.h"
 #include "hall/View_Home.h"
 #include "hall/View_update.h"
+#include "net/MyH5View.h"
 #include "net/MyResourceVersion.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
@@ -117,6 +118,10 @@ void View_Login_Plus::onLoginReply(int attempt, const pf::Value& reply) {
     }
     PlayerMain& player = PlayerMain::getPlayer();
     PlayerDefault::writeStoredLogin(player.LoginName.value_or(""), player.LoginPass.value_or(""));
+    // The statistics below open the background page, before the player push
+    // has brought the id: the page takes it from the reply.
+    if (const pf::Value uid = reply.get("uid"); uid.isNumber() && uid.toNumber() > 0)
+        MyH5View::addBGInitValue("uid", uid);
     if (reply.get("新玩家").toBoolean()) {
         player.isRegist = true;
         MyStatisticManager::onRegistF();

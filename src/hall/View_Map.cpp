@@ -92,10 +92,10 @@ void View_Map::onLoaded() {
         const std::string filing = HallScreens::filingNumber ? HallScreens::filingNumber(Config::NameProgram) : "";
         ac->setText("tx_备案号", pf::Value("备案号：" + filing));
     }
-    if (mapName == "拼音") {
-        ac->onVisibleBtn("btn_拓展练习", false);
-        ac->onVisibleBtn("btn_卡片", false);
-    }
+    // The sound cards are the maths map's. The pinyin map keeps its
+    // extension button: it is the one way to the writing list and the
+    // letter tracing behind it.
+    if (mapName == "拼音") ac->onVisibleBtn("btn_卡片", false);
 
     const bool loggedIn = NetMessageModel::getInstance().isLogin;
     Arr_one.assign(1, nullptr);
@@ -409,6 +409,16 @@ void View_Map::showStepBtn(const std::string& b, bool first) {
 }
 
 // ----- end -----
+
+bool View_Map::hasProperty(std::string_view name) const {
+    return name == "mapName" || name == "busy" || Sprite::hasProperty(name);
+}
+
+pf::Value View_Map::getProperty(std::string_view name) const {
+    if (name == "mapName") return pf::Value(mapName);
+    if (name == "busy") return pf::Value(busy);
+    return Sprite::getProperty(name);
+}
 
 void View_Map::destroyF() {
     if (destroyed_) return;

@@ -61,6 +61,9 @@ public:
     void destroyF() override;
 
     std::string_view className() const override { return "View_Map"; }
+    // The subject and the busy flag, read by name.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
 
     bool ready() const { return ready_; }
     bool isFirst = true;

@@ -73,7 +73,9 @@ std::shared_ptr<View_GameMain> View_GameMain::create() {
     std::weak_ptr<View_GameMain> weak = host;
     pf::Value list = pf::Value::array({tuple(kSwf, "swf"), tuple(kMusic, "mp3"), tuple("chenggong_01", "mp3"),
                                        tuple("chenggong_02", "mp3"), tuple("chenggong_03", "mp3"),
-                                       tuple("tongguanyinyue", "mp3")});
+                                       tuple("tongguanyinyue", "mp3"),
+                                       // The star sound of every solved game; no screen before loads it.
+                                       tuple("xingxingshouji", "mp3")});
     host->mso->addSource(list, pf::Value(pf::Fn::make([weak] {
                              if (auto h = weak.lock()) h->init();
                          })),

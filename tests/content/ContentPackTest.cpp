@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "ContentPack.h"
+#include "support/BundleBuilder.h"
 #include "GpuFixture.h"
 #include "bundle/sound/MySoundManager.h"
 #include "bundle/swf/Swf.h"
@@ -49,7 +50,7 @@ const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_dengl
                                 "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
                                 "SWF_1011",    "SWF_PinYinWrite",     "SWF_PinYinA",       "SWF_PinYinA2",
                                 "SWF_PinYinA3", "SWF_1022",           "SWF_1031",          "SWF_1032",
-                                "SWF_1033"};
+                                "SWF_1033",    "SWF_shuxue",          "SWF_guoxue"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
                                "xingxingshouji", "title_1011",   "title_1022",   "title_1031",   "shu_1",
@@ -128,6 +129,12 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_1032", "spr_mission", {"mc1", "mc2", "mc3", "box1"}},
         {"SWF_1032", "spr_basket", {"po1", "po2", "po3"}},
         {"SWF_1033", "spr_mission", {"fill_tarA1", "fill_tarB1", "color_ff4040", "color_40a0ff", "color_ffd000"}},
+        // The maths and 国学 maps' nodes and overlays, as the course map and
+        // its lesson nodes find them.
+        {"SWF_shuxue", "spr_node", {"mc_content", "lock", "tx_name", "num_yinke", "mc1", "mc2", "mc3"}},
+        {"SWF_guoxue", "spr_node", {"mc_content", "tx_name", "num_yinke", "mc1", "mc2", "mc3"}},
+        {"SWF_Hall", "spr_数学Hall", {"tx_id", "tx_备案号", "btn_exit", "btn_退出", "btn_拓展练习", "btn_卡片"}},
+        {"SWF_Hall", "spr_国学Hall", {"tx_id", "tx_备案号", "btn_exit", "btn_退出", "btn_客服", "btn_举报"}},
     };
     for (const Case& c : cases) {
         auto swf = open(c.bundle);
@@ -135,6 +142,16 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         auto sprite = swf->createSprite(c.symbol);
         ASSERT_TRUE(sprite) << c.symbol;
         for (const char* child : c.children) EXPECT_TRUE(sprite->getChildByName(child)) << c.symbol << " " << child;
+    }
+    // A subject's map has one node per lesson of the subject in the course data.
+    const pf::Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    for (const auto& [bundle, subject] : {std::pair{"SWF_shuxue", "数学"}, std::pair{"SWF_guoxue", "国学"}}) {
+        auto map = open(bundle)->createSprite("spr_view");
+        ASSERT_TRUE(map) << bundle;
+        const std::size_t lessons = course.get("class").get(subject).asObject()->size();
+        ASSERT_GT(lessons, 0u) << subject;
+        for (std::size_t n = 1; n <= lessons + 1; ++n)
+            EXPECT_EQ(map->getChildByName("c" + std::to_string(n)) != nullptr, n <= lessons) << bundle << " c" << n;
     }
     // The host's clips: the tick ends on its 18th frame, the stars fly and land.
     for (const auto& [bundle, clip, frames] : {std::tuple{"SWF_Default", "mc_正确", 18},
@@ -161,6 +178,21 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
         if ((atlas->getPixel32(x, 160) & 0xFFFFFF) == 0xFFFFFF) ++white;
     EXPECT_GT(white, 20);
     EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 1, 1, 0x6A82FB));
+
+    // Each picture of an atlas stands in a frame of its own edge pixels, so
+    // sampling at its edge never meets a neighbour or the clear space.
+    pf::test::BundleBuilder pair("SWF_pair");
+    pair.picture("img_red", 2, 2, 0xFFFF0000).picture("img_blue", 2, 2, 0xFF0000FF);
+    auto packed = pair.atlasPicture();
+    const std::string xml = pair.atlasXml();
+    EXPECT_NE(xml.find(R"(name="img_red" x="1" y="1")"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(name="img_blue" x="5" y="1")"), std::string::npos) << xml;
+    EXPECT_EQ(packed->width(), 8);
+    EXPECT_EQ(packed->height(), 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x : {0, 3}) EXPECT_EQ(packed->getPixel32(x, y), 0xFFFF0000u) << x << "," << y;
+        for (int x : {4, 7}) EXPECT_EQ(packed->getPixel32(x, y), 0xFF0000FFu) << x << "," << y;
+    }
 
     // A polyline is hard-edged: its pixels take the colour fully, the rest stay clear.
     std::string error;

@@ -160,7 +160,7 @@ TEST_F(LocalGameServerTest, profileChangesAndPhoneBindingAreAnsweredAndTheAgeIsS
     EXPECT_EQ(players[3].get("phone").toString(), "13800138000");
 }
 
-TEST_F(LocalGameServerTest, theMessageBoardKeepsASentMessageForReview) {
+TEST_F(LocalGameServerTest, aSentMessageIsListedAtOnceToTheBoardAndToTheTicker) {
     std::vector<Value> got;
     auto keep = [&got](const Value& v) { got.push_back(v); };
     const std::string board = "http://127.0.0.1:" + std::to_string(server->httpPort()) + "/game?";
@@ -168,10 +168,35 @@ TEST_F(LocalGameServerTest, theMessageBoardKeepsASentMessageForReview) {
                     Value(Fn::make(keep)), false, false);
     ASSERT_TRUE(waitFor([&] { return got.size() == 1; }));
     EXPECT_EQ(got[0], Value("ok"));
+    // The board asks with key=value pairs, the ticker with the JSON text of
+    // its request as one component: both list the message, no review waits.
     Net_HttpRequest(board, Value("%E6%93%8D%E4%BD%9C=%E6%9F%A5%E7%9C%8B%E7%95%99%E8%A8%80&num=30"), Value(Fn::make(keep)),
                     false, false);
-    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
-    EXPECT_EQ(got[1], Value("[]")) << "a desktop run has no review";
+    Net_HttpRequest(board, Value(R"({"操作":"查看留言","num":30,"项目":"Ziver拼音","user":{"uid":10001}})"),
+                    Value(Fn::make(keep)), false, false);
+    ASSERT_TRUE(waitFor([&] { return got.size() == 3; }));
+    for (int i : {1, 2}) {
+        const Value list = pf::Json::parseOrNull(got[i].toString());
+        ASSERT_EQ(list.length(), 1u) << got[i].toString();
+        EXPECT_EQ(list.asArray()->get(0).get("内容").toString(), "a&b");
+    }
+}
+
+TEST_F(LocalGameServerTest, recordsSentWithoutAReplyAreLoggedAndNotAnswered) {
+    login();
+    std::vector<Value> answered;
+    for (int cmd : {106, 108}) {
+        channel().addCmdListener(cmd, Fn::make([&answered](const Value& v) { answered.push_back(v); }));
+        Net_SocketCMD record(cmd);
+        record.writeValue_Dic("操作", Value("界面统计"));
+        record.sendF(false, false);
+    }
+    // A round trip after them: an answer to either would have come first.
+    auto answers = request(102, R"({"操作":"开始课程","课程id":101,"步骤":0})");
+    ASSERT_TRUE(waitFor([&] { return answers->size() == 1; }));
+    EXPECT_TRUE(answered.empty());
+    EXPECT_TRUE(serverLogged(R"(ws 106 {"操作":"界面统计"})"));
+    EXPECT_TRUE(serverLogged("ws 108 "));
 }
 
 TEST_F(LocalGameServerTest, theHeartbeatTheClientAnswersIsNotAnsweredBack) {

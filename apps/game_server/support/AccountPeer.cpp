@@ -97,6 +97,16 @@ void AccountPeer::install(GameServer& server) {
 }
 
 Value AccountPeer::decodeQuery(const std::string& query) {
+    // The ticker's form: the JSON text of the request as one component.
+    if (query.find('=') == std::string::npos) {
+        const Value request = Json::parseOrNull(UpdateServer::percentDecode(query));
+        auto object = request.asObject();
+        if (!object) return Value::null();
+        Value fields = Value::object();
+        for (const auto& [key, value] : *object)
+            fields.set(std::string_view(key), value.isString() ? value : Value(json(value)));
+        return fields;
+    }
     Value fields = Value::object();
     std::size_t start = 0;
     while (start < query.size()) {
@@ -136,7 +146,8 @@ void AccountPeer::installBoard(HttpTestServer& http) {
                                               {"点赞", Value(0)}});
                 if (user.isObject())
                     record.set("来源", Value::object({{"id", user.get("uid")}, {"nick", user.get("nick")}}));
-                waiting_.push_back(record);
+                if (reviewAtOnce_) messages_.push_back(record);
+                else waiting_.push_back(record);
                 response.body = "ok";
             }
         } else {

@@ -16,7 +16,10 @@
 // pairs (each key and value percent-encoded) with 操作 "查看留言" get the
 // JSON array of the reviewed messages (newest first, at most num), "发送留言"
 // {内容, user} keeps the message for review and answers "ok"; an empty or
-// missing text answers "留言不能为空". review() publishes what waits.
+// missing text answers "留言不能为空". review() publishes what waits; a peer
+// that reviews at once (the local game server's) lists a message as soon as
+// it is sent. The ticker's request, the JSON text of the request as one
+// percent-encoded component, is read too.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +40,8 @@ public:
 
     // Publishes the messages waiting for review.
     void review();
+    // From now on a sent message is listed at once, without waiting.
+    void reviewAtOnce() { reviewAtOnce_ = true; }
     // Adds a reviewed message record as the list gives it.
     void addMessage(const Value& record);
     // Messages sent and not yet reviewed (their records).
@@ -52,6 +57,7 @@ private:
     std::string codeNumber_;
     int age_ = 0;
     int nextId_ = 1;
+    bool reviewAtOnce_ = false;
     std::vector<Value> messages_;
     std::vector<Value> waiting_;
 };

@@ -295,9 +295,10 @@ TEST_F(SourceFixture, aResampledUpdatedBundleKeepsTheDesignSizeOfItsObjects) {
         double textureScale;  // the redraw the loader chooses
     };
     std::vector<int> atlasWidths;
+    // The atlas frames each picture with one pixel of its edge on each side.
     const Case cases[] = {
-        {"Narrowed", false, 1, 4000, 2040.0 / 4000},  // 0.51
-        {"AtTheLimit", false, 1, 2048, 1},
+        {"Narrowed", false, 1, 3998, 2040.0 / 4000},  // 0.51
+        {"AtTheLimit", false, 1, 2046, 1},
         {"Halved", true, 0.5, 300, 0.5},
     };
     std::vector<std::string> ids;

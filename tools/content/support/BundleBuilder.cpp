@@ -17,10 +17,12 @@ namespace pf::test {
 
 namespace {
 
-// Atlas rows wrap at this width; pictures keep one transparent pixel apart
-// so bilinear sampling never bleeds a neighbour in.
+// Atlas rows wrap at this width. Each picture stands in a frame of its own
+// edge pixels, one pixel wide: bilinear sampling at a picture's edge (a
+// scaled background, tiles side by side) then meets the picture's own
+// colour, never a neighbour's or the transparent space between them.
 constexpr int kAtlasRowWidth = 2048;
-constexpr int kGap = 1;
+constexpr int kBorder = 1;
 
 void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
@@ -75,16 +77,17 @@ void BundleBuilder::layout() const {
     for (auto& p : pictures_) {
         const int w = p.bitmap->width();
         const int h = p.bitmap->height();
-        if (x > 0 && x + w > kAtlasRowWidth) {
+        const int cellW = w + 2 * kBorder, cellH = h + 2 * kBorder;
+        if (x > 0 && x + cellW > kAtlasRowWidth) {
             x = 0;
-            y += rowHeight + kGap;
+            y += rowHeight;
             rowHeight = 0;
         }
-        p.x = x;
-        p.y = y;
-        x += w + kGap;
-        rowHeight = std::max(rowHeight, h);
-        width = std::max(width, p.x + w);
+        p.x = x + kBorder;
+        p.y = y + kBorder;
+        x += cellW;
+        rowHeight = std::max(rowHeight, cellH);
+        width = std::max(width, x);
     }
     atlasWidth_ = width;
     atlasHeight_ = std::max(1, y + rowHeight);
@@ -104,10 +107,14 @@ std::string BundleBuilder::atlasXml() const {
 std::shared_ptr<pf::gpu::BitmapData> BundleBuilder::atlasPicture() const {
     layout();
     auto atlas = std::make_shared<pf::gpu::BitmapData>(atlasWidth_, atlasHeight_, 0x00000000);
-    for (const auto& p : pictures_)
-        for (int py = 0; py < p.bitmap->height(); ++py)
-            for (int px = 0; px < p.bitmap->width(); ++px)
-                atlas->setPixel32(p.x + px, p.y + py, p.bitmap->getPixel32(px, py));
+    for (const auto& p : pictures_) {
+        const int w = p.bitmap->width(), h = p.bitmap->height();
+        if (w <= 0 || h <= 0) continue;
+        for (int py = -kBorder; py < h + kBorder; ++py)
+            for (int px = -kBorder; px < w + kBorder; ++px)
+                atlas->setPixel32(p.x + px, p.y + py,
+                                  p.bitmap->getPixel32(std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1)));
+    }
     return atlas;
 }
 

@@ -1,0 +1,318 @@
+// The hall's roads as a child walks them, by window taps on the running
+// main module (RoadFixture): every subject of the home screen's carousel
+// opens its course map, built from the course data, and the map's home
+// button leads back; the practice quiz and the sound cards on the maths
+// map, the letter tracing behind the pinyin map's writing list, each played
+// once; the exit window over the map, centred and dimmed, which the back key
+// closes without asking the leave question over it; the star gain on the
+// map, which leaves nothing over the star it lit.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "RoadFixture.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+#include "platform/gpu/TextField.h"
+
+namespace pf::test {
+namespace {
+
+constexpr std::string_view kLeave = "确定要离开吗？";
+
+// The letters' strokes (polylines in the letter sprite's coordinates).
+std::vector<std::vector<gpu::Point>> strokesOf(const std::string& letter) {
+    std::ifstream in(fs::path(PF_CONTENT_DIR) / "letters.json", std::ios::binary);
+    const Value d = Json::parseOrNull(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::vector<std::vector<gpu::Point>> out;
+    for (const Value& l : d.get("letters").asArray()->items()) {
+        if (l.get("letter").toString() != letter) continue;
+        for (const Value& s : l.get("strokes").asArray()->items()) {
+            std::vector<gpu::Point> points;
+            for (const Value& p : s.asArray()->items()) points.push_back({p.at(0).toNumber(), p.at(1).toNumber()});
+            out.push_back(points);
+        }
+    }
+    return out;
+}
+
+class HallRoadTest : public RoadFixture {
+protected:
+    // Every GPU object for which `match` holds, in drawing order.
+    std::vector<gpu::DisplayObject*> all(const std::function<bool(gpu::DisplayObject&)>& match) {
+        std::vector<gpu::DisplayObject*> out;
+        findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
+            if (match(o)) out.push_back(&o);
+            return false;
+        });
+        return out;
+    }
+    std::vector<gpu::DisplayObject*> nodes() {
+        return all([](gpu::DisplayObject& o) { return o.className() == "Hall_ClassOne"; });
+    }
+    // The number of GPU text fields showing `text`.
+    std::size_t gpuTexts(std::string_view text) {
+        return all([text](gpu::DisplayObject& o) {
+                   auto* tf = dynamic_cast<gpu::TextField*>(&o);
+                   return tf && shown(*tf) && tf->getProperty("text").toString().find(text) != std::string::npos;
+               }).size();
+    }
+    // Window bounds of a GPU object.
+    gpu::Rectangle windowBounds(gpu::DisplayObject& o) {
+        const gpu::Rectangle r = o.getBounds(&gpu->stage());
+        const gpu::Point a = windowOf({r.x, r.y}), b = windowOf({r.x + r.width, r.y + r.height});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    bool waitScene(std::string_view name, int frames = 900) {
+        return runUntil([this, name] { return sceneName() == name; }, frames);
+    }
+    // From the course map to the home screen through its home button.
+    void goHome() {
+        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        ASSERT_TRUE(tapNamed("btn_exit"));
+        ASSERT_TRUE(waitScene("View_Home")) << sceneName();
+        runtime.step(30);
+    }
+    // From the home screen to the map of the subject in the carousel's middle.
+    void openSubject(const std::string& subject) {
+        ASSERT_TRUE(tapNamed(subject)) << subject << " is not in the carousel's middle";
+        ASSERT_TRUE(runUntil([&] { return mapSubject() == subject && !nodes().empty(); })) << sceneName();
+        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        runtime.step(20);
+    }
+    // Plays the points (stage coordinates) as one finger: press, a move
+    // every few pixels, release.
+    void stroke(const std::vector<gpu::Point>& points) {
+        std::string script;
+        int frame = 0;
+        auto add = [&](const char* kind, gpu::Point p) {
+            const gpu::Point w = windowOf(p);
+            script += std::to_string(frame++) + " " + kind + " " + std::to_string(w.x) + " " + std::to_string(w.y) + "\n";
+        };
+        add("press", points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const gpu::Point a = points[i - 1], b = points[i];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            for (double d = 6; d < len; d += 6) add("move", {a.x + (b.x - a.x) * d / len, a.y + (b.y - a.y) * d / len});
+            add("move", b);
+        }
+        add("release", points.back());
+        play(script, {}, 2);
+    }
+};
+
+TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndComesBack) {
+    startToTheMap();
+    goHome();
+    // The home screen's top row: no entry lies over another.
+    std::vector<gpu::Rectangle> row;
+    for (const char* entry : {"我的班级", "账号设置", "隐私协议", "客服", "举报", "退出"}) {
+        ASSERT_NE(named(entry), nullptr) << entry;
+        row.push_back(windowBounds(*named(entry)));
+    }
+    for (std::size_t i = 1; i < row.size(); ++i) EXPECT_LE(row[i - 1].x + row[i - 1].width, row[i].x) << i;
+    // The carousel starts on 数学; its left card brings the subject on its
+    // left to the middle: 国学, then 拼音.
+    for (const std::string subject : {"数学", "国学", "拼音"}) {
+        SCOPED_TRACE(subject);
+        if (subject != "数学") {
+            ASSERT_TRUE(tapNamed("nextMap"));
+            runtime.step(30);  // the rotation's half second
+        }
+        openSubject(subject);
+        // One node per lesson of the subject, numbered from its base.
+        const Value lessons = course.get("class").get(std::string_view(subject));
+        const int base = course.get("class").get("beginClasses").get(std::string_view(subject)).toInt32();
+        std::vector<int> ids;
+        for (gpu::DisplayObject* n : nodes()) ids.push_back(n->getProperty("ID").toInt32());
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids.size(), lessons.asObject()->size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(ids[i], base + static_cast<int>(i) + 1);
+            EXPECT_TRUE(lessons.has(std::string_view(std::to_string(ids[i]))));
+        }
+        EXPECT_EQ(gpuTexts(std::string("备案号：") + std::string(kFiling)), 1u) << "the overlay's filing number";
+        // The maths map leads to the practice and the sound cards; the pinyin
+        // map to the writing list.
+        EXPECT_EQ(named("btn_拓展练习") != nullptr, subject != "国学");
+        EXPECT_EQ(named("btn_卡片") != nullptr, subject == "数学");
+        goHome();
+        EXPECT_NE(named(subject), nullptr) << "the carousel keeps the subject in the middle";
+    }
+}
+
+TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
+    startToTheMap();
+    goHome();
+    openSubject("数学");
+    ASSERT_TRUE(tapNamed("btn_拓展练习"));
+    ASSERT_TRUE(waitScene("View_Practice")) << sceneName();
+    runtime.step(30);
+    // The defaults: five sums of range 1, each answered by one digit.
+    ASSERT_TRUE(tapNamed("btn_开始"));
+    ASSERT_TRUE(waitScene("CustomerGame_Answer")) << sceneName();
+    runtime.step(30);
+    for (int question = 1; question <= 5; ++question) {
+        SCOPED_TRACE(question);
+        EXPECT_EQ(gpuTexts(std::to_string(question) + "/5"), 1u);
+        const std::size_t right = loggedCount("Success");
+        for (int digit = 1; digit <= 9 && loggedCount("Success") == right; ++digit) {
+            ASSERT_TRUE(tapNamed("btn_" + std::to_string(digit)));
+            ASSERT_TRUE(tapNamed("btn_Enter"));
+            if (loggedCount("Success") == right) {
+                ASSERT_TRUE(tapNamed("btn_Re"));
+            }
+        }
+        ASSERT_EQ(loggedCount("Success"), right + 1) << "one of the nine digits is the sum";
+        runtime.step(2);
+    }
+    // After the fifth the end popup offers another practice.
+    ASSERT_NE(named("btn_再来5题"), nullptr);
+    ASSERT_TRUE(tapNamed("btn_其他练习"));
+    ASSERT_TRUE(waitScene("View_Practice")) << sceneName();
+    runtime.step(30);
+    ASSERT_TRUE(tapNamed("btn_Close"));
+    ASSERT_TRUE(runUntil([this] { return mapSubject() == "数学"; })) << sceneName();
+}
+
+TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
+    startToTheMap();
+    goHome();
+    openSubject("数学");
+    ASSERT_TRUE(tapNamed("btn_卡片"));
+    ASSERT_TRUE(waitScene("View_PinYinCard")) << sceneName();
+    // The letter sounds load behind the screen; the card of "a" (top left)
+    // says its letter once they are there.
+    runtime.step(60);
+    for (int attempt = 0; attempt < 20 && !logged("收到音乐结束：PYCARD_01a"); ++attempt) {
+        tap(200, 310);
+        runUntil([this] { return logged("收到音乐结束：PYCARD_01a"); }, 60);
+    }
+    EXPECT_TRUE(logged("收到音乐结束：PYCARD_01a"));
+    EXPECT_FALSE(logged("PYCARD_02o")) << "only the tapped card sounds";
+    ASSERT_TRUE(tapNamed("btn_exit"));
+    ASSERT_TRUE(runUntil([this] { return mapSubject() == "拼音"; })) << sceneName();
+}
+
+TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
+    startToTheMap();
+    ASSERT_TRUE(tapNamed("btn_拓展练习"));
+    ASSERT_TRUE(waitScene("View_PinYinWrite")) << sceneName();
+    runtime.step(30);
+    tap(190, 260);  // the card of "a"
+    ASSERT_TRUE(waitScene("MyGame_Draw")) << sceneName();
+    // The tracing copy: the topmost letter sprite. Its demonstration plays
+    // first; the strokes take the finger once it has ended.
+    auto copy = [this] {
+        auto letters = all([](gpu::DisplayObject& o) {
+            auto* box = dynamic_cast<gpu::DisplayObjectContainer*>(&o);
+            return box && box->getChildByName("Step1") && box->getChildByName("draw");
+        });
+        return letters.empty() ? nullptr : dynamic_cast<gpu::DisplayObjectContainer*>(letters.back());
+    };
+    ASSERT_TRUE(runUntil([&] {
+        auto* c = copy();
+        auto movie = c ? c->getChildByName("动画") : nullptr;
+        return movie && movie->getProperty("currentFrame").toInt32() + 1 >= movie->getProperty("totalFrames").toInt32();
+    })) << "the demonstration ends";
+    runtime.step(5);
+    gpu::DisplayObjectContainer* letter = copy();
+    for (const auto& points : strokesOf("a")) {
+        std::vector<gpu::Point> onStage;
+        for (const gpu::Point& p : points) onStage.push_back(letter->localToGlobal(p));
+        stroke(onStage);
+    }
+    // The traced letter flies onto the small one and the first star plays.
+    gpu::DisplayObject* star = named("star");
+    ASSERT_NE(star, nullptr);
+    ASSERT_TRUE(runUntil([star] { return star->getProperty("currentFrame").toInt32() >= 30; }, 300))
+        << "the first pass earns its star";
+    ASSERT_TRUE(tapNamed("btn_exit"));
+    ASSERT_TRUE(waitScene("View_PinYinWrite")) << sceneName();
+    runtime.step(30);
+    // The list shows the stored pass on the card of "a".
+    auto stars = all([](gpu::DisplayObject& o) { return o.name() == "star"; });
+    ASSERT_FALSE(stars.empty());
+    EXPECT_EQ(stars.front()->getProperty("currentFrame").toInt32(), 1);
+}
+
+TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithoutAskingAgain) {
+    startToTheMap();
+    ASSERT_TRUE(tapNamed("btn_退出"));
+    auto window = [this] {
+        auto found = all([](gpu::DisplayObject& o) { return o.className() == "CloseProgram"; });
+        return found.empty() ? nullptr : dynamic_cast<gpu::DisplayObjectContainer*>(found.front());
+    };
+    ASSERT_NE(window(), nullptr);
+    runtime.step(2);
+    // Its panel stands in the middle of the window, its cover dims all of it.
+    auto part = [&](std::string_view name) {
+        return findGpu(*window(), [name](gpu::DisplayObject& o) { return o.name() == name; });
+    };
+    ASSERT_NE(part("back"), nullptr);
+    ASSERT_NE(part("cover"), nullptr);
+    const gpu::Rectangle panel = windowBounds(*part("back"));
+    EXPECT_NEAR(panel.x + panel.width / 2, kWidth / 2.0, 2);
+    EXPECT_NEAR(panel.y + panel.height / 2, kHeight / 2.0, 2);
+    const gpu::Rectangle cover = windowBounds(*part("cover"));
+    EXPECT_LE(cover.x, 0.5);
+    EXPECT_LE(cover.y, 0.5);
+    EXPECT_GE(cover.x + cover.width, kWidth - 0.5);
+    EXPECT_GE(cover.y + cover.height, kHeight - 0.5);
+    EXPECT_TRUE(scene()->getProperty("busy").toBoolean()) << "the map takes no taps under it";
+
+    // The back key answers the window as its cancel button does.
+    backKey();
+    runtime.step(2);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 0u) << "no leave question over it";
+    EXPECT_FALSE(scene()->getProperty("busy").toBoolean());
+    // Without the window the back key asks the leave question, once however
+    // often it is pressed.
+    backKey();
+    backKey();
+    runtime.step(5);
+    EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 1u);
+}
+
+TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
+    startToTheMap();
+    game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+    ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
+    runtime.step(15);  // slid into place
+    classic::DisplayObject* text = findShownText(*stage, kNews);
+    ASSERT_NE(text, nullptr);
+    classic::DisplayObject* movie = text;
+    while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get()) movie = movie->parent();
+    const gpu::Rectangle shown = movie->getBounds(stage.get());
+    for (const char* button : {"btn_账号设置", "btn_隐私协议", "btn_举报", "btn_客服", "btn_exit", "btn_退出"}) {
+        ASSERT_NE(named(button), nullptr) << button;
+        const gpu::Rectangle b = windowBounds(*named(button));
+        const bool apart = b.x + b.width <= shown.x || shown.x + shown.width <= b.x || b.y + b.height <= shown.y ||
+                           shown.y + shown.height <= b.y;
+        EXPECT_TRUE(apart) << button << " lies under the announcement";
+    }
+}
+
+TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
+    startToTheMap();
+    // Progress pushed while the map is open shows on its next opening, with
+    // the gain played once over the star that rose.
+    game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(1)}})}}))});
+    runtime.step(10);
+    goHome();
+    ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle
+    runtime.step(30);
+    openSubject("拼音");
+    ASSERT_TRUE(runUntil([this] { return node101() && node101()->getProperty("step").toInt32() == 1; }));
+    ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }, 300)) << "the gain ends";
+    EXPECT_EQ(starFrames(*node101()), (std::vector<int>{1, 0, 0}));
+    auto gains = all([](gpu::DisplayObject& o) { return o.className() == "TmpMovieClip"; });
+    ASSERT_EQ(gains.size(), 1u);
+    // The gain stays on its last frame, which draws nothing.
+    const gpu::Rectangle left = gains.front()->getBounds(&gpu->stage());
+    EXPECT_EQ(left.width * left.height, 0) << left.x << "," << left.y << " " << left.width << "x" << left.height;
+}
+
+}  // namespace
+}  // namespace pf::test

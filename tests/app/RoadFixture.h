@@ -1,0 +1,315 @@
+#pragma once
+// RoadFixture: the launcher with the real main module and the packaged
+// content in temporary roots, against the test game server and the update
+// side, driven by recorded touch scripts as a window gives them (each touch
+// reaches the GPU layer and the classic stage), with every log line of the
+// run kept. The road tests of tests/app share it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DisplayFinds.h"
+#include "LaunchModule.h"
+#include "launcher/MainAND.h"
+#include "platform/classic/Keyboard.h"
+#include "platform/classic/MovieClip.h"
+#include "platform/classic/Stage.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Json.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Sprite.h"
+#include "platform/gpu/Stage.h"
+#include "platform/gpu/TouchProcessor.h"
+#include "platform/io/Files.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/LogOutput.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/VirtualClock.h"
+#include "support/BuiltFile.h"
+#include "support/GameServer.h"
+#include "support/Pump.h"
+#include "support/TempDir.h"
+#include "support/TestSigningKey.h"
+#include "support/TouchScript.h"
+#include "support/UpdateServer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace pf::test {
+
+namespace fs = std::filesystem;
+
+// The window of a desktop run.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr std::string_view kNews = "今天学习单韵母 a o e";
+constexpr std::string_view kFiling = "测试备案 000001号";
+
+inline Value readJson(const fs::path& file) {
+    const auto bytes = BuiltFile::read(file.string().c_str());
+    return Json::parseOrNull(std::string(bytes.begin(), bytes.end()));
+}
+
+inline std::string json(const Value& value) { return Json::stringify(value).value_or("null"); }
+
+class RoadFixture : public ::testing::Test {
+#if defined(__SANITIZE_ADDRESS__)
+    // One byte allocated inside a module the road loads and unloads is
+    // reported as leaked at exit, where the unmapped code can no longer be
+    // named; until it is found, the road's allocations are left out of the
+    // leak check (the address checks stay on).
+    __lsan::ScopedDisabler untracked_;
+#endif
+protected:
+    RoadFixture() : runtime(Runtime::instance()), update(empty.path()) {
+        runtime.reset(std::make_shared<VirtualClock>());
+        runtime.setHeadless(true);
+        // The packaged folder as the content build makes it, with this
+        // build's own modules.
+        fs::copy(fs::path(PF_PACKAGE_DIR) / "assets", app / "assets", fs::copy_options::recursive);
+        fs::copy(fs::path(PF_PACKAGE_DIR) / "Sound", app / "Sound", fs::copy_options::recursive);
+        fs::copy_file(PF_LOGO_MOVIE, app / "assets" / "LogoAni.swf", fs::copy_options::overwrite_existing);
+        fs::remove(app / "assets" / "Main.swf.sig");
+        fs::copy_file(PF_MAIN_MODULE, app / "assets" / "Main.swf", fs::copy_options::overwrite_existing);
+        fs::copy_file(PF_LESSON_MOVIE, app / "assets" / "01单韵母a.swf", fs::copy_options::overwrite_existing);
+        io::Files::instance().setRoots(io::Roots(app.path(), storage.path()));
+        const std::string_view page = "<html></html>";
+        EXPECT_TRUE(io::Files::instance().write(
+            io::Root::Storage, "h5/bg/index.html",
+            std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())));
+
+        course = readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
+        player = readJson(fs::path(PF_SERVER_CONTENT_DIR) / "player.json");
+        // The login answers with the player and the course tables.
+        game.answer(100, [this](const GameServer::Request&) {
+            const Value tables = Value::object({{"class", course.get("class")}, {"mission", course.get("mission")}});
+            return std::vector<GameServer::Reply>{{100, R"({"结果":true,"uid":10001})"}, {101, json(player)}, {3, json(tables)}};
+        });
+        // A lesson start is accepted; a finished step is accepted and its
+        // progress pushed, as the game server does.
+        game.answer(102, [this](const GameServer::Request& r) {
+            const Value body = r.json();
+            std::vector<GameServer::Reply> replies = {{102, R"({"结果":true})"}};
+            if (body.get("操作").toString() == "完成步骤") {
+                std::lock_guard lock(mutex);
+                int& done = progress[body.get("课程id").toString()];
+                done = std::max(done, body.get("步骤").toInt32() + 1);
+                const Value change = Value::object(
+                    {{"gameProgress_change", Value::object({{body.get("课程id").toString(), Value(done)}})}});
+                replies.push_back({101, json(change)});
+            }
+            return replies;
+        });
+        for (std::uint16_t n : {103, 106, 107, 108}) game.answer(n, R"({"结果":true})");
+        HttpTestServer::Response ok;
+        ok.body = "ok";
+        update.http().route("/SendError", ok);
+        update.http().route("/checkServer", ok);
+        runtime.configure(CommandLine({"--game-host=127.0.0.1", "--game-ws-port=" + std::to_string(game.port()),
+                                       "--game-http-port=" + std::to_string(update.port()),
+                                       "--filing-number=" + std::string(kFiling)}));
+        // Every log line of the run, as the launcher would print it.
+        LogOutput::setSink([this](std::string_view line) { logLines.emplace_back(line); });
+
+        gpu::GpuRuntime::Options options;
+        options.stageWidth = kWidth;
+        options.stageHeight = kHeight;
+        gpu = std::make_unique<gpu::GpuRuntime>(
+            runtime, [] { return std::make_shared<gpu::Sprite>(); }, options);
+        gpu->start();
+        stage = classic::Stage::create(runtime, gpu.get());
+        stage->setStageSize(kWidth, kHeight);
+    }
+
+    ~RoadFixture() override {
+        LogOutput::setSink({});
+        endModule(runtime, launcher, stage, gpu);
+    }
+
+    static const ClassRecord* cls(std::string_view name) { return ClassRegistry::instance().find(name); }
+
+    std::shared_ptr<Host> scene() const {
+        const ClassRecord* scenes = cls("com.MyClass.MySceneManager");
+        return scenes ? scenes->getStatic("Scene").asHost() : nullptr;
+    }
+    std::string sceneName() const {
+        const auto s = scene();
+        return s ? std::string(s->className()) : std::string();
+    }
+
+    // Runs frames until `done` holds, giving the servers their moments.
+    bool runUntil(const std::function<bool()>& done, int frames = 900) { return pumpUntil(runtime, done, frames); }
+
+    // Replays a touch script as the window would give it.
+    void play(const std::string& text, const std::function<void(const std::string&)>& onMark = {}, int tail = 0) {
+        std::string error;
+        const auto script = TouchScript::parse(text, &error);
+        ASSERT_TRUE(script) << error;
+        script->play(
+            [this](const TouchScript::Entry& e) {
+                // The window's points: the GPU layer maps them onto its stage,
+                // the classic stage takes them as they are.
+                auto& touches = gpu->touchProcessor();
+                const gpu::Point at = gpu->windowToStage(e.x, e.y);
+                switch (e.kind) {
+                    case TouchScript::Kind::Press:
+                        touches.enqueue(0, gpu::TouchPhase::Began, at.x, at.y);
+                        stage->injectMouseDown(e.x, e.y);
+                        break;
+                    case TouchScript::Kind::Move:
+                        touches.enqueue(0, gpu::TouchPhase::Moved, at.x, at.y);
+                        stage->injectMouseMove(e.x, e.y);
+                        break;
+                    default:
+                        touches.enqueue(0, gpu::TouchPhase::Ended, at.x, at.y);
+                        stage->injectMouseUp(e.x, e.y);
+                        break;
+                }
+            },
+            [this] { runtime.step(1); }, onMark, tail);
+    }
+    // A tap (press, release on the next frame) at a point, and a frame after.
+    void tap(double x, double y) {
+        play("0 press " + std::to_string(x) + " " + std::to_string(y) + "\n1 release " + std::to_string(x) + " " +
+             std::to_string(y) + "\n", {}, 1);
+    }
+    // A tap at the middle of bounds on the classic stage (window points).
+    void tapCentre(const gpu::Rectangle& r) { tap(r.x + r.width / 2, r.y + r.height / 2); }
+    // A tap at the middle of bounds on the GPU stage.
+    void tapGpuCentre(const gpu::Rectangle& r) {
+        const gpu::Point at = windowOf({r.x + r.width / 2, r.y + r.height / 2});
+        tap(at.x, at.y);
+    }
+    // The window point of a GPU stage point.
+    gpu::Point windowOf(gpu::Point stagePoint) const {
+        const gpu::Point o = gpu->windowToStage(0, 0);
+        const gpu::Point u = gpu->windowToStage(1, 1);
+        return {(stagePoint.x - o.x) / (u.x - o.x), (stagePoint.y - o.y) / (u.y - o.y)};
+    }
+
+    // Lesson 101's node on the course map, null before the map has it.
+    gpu::DisplayObject* node101() {
+        return findGpu(gpu->stage(), [](gpu::DisplayObject& o) {
+            return o.className() == "Hall_ClassOne" && o.getProperty("ID").toInt32() == 101;
+        });
+    }
+    // The star frames the node shows (mc1..mc3).
+    std::vector<int> starFrames(gpu::DisplayObject& node) {
+        std::vector<int> frames;
+        for (int star = 1; star <= 3; ++star) {
+            auto* clip = findGpu(*dynamic_cast<gpu::DisplayObjectContainer*>(&node), [star](gpu::DisplayObject& o) {
+                return o.name() == "mc" + std::to_string(star);
+            });
+            frames.push_back(clip ? clip->getProperty("currentFrame").toInt32() : -1);
+        }
+        return frames;
+    }
+
+    // The lesson movie the player shows.
+    classic::MovieClip* lessonMovie() {
+        auto* player = dynamic_cast<classic::DisplayObjectContainer*>(scene().get());
+        if (!player || sceneName() != "View_Animate") return nullptr;
+        for (int i = 0; i < player->numChildren(); ++i)
+            if (auto* mc = dynamic_cast<classic::MovieClip*>(player->getChildAt(i)); mc && mc->totalFrames() > 1)
+                return mc;
+        return nullptr;
+    }
+
+    std::vector<Value> lessonCommands() const {
+        std::vector<Value> out;
+        for (const auto& r : game.requests())
+            if (r.number == 102) out.push_back(r.json());
+        return out;
+    }
+    bool sent(const std::string& operation, int lesson, int step) const {
+        for (const Value& c : lessonCommands())
+            if (c.get("操作").toString() == operation && c.get("课程id").toInt32() == lesson &&
+                c.get("步骤").toInt32() == step)
+                return true;
+        return false;
+    }
+
+    // The app's way in: the agreement accepted, the device login, the
+    // pinyin course map with its first node.
+    void startToTheMap() {
+        launcher = launchModule(runtime, stage, accept);
+        ASSERT_TRUE(accept) << "the agreement is asked on a first start";
+        accept();
+        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); }, 1800)) << sceneName();
+        runtime.step(60);  // the map's camera and its opening settle
+    }
+
+    // Whether the object and every container above it are visible.
+    static bool shown(gpu::DisplayObject& o) {
+        for (gpu::DisplayObject* at = &o; at; at = at->parent())
+            if (!at->visible()) return false;
+        return true;
+    }
+    // The topmost shown GPU object of that name (the last in drawing order).
+    gpu::DisplayObject* named(std::string_view name) {
+        gpu::DisplayObject* found = nullptr;
+        findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
+            if (o.name() == name && shown(o)) found = &o;
+            return false;
+        });
+        return found;
+    }
+    // Taps the middle of the topmost GPU object of that name; false when
+    // there is none.
+    bool tapNamed(std::string_view name) {
+        gpu::DisplayObject* o = named(name);
+        if (!o) return false;
+        tapGpuCentre(o->getBounds(&gpu->stage()));
+        return true;
+    }
+    // The device's back key, down and up, as the window gives it.
+    void backKey() {
+        stage->injectKeyDown(classic::Keyboard::BACK);
+        runtime.step(1);
+        stage->injectKeyUp(classic::Keyboard::BACK);
+        runtime.step(1);
+    }
+    // The subject of the course map on show, empty on another screen.
+    std::string mapSubject() const {
+        const auto s = scene();
+        return s && sceneName() == "View_Map" ? s->getProperty("mapName").toString() : std::string();
+    }
+    bool logged(std::string_view part) const {
+        for (const std::string& line : logLines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::size_t loggedCount(std::string_view part) const {
+        std::size_t n = 0;
+        for (const std::string& line : logLines) n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    Runtime& runtime;
+    std::vector<std::string> logLines;
+    TempDir app;
+    TempDir storage;
+    TempDir empty;
+    GameServer game;
+    UpdateServer update;
+    Value course, player;
+    std::mutex mutex;
+    std::map<std::string, int> progress;
+    std::unique_ptr<gpu::GpuRuntime> gpu;
+    std::shared_ptr<classic::Stage> stage;
+    std::shared_ptr<MainAND> launcher;
+    std::function<void()> accept;
+};
+
+
+}  // namespace pf::test

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One road of a desktop run as scripts/run makes it (the launcher binary with
+# the packaged content, against the local game server), played by the
+# launcher's scripted input: the agreement, the pinyin map, lesson 1's
+# animation skipped and its first game solved, back to the map, the home
+# screen, the maths map, its practice menu and sound cards (a card sounded),
+# the pinyin map's writing list and a letter's tracing screen, the profile
+# popup with a nickname typed and confirmed, the exit window closed by the
+# back key. Then the log is read.
+#
+# The app's log has no levels: a line reports a failure by its words. An
+# error line is one that holds any of "无法", "失败", "错误", "报错", "异常", "找不到",
+# "没有" (no listener, no bundle symbol, no clicked object, ...), "占位画面"
+# (a screen that is not built) or "Error"; in the server's log, an HTTP
+# answer of 400 or above. The check fails on any such line, and when the
+# road did not reach its marks (so a road that went astray cannot pass).
+#
+#   road_log_check.sh LAUNCHER GAME_SERVER APP_DIR WORK_DIR
+set -uo pipefail
+launcher=$1
+server_bin=$2
+app_dir=$3
+work=$4
+rm -rf "$work"
+mkdir -p "$work"
+log=$work/app.log
+server_log=$work/server.log
+ready=$work/ready
+
+"$server_bin" --ready-file="$ready" >"$server_log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
+for _ in $(seq 100); do
+  [ -s "$ready" ] && break
+  sleep 0.1
+done
+read -r ws_port http_port <"$ready" || { echo "the game server did not start"; cat "$server_log"; exit 1; }
+
+taps="550,436@20;415,470@420;1222,58@530;640,382@720;64,46@900;1074,50@1100;640,350@1200"
+taps+=";75,665@1320;90,52@1420;195,665@1520;200,310@1640;90,62@1700;75,665@1820;190,260@1920"
+taps+=";80,88@2100;80,50@2200;1074,50@2320;70,65@2420;570,374@2500;810,374@2560;960,152@2650;1198,55@2750"
+PF_GAME_HOST=127.0.0.1 PF_GAME_WS_PORT=$ws_port PF_GAME_HTTP_PORT=$http_port \
+PF_MESSAGE_HOST=127.0.0.1 PF_MESSAGE_PORT=$http_port PF_FILING_NUMBER="本地运行，无备案" \
+  "$launcher" --headless --app-dir="$app_dir" --storage-dir="$work/storage" --frames=2900 --taps="$taps" \
+  --keys="text:小明@2520;back@2800" --shots=2790 --shot-prefix="$work/road-" >"$log" 2>&1
+status=$?
+kill $server 2>/dev/null
+wait $server 2>/dev/null
+trap - EXIT
+
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "the launcher ended with $status"
+  failed=1
+fi
+errors=$(grep -E '无法|失败|错误|报错|异常|找不到|没有|占位画面|Error' "$log")
+if [ -n "$errors" ]; then
+  echo "error lines in the app's log:"
+  echo "$errors"
+  failed=1
+fi
+http_errors=$(grep -E '^http [A-Z]+ .* [45][0-9][0-9]( |$)' "$server_log")
+if [ -n "$http_errors" ]; then
+  echo "HTTP failures in the server's log:"
+  echo "$http_errors"
+  failed=1
+fi
+for mark in '发送完成步骤：1' '收到音乐结束：xingxingshouji' '点击 ——> 数学' '收到音乐结束：PYCARD_01a' \
+            'nick—>"小朋友小明"' '点击 ——> 退出'; do
+  if ! grep -qF "$mark" "$log"; then
+    echo "the road did not reach: $mark"
+    failed=1
+  fi
+done
+[ -s "$work/road-2790.png" ] || { echo "no screenshot of the exit window"; failed=1; }
+if [ "$failed" -ne 0 ]; then
+  echo "--- app log ($log)"
+  grep -v '^使用本地数据' "$log" | tail -80
+  exit 1
+fi
+echo "road walked, no error line in $(wc -l <"$log") lines"
