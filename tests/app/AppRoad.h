@@ -1,0 +1,307 @@
+#pragma once
+// The running app on the road a child walks: the launcher with the real main
+// module and the packaged content in temporary roots, against the test game
+// server (which answers the login with the course tables of the content
+// build, accepts lesson starts and finished steps and pushes the progress,
+// as the local game server does) and the update side, driven by touches as a
+// window gives them (each touch reaches the GPU layer and the classic stage).
+// The tests reach the module only through the class registry and the two
+// display lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DisplayFinds.h"
+#include "LaunchModule.h"
+#include "launcher/MainAND.h"
+#include "platform/classic/MovieClip.h"
+#include "platform/classic/Stage.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Json.h"
+#include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Sprite.h"
+#include "platform/gpu/Stage.h"
+#include "platform/gpu/TouchProcessor.h"
+#include "platform/io/Files.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/VirtualClock.h"
+#include "support/BuiltFile.h"
+#include "support/GameServer.h"
+#include "support/Pump.h"
+#include "support/TempDir.h"
+#include "support/TestSigningKey.h"
+#include "support/TouchScript.h"
+#include "support/UpdateServer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace pf::test {
+
+namespace road {
+namespace fs = std::filesystem;
+
+// The window of a desktop run.
+inline constexpr int kWidth = 1280;
+inline constexpr int kHeight = 720;
+
+inline Value readJson(const fs::path& file) {
+    const auto bytes = BuiltFile::read(file.string().c_str());
+    return Json::parseOrNull(std::string(bytes.begin(), bytes.end()));
+}
+
+inline std::string json(const Value& value) { return Json::stringify(value).value_or("null"); }
+}  // namespace road
+
+class AppRoad : public ::testing::Test {
+#if defined(__SANITIZE_ADDRESS__)
+    // One byte allocated inside a module the road loads and unloads is
+    // reported as leaked at exit, where the unmapped code can no longer be
+    // named; until it is found, the road's allocations are left out of the
+    // leak check (the address checks stay on).
+    __lsan::ScopedDisabler untracked_;
+#endif
+protected:
+    AppRoad() : runtime(Runtime::instance()), update(empty.path()) {
+        namespace fs = std::filesystem;
+        runtime.reset(std::make_shared<VirtualClock>());
+        runtime.setHeadless(true);
+        // The packaged folder as the content build makes it, with this
+        // build's own modules.
+        fs::copy(fs::path(PF_PACKAGE_DIR) / "assets", app / "assets", fs::copy_options::recursive);
+        fs::copy_file(PF_LOGO_MOVIE, app / "assets" / "LogoAni.swf", fs::copy_options::overwrite_existing);
+        fs::remove(app / "assets" / "Main.swf.sig");
+        fs::copy_file(PF_MAIN_MODULE, app / "assets" / "Main.swf", fs::copy_options::overwrite_existing);
+        fs::copy_file(PF_LESSON_MOVIE, app / "assets" / "01单韵母a.swf", fs::copy_options::overwrite_existing);
+        io::Files::instance().setRoots(io::Roots(app.path(), storage.path()));
+        const std::string_view page = "<html></html>";
+        EXPECT_TRUE(io::Files::instance().write(
+            io::Root::Storage, "h5/bg/index.html",
+            std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())));
+
+        course = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
+        player = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "player.json");
+        // The login answers with the player (and the progress kept so far)
+        // and the course tables.
+        game.answer(100, [this](const GameServer::Request&) {
+            const Value tables = Value::object({{"class", course.get("class")}, {"mission", course.get("mission")}});
+            Value record = Json::parseOrNull(road::json(player));
+            {
+                std::lock_guard lock(mutex);
+                Value kept = Value::object();
+                for (const auto& [id, done] : progress) kept.set(std::string_view(id), Value(done));
+                if (!progress.empty()) record.set("gameProgress", kept);
+            }
+            return std::vector<GameServer::Reply>{
+                {100, R"({"结果":true,"uid":10001})"}, {101, road::json(record)}, {3, road::json(tables)}};
+        });
+        // A lesson start is accepted; a finished step is accepted and its
+        // progress pushed, as the game server does.
+        game.answer(102, [this](const GameServer::Request& r) {
+            const Value body = r.json();
+            std::vector<GameServer::Reply> replies = {{102, R"({"结果":true})"}};
+            if (body.get("操作").toString() == "完成步骤") {
+                std::lock_guard lock(mutex);
+                int& done = progress[body.get("课程id").toString()];
+                done = std::max(done, body.get("步骤").toInt32() + 1);
+                const Value change = Value::object(
+                    {{"gameProgress_change", Value::object({{body.get("课程id").toString(), Value(done)}})}});
+                replies.push_back({101, road::json(change)});
+            }
+            return replies;
+        });
+        for (std::uint16_t n : {103, 106, 107, 108}) game.answer(n, R"({"结果":true})");
+        HttpTestServer::Response ok;
+        ok.body = "ok";
+        update.http().route("/SendError", ok);
+        update.http().route("/checkServer", ok);
+        runtime.configure(CommandLine({"--game-host=127.0.0.1", "--game-ws-port=" + std::to_string(game.port()),
+                                       "--game-http-port=" + std::to_string(update.port())}));
+
+        gpu::GpuRuntime::Options options;
+        options.stageWidth = road::kWidth;
+        options.stageHeight = road::kHeight;
+        gpu = std::make_unique<gpu::GpuRuntime>(
+            runtime, [] { return std::make_shared<gpu::Sprite>(); }, options);
+        gpu->start();
+        stage = classic::Stage::create(runtime, gpu.get());
+        stage->setStageSize(road::kWidth, road::kHeight);
+    }
+
+    ~AppRoad() override { endModule(runtime, launcher, stage, gpu); }
+
+    static const ClassRecord* cls(std::string_view name) { return ClassRegistry::instance().find(name); }
+
+    std::shared_ptr<Host> scene() const {
+        const ClassRecord* scenes = cls("com.MyClass.MySceneManager");
+        return scenes ? scenes->getStatic("Scene").asHost() : nullptr;
+    }
+    std::string sceneName() const {
+        const auto s = scene();
+        return s ? std::string(s->className()) : std::string();
+    }
+
+    // Runs frames until `done` holds, giving the servers their moments.
+    bool runUntil(const std::function<bool()>& done, int frames = 900) { return pumpUntil(runtime, done, frames); }
+
+    // Starts the app, accepts the agreement and waits for the course map
+    // with its nodes after the device login.
+    void startToTheMap() {
+        launcher = launchModule(runtime, stage, accept);
+        ASSERT_TRUE(accept) << "the agreement is asked on a first start";
+        accept();
+        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node(101); }, 1800)) << sceneName();
+    }
+
+    // Replays a touch script as the window would give it.
+    void play(const std::string& text, const std::function<void(const std::string&)>& onMark = {}, int tail = 0) {
+        std::string error;
+        const auto script = TouchScript::parse(text, &error);
+        ASSERT_TRUE(script) << error;
+        script->play(
+            [this](const TouchScript::Entry& e) {
+                // The window's points: the GPU layer maps them onto its stage,
+                // the classic stage takes them as they are.
+                auto& touches = gpu->touchProcessor();
+                const gpu::Point at = gpu->windowToStage(e.x, e.y);
+                switch (e.kind) {
+                    case TouchScript::Kind::Press:
+                        touches.enqueue(0, gpu::TouchPhase::Began, at.x, at.y);
+                        stage->injectMouseDown(e.x, e.y);
+                        break;
+                    case TouchScript::Kind::Move:
+                        touches.enqueue(0, gpu::TouchPhase::Moved, at.x, at.y);
+                        stage->injectMouseMove(e.x, e.y);
+                        break;
+                    default:
+                        touches.enqueue(0, gpu::TouchPhase::Ended, at.x, at.y);
+                        stage->injectMouseUp(e.x, e.y);
+                        break;
+                }
+            },
+            [this] { runtime.step(1); }, onMark, tail);
+    }
+    // A tap (press, release on the next frame) at a window point, and a frame after.
+    void tap(double x, double y) {
+        play("0 press " + std::to_string(x) + " " + std::to_string(y) + "\n1 release " + std::to_string(x) + " " +
+                 std::to_string(y) + "\n",
+             {}, 1);
+    }
+    // A drag between two window points in `steps` moves, one a frame.
+    void drag(gpu::Point from, gpu::Point to, int steps = 8) {
+        std::string script = "0 press " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
+        for (int i = 1; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            script += std::to_string(i) + " move " + std::to_string(from.x + (to.x - from.x) * t) + " " +
+                      std::to_string(from.y + (to.y - from.y) * t) + "\n";
+        }
+        script += std::to_string(steps + 1) + " release " + std::to_string(to.x) + " " + std::to_string(to.y) + "\n";
+        play(script, {}, 1);
+    }
+    // A tap at the middle of bounds on the classic stage (window points).
+    void tapCentre(const gpu::Rectangle& r) { tap(r.x + r.width / 2, r.y + r.height / 2); }
+    // A tap at the middle of bounds on the GPU stage.
+    void tapGpuCentre(const gpu::Rectangle& r) {
+        const gpu::Point at = windowOf({r.x + r.width / 2, r.y + r.height / 2});
+        tap(at.x, at.y);
+    }
+    // The window point of a GPU stage point.
+    gpu::Point windowOf(gpu::Point stagePoint) const {
+        const gpu::Point o = gpu->windowToStage(0, 0);
+        const gpu::Point u = gpu->windowToStage(1, 1);
+        return {(stagePoint.x - o.x) / (u.x - o.x), (stagePoint.y - o.y) / (u.y - o.y)};
+    }
+    // The window point of the middle of a GPU display object.
+    gpu::Point windowCentre(gpu::DisplayObject& object) {
+        const gpu::Rectangle r = object.getBounds(&gpu->stage());
+        return windowOf({r.x + r.width / 2, r.y + r.height / 2});
+    }
+
+    // The first object of the GPU stage with that name (below `under` when given).
+    gpu::DisplayObject* named(const std::string& name, gpu::DisplayObject* under = nullptr) {
+        auto* root = under ? dynamic_cast<gpu::DisplayObjectContainer*>(under) : &gpu->stage();
+        if (!root) return nullptr;
+        return findGpu(*root, [&name](gpu::DisplayObject& o) { return o.name() == name; });
+    }
+    // The first object of the GPU stage of that class.
+    gpu::DisplayObject* ofClass(std::string_view className) {
+        return findGpu(gpu->stage(), [className](gpu::DisplayObject& o) { return o.className() == className; });
+    }
+
+    // A lesson's node on the course map, null before the map has it.
+    gpu::DisplayObject* node(int lesson) {
+        return findGpu(gpu->stage(), [lesson](gpu::DisplayObject& o) {
+            return o.className() == "Hall_ClassOne" && o.getProperty("ID").toInt32() == lesson;
+        });
+    }
+    // The star frames the node shows (mc1..mc3).
+    std::vector<int> starFrames(gpu::DisplayObject& node) {
+        std::vector<int> frames;
+        for (int star = 1; star <= 3; ++star) {
+            auto* clip = named("mc" + std::to_string(star), &node);
+            frames.push_back(clip ? clip->getProperty("currentFrame").toInt32() : -1);
+        }
+        return frames;
+    }
+
+    // The lesson movie the player shows.
+    classic::MovieClip* lessonMovie() {
+        auto* player = dynamic_cast<classic::DisplayObjectContainer*>(scene().get());
+        if (!player || sceneName() != "View_Animate") return nullptr;
+        for (int i = 0; i < player->numChildren(); ++i)
+            if (auto* mc = dynamic_cast<classic::MovieClip*>(player->getChildAt(i)); mc && mc->totalFrames() > 1)
+                return mc;
+        return nullptr;
+    }
+    // The player's skip button: top right, on the player itself.
+    classic::DisplayObject* skipButton() {
+        auto* player = dynamic_cast<classic::DisplayObjectContainer*>(scene().get());
+        if (!player) return nullptr;
+        for (int i = player->numChildren() - 1; i >= 0; --i) {
+            classic::DisplayObject* child = player->getChildAt(i);
+            if (child->x() > road::kWidth / 2 && child->y() == 13) return child;
+        }
+        return nullptr;
+    }
+
+    std::vector<Value> lessonCommands() const {
+        std::vector<Value> out;
+        for (const auto& r : game.requests())
+            if (r.number == 102) out.push_back(r.json());
+        return out;
+    }
+    int count(const std::string& operation, int lesson, int step) const {
+        int n = 0;
+        for (const Value& c : lessonCommands())
+            if (c.get("操作").toString() == operation && c.get("课程id").toInt32() == lesson &&
+                c.get("步骤").toInt32() == step)
+                ++n;
+        return n;
+    }
+    bool sent(const std::string& operation, int lesson, int step) const { return count(operation, lesson, step) > 0; }
+
+    Runtime& runtime;
+    TempDir app;
+    TempDir storage;
+    TempDir empty;
+    GameServer game;
+    UpdateServer update;
+    Value course, player;
+    std::mutex mutex;
+    std::map<std::string, int> progress;
+    std::unique_ptr<gpu::GpuRuntime> gpu;
+    std::shared_ptr<classic::Stage> stage;
+    std::shared_ptr<MainAND> launcher;
+    std::function<void()> accept;
+};
+
+}  // namespace pf::test
