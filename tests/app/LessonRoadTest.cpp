@@ -239,5 +239,56 @@ TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTh
 INSTANTIATE_TEST_SUITE_P(Course, LessonRoadTest, ::testing::ValuesIn(courseLessons()),
                          [](const ::testing::TestParamInfo<Lesson>& info) { return std::to_string(info.param.id); });
 
+
+// The game server goes away while the child plays a mission. The solve finds
+// no connection: the login it tries fails and its alert keeps the solved
+// mission; each OK tries again, and once the server is back the step is
+// reported (once) and the lesson goes on to its next mission.
+class ServerAwayTest : public LessonRoadTest {};
+
+TEST_F(ServerAwayTest, theSolvedStepIsSentAfterTheReconnectNotDropped) {
+    startToTheMap();
+    runtime.step(60);
+    tapGpuCentre(node(101)->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; }));
+    tapCentre(skipButton()->getBounds(stage.get()));
+    const MissionPlay& plan = missionPlays().at(1011);
+    gpu::DisplayObject* shown = nullptr;
+    ASSERT_TRUE(runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(plan)) != nullptr; }));
+    runtime.step(20);
+
+    // The server goes away: its connections close and every new one is shut
+    // at its first request.
+    GameServer::Faults away;
+    away.closeOnRequest = true;
+    game.setFaults(away);
+    game.closeConnections();
+    ASSERT_TRUE(waitUntil(runtime, [this] { return game.openConnections() == 0; }));
+    runtime.step(10);
+
+    const gpu::Point answer = windowCentre(*named("btn_1", shownGame(plan)));
+    tap(answer.x, answer.y);
+    auto alertOk = [this] { return named("b1"); };
+    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; })) << "the failed login is told";
+    runtime.step(15);  // the alert's pop-in
+    EXPECT_EQ(count("完成步骤", 101, 1), 0);
+    // Still away: OK tries again and fails again, the mission still kept.
+    tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }));
+    runtime.step(15);
+    EXPECT_EQ(count("完成步骤", 101, 1), 0);
+    EXPECT_EQ(sceneName(), "View_GameMain");
+
+    // Back: OK logs in again and the solved step is reported.
+    game.setFaults({});
+    tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([&] { return sent("完成步骤", 101, 1); })) << "the step is sent after the reconnect";
+    ASSERT_TRUE(runUntil([&] { return sent("开始课程", 101, 2); })) << "the lesson goes on";
+    EXPECT_EQ(count("完成步骤", 101, 1), 1);
+    EXPECT_EQ(sceneName(), "View_GameMain");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(progress["101"], 2);
+}
+
 }  // namespace
 }  // namespace pf::test
