@@ -273,6 +273,34 @@ protected:
         return nullptr;
     }
 
+    // An animation step under the player's bar: pause (the movie stands),
+    // a tap in the middle of the seek bar (it goes there and plays on), and
+    // the skip button, which finishes the step.
+    void playAnimation(int lesson, int step) {
+        ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
+        EXPECT_TRUE(sent("开始课程", lesson, step));
+        runtime.step(10);
+        classic::MovieClip* movie = lessonMovie();
+        ASSERT_TRUE(movie->isPlaying());
+        classic::DisplayObject* pause = findTopNamed(*stage, "btn_暂停");
+        ASSERT_NE(pause, nullptr);
+        tapCentre(pause->getBounds(stage.get()));
+        EXPECT_FALSE(movie->isPlaying()) << "pause stops the movie";
+        const int stoppedAt = movie->currentFrame();
+        runtime.step(20);
+        EXPECT_EQ(movie->currentFrame(), stoppedAt);
+        classic::DisplayObject* bar = findTopNamed(*stage, "_进度条");
+        ASSERT_NE(bar, nullptr);
+        tapCentre(bar->getBounds(stage.get()));
+        EXPECT_TRUE(movie->isPlaying()) << "the seek plays on";
+        EXPECT_NEAR(movie->currentFrame(), movie->totalFrames() / 2, movie->totalFrames() / 10);
+        EXPECT_FALSE(sent("完成步骤", lesson, step));
+        classic::DisplayObject* skip = skipButton();
+        ASSERT_NE(skip, nullptr);
+        tapCentre(skip->getBounds(stage.get()));
+        ASSERT_TRUE(runUntil([&] { return sent("完成步骤", lesson, step); })) << "the skip finishes the step";
+    }
+
     std::vector<Value> lessonCommands() const {
         std::vector<Value> out;
         for (const auto& r : game.requests())

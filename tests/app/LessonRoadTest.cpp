@@ -10,6 +10,7 @@
 // eight game kinds are played.
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 
 #include "AppRoad.h"
 #include "platform/gpu/BitmapData.h"
@@ -54,6 +55,9 @@ struct Lesson {
     int id = 0;
     std::vector<Value> steps;
 };
+
+// A lesson reads as its id in test names.
+void PrintTo(const Lesson& lesson, std::ostream* out) { *out << lesson.id; }
 
 // The lessons of the pinyin course that have steps, in node order.
 std::vector<Lesson> courseLessons() {
@@ -135,31 +139,6 @@ protected:
             EXPECT_EQ(picture->getPixel32(static_cast<int>(c.x + d), static_cast<int>(c.y + d)) & 0xFFFFFF, 0xFFFFFFu)
                 << "the fill stays inside the outline";
         }
-    }
-
-    void playAnimation(int lesson, int step) {
-        ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
-        EXPECT_TRUE(sent("开始课程", lesson, step));
-        runtime.step(10);
-        classic::MovieClip* movie = lessonMovie();
-        ASSERT_TRUE(movie->isPlaying());
-        classic::DisplayObject* pause = findTopNamed(*stage, "btn_暂停");
-        ASSERT_NE(pause, nullptr);
-        tapCentre(pause->getBounds(stage.get()));
-        EXPECT_FALSE(movie->isPlaying()) << "pause stops the movie";
-        const int stoppedAt = movie->currentFrame();
-        runtime.step(10);
-        EXPECT_EQ(movie->currentFrame(), stoppedAt);
-        classic::DisplayObject* bar = findTopNamed(*stage, "_进度条");
-        ASSERT_NE(bar, nullptr);
-        tapCentre(bar->getBounds(stage.get()));
-        EXPECT_TRUE(movie->isPlaying()) << "the seek plays on";
-        EXPECT_NEAR(movie->currentFrame(), movie->totalFrames() / 2, movie->totalFrames() / 10);
-        EXPECT_FALSE(sent("完成步骤", lesson, step));
-        classic::DisplayObject* skip = skipButton();
-        ASSERT_NE(skip, nullptr);
-        tapCentre(skip->getBounds(stage.get()));
-        ASSERT_TRUE(runUntil([&] { return sent("完成步骤", lesson, step); })) << "the skip finishes the step";
     }
 
     void playMission(int lesson, int step, int mission) {
@@ -244,50 +223,91 @@ INSTANTIATE_TEST_SUITE_P(Course, LessonRoadTest, ::testing::ValuesIn(courseLesso
 // no connection: the login it tries fails and its alert keeps the solved
 // mission; each OK tries again, and once the server is back the step is
 // reported (once) and the lesson goes on to its next mission.
-class ServerAwayTest : public LessonRoadTest {};
+class ServerAwayTest : public LessonRoadTest {
+protected:
+    // Lesson 101 from its node to its single choice, shown and waiting.
+    gpu::DisplayObject* toTheFirstMission() {
+        startToTheMap();
+        runtime.step(60);
+        tapGpuCentre(node(101)->getBounds(&gpu->stage()));
+        if (!runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; })) return nullptr;
+        tapCentre(skipButton()->getBounds(stage.get()));
+        gpu::DisplayObject* shown = nullptr;
+        if (!runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(missionPlays().at(1011))); }))
+            return nullptr;
+        runtime.step(20);
+        return shown;
+    }
+    void answerRight(gpu::DisplayObject& game) {
+        const gpu::Point answer = windowCentre(*named("btn_1", &game));
+        tap(answer.x, answer.y);
+    }
+    gpu::DisplayObject* alertOk() { return named("b1"); }
+    // Waits for the alert, lets it pop in and answers OK.
+    void okTheAlert() {
+        ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }, 900)) << "an alert tells the child";
+        runtime.step(15);
+        tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
+    }
+    static GameServer::Faults only(bool GameServer::Faults::*fault) {
+        GameServer::Faults faults;
+        faults.*fault = true;
+        return faults;
+    }
+    int progressOf(int lesson) {
+        std::lock_guard lock(mutex);
+        return progress[std::to_string(lesson)];
+    }
+};
 
 TEST_F(ServerAwayTest, theSolvedStepIsSentAfterTheReconnectNotDropped) {
-    startToTheMap();
-    runtime.step(60);
-    tapGpuCentre(node(101)->getBounds(&gpu->stage()));
-    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; }));
-    tapCentre(skipButton()->getBounds(stage.get()));
-    const MissionPlay& plan = missionPlays().at(1011);
-    gpu::DisplayObject* shown = nullptr;
-    ASSERT_TRUE(runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(plan)) != nullptr; }));
-    runtime.step(20);
+    gpu::DisplayObject* shown = toTheFirstMission();
+    ASSERT_NE(shown, nullptr);
 
     // The server goes away: its connections close and every new one is shut
     // at its first request.
-    GameServer::Faults away;
-    away.closeOnRequest = true;
-    game.setFaults(away);
+    game.setFaults(only(&GameServer::Faults::closeOnRequest));
     game.closeConnections();
     ASSERT_TRUE(waitUntil(runtime, [this] { return game.openConnections() == 0; }));
     runtime.step(10);
 
-    const gpu::Point answer = windowCentre(*named("btn_1", shownGame(plan)));
-    tap(answer.x, answer.y);
-    auto alertOk = [this] { return named("b1"); };
-    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; })) << "the failed login is told";
-    runtime.step(15);  // the alert's pop-in
+    answerRight(*shown);
+    // The failed login is told; still away, OK tries again and fails again,
+    // the mission still kept.
+    okTheAlert();
     EXPECT_EQ(count("完成步骤", 101, 1), 0);
-    // Still away: OK tries again and fails again, the mission still kept.
-    tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
     ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }));
-    runtime.step(15);
     EXPECT_EQ(count("完成步骤", 101, 1), 0);
     EXPECT_EQ(sceneName(), "View_GameMain");
 
     // Back: OK logs in again and the solved step is reported.
     game.setFaults({});
-    tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
+    okTheAlert();
     ASSERT_TRUE(runUntil([&] { return sent("完成步骤", 101, 1); })) << "the step is sent after the reconnect";
     ASSERT_TRUE(runUntil([&] { return sent("开始课程", 101, 2); })) << "the lesson goes on";
     EXPECT_EQ(count("完成步骤", 101, 1), 1);
     EXPECT_EQ(sceneName(), "View_GameMain");
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(progress["101"], 2);
+    EXPECT_EQ(progressOf(101), 2);
+}
+
+// The server stops answering just as the child solves: the step completion
+// waits out its time, the channel closes and the alert keeps the step; once
+// the server answers again, OK sends the same step again (after the channel
+// has connected and logged in) and the server records it.
+TEST_F(ServerAwayTest, aStepWhoseReplyNeverCameIsSentAgainAfterTheReconnect) {
+    gpu::DisplayObject* shown = toTheFirstMission();
+    ASSERT_NE(shown, nullptr);
+    game.setFaults(only(&GameServer::Faults::silent));
+    answerRight(*shown);
+    // The unanswered step is told once its wait has run out.
+    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }, 900));
+    EXPECT_EQ(count("完成步骤", 101, 1), 1) << "sent once, never answered";
+    EXPECT_EQ(progressOf(101), 1);
+    game.setFaults({});
+    okTheAlert();
+    ASSERT_TRUE(runUntil([&] { return progressOf(101) == 2; })) << "the same step again, after the reconnect";
+    EXPECT_EQ(count("完成步骤", 101, 1), 2);
+    EXPECT_EQ(count("完成步骤", 101, 2), 0) << "the step the screen went on to is not reported for it";
 }
 
 }  // namespace
