@@ -150,8 +150,16 @@ protected:
         return s ? std::string(s->className()) : std::string();
     }
 
-    // Runs frames until `done` holds, giving the servers their moments.
-    bool runUntil(const std::function<bool()>& done, int frames = 900) { return pumpUntil(runtime, done, frames); }
+    // Runs frames until `done` holds, giving the servers their moments. The
+    // frames go in runs of a second, each with its own real-time bound, so a
+    // heavily loaded machine (every frame drawn on the software renderer)
+    // slows a long wait down without failing it.
+    bool runUntil(const std::function<bool()>& done, int frames = 900) {
+        constexpr int kRun = 30;
+        for (int left = frames; left > 0; left -= kRun)
+            if (pumpUntil(runtime, done, std::min(left, kRun))) return true;
+        return done();
+    }
 
     // Starts the app, accepts the agreement and waits for the course map
     // with its nodes after the device login.
