@@ -31,6 +31,7 @@
 #include "net/MgsSocket.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
+#include "net/NetResult.h"
 #include "net/NetSettings.h"
 #include "net/PlayerMain.h"
 #include "net/SData.h"
@@ -423,27 +424,46 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
     cmd->sendF(true, true);
 }
 
-void MainClass::onCompleteStep(const pf::Value& fun) {
-    print("发送完成步骤：" + std::to_string(nowStep));
+void MainClass::onCompleteStep(const pf::Value& fun) { sendCompleteStep(nowClass, nowStep, missionStatisticName, fun); }
+
+// The step is the one played when it was solved: the reply (or a new try)
+// may come after the screen has gone on to the next step.
+void MainClass::sendCompleteStep(int lesson, int step, const std::string& statistic, const pf::Value& fun) {
+    print("发送完成步骤：" + std::to_string(step));
     auto cmd = std::make_shared<CMD102>();
     cmd->writeValue_Dic("操作", pf::Value("完成步骤"));
-    cmd->writeValue_Dic("课程id", pf::Value(nowClass));
-    cmd->writeValue_Dic("步骤", pf::Value(nowStep));
-    cmd->funAddListener(pf::Value(pf::Fn::make([fun](const pf::Value& reply) {
+    cmd->writeValue_Dic("课程id", pf::Value(lesson));
+    cmd->writeValue_Dic("步骤", pf::Value(step));
+    cmd->funAddListener(pf::Value(pf::Fn::make([lesson, step, statistic, fun](const pf::Value& reply) {
                             Config::Log("收到102完成步骤结果：", reply);
                             if (!succeeded(reply)) {
                                 LoadingSmall::removeF();
-                                AlertWindow::showF(reply.get("失败原因").toString());
+                                const std::string reason = reply.get("失败原因").toString();
+                                if (reason == NetResult::kCannotReachServer) {
+                                    // No answer came (the server went away, the
+                                    // wait ran out): the step is kept. OK sends
+                                    // it again, the channel connecting and logging
+                                    // in first; Cancel leaves as a refused step does.
+                                    AlertWindow::showF(reason, pf::Value::null(),
+                                                       pf::Value(pf::Fn::make([lesson, step, statistic, fun] {
+                                                           sendCompleteStep(lesson, step, statistic, fun);
+                                                       })),
+                                                       pf::Value::null(), true, pf::Value(pf::Fn::make([] {
+                                                           MySceneManager::setScene(scene("View_Home"));
+                                                       })));
+                                    return;
+                                }
+                                AlertWindow::showF(reason);
                                 MySceneManager::setScene(scene("View_Home"));
                                 return;
                             }
-                            MyStatisticManager::onFinishMission(pf::Value(missionStatisticName));
-                            if (nowStep == 0) sendRecord("FinishLearn_" + std::to_string(nowClass));
+                            MyStatisticManager::onFinishMission(pf::Value(statistic));
+                            if (step == 0) sendRecord("FinishLearn_" + std::to_string(lesson));
                             // The lesson's last step finishes its mission record.
-                            const pf::Value steps = lessonRecord(nowClass).get("步骤");
+                            const pf::Value steps = lessonRecord(lesson).get("步骤");
                             const auto list = steps.asArray();
-                            if (list && list->length() > 0 && nowStep == static_cast<int>(list->length()) - 1)
-                                sendRecord("FinishMission_" + std::to_string(nowClass));
+                            if (list && list->length() > 0 && step == static_cast<int>(list->length()) - 1)
+                                sendRecord("FinishMission_" + std::to_string(lesson));
                             const pf::Value reward = reply.get("领奖");
                             if (!reward.isUndefined()) Tool_Function::onRunFunction(fun, reward);
                             else Tool_Function::onRunFunction(fun);

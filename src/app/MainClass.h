@@ -86,6 +86,7 @@ private:
     void check();
     void destroyLogo();
     static void sendRecord(const std::string& type);
+    static void sendCompleteStep(int lesson, int step, const std::string& statistic, const pf::Value& fun);
     static pf::Value lessonRecord(int id);
 
     std::shared_ptr<TmpMovieClip_Ori> logo_;

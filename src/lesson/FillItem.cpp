@@ -7,6 +7,7 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Matrix.h"
 #include "platform/gpu/Texture.h"
 
 namespace {
@@ -78,8 +79,13 @@ std::shared_ptr<FillItem> FillItem::wrap(const std::shared_ptr<pf::gpu::DisplayO
     auto texture = pf::gpu::Texture::fromBitmapData(mask);
     if (!texture) return item;
     auto region = std::make_shared<pf::gpu::Image>(texture);
-    region->setX(bounds.x);
-    region->setY(bounds.y);
+    // The mask is drawn in the part's own space, where its bounds begin; the
+    // part keeps its own scale (the screen fit scales each child) and turn
+    // inside the item, so the region takes the same transform, or a fitted
+    // part would be coloured off its outline.
+    pf::gpu::Matrix place = pf::gpu::Matrix::translation(bounds.x, bounds.y);
+    place.concat(part->transformationMatrix());
+    region->setTransformationMatrix(place);
     region->setVisible(false);
     region->setTouchable(false);
     item->addChildAt(region, 0);

@@ -254,7 +254,9 @@ void View_GameMain::onClickClassF(int m) {
         tmpGame = game;
         bool noTip = record.get("数据").get("不要题目音效按钮").toBoolean();
         acUI->onVisibleBtn("btn_tip", !gameSoundTitle().empty() && !noTip);
+        // A new mission: the flight of the one before no longer counts.
         isFinish = 0;
+        ++solveSerial_;
         pf::Value title = record.get("title");
         acUI->setText("tx_title", pf::Value(title.isString() ? title.toString() : std::string("title")));
         addChildAt(game, 0);
@@ -340,8 +342,15 @@ void View_GameMain::onCompOne(const pf::Value& value) {
                     h->onCompOne(value);
                     return;
                 }
+                // The server is away: the solved mission is kept. OK logs in
+                // again and, once that works, reports the step as if it had
+                // just been solved; Cancel gives it up and leaves for the map.
                 AlertWindow::showF(reply.get("失败原因").toString(), pf::Value::null(),
-                                   pf::Value(pf::Fn::make([weak] {
+                                   pf::Value(pf::Fn::make([weak, value] {
+                                       auto h2 = weak.lock();
+                                       if (h2 && !h2->destroyed_) h2->onCompOne(value);
+                                   })),
+                                   pf::Value::null(), true, pf::Value(pf::Fn::make([weak] {
                                        if (auto h2 = weak.lock()) h2->backToMapF();
                                    })));
             })));
@@ -389,6 +398,7 @@ void View_GameMain::onCompOne(const pf::Value& value) {
         Config::Log("没有星星位置可飞,index:" + std::to_string(flyEndIndex));
     }
 
+    ++solveSerial_;
     if (auto tick = object("mc_棋格_正确")) {
         tick->setX(x);
         tick->setY(y);
@@ -403,8 +413,18 @@ void View_GameMain::onCompOne(const pf::Value& value) {
             h->sprBack_->addChild(star);
             return pf::Value(star);
         }));
-        pf::Value each = pf::Value(pf::Fn::make([weak](const pf::Value& all) {
-            if (auto h = weak.lock()) h->sucwinEnd(all.toBoolean());
+        // The flight belongs to this solve: its stars may still be landing
+        // after the host has gone on to the next mission, and those late
+        // arrivals only land; counting them would report the next mission
+        // as solved before it is played.
+        const int serial = solveSerial_;
+        const int index = flyEndIndex;
+        const double tx = targetX_, ty = targetY_;
+        pf::Value each = pf::Value(pf::Fn::make([weak, serial, index, tx, ty](const pf::Value& all) {
+            auto h = weak.lock();
+            if (!h) return;
+            if (h->solveSerial_ == serial) h->sucwinEnd(all.toBoolean());
+            else h->landStar(index, tx, ty);
         }));
         fly_ = std::make_unique<MyFLyCoin>(make, 5, pf::Value::object({{"x", pf::Value(x - 50)}, {"y", pf::Value(y)}}),
                                            pf::Value::object({{"x", pf::Value(targetX_)}, {"y", pf::Value(targetY_)}}),
@@ -431,17 +451,21 @@ void View_GameMain::onCompOne(const pf::Value& value) {
     sucwinEnd(true);
 }
 
+void View_GameMain::landStar(int index, double x, double y) {
+    if (destroyed_) return;
+    bool onScreen = index >= 0 && index < static_cast<int>(Arr_starMc.size()) &&
+                    Arr_starMc[static_cast<std::size_t>(index)]->stage() != nullptr;
+    if (!onScreen) return;
+    if (auto land = object("mc_星星落地")) {
+        land->setX(x);
+        land->setY(y);
+        sprBack_->addChild(TmpMovieClip::create(land));
+    }
+}
+
 void View_GameMain::sucwinEnd(bool all) {
     if (destroyed_) return;
-    bool onScreen = flyEndIndex >= 0 && flyEndIndex < static_cast<int>(Arr_starMc.size()) &&
-                    Arr_starMc[static_cast<std::size_t>(flyEndIndex)]->stage() != nullptr;
-    if (onScreen) {
-        if (auto land = object("mc_星星落地")) {
-            land->setX(targetX_);
-            land->setY(targetY_);
-            sprBack_->addChild(TmpMovieClip::create(land));
-        }
-    }
+    landStar(flyEndIndex, targetX_, targetY_);
     if (all) {
         if (++isFinish == 3) {
             endAniNetFinish = true;

@@ -62,6 +62,8 @@ private:
     void onBadStep();
     void onCompOne(const pf::Value& v);
     void sucwinEnd(bool all);
+    // The landing clip at a star of the column, while that star is on screen.
+    void landStar(int index, double x, double y);
     void netCompStep();
     void nextStep();
     void onShowStep(int step);
@@ -97,6 +99,8 @@ private:
     bool endSoundFinish = false;
     bool endAniNetFinish = false;
     int isFinish = 0;
+    // Counts the solves; a star flight answers only for its own.
+    int solveSerial_ = 0;
     pf::Value FunCompBefore = pf::Value::null();
     bool wentOn_ = false;
     bool voicePending_ = false;

@@ -22,8 +22,13 @@ std::shared_ptr<LoadingView> LoadingView::make(int all, int id) {
 }
 
 void LoadingView::install() {
-    MySourceManagerOne::Fun获得LoadView = [](int count, const pf::Value& id) {
-        return pf::Value(make(count, id.isNumber() ? id.toInt32() : -1));
+    // A group's view argument: a number is the background id, true the
+    // first background, false or null no view at all (a game loading its
+    // pieces, a screen prefetching the next one's).
+    MySourceManagerOne::Fun获得LoadView = [](int count, const pf::Value& view) {
+        if (view.isNumber()) return pf::Value(make(count, view.toInt32()));
+        if (view.isBoolean() && view.toBoolean()) return pf::Value(make(count, 0));
+        return pf::Value::null();
     };
 }
 

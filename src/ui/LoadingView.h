@@ -53,8 +53,9 @@ public:
     // random one), on top of the classic view layer.
     static std::shared_ptr<LoadingView> make(int all, int id = -1);
     // Makes resource groups show this view while they load
-    // (MySourceManagerOne::Fun获得LoadView); a view argument that is no
-    // number picks a random background.
+    // (MySourceManagerOne::Fun获得LoadView) when their view argument asks
+    // for one: a number is the background id, true background 0; false or
+    // null shows none.
     static void install();
     static void restoreDefaults();
 

@@ -1,5 +1,5 @@
 // The hall's roads as a child walks them, by window taps on the running
-// main module (RoadFixture): every subject of the home screen's carousel
+// main module (AppRoad): every subject of the home screen's carousel
 // opens its course map, built from the course data, and the map's home
 // button leads back; the practice quiz and the sound cards on the maths
 // map, the letter tracing behind the pinyin map's writing list, each played
@@ -10,13 +10,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "RoadFixture.h"
+#include "AppRoad.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/TextField.h"
 
 namespace pf::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kLeave = "确定要离开吗？";
 
@@ -36,7 +38,13 @@ std::vector<std::vector<gpu::Point>> strokesOf(const std::string& letter) {
     return out;
 }
 
-class HallRoadTest : public RoadFixture {
+using road::json;
+using road::kFiling;
+using road::kHeight;
+using road::kWidth;
+constexpr std::string_view kNews = "今天学习单韵母 a o e";
+
+class HallRoadTest : public AppRoad {
 protected:
     // Every GPU object for which `match` holds, in drawing order.
     std::vector<gpu::DisplayObject*> all(const std::function<bool(gpu::DisplayObject&)>& match) {
@@ -102,13 +110,13 @@ protected:
 };
 
 TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndComesBack) {
-    startToTheMap();
+    startToTheMap(60);
     goHome();
     // The home screen's top row: no entry lies over another.
     std::vector<gpu::Rectangle> row;
     for (const char* entry : {"我的班级", "账号设置", "隐私协议", "客服", "举报", "退出"}) {
-        ASSERT_NE(named(entry), nullptr) << entry;
-        row.push_back(windowBounds(*named(entry)));
+        ASSERT_NE(topNamed(entry), nullptr) << entry;
+        row.push_back(windowBounds(*topNamed(entry)));
     }
     for (std::size_t i = 1; i < row.size(); ++i) EXPECT_LE(row[i - 1].x + row[i - 1].width, row[i].x) << i;
     // The carousel starts on 数学; its left card brings the subject on its
@@ -134,15 +142,15 @@ TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndC
         EXPECT_EQ(gpuTexts(std::string("备案号：") + std::string(kFiling)), 1u) << "the overlay's filing number";
         // The maths map leads to the practice and the sound cards; the pinyin
         // map to the writing list.
-        EXPECT_EQ(named("btn_拓展练习") != nullptr, subject != "国学");
-        EXPECT_EQ(named("btn_卡片") != nullptr, subject == "数学");
+        EXPECT_EQ(topNamed("btn_拓展练习") != nullptr, subject != "国学");
+        EXPECT_EQ(topNamed("btn_卡片") != nullptr, subject == "数学");
         goHome();
-        EXPECT_NE(named(subject), nullptr) << "the carousel keeps the subject in the middle";
+        EXPECT_NE(topNamed(subject), nullptr) << "the carousel keeps the subject in the middle";
     }
 }
 
 TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
-    startToTheMap();
+    startToTheMap(60);
     goHome();
     openSubject("数学");
     ASSERT_TRUE(tapNamed("btn_拓展练习"));
@@ -167,7 +175,7 @@ TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
         runtime.step(2);
     }
     // After the fifth the end popup offers another practice.
-    ASSERT_NE(named("btn_再来5题"), nullptr);
+    ASSERT_NE(topNamed("btn_再来5题"), nullptr);
     ASSERT_TRUE(tapNamed("btn_其他练习"));
     ASSERT_TRUE(waitScene("View_Practice")) << sceneName();
     runtime.step(30);
@@ -176,7 +184,7 @@ TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
 }
 
 TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
-    startToTheMap();
+    startToTheMap(60);
     goHome();
     openSubject("数学");
     ASSERT_TRUE(tapNamed("btn_卡片"));
@@ -195,7 +203,7 @@ TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
 }
 
 TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
-    startToTheMap();
+    startToTheMap(60);
     ASSERT_TRUE(tapNamed("btn_拓展练习"));
     ASSERT_TRUE(waitScene("View_PinYinWrite")) << sceneName();
     runtime.step(30);
@@ -223,7 +231,7 @@ TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
         stroke(onStage);
     }
     // The traced letter flies onto the small one and the first star plays.
-    gpu::DisplayObject* star = named("star");
+    gpu::DisplayObject* star = topNamed("star");
     ASSERT_NE(star, nullptr);
     ASSERT_TRUE(runUntil([star] { return star->getProperty("currentFrame").toInt32() >= 30; }, 300))
         << "the first pass earns its star";
@@ -237,7 +245,7 @@ TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
 }
 
 TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithoutAskingAgain) {
-    startToTheMap();
+    startToTheMap(60);
     ASSERT_TRUE(tapNamed("btn_退出"));
     auto window = [this] {
         auto found = all([](gpu::DisplayObject& o) { return o.className() == "CloseProgram"; });
@@ -276,7 +284,7 @@ TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithout
 }
 
 TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
-    startToTheMap();
+    startToTheMap(60);
     game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
     ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
     runtime.step(15);  // slid into place
@@ -286,8 +294,8 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
     while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get()) movie = movie->parent();
     const gpu::Rectangle shown = movie->getBounds(stage.get());
     for (const char* button : {"btn_账号设置", "btn_隐私协议", "btn_举报", "btn_客服", "btn_exit", "btn_退出"}) {
-        ASSERT_NE(named(button), nullptr) << button;
-        const gpu::Rectangle b = windowBounds(*named(button));
+        ASSERT_NE(topNamed(button), nullptr) << button;
+        const gpu::Rectangle b = windowBounds(*topNamed(button));
         const bool apart = b.x + b.width <= shown.x || shown.x + shown.width <= b.x || b.y + b.height <= shown.y ||
                            shown.y + shown.height <= b.y;
         EXPECT_TRUE(apart) << button << " lies under the announcement";
@@ -295,7 +303,7 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
-    startToTheMap();
+    startToTheMap(60);
     // Progress pushed while the map is open shows on its next opening, with
     // the gain played once over the star that rose.
     game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(1)}})}}))});
@@ -304,9 +312,9 @@ TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
     ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle
     runtime.step(30);
     openSubject("拼音");
-    ASSERT_TRUE(runUntil([this] { return node101() && node101()->getProperty("step").toInt32() == 1; }));
+    ASSERT_TRUE(runUntil([this] { return node(101) && node(101)->getProperty("step").toInt32() == 1; }));
     ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }, 300)) << "the gain ends";
-    EXPECT_EQ(starFrames(*node101()), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(starFrames(*node(101)), (std::vector<int>{1, 0, 0}));
     auto gains = all([](gpu::DisplayObject& o) { return o.className() == "TmpMovieClip"; });
     ASSERT_EQ(gains.size(), 1u);
     // The gain stays on its last frame, which draws nothing.

@@ -7,12 +7,17 @@
 // end), its single-choice mission answered, the step reports of both, back
 // to the map with the stars the server pushed, and an announcement pushed on
 // the way that shows on the top layer.
-#include "RoadFixture.h"
+#include "AppRoad.h"
 
 namespace pf::test {
 namespace {
 
-class LearningRoadTest : public RoadFixture {};
+constexpr std::string_view kNews = "今天学习单韵母 a o e";
+
+class LearningRoadTest : public AppRoad {
+protected:
+    gpu::DisplayObject* node101() { return node(101); }
+};
 
 TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapWithTheStars) {
     launcher = launchModule(runtime, stage, accept);
@@ -29,52 +34,21 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     EXPECT_LE(node101()->getProperty("step").toInt32(), 0) << "no progress yet";
     EXPECT_EQ(starFrames(*node101()), (std::vector<int>{0, 0, 0}));
     runtime.step(60);  // the map's camera and its opening settle
-    const gpu::Rectangle node = node101()->getBounds(&gpu->stage());
-    tapGpuCentre(node);
+    const gpu::Rectangle nodeAt = node101()->getBounds(&gpu->stage());
+    tapGpuCentre(nodeAt);
 
-    // The lesson's first step is its animation, under the player's bar.
-    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
-    EXPECT_TRUE(sent("开始课程", 101, 0));
-    runtime.step(10);
-    classic::MovieClip* movie = lessonMovie();
-    ASSERT_TRUE(movie->isPlaying());
-    classic::DisplayObject* pause = findTopNamed(*stage, "btn_暂停");
-    ASSERT_NE(pause, nullptr);
-    const gpu::Rectangle pauseAt = pause->getBounds(stage.get());
-    tapCentre(pauseAt);
-    EXPECT_FALSE(movie->isPlaying()) << "pause stops the movie";
-    const int stoppedAt = movie->currentFrame();
-    runtime.step(20);
-    EXPECT_EQ(movie->currentFrame(), stoppedAt);
-
-    // A tap in the middle of the seek bar goes there and plays.
-    classic::DisplayObject* bar = findTopNamed(*stage, "_进度条");
-    ASSERT_NE(bar, nullptr);
-    const gpu::Rectangle barAt = bar->getBounds(stage.get());
-    tapCentre(barAt);
-    EXPECT_TRUE(movie->isPlaying()) << "the seek plays on";
-    EXPECT_NEAR(movie->currentFrame(), movie->totalFrames() / 2, movie->totalFrames() / 10);
-    EXPECT_FALSE(sent("完成步骤", 101, 0));
-
-    // The skip button (top right, on the stage itself) ends the movie: the
-    // step reports, the end clip plays and the mission step follows.
-    classic::DisplayObject* skip = nullptr;
-    auto* player = dynamic_cast<classic::DisplayObjectContainer*>(scene().get());
-    ASSERT_NE(player, nullptr);
-    for (int i = player->numChildren() - 1; i >= 0 && !skip; --i) {
-        classic::DisplayObject* child = player->getChildAt(i);
-        if (child->x() > kWidth / 2 && child->y() == 13) skip = child;
-    }
-    ASSERT_NE(skip, nullptr);
-    const gpu::Rectangle skipAt = skip->getBounds(stage.get());
-    tapCentre(skipAt);
-    ASSERT_TRUE(waitUntil(runtime, [this] { return sent("完成步骤", 101, 0); }));
+    // The lesson's first step is its animation, under the player's bar:
+    // pause, seek, and the skip button (top right, on the stage itself)
+    // ends the movie: the step reports, the end clip plays and the mission
+    // step follows.
+    playAnimation(101, 0);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(runUntil([this] { return sceneName() == "View_GameMain"; })) << sceneName();
     EXPECT_TRUE(sent("开始课程", 101, 1));
 
     // The single choice: "a" in the middle, once the title has been read.
     runtime.step(150);
-    const gpu::Point answer = windowOf({kWidth / 2, 382});
+    const gpu::Point answer = windowOf({road::kWidth / 2, 382});
     tap(answer.x, answer.y);
     ASSERT_TRUE(runUntil([this] { return sent("完成步骤", 101, 1); })) << "the mission's step reports";
 
@@ -94,7 +68,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     EXPECT_EQ(starFrames(*node101()), lit);
 
     // An announcement pushed now shows over everything, on the top layer.
-    game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+    game.push({4, road::json(Value::object({{"内容", Value(std::string(kNews))}}))});
     ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
     runtime.step(15);
     classic::DisplayObject* shown = findShownText(*stage, kNews);

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -17,6 +19,7 @@
 #include "bundle/sound/MySoundManager.h"
 #include "bundle/swf/Swf.h"
 #include "bundle/swf/SwfFiles.h"
+#include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfSprite.h"
 #include "bundle/tools/Tool_SpriteUtils.h"
@@ -269,6 +272,49 @@ TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
     }
     SData::onRestart();
     EXPECT_TRUE(pf::Json::parseOrNull(readFile(*out / "server" / "player.json")).get("uid").isNumber());
+}
+
+// Every mission a lesson of the course names has what its kind needs: its
+// bundle opens, its "spr_mission" holds the pieces the game looks for, and
+// its title voice is in the pack.
+TEST_F(ContentPackTest, everyMissionOfTheCourseHasWhatItsKindNeeds) {
+    Swf::init(std::make_shared<pf::gpu::Sprite>());
+    const std::map<std::string, std::vector<const char*>> pieces = {
+        {"单选", {"btn_1"}},          {"连线", {"mc1", "tar1"}},        {"一对多连线", {"mc1", "tar1"}},
+        {"单对多连线", {"mc1", "tar1_0"}}, {"拖动", {"mc1", "po1"}},        {"拖动相同", {"mc1", "box1"}},
+        {"找出目标", {}},             {"填色", {"fill_tarA1"}},
+    };
+    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    std::set<int> missions;
+    for (const auto& [subject, lessons] : *course.get("class").asObject())
+        for (const auto& [id, record] : *lessons.asObject())
+            for (std::size_t i = 0, n = record.get("步骤").length(); i < n; ++i)
+                if (const Value step = record.get("步骤").at(i); step.isNumber()) missions.insert(step.toInt32());
+    ASSERT_FALSE(missions.empty());
+    for (int id : missions) {
+        SCOPED_TRACE(id);
+        const Value mission = course.get("mission").get(std::string_view(std::to_string(id)));
+        const std::string kind = mission.get("类型").toString();
+        ASSERT_TRUE(pieces.count(kind)) << kind;
+        const std::string bundle = mission.get("数据").get("swf").toString();
+        auto swf = open(bundle);
+        ASSERT_TRUE(swf) << bundle;
+        auto sprite = swf->createSprite("spr_mission");
+        ASSERT_TRUE(sprite) << bundle << " spr_mission";
+        for (const char* child : pieces.at(kind)) EXPECT_TRUE(sprite->getChildByName(child)) << bundle << " " << child;
+        if (kind == "一对多连线") {
+            EXPECT_TRUE(sprite->metaData.get("关系").isObject()) << bundle;
+        }
+        if (kind == "找出目标") {
+            bool target = false;
+            for (int i = 0; i < sprite->numChildren(); ++i)
+                if (auto* image = dynamic_cast<SwfImage*>(sprite->getChildAt(i).get()))
+                    target = target || image->classLink.find("圆圈") != std::string::npos;
+            EXPECT_TRUE(target) << bundle << " has no target to find";
+        }
+        const std::string voice = mission.get("音效").toString();
+        EXPECT_TRUE(fs::exists(*out / "app" / "Sound" / (voice + ".mp3"))) << voice;
+    }
 }
 
 TEST_F(ContentPackTest, logoMovieLoadsAsThePackagedLogoPlaysItsTwoSecondsAndUnloadsWhole) {

@@ -266,6 +266,13 @@ TEST_F(LoadingViewTest, installedResourceGroupsShowTheView) {
     EXPECT_EQ(view->parent(), ClassicClips::viewLayer().get());
     EXPECT_EQ(percent(), "0%");
     view->destroyF();
+    // true asks for the first background; false and null for no view.
+    view = MySourceManagerOne::Fun获得LoadView(3, Value(true)).asHost<LoadingView>();
+    ASSERT_TRUE(view);
+    view->destroyF();
+    view = nullptr;
+    EXPECT_TRUE(MySourceManagerOne::Fun获得LoadView(3, Value(false)).isNull());
+    EXPECT_TRUE(MySourceManagerOne::Fun获得LoadView(3, Value::null()).isNull());
 }
 
 TEST_F(LoadingViewTest, scriptsMakeTheViewByName) {

@@ -1,9 +1,12 @@
 #pragma once
-// RoadFixture: the launcher with the real main module and the packaged
-// content in temporary roots, against the test game server and the update
-// side, driven by recorded touch scripts as a window gives them (each touch
-// reaches the GPU layer and the classic stage), with every log line of the
-// run kept. The road tests of tests/app share it.
+// The running app on the road a child walks: the launcher with the real main
+// module and the packaged content in temporary roots, against the test game
+// server (which answers the login with the course tables of the content
+// build, accepts lesson starts and finished steps and pushes the progress,
+// as the local game server does) and the update side, driven by touches as a
+// window gives them (each touch reaches the GPU layer and the classic stage).
+// The tests reach the module only through the class registry and the two
+// display lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,13 +50,14 @@
 
 namespace pf::test {
 
+namespace road {
 namespace fs = std::filesystem;
 
 // The window of a desktop run.
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-constexpr std::string_view kNews = "今天学习单韵母 a o e";
-constexpr std::string_view kFiling = "测试备案 000001号";
+inline constexpr int kWidth = 1280;
+inline constexpr int kHeight = 720;
+// The filing number the test run is given, shown by the map and the service screens.
+inline constexpr std::string_view kFiling = "测试备案 000001号";
 
 inline Value readJson(const fs::path& file) {
     const auto bytes = BuiltFile::read(file.string().c_str());
@@ -61,8 +65,9 @@ inline Value readJson(const fs::path& file) {
 }
 
 inline std::string json(const Value& value) { return Json::stringify(value).value_or("null"); }
+}  // namespace road
 
-class RoadFixture : public ::testing::Test {
+class AppRoad : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     // One byte allocated inside a module the road loads and unloads is
     // reported as leaked at exit, where the unmapped code can no longer be
@@ -71,7 +76,8 @@ class RoadFixture : public ::testing::Test {
     __lsan::ScopedDisabler untracked_;
 #endif
 protected:
-    RoadFixture() : runtime(Runtime::instance()), update(empty.path()) {
+    AppRoad() : runtime(Runtime::instance()), update(empty.path()) {
+        namespace fs = std::filesystem;
         runtime.reset(std::make_shared<VirtualClock>());
         runtime.setHeadless(true);
         // The packaged folder as the content build makes it, with this
@@ -88,12 +94,21 @@ protected:
             io::Root::Storage, "h5/bg/index.html",
             std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())));
 
-        course = readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
-        player = readJson(fs::path(PF_SERVER_CONTENT_DIR) / "player.json");
-        // The login answers with the player and the course tables.
+        course = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
+        player = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "player.json");
+        // The login answers with the player (and the progress kept so far)
+        // and the course tables.
         game.answer(100, [this](const GameServer::Request&) {
             const Value tables = Value::object({{"class", course.get("class")}, {"mission", course.get("mission")}});
-            return std::vector<GameServer::Reply>{{100, R"({"结果":true,"uid":10001})"}, {101, json(player)}, {3, json(tables)}};
+            Value record = Json::parseOrNull(road::json(player));
+            {
+                std::lock_guard lock(mutex);
+                Value kept = Value::object();
+                for (const auto& [id, done] : progress) kept.set(std::string_view(id), Value(done));
+                if (!progress.empty()) record.set("gameProgress", kept);
+            }
+            return std::vector<GameServer::Reply>{
+                {100, R"({"结果":true,"uid":10001})"}, {101, road::json(record)}, {3, road::json(tables)}};
         });
         // A lesson start is accepted; a finished step is accepted and its
         // progress pushed, as the game server does.
@@ -106,7 +121,7 @@ protected:
                 done = std::max(done, body.get("步骤").toInt32() + 1);
                 const Value change = Value::object(
                     {{"gameProgress_change", Value::object({{body.get("课程id").toString(), Value(done)}})}});
-                replies.push_back({101, json(change)});
+                replies.push_back({101, road::json(change)});
             }
             return replies;
         });
@@ -117,21 +132,21 @@ protected:
         update.http().route("/checkServer", ok);
         runtime.configure(CommandLine({"--game-host=127.0.0.1", "--game-ws-port=" + std::to_string(game.port()),
                                        "--game-http-port=" + std::to_string(update.port()),
-                                       "--filing-number=" + std::string(kFiling)}));
+                                       "--filing-number=" + std::string(road::kFiling)}));
         // Every log line of the run, as the launcher would print it.
         LogOutput::setSink([this](std::string_view line) { logLines.emplace_back(line); });
 
         gpu::GpuRuntime::Options options;
-        options.stageWidth = kWidth;
-        options.stageHeight = kHeight;
+        options.stageWidth = road::kWidth;
+        options.stageHeight = road::kHeight;
         gpu = std::make_unique<gpu::GpuRuntime>(
             runtime, [] { return std::make_shared<gpu::Sprite>(); }, options);
         gpu->start();
         stage = classic::Stage::create(runtime, gpu.get());
-        stage->setStageSize(kWidth, kHeight);
+        stage->setStageSize(road::kWidth, road::kHeight);
     }
 
-    ~RoadFixture() override {
+    ~AppRoad() override {
         LogOutput::setSink({});
         endModule(runtime, launcher, stage, gpu);
     }
@@ -147,8 +162,26 @@ protected:
         return s ? std::string(s->className()) : std::string();
     }
 
-    // Runs frames until `done` holds, giving the servers their moments.
-    bool runUntil(const std::function<bool()>& done, int frames = 900) { return pumpUntil(runtime, done, frames); }
+    // Runs frames until `done` holds, giving the servers their moments. The
+    // frames go in runs of a second, each with its own real-time bound, so a
+    // heavily loaded machine (every frame drawn on the software renderer)
+    // slows a long wait down without failing it.
+    bool runUntil(const std::function<bool()>& done, int frames = 900) {
+        constexpr int kRun = 30;
+        for (int left = frames; left > 0; left -= kRun)
+            if (pumpUntil(runtime, done, std::min(left, kRun))) return true;
+        return done();
+    }
+
+    // Starts the app, accepts the agreement and waits for the course map
+    // with its nodes after the device login, then `settle` frames more.
+    void startToTheMap(int settle = 0) {
+        launcher = launchModule(runtime, stage, accept);
+        ASSERT_TRUE(accept) << "the agreement is asked on a first start";
+        accept();
+        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node(101); }, 1800)) << sceneName();
+        runtime.step(settle);
+    }
 
     // Replays a touch script as the window would give it.
     void play(const std::string& text, const std::function<void(const std::string&)>& onMark = {}, int tail = 0) {
@@ -178,10 +211,22 @@ protected:
             },
             [this] { runtime.step(1); }, onMark, tail);
     }
-    // A tap (press, release on the next frame) at a point, and a frame after.
+    // A tap (press, release on the next frame) at a window point, and a frame after.
     void tap(double x, double y) {
         play("0 press " + std::to_string(x) + " " + std::to_string(y) + "\n1 release " + std::to_string(x) + " " +
-             std::to_string(y) + "\n", {}, 1);
+                 std::to_string(y) + "\n",
+             {}, 1);
+    }
+    // A drag between two window points in `steps` moves, one a frame.
+    void drag(gpu::Point from, gpu::Point to, int steps = 8) {
+        std::string script = "0 press " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
+        for (int i = 1; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            script += std::to_string(i) + " move " + std::to_string(from.x + (to.x - from.x) * t) + " " +
+                      std::to_string(from.y + (to.y - from.y) * t) + "\n";
+        }
+        script += std::to_string(steps + 1) + " release " + std::to_string(to.x) + " " + std::to_string(to.y) + "\n";
+        play(script, {}, 1);
     }
     // A tap at the middle of bounds on the classic stage (window points).
     void tapCentre(const gpu::Rectangle& r) { tap(r.x + r.width / 2, r.y + r.height / 2); }
@@ -196,20 +241,34 @@ protected:
         const gpu::Point u = gpu->windowToStage(1, 1);
         return {(stagePoint.x - o.x) / (u.x - o.x), (stagePoint.y - o.y) / (u.y - o.y)};
     }
+    // The window point of the middle of a GPU display object.
+    gpu::Point windowCentre(gpu::DisplayObject& object) {
+        const gpu::Rectangle r = object.getBounds(&gpu->stage());
+        return windowOf({r.x + r.width / 2, r.y + r.height / 2});
+    }
 
-    // Lesson 101's node on the course map, null before the map has it.
-    gpu::DisplayObject* node101() {
-        return findGpu(gpu->stage(), [](gpu::DisplayObject& o) {
-            return o.className() == "Hall_ClassOne" && o.getProperty("ID").toInt32() == 101;
+    // The first object of the GPU stage with that name (below `under` when given).
+    gpu::DisplayObject* named(const std::string& name, gpu::DisplayObject* under = nullptr) {
+        auto* root = under ? dynamic_cast<gpu::DisplayObjectContainer*>(under) : &gpu->stage();
+        if (!root) return nullptr;
+        return findGpu(*root, [&name](gpu::DisplayObject& o) { return o.name() == name; });
+    }
+    // The first object of the GPU stage of that class.
+    gpu::DisplayObject* ofClass(std::string_view className) {
+        return findGpu(gpu->stage(), [className](gpu::DisplayObject& o) { return o.className() == className; });
+    }
+
+    // A lesson's node on the course map, null before the map has it.
+    gpu::DisplayObject* node(int lesson) {
+        return findGpu(gpu->stage(), [lesson](gpu::DisplayObject& o) {
+            return o.className() == "Hall_ClassOne" && o.getProperty("ID").toInt32() == lesson;
         });
     }
     // The star frames the node shows (mc1..mc3).
     std::vector<int> starFrames(gpu::DisplayObject& node) {
         std::vector<int> frames;
         for (int star = 1; star <= 3; ++star) {
-            auto* clip = findGpu(*dynamic_cast<gpu::DisplayObjectContainer*>(&node), [star](gpu::DisplayObject& o) {
-                return o.name() == "mc" + std::to_string(star);
-            });
+            auto* clip = named("mc" + std::to_string(star), &node);
             frames.push_back(clip ? clip->getProperty("currentFrame").toInt32() : -1);
         }
         return frames;
@@ -224,6 +283,44 @@ protected:
                 return mc;
         return nullptr;
     }
+    // The player's skip button: top right, on the player itself.
+    classic::DisplayObject* skipButton() {
+        auto* player = dynamic_cast<classic::DisplayObjectContainer*>(scene().get());
+        if (!player) return nullptr;
+        for (int i = player->numChildren() - 1; i >= 0; --i) {
+            classic::DisplayObject* child = player->getChildAt(i);
+            if (child->x() > road::kWidth / 2 && child->y() == 13) return child;
+        }
+        return nullptr;
+    }
+
+    // An animation step under the player's bar: pause (the movie stands),
+    // a tap in the middle of the seek bar (it goes there and plays on), and
+    // the skip button, which finishes the step.
+    void playAnimation(int lesson, int step) {
+        ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
+        EXPECT_TRUE(sent("开始课程", lesson, step));
+        runtime.step(10);
+        classic::MovieClip* movie = lessonMovie();
+        ASSERT_TRUE(movie->isPlaying());
+        classic::DisplayObject* pause = findTopNamed(*stage, "btn_暂停");
+        ASSERT_NE(pause, nullptr);
+        tapCentre(pause->getBounds(stage.get()));
+        EXPECT_FALSE(movie->isPlaying()) << "pause stops the movie";
+        const int stoppedAt = movie->currentFrame();
+        runtime.step(20);
+        EXPECT_EQ(movie->currentFrame(), stoppedAt);
+        classic::DisplayObject* bar = findTopNamed(*stage, "_进度条");
+        ASSERT_NE(bar, nullptr);
+        tapCentre(bar->getBounds(stage.get()));
+        EXPECT_TRUE(movie->isPlaying()) << "the seek plays on";
+        EXPECT_NEAR(movie->currentFrame(), movie->totalFrames() / 2, movie->totalFrames() / 10);
+        EXPECT_FALSE(sent("完成步骤", lesson, step));
+        classic::DisplayObject* skip = skipButton();
+        ASSERT_NE(skip, nullptr);
+        tapCentre(skip->getBounds(stage.get()));
+        ASSERT_TRUE(runUntil([&] { return sent("完成步骤", lesson, step); })) << "the skip finishes the step";
+    }
 
     std::vector<Value> lessonCommands() const {
         std::vector<Value> out;
@@ -231,23 +328,15 @@ protected:
             if (r.number == 102) out.push_back(r.json());
         return out;
     }
-    bool sent(const std::string& operation, int lesson, int step) const {
+    int count(const std::string& operation, int lesson, int step) const {
+        int n = 0;
         for (const Value& c : lessonCommands())
             if (c.get("操作").toString() == operation && c.get("课程id").toInt32() == lesson &&
                 c.get("步骤").toInt32() == step)
-                return true;
-        return false;
+                ++n;
+        return n;
     }
-
-    // The app's way in: the agreement accepted, the device login, the
-    // pinyin course map with its first node.
-    void startToTheMap() {
-        launcher = launchModule(runtime, stage, accept);
-        ASSERT_TRUE(accept) << "the agreement is asked on a first start";
-        accept();
-        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); }, 1800)) << sceneName();
-        runtime.step(60);  // the map's camera and its opening settle
-    }
+    bool sent(const std::string& operation, int lesson, int step) const { return count(operation, lesson, step) > 0; }
 
     // Whether the object and every container above it are visible.
     static bool shown(gpu::DisplayObject& o) {
@@ -256,7 +345,7 @@ protected:
         return true;
     }
     // The topmost shown GPU object of that name (the last in drawing order).
-    gpu::DisplayObject* named(std::string_view name) {
+    gpu::DisplayObject* topNamed(std::string_view name) {
         gpu::DisplayObject* found = nullptr;
         findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
             if (o.name() == name && shown(o)) found = &o;
@@ -267,7 +356,7 @@ protected:
     // Taps the middle of the topmost GPU object of that name; false when
     // there is none.
     bool tapNamed(std::string_view name) {
-        gpu::DisplayObject* o = named(name);
+        gpu::DisplayObject* o = topNamed(name);
         if (!o) return false;
         tapGpuCentre(o->getBounds(&gpu->stage()));
         return true;
@@ -284,11 +373,7 @@ protected:
         const auto s = scene();
         return s && sceneName() == "View_Map" ? s->getProperty("mapName").toString() : std::string();
     }
-    bool logged(std::string_view part) const {
-        for (const std::string& line : logLines)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool logged(std::string_view part) const { return loggedCount(part) > 0; }
     std::size_t loggedCount(std::string_view part) const {
         std::size_t n = 0;
         for (const std::string& line : logLines) n += line.find(part) != std::string::npos ? 1 : 0;
@@ -296,7 +381,6 @@ protected:
     }
 
     Runtime& runtime;
-    std::vector<std::string> logLines;
     TempDir app;
     TempDir storage;
     TempDir empty;
@@ -309,7 +393,7 @@ protected:
     std::shared_ptr<classic::Stage> stage;
     std::shared_ptr<MainAND> launcher;
     std::function<void()> accept;
+    std::vector<std::string> logLines;
 };
-
 
 }  // namespace pf::test

@@ -1,0 +1,314 @@
+// Every lesson of the course, as a child plays it on the running app: from
+// its node on the course map (dragged into view) through each step to the
+// pass window and back to the map. An animation step is paused, sought and
+// skipped on the player's bar; a mission step is played to its win by touches
+// on its pieces (taps and drags as the window gives them); every step's start
+// and finish reach the test game server, which pushes the progress, and the
+// map shows the lesson's stars afterwards. The lessons come from the course
+// tables of the content build, one test each; the moves of a mission come
+// from the table below, one entry per mission of the content pack, so all
+// eight game kinds are played.
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "AppRoad.h"
+#include "platform/gpu/BitmapData.h"
+
+namespace pf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One touch move of a mission: a tap on a piece (or on a point of the
+// mission sprite), or a drag from one piece onto another.
+struct Move {
+    std::string from;
+    std::string to;  // empty: a tap
+    gpu::Point at{-1, -1};  // a tap at this point of the mission sprite
+};
+
+struct MissionPlay {
+    const char* game;  // the class of the game the host shows
+    std::vector<Move> moves;
+};
+
+const std::map<int, MissionPlay>& missionPlays() {
+    static const std::map<int, MissionPlay> plays = {
+        {1011, {"MyGame_SingleSelect", {{"btn_1", ""}}}},
+        {1021, {"MyGame_SingleSelect", {{"btn_1", ""}}}},
+        {1012, {"MyGame_LineConnection", {{"mc1", "tar1"}, {"mc2", "tar2"}, {"mc3", "tar3"}}}},
+        {1013,
+         {"MyGame_FindOneToMany",
+          {{"mc1", "tar1"}, {"mc1", "tar2"}, {"mc2", "tar2"}, {"mc2", "tar3"}, {"mc3", "tar1"}}}},
+        {1014, {"MyGame_LineOneToMore", {{"mc1", "tar1_0"}, {"mc1", "tar1_1"}, {"mc2", "tar2_0"}, {"mc2", "tar2_1"}}}},
+        {1022, {"MyGame_DragToPoint", {{"mc1", "po1"}, {"mc2", "po2"}}}},
+        // The two b among the letters, at their places on the mission sprite.
+        {1031, {"MyGame_GameFindpic", {{"", "", {280, 220}}, {"", "", {1000, 460}}}}},
+        {1032, {"MyGame_DragSamePicToBox", {{"mc1", "box1"}, {"mc2", "box1"}, {"mc3", "box1"}}}},
+        {1033, {"MyGame_ColorFill", {{"fill_tarA1", ""}, {"fill_tarB1", ""}}}},
+    };
+    return plays;
+}
+
+struct Lesson {
+    int id = 0;
+    std::vector<Value> steps;
+};
+
+// A lesson reads as its id in test names.
+void PrintTo(const Lesson& lesson, std::ostream* out) { *out << lesson.id; }
+
+// The lessons of the pinyin course that have steps, in node order.
+std::vector<Lesson> courseLessons() {
+    std::vector<Lesson> lessons;
+    const Value course = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
+    const Value pinyin = course.get("class").get("拼音");
+    if (!pinyin.isObject()) return lessons;
+    for (const auto& [id, record] : *pinyin.asObject()) {
+        const Value steps = record.get("步骤");
+        if (!steps.isArray() || steps.length() == 0) continue;
+        Lesson lesson;
+        lesson.id = Value(id).toInt32();
+        for (std::size_t i = 0; i < steps.length(); ++i) lesson.steps.push_back(steps.at(i));
+        lessons.push_back(std::move(lesson));
+    }
+    return lessons;
+}
+
+class LessonRoadTest : public AppRoad, public ::testing::WithParamInterface<Lesson> {
+protected:
+    // Screenshots go to PF_KEEP_SCREENSHOTS when it is set.
+    void shot(const std::string& name) {
+        const char* keep = std::getenv("PF_KEEP_SCREENSHOTS");
+        if (!keep) return;
+        std::vector<fs::path> written;
+        TouchScript::screenshots(*gpu, fs::path(keep), &written)(name);
+    }
+
+    // Drags the map until the lesson's node stands in the middle part of the window.
+    void bringIntoView(int lesson) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            gpu::DisplayObject* n = node(lesson);
+            ASSERT_NE(n, nullptr);
+            const gpu::Point at = windowCentre(*n);
+            if (at.x > 200 && at.x < road::kWidth - 200) return;
+            const double shift = std::clamp(road::kWidth / 2.0 - at.x, -500.0, 500.0);
+            // A slow drag that rests before it lets go, so the map does not fling.
+            const gpu::Point from{road::kWidth / 2.0 - shift / 2, 600}, to{road::kWidth / 2.0 + shift / 2, 600};
+            std::string script = "0 press " + std::to_string(from.x) + " 600\n";
+            for (int i = 1; i <= 20; ++i)
+                script += std::to_string(i) + " move " + std::to_string(from.x + (to.x - from.x) * i / 20) + " 600\n";
+            script += "30 release " + std::to_string(to.x) + " 600\n";
+            play(script, {}, 20);
+        }
+        FAIL() << "the node of lesson " << lesson << " stays out of view";
+    }
+
+    // The game the host shows now, once its pieces are up.
+    gpu::DisplayObject* shownGame(const MissionPlay& play) {
+        gpu::DisplayObject* game = nullptr;
+        const Move& first = play.moves.front();
+        runUntil([&] {
+            game = ofClass(play.game);
+            if (!game) return false;
+            return first.from.empty() ? named("bg", game) != nullptr : named(first.from, game) != nullptr;
+        });
+        return game;
+    }
+
+    // A balloon of the colour fill is red inside its (fitted, so scaled)
+    // outline and not beyond it: a point just past the outline on
+    // the diagonal towards the lower right keeps the paper's white.
+    void checkFillInsideOutline(gpu::DisplayObject& game, const std::string& name) {
+        auto picture = gpu->drawToBitmap();
+        ASSERT_TRUE(picture);
+        {
+            // The outline picture, inside the part that wraps it (same name).
+            gpu::DisplayObject* part = named(name, &game);
+            ASSERT_NE(part, nullptr);
+            gpu::DisplayObject* balloon = named(name, part);
+            ASSERT_NE(balloon, nullptr);
+            const gpu::Rectangle r = balloon->getBounds(&gpu->stage());
+            const gpu::Point a = windowOf({r.x, r.y}), b = windowOf({r.right(), r.bottom()});
+            const gpu::Point c{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            // The ring: 100 of the picture's 110 half-width, 3 more of stroke.
+            const double outer = (b.x - a.x) / 2 * 103 / 110;
+            const double d = (outer + 4) / std::sqrt(2.0);
+            EXPECT_EQ(picture->getPixel32(static_cast<int>(c.x), static_cast<int>(c.y)) & 0xFFFFFF, 0xFF4040u);
+            EXPECT_EQ(picture->getPixel32(static_cast<int>(c.x + d), static_cast<int>(c.y + d)) & 0xFFFFFF, 0xFFFFFFu)
+                << "the fill stays inside the outline";
+        }
+    }
+
+    void playMission(int lesson, int step, int mission) {
+        const auto found = missionPlays().find(mission);
+        ASSERT_NE(found, missionPlays().end()) << "no moves for mission " << mission;
+        const MissionPlay& plan = found->second;
+        ASSERT_TRUE(runUntil([&] { return sent("开始课程", lesson, step); }));
+        gpu::DisplayObject* game = shownGame(plan);
+        ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
+        runtime.step(20);  // the fade of the game before
+        EXPECT_FALSE(sent("完成步骤", lesson, step)) << "nothing is solved before a touch";
+        shot(std::to_string(mission) + "_" + plan.game);
+        for (const Move& move : plan.moves) {
+            SCOPED_TRACE(move.from + " " + move.to);
+            ASSERT_FALSE(sent("完成步骤", lesson, step)) << "solved before its last move";
+            if (move.from.empty()) {
+                gpu::DisplayObject* bg = named("bg", game);
+                ASSERT_NE(bg, nullptr);
+                const gpu::Point p = bg->parent()->localToGlobal(move.at);
+                const gpu::Point w = windowOf(p);
+                tap(w.x, w.y);
+            } else if (move.to.empty()) {
+                gpu::DisplayObject* piece = named(move.from, game);
+                ASSERT_NE(piece, nullptr);
+                const gpu::Point w = windowCentre(*piece);
+                tap(w.x, w.y);
+            } else {
+                gpu::DisplayObject* a = named(move.from, game);
+                gpu::DisplayObject* b = named(move.to, game);
+                ASSERT_NE(a, nullptr);
+                ASSERT_NE(b, nullptr);
+                drag(windowCentre(*a), windowCentre(*b));
+            }
+            runtime.step(3);
+            // A balloon filled before the win (the pass window may cover the last one).
+            if (std::string_view(plan.game) == "MyGame_ColorFill" && &move != &plan.moves.back())
+                checkFillInsideOutline(*game, move.from);
+        }
+        shot(std::to_string(mission) + "_" + plan.game + "_won");
+        ASSERT_TRUE(runUntil([&] { return sent("完成步骤", lesson, step); }, 120)) << "the win reports the step";
+        EXPECT_EQ(count("完成步骤", lesson, step), 1) << "once";
+    }
+};
+
+TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTheMap) {
+    const Lesson& lesson = GetParam();
+    startToTheMap();
+    runtime.step(60);  // the map's camera and its opening settle
+    bringIntoView(lesson.id);
+    ASSERT_FALSE(node(lesson.id)->getProperty("isLocked").toBoolean());
+    EXPECT_EQ(starFrames(*node(lesson.id)), (std::vector<int>{0, 0, 0}));
+    tapGpuCentre(node(lesson.id)->getBounds(&gpu->stage()));
+
+    for (std::size_t step = 0; step < lesson.steps.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const Value& s = lesson.steps[step];
+        if (s.isString()) playAnimation(lesson.id, static_cast<int>(step));
+        else playMission(lesson.id, static_cast<int>(step), s.toInt32());
+        if (HasFatalFailure()) return;
+    }
+
+    // After the last step: the pass window, with its way back to the map.
+    gpu::DisplayObject* toMap = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (toMap = named("btn_地图")) != nullptr && named("btn_重玩"); }))
+        << "the pass window shows on " << sceneName();
+    runtime.step(15);
+    shot("pass_window_" + std::to_string(lesson.id));
+    EXPECT_EQ(lessonCommands().size(), 2 * lesson.steps.size()) << "one start and one finish per step";
+    tapGpuCentre(named("btn_地图")->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([&] { return sceneName() == "View_Map" && node(lesson.id); })) << sceneName();
+    runtime.step(90);  // the star gain
+    EXPECT_GE(node(lesson.id)->getProperty("step").toInt32(), 3) << "the pushed progress shows";
+    EXPECT_EQ(starFrames(*node(lesson.id)), (std::vector<int>{1, 1, 1}));
+    shot("map_stars_" + std::to_string(lesson.id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, LessonRoadTest, ::testing::ValuesIn(courseLessons()),
+                         [](const ::testing::TestParamInfo<Lesson>& info) { return std::to_string(info.param.id); });
+
+
+// The game server goes away while the child plays a mission. The solve finds
+// no connection: the login it tries fails and its alert keeps the solved
+// mission; each OK tries again, and once the server is back the step is
+// reported (once) and the lesson goes on to its next mission.
+class ServerAwayTest : public LessonRoadTest {
+protected:
+    // Lesson 101 from its node to its single choice, shown and waiting.
+    gpu::DisplayObject* toTheFirstMission() {
+        startToTheMap();
+        runtime.step(60);
+        tapGpuCentre(node(101)->getBounds(&gpu->stage()));
+        if (!runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; })) return nullptr;
+        tapCentre(skipButton()->getBounds(stage.get()));
+        gpu::DisplayObject* shown = nullptr;
+        if (!runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(missionPlays().at(1011))); }))
+            return nullptr;
+        runtime.step(20);
+        return shown;
+    }
+    void answerRight(gpu::DisplayObject& game) {
+        const gpu::Point answer = windowCentre(*named("btn_1", &game));
+        tap(answer.x, answer.y);
+    }
+    gpu::DisplayObject* alertOk() { return named("b1"); }
+    // Waits for the alert, lets it pop in and answers OK.
+    void okTheAlert() {
+        ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }, 900)) << "an alert tells the child";
+        runtime.step(15);
+        tapGpuCentre(alertOk()->getBounds(&gpu->stage()));
+    }
+    static GameServer::Faults only(bool GameServer::Faults::*fault) {
+        GameServer::Faults faults;
+        faults.*fault = true;
+        return faults;
+    }
+    int progressOf(int lesson) {
+        std::lock_guard lock(mutex);
+        return progress[std::to_string(lesson)];
+    }
+};
+
+TEST_F(ServerAwayTest, theSolvedStepIsSentAfterTheReconnectNotDropped) {
+    gpu::DisplayObject* shown = toTheFirstMission();
+    ASSERT_NE(shown, nullptr);
+
+    // The server goes away: its connections close and every new one is shut
+    // at its first request.
+    game.setFaults(only(&GameServer::Faults::closeOnRequest));
+    game.closeConnections();
+    ASSERT_TRUE(waitUntil(runtime, [this] { return game.openConnections() == 0; }));
+    runtime.step(10);
+
+    answerRight(*shown);
+    // The failed login is told; still away, OK tries again and fails again,
+    // the mission still kept.
+    okTheAlert();
+    EXPECT_EQ(count("完成步骤", 101, 1), 0);
+    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }));
+    EXPECT_EQ(count("完成步骤", 101, 1), 0);
+    EXPECT_EQ(sceneName(), "View_GameMain");
+
+    // Back: OK logs in again and the solved step is reported.
+    game.setFaults({});
+    okTheAlert();
+    ASSERT_TRUE(runUntil([&] { return sent("完成步骤", 101, 1); })) << "the step is sent after the reconnect";
+    ASSERT_TRUE(runUntil([&] { return sent("开始课程", 101, 2); })) << "the lesson goes on";
+    EXPECT_EQ(count("完成步骤", 101, 1), 1);
+    EXPECT_EQ(sceneName(), "View_GameMain");
+    EXPECT_EQ(progressOf(101), 2);
+}
+
+// The server stops answering just as the child solves: the step completion
+// waits out its time, the channel closes and the alert keeps the step; once
+// the server answers again, OK sends the same step again (after the channel
+// has connected and logged in) and the server records it.
+TEST_F(ServerAwayTest, aStepWhoseReplyNeverCameIsSentAgainAfterTheReconnect) {
+    gpu::DisplayObject* shown = toTheFirstMission();
+    ASSERT_NE(shown, nullptr);
+    game.setFaults(only(&GameServer::Faults::silent));
+    answerRight(*shown);
+    // The unanswered step is told once its wait has run out.
+    ASSERT_TRUE(runUntil([&] { return alertOk() != nullptr; }, 900));
+    EXPECT_EQ(count("完成步骤", 101, 1), 1) << "sent once, never answered";
+    EXPECT_EQ(progressOf(101), 1);
+    game.setFaults({});
+    okTheAlert();
+    ASSERT_TRUE(runUntil([&] { return progressOf(101) == 2; })) << "the same step again, after the reconnect";
+    EXPECT_EQ(count("完成步骤", 101, 1), 2);
+    EXPECT_EQ(count("完成步骤", 101, 2), 0) << "the step the screen went on to is not reported for it";
+}
+
+}  // namespace
+}  // namespace pf::test
