@@ -18,6 +18,7 @@
 #include "platform/dyn/Object.h"
 #include "platform/dyn/ScriptError.h"
 #include "platform/dyn/TextEncoding.h"
+#include "platform/dyn/TypedVector.h"
 #include "platform/io/SafePath.h"
 #include "platform/runtime/Runtime.h"
 
@@ -342,6 +343,10 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
         double start = Util::runtime().now();
         std::string error;
         std::optional<pf::Value> lib = decodeLibrary(data, &error);
+        const std::string& appDir = Util::applicationDirectoryPath;
+        const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
+                                                                        pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
+        const bool scriptsTrusted = packaged || (lib && storedScriptsTrusted && storedScriptsTrusted(entry->path, data));
         bytes.reset();
         if (!lib) {
             log("解析kmc错误:" + error, Log::ERROR);
@@ -356,10 +361,7 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
             failEntry(entry);
             return;
         }
-        const std::string& appDir = Util::applicationDirectoryPath;
-        const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
-                                                                        pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
-        if (!packaged && !(storedScriptsTrusted && storedScriptsTrusted(entry->path)) && dropFrameScripts(*lib))
+        if (!scriptsTrusted && dropFrameScripts(*lib))
             log("帧脚本未验证:" + entry->path, Log::ERROR);
         log("转换耗时:" + pf::Value(Util::runtime().now() - start).toString());
         entry->obj = *lib;
@@ -834,9 +836,15 @@ void KAssetManager::releaseTree(const pf::Value& root) {
                 stack.push_back(item);
             }
             held.push_back(v);
+        } else if (std::shared_ptr<pf::TypedVector> vec = v.asHost<pf::TypedVector>();
+                   vec && vec->elementKind() == pf::VectorKind::Object) {
+            // A vector of objects may hold itself, as any container may.
+            for (const pf::Value& item : vec->objects()) stack.push_back(item);
+            held.push_back(v);
         }
     }
     for (const pf::Value& v : held) {
+        if (std::shared_ptr<pf::TypedVector> vec = v.asHost<pf::TypedVector>()) vec->objects().clear();
         if (std::shared_ptr<pf::Array> a = v.asArray()) {
             a->items().clear();
             a->named().clear();
