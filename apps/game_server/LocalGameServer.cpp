@@ -103,6 +103,11 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     http.observe([self](const HttpTestServer::Request& r, int status) { self->log_(httpLine(r, status)); }, false);
 
     GameServer& game = server->game_;
+    // One client that never reads or sends huge messages is closed; the
+    // others go on.
+    game.setLimits({kMaxMessageBytes, kMaxQueuedBytes});
+    game.setLog([self](const std::string& line) { self->log_("ws: " + line); });
+    http.setLog([self](const std::string& line) { self->log_("http: " + line); });
     game.observe([self](const GameServer::Request& r) { self->log_(commandLine(r)); }, false);
     // Command 2 is the heartbeat the client answers when the server sends
     // it; answering the client's 2 would start an endless exchange.

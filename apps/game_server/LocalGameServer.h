@@ -21,7 +21,9 @@
 // reviews a desktop run's messages, so a sent one is listed at once).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
-// for JSON, and query or form values under a secret key).
+// for JSON, and query or form values under a secret key). A failed accept is
+// logged and accepting goes on shortly after; a client over its limits
+// (below) is logged and closed.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -43,7 +45,14 @@ public:
     static std::unique_ptr<LocalGameServer> open(const std::filesystem::path& content, LogSink log, std::string& error);
     ~LocalGameServer();
 
+    // What one WebSocket client may cost: a message from it at most this
+    // large, and at most this much of its answers waiting unsent; past
+    // either it is closed.
+    static constexpr std::size_t kMaxMessageBytes = 1u << 20;
+    static constexpr std::size_t kMaxQueuedBytes = 16u << 20;
+
     std::uint16_t wsPort() const { return game_.port(); }
+    std::size_t openConnections() const { return game_.openConnections(); }
     std::uint16_t httpPort() const { return update_->port(); }
 
     // The log line of a WebSocket command / an HTTP request.

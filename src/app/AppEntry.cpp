@@ -57,7 +57,6 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/io/Files.h"
-#include "platform/io/SafePath.h"
 #include "script/FrameScriptBridge.h"
 #include "pinyin/View_PinYinCard.h"
 #include "practice/PracticeClasses.h"
@@ -167,14 +166,9 @@ int openMainModule(pf::classic::ModuleContext& context) {
     EngineMovieMedia::install();
     // Frame scripts of engine clips run as class-source instances.
     FrameScriptBridge::install();
-    // Stored libraries keep their frame scripts only under "kmc/", which only
-    // the update's kmc step writes, after the package passed its signature check.
-    KAssetManager::storedScriptsTrusted = [](const std::string& path) {
-        const std::size_t start = path.find_first_not_of('/');
-        if (start == std::string::npos) return false;
-        const std::optional<std::string> clean = pf::io::SafePath::relative(path.substr(start));
-        return clean && clean->rfind("kmc/", 0) == 0;
-    };
+    // Stored libraries keep their frame scripts only when their own
+    // signature, stored beside them by the update, verifies.
+    KAssetManager::storedScriptsTrusted = &MyResourceVersion::storedLibraryIsSigned;
     return 0;
 }
 

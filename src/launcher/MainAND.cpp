@@ -10,6 +10,7 @@
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/StoredFile.h"
 #include "platform/dyn/Fn.h"
+#include "platform/io/StagedCommit.h"
 #include "platform/runtime/LogOutput.h"
 
 namespace pf {
@@ -56,6 +57,8 @@ std::shared_ptr<io::LocalStore> MainAND::store() const {
 void MainAND::start() {
     instance = this;
     log("舞台上实例共有：" + std::to_string(stageChildren()));
+    if (const std::string_view notice = classic::ModuleSignature::testKeyNotice(); !notice.empty())
+        log(std::string(notice));
     auto stage = stage_.lock();
     if (!stage) return;
     // Landscape: the wider side across.
@@ -106,6 +109,9 @@ void MainAND::onAgreementAccepted() {
 }
 
 void MainAND::chooseVersion() {
+    // An update cut during its commit is completed (or dropped) first, so the
+    // map and the module read below are the ones the update left whole.
+    if (io::StagedCommit::recover(*settings_.files)) log("完成中断的更新");
     version_.emplace(*settings_.files);
     useLocalSwf = !(version_->getVer("Main") > mainVer);
 }

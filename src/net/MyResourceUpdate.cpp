@@ -13,6 +13,7 @@
 #include "net/AppStorage.h"
 #include "net/MyResourceVersion.h"
 #include "net/NetMessageModel.h"
+#include "net/NetSettings.h"
 #include "net/Net_HttpRequest.h"
 #include "net/Net_UpdataSource.h"
 #include "platform/classic/ModuleSignature.h"
@@ -26,18 +27,14 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/io/Files.h"
 #include "platform/io/SafePath.h"
+#include "platform/io/StagedCommit.h"
 #include "platform/io/ZipArchive.h"
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 pf::io::Files& files() { return pf::io::Files::instance(); }
 constexpr auto kStorage = pf::io::Root::Storage;
-const std::string kStage = MyResourceVersion::kStageFolder;
-const std::string kNew = kStage + "/new/";
-const std::string kOld = kStage + "/old/";
-const std::string kJournal = kStage + "/journal";
 
 // The hook stopped the update: the rest of the run is cut off.
 struct Stopped {};
@@ -109,17 +106,6 @@ void dispatch(const char* type, const pf::Value& value) {
     if (MainManager::_instence && MainManager::_instence->MEM) MainManager::_instence->MEM->dispatchF(type, value);
 }
 
-std::optional<fs::path> storagePath(std::string_view name) { return files().confine(kStorage, name); }
-
-bool renameInside(const std::string& from, const std::string& to) {
-    std::optional<fs::path> a = storagePath(from);
-    std::optional<fs::path> b = storagePath(to);
-    if (!a || !b) return false;
-    std::error_code ec;
-    fs::create_directories(b->parent_path(), ec);
-    fs::rename(*a, *b, ec);
-    return !ec;
-}
 }  // namespace
 
 // The running check's own state; a second check gets a state of its own.
@@ -142,14 +128,8 @@ struct MyResourceVersion::Check {
 // Everything one id makes visible: whole files and whole folders, and the
 // map entries to record once they stand.
 struct MyResourceVersion::Commit {
-    struct File {
-        std::string target;
-        Bytes bytes;
-    };
-    struct Folder {
-        std::string target;
-        std::vector<File> entries;  // names relative to the folder
-    };
+    using File = pf::io::StagedCommit::File;
+    using Folder = pf::io::StagedCommit::Folder;
     std::vector<File> fileList;
     std::vector<Folder> folderList;
     std::vector<std::pair<std::string, pf::Value>> map;  // entry, or null to remove
@@ -158,6 +138,22 @@ struct MyResourceVersion::Commit {
 // ---------------------------------------------------------------- commits
 
 bool MyResourceVersion::apply(Commit& commit) {
+    pf::io::StagedCommit staged;
+    staged.fileList = std::move(commit.fileList);
+    staged.folderList = std::move(commit.folderList);
+    // The version map with this commit's entries is its last file: it names
+    // the new versions exactly when their files stand.
+    pf::Value next = versions_;
+    if (!commit.map.empty()) {
+        next = versions_.isObject() ? pf::Value(std::make_shared<pf::Object>(*versions_.asObject())) : pf::Value::object();
+        for (const auto& [id, entry] : commit.map) {
+            if (entry.isNull())
+                next.asObject()->remove(id);
+            else
+                next.asObject()->set(id, entry);
+        }
+        staged.fileList.push_back({kVersionFile, AppStorage::encodeVersionMap(next)});
+    }
     int n = 0;
     auto step = [&n] {
         if (fileStepHook) {
@@ -169,66 +165,10 @@ bool MyResourceVersion::apply(Commit& commit) {
         }
         ++n;
     };
-    auto dropStage = [] { files().removeFolder(kStorage, kStage); };
     try {
-        step();
-        dropStage();
-        std::vector<std::string> targets;
-        for (const auto& file : commit.fileList) {
-            step();
-            if (!files().write(kStorage, kNew + file.target, file.bytes)) return dropStage(), false;
-            targets.push_back(file.target);
-        }
-        for (const auto& folder : commit.folderList) {
-            step();
-            if (!files().makeFolders(kStorage, kNew + folder.target)) return dropStage(), false;
-            for (const auto& entry : folder.entries) {
-                step();
-                if (!files().write(kStorage, kNew + folder.target + "/" + entry.target, entry.bytes))
-                    return dropStage(), false;
-            }
-            targets.push_back(folder.target);
-        }
-        pf::Value journal = pf::Value::object();
-        pf::Value paths = pf::Value::array();
-        for (const auto& t : targets) paths.asArray()->push(text(t));
-        pf::Value entries = pf::Value::object();
-        for (const auto& [id, entry] : commit.map) entries.asObject()->set(id, entry);
-        journal.asObject()->set("paths", paths);
-        journal.asObject()->set("map", entries);
-        const std::string journalText = pf::Json::stringify(journal).value_or("{}");
-        step();
-        if (!files().write(kStorage, kJournal, Bytes(journalText.begin(), journalText.end())))
-            return dropStage(), false;
-        // From here the journal stands: a cut run is completed at the next start.
-        std::vector<std::string> placed;
-        for (const auto& t : targets) {
-            step();
-            if (files().hasEntry(kStorage, t)) renameInside(t, kOld + t);
-            step();
-            if (!renameInside(kNew + t, t)) {
-                // Put the old copies back; the version stays the old one.
-                placed.push_back(t);
-                for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-                    files().removeEntry(kStorage, *it);
-                    if (files().hasEntry(kStorage, kOld + *it)) renameInside(kOld + *it, *it);
-                }
-                return dropStage(), false;
-            }
-            placed.push_back(t);
-        }
-        step();
-        for (const auto& [id, entry] : commit.map) {
-            if (!versions_.isObject()) versions_ = pf::Value::object();
-            if (entry.isNull())
-                versions_.asObject()->remove(id);
-            else
-                versions_.asObject()->set(id, entry);
-        }
-        const bool saved = saveMes();
-        step();
-        dropStage();
-        return saved;
+        if (!staged.apply(files(), step)) return false;
+        versions_ = next;
+        return true;
     } catch (const Stopped&) {
         stopped_ = true;
         Config::Log("更新中止");
@@ -237,35 +177,7 @@ bool MyResourceVersion::apply(Commit& commit) {
 }
 
 void MyResourceVersion::recoverInterruptedUpdate() {
-    if (!files().exists(kStorage, kStage)) return;
-    std::optional<Bytes> bytes = files().read(kStorage, kJournal, pf::io::ReadLimit::kVersionMap);
-    std::optional<pf::Value> journal;
-    if (bytes) journal = pf::Json::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (journal && journal->isObject()) {
-        auto paths = journal->asObject()->get("paths").asArray();
-        auto map = journal->asObject()->get("map").asObject();
-        bool whole = true;
-        if (paths)
-            for (std::size_t i = 0; i < paths->length(); ++i) {
-                const std::string t = paths->get(i).toString();
-                if (!pf::io::SafePath::relative(t)) continue;
-                if (!files().hasEntry(kStorage, kNew + t)) continue;
-                if (files().hasEntry(kStorage, t) && !files().hasEntry(kStorage, kOld + t)) renameInside(t, kOld + t);
-                if (!renameInside(kNew + t, t)) whole = false;
-            }
-        if (whole && map) {
-            if (!versions_.isObject()) versions_ = pf::Value::object();
-            for (const auto& [id, entry] : *map) {
-                if (entry.isNull())
-                    versions_.asObject()->remove(id);
-                else
-                    versions_.asObject()->set(id, entry);
-            }
-            saveMes();
-        }
-        Config::Log("完成中断的更新");
-    }
-    files().removeFolder(kStorage, kStage);
+    if (pf::io::StagedCommit::recover(files())) Config::Log("完成中断的更新");
 }
 
 bool MyResourceVersion::saveMes() {
@@ -360,7 +272,16 @@ void MyResourceVersion::checkH5File(const std::optional<std::string>& name, cons
 
 // ---------------------------------------------------------------- checks
 
+bool MyResourceVersion::refusedWithoutKey(const UpdateEnd& callback) {
+    if (NetSettings::updateKey()) return false;
+    // Without the update server's key no download could be trusted.
+    Config::Log(kNoUpdateKey);
+    if (callback) callback(text(kNoUpdateKey));
+    return true;
+}
+
 void MyResourceVersion::checkUpdate(UpdateEnd callback, SizePrompt funAlert, int group, pf::Value uid, pf::Value dc) {
+    if (refusedWithoutKey(callback)) return;
     auto check = std::make_shared<Check>();
     check->FunUpdateEnd = std::move(callback);
     check->FunAlertToDownload = std::move(funAlert);
@@ -383,6 +304,7 @@ void MyResourceVersion::enqueue(std::function<void()> run) {
 }
 
 void MyResourceVersion::onUpdateManual(UpdateEnd cb, const pf::Value& dicInfo) {
+    if (refusedWithoutKey(cb)) return;
     auto check = std::make_shared<Check>();
     check->FunUpdateEnd = std::move(cb);
     check->manual = true;
@@ -499,14 +421,17 @@ void MyResourceVersion::onVersionReply(const std::shared_ptr<Check>& check, cons
     const std::vector<std::string>& deletions = plan.deletions;
     pf::Value deleted = pf::Value::array();
     if (!deletions.empty()) {
+        // The map first, written once: a cut run leaves a stray folder,
+        // never an entry without its files.
+        std::vector<std::string> pages;
         for (const auto& id : deletions) {
-            const bool page = AppStorage::readEntry(versions_.asObject()->get(id)).type == std::optional<std::string>("h5");
-            // The map first: a cut run leaves a stray folder, never an entry
-            // without its files.
-            changeVersion(id, 0, 0);
-            if (page) deleteOneH5Files(id);
+            if (AppStorage::readEntry(versions_.asObject()->get(id)).type == std::optional<std::string>("h5"))
+                pages.push_back(id);
+            changeVersion(id, 0, 0, std::nullopt, false);
             deleted.asArray()->push(text(id));
         }
+        saveMes();
+        for (const auto& id : pages) deleteOneH5Files(id);
         Config::Log("删除的数据：" + pf::Json::stringify(deleted).value_or("[]"));
     }
     check->deletions = deleted;
@@ -634,7 +559,8 @@ void MyResourceVersion::upData(const std::string& type, const std::string& id, d
             auto bytes = std::make_shared<Bytes>(std::move(data->bytes));
             Net_UpdataSource::start(Net_UpdataSource::kBytes, base + ".sig" + suffix,
                                     [bytes, got](std::optional<Net_UpdataSource::Data> sig) {
-                                        if (!sig || !pf::classic::ModuleSignature::buildKey().verify(*bytes, sig->bytes)) {
+                                        const auto& key = NetSettings::updateKey();
+                                        if (!sig || !key || !key->verify(*bytes, sig->bytes)) {
                                             Config::Log("签名无效");
                                             return got(std::nullopt, {});
                                         }

@@ -9,9 +9,12 @@
 #include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/classic/ModuleSignature.h"
 #include "platform/classic/StoredFile.h"
 #include "platform/io/Files.h"
 #include "net/AppStorage.h"
+#include "net/NetSettings.h"
+#include "platform/io/SafePath.h"
 
 std::shared_ptr<MyResourceVersion> MyResourceVersion::instance;
 
@@ -22,15 +25,18 @@ constexpr auto kStorage = pf::io::Root::Storage;
 
 MyResourceVersion::MyResourceVersion() {
     versions_ = pf::Value::null();
+    // A cut update's last file is the map: complete it before reading.
+    recoverInterruptedUpdate();
     std::optional<pf::io::Files::Bytes> bytes = files().read(kStorage, kVersionFile, pf::io::ReadLimit::kVersionMap);
     // A decoded graph may be cyclic: one nobody keeps is released there, or
     // it is never freed.
     if (bytes)
         if (std::optional<pf::Value> map = AppStorage::decodeVersionMap(*bytes)) versions_ = *map;
-    recoverInterruptedUpdate();
     if (!versions_.isObject() && !saveMes())
         Config::Log("VertionVo::initWriteF  报错", "无法保存更新文件，请检查硬盘空间后再试");
     Config::Log("初始化版本号：", versions_);
+    if (const std::string_view notice = pf::classic::ModuleSignature::testKeyNotice(); !notice.empty())
+        Config::Log(std::string(notice));
 }
 
 MyResourceVersion& MyResourceVersion::getInstance() {
@@ -88,6 +94,17 @@ std::optional<std::string> MyResourceVersion::getSWF_XML(const std::string& name
 }
 
 std::string MyResourceVersion::getKMCPath(const std::string& name) { return "/kmc/" + name + "/" + name + ".kmc"; }
+
+bool MyResourceVersion::storedLibraryIsSigned(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::size_t start = path.find_first_not_of('/');
+    if (start == std::string::npos) return false;
+    const std::optional<std::string> clean = pf::io::SafePath::relative(path.substr(start));
+    if (!clean || clean->rfind("kmc/", 0) != 0) return false;
+    const auto& key = NetSettings::updateKey();
+    std::optional<pf::io::Files::Bytes> signature =
+        files().read(kStorage, *clean + ".sig", pf::io::ReadLimit::kSignature);
+    return key && signature && key->verify(bytes, *signature);
+}
 
 std::optional<std::string> MyResourceVersion::getDataSource(const std::string& file) {
     const std::string key = file.substr(0, file.find('.'));

@@ -10,14 +10,18 @@
 // - every code-carrying download (movie modules, engine movie libraries,
 //   texts that scripts run, web-page archives) is used only after its
 //   detached Ed25519 signature (NAME.sig fetched beside it) verifies with
-//   the build's module key; other files are checked against the size and
+//   the update key (NetSettings); a stored library runs its frame scripts
+//   only when its own signature (NAME.kmc.sig, in its archive) verifies, as
+//   the stored main module loads only with its own; other files are checked against the size and
 //   SHA-256 the details give, where they give them;
 // - resource ids and archive entries are confined to their folders;
-// - the files of one id become visible together: they are staged under
-//   ".upd/new", a journal names them, they are renamed into place (the old
-//   ones kept under ".upd/old"), and the version map is written last. A run
-//   cut anywhere leaves either no journal (the stage is dropped at the next
-//   start, the old copy stands) or a journal that the next start completes;
+// - the files of one id become visible together, the version map with its
+//   new entries last (pf::io::StagedCommit). A run cut anywhere leaves
+//   either no journal (the stage is dropped at the next start, the old copy
+//   stands) or a journal that the next start completes; the launcher
+//   recovers before it reads the map or the main module;
+// - the map is written once per commit and once for all of a check's
+//   deletions;
 // - a failed step records nothing and keeps the previous version;
 // - a check asked for while another runs waits for it; their state never
 //   mixes.
@@ -26,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +44,8 @@ public:
     // compressed texture data follows, else an encoded picture).
     static constexpr std::string_view kWrappedHeader = "手动加密";
     static constexpr const char* EVENT_Progress = "MRV更新进度";
-    static constexpr const char* kStageFolder = ".upd";
+    // The end of every check in a build without the update server's key.
+    static constexpr const char* kNoUpdateKey = "没有更新签名密钥，不能更新";
 
     // Group-0 versions at or below it count as packaged.
     static inline double VerStatic = 0;
@@ -95,7 +101,8 @@ public:
     };
     static std::variant<Plan, std::string> planVersions(const pf::Value& reply, const pf::Value& map, int group);
 
-    // Completes or drops what a cut run left under ".upd"; runs at creation.
+    // Completes or drops what a cut run left under ".upd"; runs at creation,
+    // before the map is read.
     void recoverInterruptedUpdate();
 
     // Made on first use from the version map; null after onClearAllVer.
@@ -110,6 +117,11 @@ public:
     std::optional<std::vector<std::uint8_t>> getSWF_Bytes(const std::string& name) override;
     std::optional<std::string> getSWF_XML(const std::string& name) override;
     std::string getKMCPath(const std::string& name) override;
+    // Whether a stored engine library (a path under "kmc/" in app storage,
+    // with or without a leading "/") may run its frame scripts: the
+    // signature "NAME.sig" beside it, which the update server puts in the
+    // library's archive, verifies over `bytes` with the update key.
+    static bool storedLibraryIsSigned(const std::string& path, std::span<const std::uint8_t> bytes);
     std::optional<std::string> getDataSource(const std::string& file) override;
     void onClearAllVer() override;
 
@@ -133,6 +145,8 @@ private:
     void checkH5Single(const std::string& name);
     void runNextWaiting();
     void enqueue(std::function<void()> run);
+    // Ends the check at once when there is no update key.
+    static bool refusedWithoutKey(const UpdateEnd& callback);
 
     std::deque<std::function<void()>> waiting_;
     bool running_ = false;

@@ -41,6 +41,11 @@ bool readPort(std::string_view text, int& port) {
     return true;
 }
 
+std::optional<pf::classic::ModuleSignature> buildUpdateKey() {
+    if (!pf::classic::ModuleSignature::hasBuildKey()) return std::nullopt;
+    return pf::classic::ModuleSignature::buildKey();
+}
+
 }  // namespace
 
 int NetSettings::guestPassword_ = NetSettings::kDefaultGuestPassword;
@@ -49,6 +54,7 @@ std::string NetSettings::gameHost_(NetSettings::kDefaultGameHost);
 std::string NetSettings::arithmeticGameHost_(NetSettings::kDefaultArithmeticGameHost);
 int NetSettings::gameWsPort_ = 0;
 int NetSettings::gameHttpPort_ = 0;
+std::optional<pf::classic::ModuleSignature> NetSettings::updateKey_ = buildUpdateKey();
 
 const std::string& NetSettings::gameHost(std::string_view productName) {
     return productName == kArithmeticProduct ? arithmeticGameHost_ : gameHost_;
@@ -126,6 +132,7 @@ void NetSettings::configure(const pf::CommandLine& options) {
 }
 
 void NetSettings::restoreDefaults() {
+    updateKey_ = buildUpdateKey();
     guestPassword_ = kDefaultGuestPassword;
     approvedPopupScripts_.clear();
     gameHost_ = kDefaultGameHost;

@@ -27,9 +27,12 @@
 //
 // This is a stand-in until the project has one settings source; its values
 // and names are meant to move there unchanged.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "platform/classic/ModuleSignature.h"
 
 namespace pf {
 class CommandLine;
@@ -83,6 +86,10 @@ public:
     static bool setGameWsPort(std::string_view port);
     static bool setGameHttpPort(std::string_view port);
 
+    // The key update downloads are checked with; none: no update starts.
+    static const std::optional<pf::classic::ModuleSignature>& updateKey() { return updateKey_; }
+    static void setUpdateKey(std::optional<pf::classic::ModuleSignature> key) { updateKey_ = std::move(key); }
+
     static void configure(const pf::CommandLine& options);
     static void restoreDefaults();
 
@@ -93,4 +100,5 @@ private:
     static std::string arithmeticGameHost_;
     static int gameWsPort_;
     static int gameHttpPort_;
+    static std::optional<pf::classic::ModuleSignature> updateKey_;
 };

@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "core/MyLoaderBitmap.h"
 #include "net/AppStorage.h"
+#include "net/NetSettings.h"
 #include "net/NetTrace.h"
 #include "net/Net_UpdataSource.h"
 #include "net/VertionVo.h"
@@ -62,7 +63,8 @@ void downloadSigned(const std::string& kind, const std::string& val, const std::
         download(Net_UpdataSource::kBytes, val + ".sig" + suffix,
                  [got = *got, bytes = std::move(*bytes), done](std::optional<pf::Value> sig) {
                      std::optional<Bytes> signature = sig ? bytesOf(*sig) : std::nullopt;
-                     if (!signature || !pf::classic::ModuleSignature::buildKey().verify(bytes, *signature)) {
+                     const auto& key = NetSettings::updateKey();
+                     if (!signature || !key || !key->verify(bytes, *signature)) {
                          Config::Log("签名无效");
                          return done(std::nullopt, {});
                      }

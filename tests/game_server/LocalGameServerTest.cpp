@@ -2,9 +2,20 @@
 // login with the player and course-data pushes, lesson start and step
 // completion (command 102) with the progress push, the HTTP side (error
 // report, ping, a listed download) and one log line per request with
-// every secret masked; the heartbeat is never answered back.
+// every secret masked; the heartbeat is never answered back. Hostile
+// clients (a burst past the open-file limit, one that never reads, huge
+// messages) cost only their own connection.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +34,43 @@ namespace {
 
 using pf::Fn;
 using pf::Value;
+
+// A command as a client sends it over the WebSocket: sequence, number, and
+// the JSON body as a UTF string.
+std::vector<std::uint8_t> wsCommand(std::uint16_t number, const std::string& json) {
+    std::vector<std::uint8_t> m = {0, 0, 0, 1, static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number),
+                                   static_cast<std::uint8_t>(json.size() >> 8), static_cast<std::uint8_t>(json.size())};
+    m.insert(m.end(), json.begin(), json.end());
+    return m;
+}
+
+// A raw WebSocket client on the test's thread, with a small receive buffer
+// so that what it does not read piles up at the server.
+struct RawClient {
+    explicit RawClient(std::uint16_t port) : ws(io) {
+        namespace asio = boost::asio;
+        auto& socket = ws.next_layer();
+        socket.open(asio::ip::tcp::v4());
+        socket.set_option(asio::socket_base::receive_buffer_size(4096));
+        socket.connect({asio::ip::make_address("127.0.0.1"), port});
+        ws.handshake("127.0.0.1", "/websocket");
+        ws.binary(true);
+    }
+    // False once the server has closed the connection.
+    bool send(const std::vector<std::uint8_t>& message) {
+        boost::system::error_code ec;
+        ws.write(boost::asio::buffer(message), ec);
+        return !ec;
+    }
+    boost::asio::io_context io;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws;
+};
+
+std::size_t openFiles() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -251,6 +299,82 @@ TEST_F(LocalGameServerTest, aContentFolderWithoutItsFilesIsRefusedWithTheReason)
     content.write("news.json", "{");
     EXPECT_FALSE(LocalGameServer::open(content.path(), [](const std::string&) {}, error));
     EXPECT_NE(error.find("news.json"), std::string::npos);
+}
+
+TEST_F(LocalGameServerTest, aFailedAcceptIsLoggedAndBothPortsAcceptAgainAfterTheBurst) {
+    // A burst of connections while the process may open no more files: the
+    // servers' accepts fail while it lasts.
+    std::vector<std::pair<int, std::uint16_t>> burst;
+    for (std::uint16_t port : {server->wsPort(), server->httpPort()})
+        for (int i = 0; i < 4; ++i) burst.emplace_back(::socket(AF_INET, SOCK_STREAM, 0), port);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = openFiles();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (const auto& [fd, port] : burst) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        (void)::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    const bool failed = waitFor([&] { return serverLogged("ws: accept failed") && serverLogged("http: accept failed"); });
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const auto& entry : burst) ::close(entry.first);
+    ASSERT_TRUE(failed);
+    // Both ports serve again.
+    login();
+    std::vector<Value> got;
+    Net_HttpRequest("http://127.0.0.1:" + std::to_string(server->httpPort()) + "/files/tips.txt", Value(),
+                    Value(Fn::make([&got](const Value& v) { got.push_back(v); })));
+    ASSERT_TRUE(waitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].toString(), "多喝水");
+    EXPECT_TRUE(serverLogged("ws: accepting again after"));
+}
+
+TEST_F(LocalGameServerTest, aClientOverItsLimitsIsClosedAndTheOthersAreServed) {
+    struct Case {
+        const char* name;
+        std::function<void(RawClient&)> abuse;
+        const char* logged;
+    } cases[] = {
+        {"asks for logins and never reads the answers",
+         [](RawClient& c) {
+             // Far more answers than the server keeps for one client.
+             const auto login = wsCommand(100, R"({"账号":"7:8","密码":"x"})");
+             for (int i = 0; i < 20'000 && c.send(login); ++i) {
+             }
+         },
+         "bytes it does not read"},
+        {"sends a message past the size limit",
+         [](RawClient& c) {
+             c.send(std::vector<std::uint8_t>(LocalGameServer::kMaxMessageBytes + 1, 'x'));
+             // Reading, it answers the server's close at once.
+             boost::beast::flat_buffer in;
+             boost::system::error_code ec;
+             while (!ec) c.ws.read(in, ec);
+         },
+         "sent a message over"},
+    };
+    // The app's own channel is logged in throughout.
+    login();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server->openConnections();
+        {
+            RawClient hostile(server->wsPort());
+            ASSERT_TRUE(waitFor([&] { return server->openConnections() == before + 1; }));
+            c.abuse(hostile);
+            // The server closes it.
+            ASSERT_TRUE(waitFor([&] { return server->openConnections() == before; }));
+        }
+        EXPECT_TRUE(serverLogged(c.logged));
+        // The channel that behaves is still answered.
+        auto answers = request(102, R"({"操作":"开始课程","课程id":101,"步骤":0})");
+        ASSERT_TRUE(waitFor([&] { return answers->size() == 1; }));
+        EXPECT_TRUE((*answers)[0].get("结果").toBoolean()) << (*answers)[0].toString();
+    }
 }
 
 }  // namespace

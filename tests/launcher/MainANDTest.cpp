@@ -1,5 +1,6 @@
 // The launcher's start: version choice, stored and packaged modules, the
-// failure fallback, the agreement gate, the channel and the restart.
+// failure fallback, the agreement gate, the channel and the restart, and an
+// update's commit cut half way, which the launcher completes before it looks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,15 @@
 
 #include "LauncherFixture.h"
 #include "launcher/V_Licence.h"
+#include "launcher/VertionMain.h"
+#include "platform/classic/ModuleFiles.h"
+#include "platform/classic/StoredFile.h"
+#include "platform/dyn/Amf3.h"
 #include "platform/dyn/Fn.h"
 #include "platform/io/LocalStore.h"
 #include "platform/media/DesktopWebView.h"
 #include "platform/runtime/LogOutput.h"
+#include "support/TestSigningKey.h"
 
 namespace pf::test {
 namespace {
@@ -261,6 +267,46 @@ TEST_F(MainANDTest, theLaunchersLinesLeaveThroughTheProcessLogOutput) {
     ASSERT_TRUE(launcher->loader);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.starts_with("将主SWF添加到stage！"); }));
+    // A build that trusts the committed test key says so at start.
+    if (classic::ModuleSignature::buildKeyIsTestKey()) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line == classic::ModuleSignature::testKeyNotice();
+        }));
+    }
+}
+
+TEST_F(MainANDTest, aCommitCutBetweenTheSignatureAndTheModuleIsCompletedBeforeTheLauncherLooks) {
+    // The old pair in place, the new one staged with its journal and the
+    // signature already placed: the cut the launcher used to meet first.
+    std::vector<std::uint8_t> oldModule = mainModule(), newModule = mainModule();
+    oldModule.push_back('A');
+    newModule.push_back('B');
+    storeModule(oldModule);
+    writeVersionMap(Value::object({{"Main", 2}, {"story", Value::object({{"ver", 1}, {"g", 5}})}}));
+    const auto sign = [](const std::vector<std::uint8_t>& bytes) {
+        const auto made = TestSigningKey::signer().sign(bytes);
+        return std::vector<std::uint8_t>(made.begin(), made.end());
+    };
+    const std::string sig = std::string(MainAND::kStoredModule) + ".sig";
+    ASSERT_TRUE(files->write(io::Root::Storage, ".upd/old/" + sig, sign(oldModule)));
+    ASSERT_TRUE(files->write(io::Root::Storage, sig, sign(newModule)));
+    ASSERT_TRUE(files->write(io::Root::Storage, std::string(".upd/new/") + MainAND::kStoredModule,
+                             classic::StoredFile::write(newModule)));
+    ASSERT_TRUE(files->write(io::Root::Storage, std::string(".upd/new/") + VertionMain::kFileName,
+                             amf3::encode(Value::object({{"Main", 3}, {"story", Value::object({{"ver", 1}, {"g", 5}})}}))));
+    const std::string journal = R"({"paths":["Main.swf.sig","Main.swf","VerCon.data"]})";
+    ASSERT_TRUE(files->write(io::Root::Storage, ".upd/journal", std::vector<std::uint8_t>(journal.begin(), journal.end())));
+    launch();
+    settle();
+    ASSERT_TRUE(launcher->loader);
+    EXPECT_FALSE(launcher->useLocalSwf);
+    EXPECT_FALSE(files->hasEntry(io::Root::Storage, ".upd"));
+    VertionMain map(*files);
+    EXPECT_EQ(map.getVer("Main"), 3);
+    EXPECT_EQ(map.getVer("story"), 1);
+    auto image = classic::ModuleFiles::readStored(*files, MainAND::kStoredModule);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.value().bytes, newModule);
 }
 
 }  // namespace

@@ -2,21 +2,35 @@
 // brought up to date and stored by type, deletions, downloads refused for a
 // flipped byte, a bad signature, a truncated body or an error status with
 // nothing of them visible, hostile ids and archive entries, checks that wait
-// for each other, and a run cut at every file-system step in turn.
+// for each other, a run cut at every file-system step in turn and, with
+// the launcher starting first as on a device, cut at every commit step and
+// at random moments; a stage entry that is no folder; one map write for
+// many deletions.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "NetTestFixture.h"
+#include "launcher/MainAND.h"
 #include "net/AppStorage.h"
 #include "net/MyResourceVersion.h"
+#include "net/NetSettings.h"
 #include "net/Net_UpdataSource.h"
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/ModuleSignature.h"
 #include "platform/classic/StoredFile.h"
 #include "platform/dyn/Array.h"
 #include "platform/io/Files.h"
+#include "platform/io/LocalStore.h"
 #include "platform/io/Roots.h"
+#include "support/BuiltFile.h"
 #include "support/TempDir.h"
+#include "support/TestSigningKey.h"
 #include "support/UpdateServer.h"
 #include "support/ZipBuilder.h"
 
@@ -431,6 +445,300 @@ TEST_F(ResourceUpdateTest, failureHalfWayKeepsWhatFinishedAndTheNextCheckFetches
     const Value result = check();
     EXPECT_EQ(ids(result.get("更新")), (std::vector<std::string>{"t3", "t4", "t5"}));
     EXPECT_EQ(readText(at("t5.txt")), "t5");
+}
+
+// ---------------------------------------------------------------- the stage folder
+
+TEST_F(ResourceUpdateTest, aStageEntryThatIsNoFolderIsClearedAndTheUpdateGoesOn) {
+    pf::test::TempDir outside;
+    outside.write("keep.txt", "kept");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+    } cases[] = {
+        {"plain file", [](const fs::path& p) { std::ofstream(p) << "x"; }},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link out of storage", [&outside](const fs::path& p) { fs::create_directory_symlink(outside.path(), p); }},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("/nonexistent/stage", p); }},
+    };
+    double version = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Met by a commit of a running store, and by the next start's recovery.
+        for (bool atStart : {false, true}) {
+            version += 1;
+            server.put(res("lesson", "txt", version, fixture("l.txt", "text"), false, Fault::None, Fault::None, 0, {}));
+            store();
+            c.plant(at(".upd"));
+            if (atStart) {
+                MyResourceVersion::instance = nullptr;
+                store();
+                EXPECT_FALSE(fs::exists(fs::symlink_status(at(".upd"))));
+            }
+            const Value result = check();
+            ASSERT_TRUE(result.isObject()) << result.toString();
+            EXPECT_EQ(store().getVertion("lesson"), version);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(at(".upd"))));
+        }
+    }
+    EXPECT_EQ(readText(outside.path() / "keep.txt"), "kept");
+}
+
+// ---------------------------------------------------------------- map writes
+
+TEST_F(ResourceUpdateTest, manyDeletionsWriteTheMapOnce) {
+    constexpr int kIds = 3000;
+    for (int i = 0; i < kIds; ++i) store().changeVersion("gone" + std::to_string(i), 1, 0, std::nullopt, false);
+    ASSERT_TRUE(store().saveMes());
+    server.put(res("lesson", "txt", 1, fixture("l.txt", "t"), false, Fault::None, Fault::None, 0, {}));
+    store().changeVersion("lesson", 1, 0);
+
+    // Every replacement of the map is a rename onto its name.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, storage.path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    const Value result = check();
+    int writes = 0;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len && std::string_view(event->name) == "VerCon.data") ++writes;
+            p += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+
+    ASSERT_TRUE(result.isObject()) << result.toString();
+    EXPECT_EQ(ids(result.get("删除")).size(), static_cast<std::size_t>(kIds));
+    EXPECT_EQ(writes, 1);
+    MyResourceVersion::instance = nullptr;
+    EXPECT_EQ(store().getVertion("gone0"), 0);
+    EXPECT_EQ(store().getVertion("lesson"), 1);
+}
+
+// ---------------------------------------------------------------- library scripts
+
+TEST_F(ResourceUpdateTest, aStoredLibraryRunsItsScriptsByItsOwnSignature) {
+    const std::string library = "library with frame scripts";
+    const auto signature = pf::test::TestSigningKey::signer().sign(
+        std::span(reinterpret_cast<const std::uint8_t*>(library.data()), library.size()));
+    const auto zip = pf::test::ZipBuilder()
+                         .file("lib.kmc", library)
+                         .file("lib.kmc.sig", std::string(signature.begin(), signature.end()))
+                         .file("plain.kmc", library)
+                         .bytes();
+    server.put(res("lib", "kmc", 1, fixture("lib.zip", std::string(zip.begin(), zip.end())), false, Fault::None,
+                   Fault::None, 0, {}));
+    ASSERT_TRUE(check().isObject());
+    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const std::string path = store().getKMCPath("lib");
+    EXPECT_TRUE(MyResourceVersion::storedLibraryIsSigned(path, bytes(library)));
+    EXPECT_TRUE(MyResourceVersion::storedLibraryIsSigned(path.substr(1), bytes(library)));
+    // Other bytes than the signed ones, a library without its own signature,
+    // a signed library copied out of "kmc/" or reached through "..".
+    EXPECT_FALSE(MyResourceVersion::storedLibraryIsSigned(path, bytes(library + " and more")));
+    EXPECT_FALSE(MyResourceVersion::storedLibraryIsSigned("/kmc/lib/plain.kmc", bytes(library)));
+    fs::create_directories(at("other"));
+    fs::copy(at("kmc/lib"), at("other/lib"), fs::copy_options::recursive);
+    EXPECT_FALSE(MyResourceVersion::storedLibraryIsSigned("/other/lib/lib.kmc", bytes(library)));
+    EXPECT_FALSE(MyResourceVersion::storedLibraryIsSigned("/kmc/../other/lib/lib.kmc", bytes(library)));
+    // Without an update key nothing is trusted.
+    const auto key = NetSettings::updateKey();
+    NetSettings::setUpdateKey(std::nullopt);
+    EXPECT_FALSE(MyResourceVersion::storedLibraryIsSigned(path, bytes(library)));
+    NetSettings::setUpdateKey(key);
+}
+
+// ---------------------------------------------------------------- the update key
+
+TEST_F(ResourceUpdateTest, withoutAnUpdateKeyNoUpdateStarts) {
+    server.put(res("lesson", "txt", 1, fixture("l.txt", "t"), false, Fault::None, Fault::None, 0, {}));
+    NetSettings::setUpdateKey(std::nullopt);
+    std::vector<Value> ends;
+    store().checkUpdate([&ends](const Value& r) { ends.push_back(r); });
+    store().onUpdateManual([&ends](const Value& r) { ends.push_back(r); },
+                           Value::object({{"lesson", Value::object({{"类型", "txt"}, {"版本", 1}, {"路径", "x"}})}}));
+    NetSettings::restoreDefaults();
+    ASSERT_EQ(ends.size(), 2u);
+    for (const Value& end : ends) EXPECT_EQ(end.toString(), MyResourceVersion::kNoUpdateKey);
+    EXPECT_TRUE(server.resourceRequests("获取版本号").empty());
+    EXPECT_EQ(store().getVertion("lesson"), 0);
+    // This build trusts the test key and says so.
+    if (pf::classic::ModuleSignature::buildKeyIsTestKey()) {
+        MyResourceVersion::instance = nullptr;
+        store();
+        EXPECT_TRUE(logged(pf::classic::ModuleSignature::testKeyNotice()));
+    }
+}
+
+// ---------------------------------------------------------------- cut, then the launcher
+
+// A device cut during an update of the main module and started again: the
+// launcher starts first (it recovers the cut commit, reads the map, loads
+// the module it chooses), then the module's own update runs again.
+class UpdateRestartTest : public ResourceUpdateTest {
+protected:
+    static constexpr double kOld = 2, kNew = 3;  // both above the launcher's 1.1
+
+    void SetUp() override {
+        ResourceUpdateTest::SetUp();
+        const std::vector<std::uint8_t> module = pf::test::BuiltFile::read(PF_LAUNCHER_MAIN_MODULE);
+        moduleText = std::string(module.begin(), module.end());
+        // The packaged module, and the agreement already accepted.
+        app.write(pf::MainAND::kPackagedModule, moduleText + "packaged");
+        auto lso = pf::io::LocalStore::open(storage.path(), "LSOM", "/");
+        ASSERT_TRUE(lso);
+        lso->set(pf::MainAND::kAgreementKey, pf::MainAND::kAgreementAccepted);
+        ASSERT_TRUE(lso->flush());
+        // Another group's id, then group 0 at the old versions.
+        server.put(res("story", "txt", 1, fixture("story.txt", "story"), false, Fault::None, Fault::None, 5, {}));
+        ASSERT_TRUE(check(5).isObject());
+        server.remove("story");
+        serve(kOld, "A");
+        ASSERT_TRUE(check().isObject());
+        ASSERT_EQ(store().getVertion("Main"), kOld);
+        MyResourceVersion::instance = nullptr;
+        fs::copy(storage.path(), seed.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        serve(kNew, "B");
+    }
+
+    // Group 0 at `version`: the main module (a real one, its bytes tagged),
+    // a text and a data table.
+    void serve(double version, const std::string& tag) {
+        server.put(res("Main", "AS_Swf", version, fixture("Main" + tag + ".swf", moduleText + tag), false, Fault::None,
+                       Fault::None, 0, {}));
+        server.put(res("lesson", "txt", version, fixture("lesson" + tag + ".txt", "text " + tag), false, Fault::None,
+                       Fault::None, 0, {}));
+        server.put(res("class", "数据", version, "", false, Fault::None, Fault::None, 0,
+                       R"({"拼音":{"101":{"name":")" + tag + R"("}}})"));
+    }
+
+    void restoreSeed() {
+        fs::remove_all(storage.path());
+        fs::copy(seed.path(), storage.path(), fs::copy_options::recursive);
+        MyResourceVersion::instance = nullptr;
+    }
+
+    // Runs the update until its file step `cutStep` or frame `cutFrame`
+    // (whichever comes first; negative: never) and drops it there as a kill
+    // would. True when the run was cut.
+    bool runCut(int cutStep, int cutFrame, int* steps = nullptr, int* frames = nullptr) {
+        bool hit = false;
+        int n = 0;
+        MyResourceVersion::fileStepHook = [&hit, &n, cutStep](int) {
+            if (n++ == cutStep) {
+                hit = true;
+                throw std::runtime_error("cut");
+            }
+        };
+        std::optional<Value> result;
+        store().checkUpdate([&result](const Value& r) { result = r; });
+        int frame = 0;
+        for (; !result && !hit && frame != cutFrame && frame < 100'000; ++frame) {
+            runtime.runFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        const bool cut = hit || (!result && frame == cutFrame);
+        if (!cut) {
+            EXPECT_TRUE(result && result->isObject());
+        }
+        MyResourceVersion::fileStepHook = nullptr;
+        Net_UpdataSource::cancelAll();
+        Net_HttpRequest::cancelAll();
+        MyResourceVersion::instance = nullptr;
+        if (steps) *steps = n;
+        if (frames) *frames = frame;
+        return cut;
+    }
+
+    // The launcher's start on this storage: which module it runs.
+    struct Started {
+        bool stored = false;
+        std::string module;  // the stored module's tag, "A" or "B"
+    };
+    Started launch() {
+        pf::io::Files files(pf::io::Roots(app.path(), storage.path()), runtime);
+        auto stage = pf::classic::Stage::create(runtime);
+        stage->setStageSize(1280, 720);
+        pf::LauncherSettings settings;
+        settings.runtime = &runtime;
+        settings.files = &files;
+        settings.trustedKey = pf::classic::ModuleSignature(pf::test::TestSigningKey::signer().publicKey());
+        auto launcher = pf::MainAND::create(stage, settings);
+        for (int i = 0; i < 200 && !launcher->loader; ++i) runtime.step(1);
+        Started started;
+        EXPECT_TRUE(launcher->loader) << "no module started";
+        started.stored = !launcher->useLocalSwf;
+        const std::string payload = storedModule("Main.swf");
+        if (payload.size() > moduleText.size() && payload.compare(0, moduleText.size(), moduleText) == 0)
+            started.module = payload.substr(moduleText.size());
+        launcher->shutdown();
+        stage->removeChildren();
+        return started;
+    }
+
+    // What one cut leaves, seen through the launcher and then the module's
+    // next update: the old or the new module, every group's version, and
+    // the next update fetches exactly what is still old.
+    void expectWholeAfterCut(const std::string& where) {
+        SCOPED_TRACE(where);
+        const Started started = launch();
+        EXPECT_TRUE(started.stored);
+        const double main = store().getVertion("Main");
+        EXPECT_EQ(started.module, main == kNew ? "B" : "A") << "map says " << main;
+        EXPECT_TRUE(main == kOld || main == kNew) << main;
+        EXPECT_EQ(store().getVertion("story"), 1);
+        EXPECT_EQ(readText(at("story.txt")), "story");
+        std::vector<std::string> stillOld;
+        for (const char* id : {"Main", "lesson", "class"}) {
+            const double v = store().getVertion(id);
+            EXPECT_TRUE(v == kOld || v == kNew) << id << " " << v;
+            if (v != kNew) stillOld.push_back(id);
+        }
+        EXPECT_EQ(readText(at("lesson.txt")), store().getVertion("lesson") == kNew ? "text B" : "text A");
+        const std::size_t asked = server.resourceRequests("获取详情").size();
+        MyResourceVersion::instance = nullptr;
+        const Value again = check();
+        ASSERT_TRUE(again.isObject()) << again.toString();
+        EXPECT_EQ(ids(again.get("更新")), stillOld);
+        EXPECT_EQ(server.resourceRequests("获取详情").size(), asked + (stillOld.empty() ? 0 : 1));
+        for (const char* id : {"Main", "lesson", "class"}) EXPECT_EQ(store().getVertion(id), kNew) << id;
+        EXPECT_EQ(store().getVertion("story"), 1);
+    }
+
+    pf::test::TempDir seed;
+    std::string moduleText;
+};
+
+TEST_F(UpdateRestartTest, cutAtEveryCommitStepRestartsThroughTheLauncherOnAWholeModule) {
+    restoreSeed();
+    int steps = 0, frames = 0;
+    ASSERT_FALSE(runCut(-1, -1, &steps, &frames));
+    ASSERT_GT(steps, 10);
+    for (int cut = 0; cut < steps; ++cut) {
+        restoreSeed();
+        ASSERT_TRUE(runCut(cut, -1)) << cut;
+        expectWholeAfterCut("step " + std::to_string(cut));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(UpdateRestartTest, cutsAtRandomMomentsRestartThroughTheLauncherOnAWholeModule) {
+    restoreSeed();
+    int steps = 0, frames = 0;
+    ASSERT_FALSE(runCut(-1, -1, &steps, &frames));
+    std::mt19937 random(4911);
+    for (int i = 0; i < 100; ++i) {
+        restoreSeed();
+        // A moment of the whole run: one of its frames, or one of the file
+        // steps of its commits.
+        const int moment = std::uniform_int_distribution<int>(0, frames + steps - 1)(random);
+        const bool atStep = moment >= frames;
+        runCut(atStep ? moment - frames : -1, atStep ? -1 : moment);
+        expectWholeAfterCut("cut " + std::to_string(i) + (atStep ? " at step " : " at frame ") +
+                            std::to_string(atStep ? moment - frames : moment));
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

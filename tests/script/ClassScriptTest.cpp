@@ -234,6 +234,20 @@ TEST_F(ClassScriptTest, stepBudgetAndCallDepthEndARunawayScript) {
     EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
 }
 
+TEST_F(ClassScriptTest, deeplyNestedValuesAScriptBuildsAreFreed) {
+    // Each loop nests 200,000 levels; the values die with the run's locals.
+    // The loops take longer than a frame in an unoptimised build, so the
+    // time bound is off here.
+    ScriptLimits limits;
+    limits.callMillis = 0;
+    ScriptHost::instance().setLimits(limits);
+    const char* sources[] = {
+        "class T{ function run(){ var a = []; for (var i = 0; i < 200000; i++) { a = [a]; } return a.length; } }",
+        "class T{ function run(){ var o = {}; for (var i = 0; i < 200000; i++) { o = {p: o}; } return 1; } }",
+    };
+    for (const char* source : sources) EXPECT_EQ(run(source).toInt32(), 1) << source;
+}
+
 TEST_F(ClassScriptTest, facadeEvalExecuteDeclare) {
     EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
     EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/dyn/Json.h"
+#include "support/AcceptLoop.h"
 #include "support/LoopbackAcceptor.h"
 #include "support/Pump.h"
 
@@ -33,7 +34,7 @@ using ErrorCode = boost::system::error_code;
 
 namespace {
 
-// Far above anything a test sends; the server is not what is under test.
+// Frames past this are broken (TCP); far above anything a test sends.
 constexpr std::size_t kMaxIncomingBytes = 64u << 20;
 constexpr std::size_t kReadChunkBytes = 64u << 10;
 
@@ -130,11 +131,16 @@ struct GameServer::Impl {
     class WsSession;
     class TcpSession;
 
-    explicit Impl(Transport t) : transport(t), work(asio::make_work_guard(io)), acceptor(io) {}
+    explicit Impl(Transport t)
+        : transport(t),
+          work(asio::make_work_guard(io)),
+          acceptor(io),
+          accepting(acceptor, [this](Tcp::socket socket) { onAccepted(std::move(socket)); },
+                    [this](const std::string& line) { report(line); }) {}
 
     void listen() {
         LoopbackAcceptor::listen(acceptor);
-        acceptNext();
+        accepting.start();
         thread = std::thread([this] {
             // A throwing answer function is a test's bug; keep serving the
             // other connections rather than taking the process down.
@@ -153,8 +159,11 @@ struct GameServer::Impl {
         if (thread.joinable()) thread.join();
     }
 
-    void acceptNext();
+    void onAccepted(Tcp::socket socket);
     void onRequest(const std::shared_ptr<Session>& session, Request request);
+
+    // A line about the server itself (not a request).
+    void report(const std::string& line) { log.write(line); }
 
     void opened() {
         std::lock_guard lock(mutex);
@@ -169,9 +178,15 @@ struct GameServer::Impl {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     Tcp::acceptor acceptor;
+    AcceptLoop accepting;
     std::thread thread;
 
+    // Read by the sessions on the server's thread, set from any.
+    std::atomic<std::size_t> maxMessageBytes{Limits{}.maxMessageBytes};
+    std::atomic<std::size_t> maxQueuedBytes{Limits{}.maxQueuedBytes};
+
     // Shared with the test's thread.
+    ServerLog log{"GameServer"};
     mutable std::mutex mutex;
     std::map<std::uint16_t, Answer> answers;
     Faults faults;
@@ -204,6 +219,13 @@ public:
 
     void send(const std::vector<Outgoing>& out) override {
         if (!open_ || closing_) return;
+        for (const auto& m : out) queued_ += m.bytes.size();
+        // A client that does not read what it asks for is closed before its
+        // answers fill the server's memory.
+        if (queued_ > server_.maxQueuedBytes) {
+            server_.report("closed a connection with " + std::to_string(queued_) + " bytes it does not read");
+            return end();
+        }
         outbox_.insert(outbox_.end(), out.begin(), out.end());
         if (!writing_) writeNext();
     }
@@ -225,10 +247,11 @@ private:
             server_.handshakes.push_back({target, std::string(upgrade_[http::field::origin])});
         }
         if (!websocket::is_upgrade(upgrade_) || target != kPath) return refuse();
-        ws_.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(),
-                                                       false});
+        // No idle limit; a closing handshake the client never answers (one
+        // closed for its limits that does not read) ends after a while.
+        ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(5), websocket::stream_base::none(), false});
         ws_.binary(true);
-        ws_.read_message_max(kMaxIncomingBytes);
+        ws_.read_message_max(server_.maxMessageBytes);
         ws_.async_accept(upgrade_, [self = shared()](const ErrorCode& e) { self->onAccepted(e); });
     }
 
@@ -254,6 +277,9 @@ private:
     }
 
     void onRead(const ErrorCode& ec) {
+        if (ec == websocket::error::message_too_big)
+            server_.report("closed a connection that sent a message over " +
+                           std::to_string(server_.maxMessageBytes.load()) + " bytes");
         if (ec) return end();
         const auto data = inbox_.cdata();
         const auto* p = static_cast<const std::uint8_t*>(data.data());
@@ -289,6 +315,7 @@ private:
     void onWritten(const ErrorCode& ec, bool messageDone) {
         if (ec) return end();
         if (messageDone) {
+            queued_ -= std::min(queued_, outbox_.front().bytes.size());
             outbox_.pop_front();
             sent_ = 0;
         }
@@ -303,6 +330,7 @@ private:
         if (!open_) return;
         open_ = false;
         outbox_.clear();
+        queued_ = 0;
         server_.lost();
         ErrorCode ignored;
         ws_.next_layer().socket().close(ignored);
@@ -315,6 +343,7 @@ private:
     beast::flat_buffer inbox_;
     std::deque<Outgoing> outbox_;
     std::size_t sent_ = 0;  // bytes of the front message already written as fragments
+    std::size_t queued_ = 0;  // bytes in the outbox
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;
@@ -334,6 +363,11 @@ public:
 
     void send(const std::vector<Outgoing>& out) override {
         if (!open_ || closing_) return;
+        for (const auto& m : out) queued_ += m.bytes.size();
+        if (queued_ > server_.maxQueuedBytes) {
+            server_.report("closed a connection with " + std::to_string(queued_) + " bytes it does not read");
+            return end();
+        }
         for (const auto& m : out) {
             const std::size_t step = m.splitBytes == 0 ? m.bytes.size() : m.splitBytes;
             for (std::size_t at = 0; at < m.bytes.size(); at += step) {
@@ -417,6 +451,7 @@ private:
         writing_ = true;
         asio::async_write(socket_, asio::buffer(outbox_.front()), [self = shared()](const ErrorCode& ec, std::size_t) {
             if (ec) return self->end();
+            self->queued_ -= std::min(self->queued_, self->outbox_.front().size());
             self->outbox_.pop_front();
             self->writeNext();
         });
@@ -426,6 +461,7 @@ private:
         if (!open_) return;
         open_ = false;
         outbox_.clear();
+        queued_ = 0;
         server_.lost();
         ErrorCode ignored;
         socket_.shutdown(Tcp::socket::shutdown_both, ignored);
@@ -437,6 +473,7 @@ private:
     std::array<std::uint8_t, kReadChunkBytes> chunk_{};
     std::vector<std::uint8_t> pending_;
     std::deque<std::vector<std::uint8_t>> outbox_;
+    std::size_t queued_ = 0;  // bytes in the outbox
     std::shared_ptr<const std::vector<std::uint8_t>> flood_;
     std::size_t floodFrames_ = 0;
     bool open_ = false;
@@ -444,30 +481,26 @@ private:
     bool closing_ = false;
 };
 
-void GameServer::Impl::acceptNext() {
-    acceptor.async_accept([this](const ErrorCode& ec, Tcp::socket socket) {
-        if (ec) return;
-        bool stall = false;
-        {
-            std::lock_guard lock(mutex);
-            ++accepted;
-            stall = faults.stallHandshake && transport == Transport::WebSocket;
-        }
-        if (stall) {
-            stalled.push_back(std::make_shared<Tcp::socket>(std::move(socket)));
-        } else {
-            std::shared_ptr<Session> session;
-            if (transport == Transport::WebSocket)
-                session = std::make_shared<WsSession>(*this, std::move(socket));
-            else
-                session = std::make_shared<TcpSession>(*this, std::move(socket));
-            std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
-            sessions.push_back(session);
-            session->start();
-            if (floodBatch) session->flood(floodBatch, floodFrames);
-        }
-        acceptNext();
-    });
+void GameServer::Impl::onAccepted(Tcp::socket socket) {
+    bool stall = false;
+    {
+        std::lock_guard lock(mutex);
+        ++accepted;
+        stall = faults.stallHandshake && transport == Transport::WebSocket;
+    }
+    if (stall) {
+        stalled.push_back(std::make_shared<Tcp::socket>(std::move(socket)));
+        return;
+    }
+    std::shared_ptr<Session> session;
+    if (transport == Transport::WebSocket)
+        session = std::make_shared<WsSession>(*this, std::move(socket));
+    else
+        session = std::make_shared<TcpSession>(*this, std::move(socket));
+    std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
+    sessions.push_back(session);
+    session->start();
+    if (floodBatch) session->flood(floodBatch, floodFrames);
 }
 
 void GameServer::Impl::onRequest(const std::shared_ptr<Session>& session, Request request) {
@@ -510,6 +543,13 @@ GameServer::GameServer(Transport transport) : transport_(transport), impl_(std::
 GameServer::~GameServer() { impl_->stop(); }
 
 std::string GameServer::url() const { return "ws://127.0.0.1:" + std::to_string(port_) + std::string(kPath); }
+
+void GameServer::setLimits(const Limits& limits) {
+    impl_->maxMessageBytes = limits.maxMessageBytes;
+    impl_->maxQueuedBytes = limits.maxQueuedBytes;
+}
+
+void GameServer::setLog(std::function<void(const std::string&)> log) { impl_->log.set(std::move(log)); }
 
 void GameServer::answer(std::uint16_t number, std::string replyBody) {
     answer(number, [number, replyBody](const Request&) { return std::vector<Reply>{{number, replyBody}}; });

@@ -101,6 +101,16 @@ public:
         bool stallHandshake = false;
     };
 
+    // What one connection may cost the server. A WebSocket message larger
+    // than maxMessageBytes, or answers and pushes piling up past
+    // maxQueuedBytes unsent (a client that asks and never reads), close that
+    // connection; the others go on. The defaults are far above what a test
+    // sends; the local game server sets its own.
+    struct Limits {
+        std::size_t maxMessageBytes = 64u << 20;
+        std::size_t maxQueuedBytes = std::size_t{1} << 30;
+    };
+
     // The upgrade request of one WebSocket connection.
     struct Handshake {
         std::string target;
@@ -122,6 +132,11 @@ public:
     void answer(std::uint16_t number, std::string replyBody);
     void answer(std::uint16_t number, Answer answer);
     void clearAnswers();
+
+    void setLimits(const Limits& limits);
+    // Lines about the server itself (a failed accept, a connection closed
+    // for its limits), on the server's thread; standard error until set.
+    void setLog(std::function<void(const std::string& line)> log);
 
     void setFaults(const Faults& faults);
     Faults faults() const;

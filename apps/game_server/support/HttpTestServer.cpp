@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/AcceptLoop.h"
 #include "support/LoopbackAcceptor.h"
 #include "support/Pump.h"
 
@@ -66,11 +67,15 @@ std::string HttpTestServer::Request::path() const { return target.substr(0, targ
 struct HttpTestServer::Impl {
     class Session;
 
-    Impl() : work(asio::make_work_guard(io)), acceptor(io) {}
+    Impl()
+        : work(asio::make_work_guard(io)),
+          acceptor(io),
+          accepting(acceptor, [this](Tcp::socket socket) { onAccepted(std::move(socket)); },
+                    [this](const std::string& line) { report(line); }) {}
 
     void listen() {
         LoopbackAcceptor::listen(acceptor);
-        acceptNext();
+        accepting.start();
         thread = std::thread([this] { io.run(); });
     }
 
@@ -79,13 +84,18 @@ struct HttpTestServer::Impl {
         if (thread.joinable()) thread.join();
     }
 
-    void acceptNext();
+    void onAccepted(Tcp::socket socket);
+
+    // A line about the server itself.
+    void report(const std::string& line) { log.write(line); }
 
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     Tcp::acceptor acceptor;
+    AcceptLoop accepting;
     std::thread thread;
 
+    ServerLog log{"HttpTestServer"};
     mutable std::mutex mutex;
     std::map<std::string, Response> routes;
     std::map<std::string, std::function<Response(const Request&)>> handlers;
@@ -226,13 +236,11 @@ private:
     bool keepAlive_ = false;
 };
 
-void HttpTestServer::Impl::acceptNext() {
-    acceptor.async_accept([this](const ErrorCode& ec, Tcp::socket socket) {
-        if (ec) return;
-        std::make_shared<Session>(*this, std::move(socket))->readRequest();
-        acceptNext();
-    });
+void HttpTestServer::Impl::onAccepted(Tcp::socket socket) {
+    std::make_shared<Session>(*this, std::move(socket))->readRequest();
 }
+
+void HttpTestServer::setLog(std::function<void(const std::string&)> log) { impl_->log.set(std::move(log)); }
 
 HttpTestServer::HttpTestServer() : impl_(std::make_unique<Impl>()) {
     impl_->listen();

@@ -74,6 +74,9 @@ public:
     // (on the server's thread). With `record` false requests are no longer
     // kept for requests().
     void observe(std::function<void(const Request&, int status)> observer, bool record = true);
+    // Lines about the server itself (a failed accept), on the server's
+    // thread; standard error until set.
+    void setLog(std::function<void(const std::string& line)> log);
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;

@@ -18,6 +18,7 @@
 #include "platform/dyn/Object.h"
 #include "platform/dyn/ScriptError.h"
 #include "platform/dyn/TextEncoding.h"
+#include "platform/dyn/TypedVector.h"
 #include "platform/io/SafePath.h"
 #include "platform/runtime/Runtime.h"
 
@@ -334,27 +335,28 @@ void KAssetManager::readDone(const std::shared_ptr<Entry>& entry, const LoadFile
     decodeCurrent(entry, result.bytes);
 }
 
-void KAssetManager::decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes) {
+void KAssetManager::decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes,
+                                   bool scriptsTrusted) {
     // The worker decodes the library on its own thread; its answer comes on
     // the frame thread and finishes the entry as a decode here would.
     const double start = Util::runtime().now();
     const std::uint64_t serial = readSerial_;
     std::weak_ptr<Entry> weak = entry;
     pf::Value data(std::make_shared<pf::ByteArray>(bytes ? std::move(*bytes) : Util::Bytes{}));
-    pf::Value done = pf::Value(pf::Fn([this, weak, serial, start](std::span<const pf::Value> args) -> pf::Value {
+    pf::Value done = pf::Value(pf::Fn([this, weak, serial, start, scriptsTrusted](std::span<const pf::Value> args) -> pf::Value {
         std::shared_ptr<Entry> e = weak.lock();
         if (!e || currLoad_ != e || serial != readSerial_) return pf::Value();
         const pf::Value lib = args.empty() ? pf::Value::null() : args[0];
         std::optional<pf::Value> got;
         if (lib.isObject()) got = lib;
-        kmcDecoded(e, std::move(got), "worker", start);
+        kmcDecoded(e, std::move(got), "worker", start, scriptsTrusted);
         return pf::Value();
     }, 2));
     Util::workerExec(data, "kmc", done, pf::Value::null(), entry->isSyncLoad);
 }
 
 void KAssetManager::kmcDecoded(const std::shared_ptr<Entry>& entry, std::optional<pf::Value> lib, const std::string& error,
-                               double start) {
+                               double start, bool scriptsTrusted) {
     if (!lib) {
         log("解析kmc错误:" + error, Log::ERROR);
         failEntry(entry);
@@ -368,10 +370,7 @@ void KAssetManager::kmcDecoded(const std::shared_ptr<Entry>& entry, std::optiona
         failEntry(entry);
         return;
     }
-    const std::string& appDir = Util::applicationDirectoryPath;
-    const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
-                                                                    pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
-    if (!packaged && !(storedScriptsTrusted && storedScriptsTrusted(entry->path)) && dropFrameScripts(*lib))
+    if (!scriptsTrusted && dropFrameScripts(*lib))
         log("帧脚本未验证:" + entry->path, Log::ERROR);
     log("转换耗时:" + pf::Value(Util::runtime().now() - start).toString());
     entry->obj = *lib;
@@ -385,15 +384,21 @@ void KAssetManager::decodeCurrent(const std::shared_ptr<Entry>& entry, std::shar
     const Util::Bytes& data = bytes ? *bytes : empty;
     const std::string& type = entry->type;
     if (type == "kmc") {
+        // Frame scripts run only from packaged libraries or from stored ones
+        // whose own signature checks over the bytes read.
+        const std::string& appDir = Util::applicationDirectoryPath;
+        const bool packaged = !entry->fromTmp && (!entry->isAbsPath || (!appDir.empty() && entry->path.rfind(appDir + "/", 0) == 0 &&
+                                                                        pf::io::SafePath::relative(entry->path.substr(appDir.size() + 1))));
+        const bool scriptsTrusted = packaged || (storedScriptsTrusted && storedScriptsTrusted(entry->path, data));
         if (!Util::workByteArray.isNullish() && entry->isSyncLoad != 0) {
-            decodeInWorker(entry, std::move(bytes));
+            decodeInWorker(entry, std::move(bytes), scriptsTrusted);
             return;
         }
         const double start = Util::runtime().now();
         std::string error;
         std::optional<pf::Value> lib = decodeLibrary(data, &error);
         bytes.reset();
-        kmcDecoded(entry, std::move(lib), error, start);
+        kmcDecoded(entry, std::move(lib), error, start, scriptsTrusted);
         return;
     }
     if (type == "png" || type == "jpg" || type == "atf") {
@@ -865,9 +870,15 @@ void KAssetManager::releaseTree(const pf::Value& root) {
                 stack.push_back(item);
             }
             held.push_back(v);
+        } else if (std::shared_ptr<pf::TypedVector> vec = v.asHost<pf::TypedVector>();
+                   vec && vec->elementKind() == pf::VectorKind::Object) {
+            // A vector of objects may hold itself, as any container may.
+            for (const pf::Value& item : vec->objects()) stack.push_back(item);
+            held.push_back(v);
         }
     }
     for (const pf::Value& v : held) {
+        if (std::shared_ptr<pf::TypedVector> vec = v.asHost<pf::TypedVector>()) vec->objects().clear();
         if (std::shared_ptr<pf::Array> a = v.asArray()) {
             a->items().clear();
             a->named().clear();

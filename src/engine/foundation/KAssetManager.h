@@ -104,11 +104,13 @@ public:
     // Expands one symbol once: whole frames in `frameLayer`.
     static void unMcObject(const pf::Value& mcObj);
     // Frame scripts are code: a library read from app storage keeps its
-    // frame-script texts only when this hook vouches for the stored path
-    // (the update stores there only what passed its signature check);
-    // without the hook, or when it answers false, the texts are removed
-    // ("帧脚本未验证:" + path is logged). Packaged libraries keep theirs.
-    static inline std::function<bool(const std::string& path)> storedScriptsTrusted;
+    // frame-script texts only when this hook vouches for the library, given
+    // its stored path and the bytes read (the main module checks the
+    // library's own signature); without the hook, or when it answers false,
+    // the texts are removed ("帧脚本未验证:" + path is logged). Packaged
+    // libraries keep theirs.
+    static inline std::function<bool(const std::string& path, std::span<const std::uint8_t> bytes)>
+        storedScriptsTrusted;
     // Removes every frame-script text of the library (symbols' scriptObj2,
     // skeleton entries' scriptObj); true when there was any.
     static bool dropFrameScripts(const pf::Value& libObj);
@@ -192,9 +194,9 @@ private:
     void readCurrent(const std::shared_ptr<Entry>& entry);
     void readDone(const std::shared_ptr<Entry>& entry, const LoadFile::Result& result, bool fromTmp);
     void decodeCurrent(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes);
-    void decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes);
+    void decodeInWorker(const std::shared_ptr<Entry>& entry, std::shared_ptr<Util::Bytes> bytes, bool scriptsTrusted);
     void kmcDecoded(const std::shared_ptr<Entry>& entry, std::optional<pf::Value> lib, const std::string& error,
-                    double start);
+                    double start, bool scriptsTrusted);
     void failEntry(const std::shared_ptr<Entry>& entry);
     void currLoadFin(const std::shared_ptr<Entry>& entry);
     void done();

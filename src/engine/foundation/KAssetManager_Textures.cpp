@@ -370,14 +370,19 @@ bool KAssetManager::loadNextPage(const std::shared_ptr<Entry>& entry, const pf::
     const std::string folder = imageFolder(entry->path, lib);
     const double scale = libraryScale(lib);
     std::vector<std::pair<std::string, pf::Value>> entries(skeletons->begin(), skeletons->end());
-    for (const auto& [key, sk] : entries) {
+    // Plain references rather than structured bindings: the lambdas below
+    // capture them, which not every compiler allows of a binding.
+    for (const auto& skEntry : entries) {
+        const pf::Value& sk = skEntry.second;
         if (!sk.isObject() || sk.has("skeletonAtlas")) continue;
         pf::Value pages = sk.get("p");
         std::shared_ptr<pf::Object> pageTable = pages.asObject();
         if (!pageTable) continue;
         std::vector<std::pair<std::string, pf::Value>> list(pageTable->begin(), pageTable->end());
         bool waiting = false;
-        for (const auto& [pageKey, page] : list) {
+        for (const auto& pageEntry : list) {
+            const std::string& pageKey = pageEntry.first;
+            const pf::Value& page = pageEntry.second;
             if (TextureValue::of(page)) continue;
             std::string name;
             double w = 0, h = 0;

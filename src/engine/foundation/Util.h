@@ -231,7 +231,8 @@ public:
     // rotation, and texts alone.
     static void formatParticleObjNum(const pf::Value& pobj, double scale = NaN);
     static pf::Value getAreaObject(const pf::Value& arr);
-    // A deep copy through AMF 3 (shared parts stay shared); null for null.
+    // A deep copy through AMF 3 (shared parts stay shared); null for null and
+    // for a value nested deeper than the codec writes.
     static pf::Value clone(const pf::Value& o);
     static pf::Value addBranch(const std::string& path, const pf::Value& o, const pf::Value& branch);
     static void pushArr(const pf::Value& a1, const pf::Value& a2);

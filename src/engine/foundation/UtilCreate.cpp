@@ -12,6 +12,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
+#include "platform/dyn/ScriptError.h"
 #include "platform/gpu/Point.h"
 
 namespace {
@@ -122,7 +123,14 @@ pf::Value Util::getAreaObject(const pf::Value& arr) {
 
 pf::Value Util::clone(const pf::Value& o) {
     if (o.isNullish()) return pf::Value::null();
-    std::vector<std::uint8_t> bytes = pf::amf3::encode(o);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = pf::amf3::encode(o);
+    } catch (const pf::ScriptError& e) {
+        // Nested deeper than the codec writes: no copy.
+        Log::debug(std::string("Util.clone: ") + e.what());
+        return pf::Value::null();
+    }
     std::optional<pf::Value> copy = pf::amf3::decode(bytes);
     return copy ? *copy : pf::Value::null();
 }

@@ -26,6 +26,7 @@ int hexDigit(char c) {
 }  // namespace
 
 ModuleSignature ModuleSignature::buildKey() {
+    if (!hasBuildKey()) return ModuleSignature(NoKey{});
     // The build checks the setting's form, so this cannot fail in a build
     // that configured.
     auto key = fromHex(PF_MODULE_PUBLIC_KEY);
@@ -33,8 +34,14 @@ ModuleSignature ModuleSignature::buildKey() {
     return *key;
 }
 
+bool ModuleSignature::hasBuildKey() { return !std::string_view(PF_MODULE_PUBLIC_KEY).empty(); }
+
 bool ModuleSignature::buildKeyIsTestKey() {
     return std::string_view(PF_MODULE_PUBLIC_KEY) == std::string_view(PF_MODULE_TEST_PUBLIC_KEY);
+}
+
+std::string_view ModuleSignature::testKeyNotice() {
+    return buildKeyIsTestKey() ? "模块签名：本版本信任测试密钥（仅供开发与测试）" : "";
 }
 
 std::optional<ModuleSignature> ModuleSignature::fromHex(std::string_view hex) {
@@ -50,7 +57,7 @@ std::optional<ModuleSignature> ModuleSignature::fromHex(std::string_view hex) {
 }
 
 bool ModuleSignature::verify(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> signature) const {
-    if (signature.size() != kSignatureBytes) return false;
+    if (none_ || signature.size() != kSignatureBytes) return false;
     EVP_PKEY* pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key_.data(), key_.size());
     if (pkey == nullptr) return false;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();

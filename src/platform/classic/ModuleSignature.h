@@ -4,10 +4,11 @@
 // verifies over the module's bytes with the public key this build trusts.
 //
 // The key is a setting of the build (the CMake cache variable
-// PF_MODULE_PUBLIC_KEY, 64 hexadecimal digits); its default is the public
-// half of the test key pair under tests/, whose private half is public, so
-// a release build must be configured with the update server's own key. No
-// private key is ever part of the app.
+// PF_MODULE_PUBLIC_KEY, 64 hexadecimal digits). Dev and test builds without
+// it trust the public half of the test key pair under tests/, whose private
+// half is public; a release build without it has no key at all: it verifies
+// nothing, so it loads no stored module and starts no update. No private
+// key is ever part of the app.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,15 @@ public:
 
     explicit ModuleSignature(const PublicKey& key) : key_(key) {}
 
-    // The key this build was configured with.
+    // The key this build was configured with; without one, a key that
+    // verifies nothing.
     static ModuleSignature buildKey();
+    // False in a release build configured without a key.
+    static bool hasBuildKey();
     // True when the build still trusts the committed test key.
     static bool buildKeyIsTestKey();
+    // The log line of a build that trusts the test key, else empty.
+    static std::string_view testKeyNotice();
     // 64 hexadecimal digits, or nothing.
     static std::optional<ModuleSignature> fromHex(std::string_view hex);
 
@@ -40,7 +46,11 @@ public:
     std::string hex() const;
 
 private:
+    struct NoKey {};
+    explicit ModuleSignature(NoKey) : key_{}, none_(true) {}
+
     PublicKey key_;
+    bool none_ = false;
 };
 
 }  // namespace pf::classic

@@ -1,6 +1,14 @@
 #include "platform/dyn/Array.h"
 
+#include "platform/dyn/NestedRelease.h"
+
 namespace pf {
+
+Array::~Array() {
+    NestedRelease release;
+    for (Value& v : items_) release.take(v);
+    for (auto& entry : named_) release.take(entry.second);
+}
 
 Value Array::get(std::size_t index) const {
     if (index < items_.size()) return items_[index];

@@ -22,6 +22,12 @@ public:
 
     Array() = default;
     explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+    Array(const Array&) = default;
+    Array& operator=(const Array&) = default;
+    Array(Array&&) noexcept = default;
+    Array& operator=(Array&&) noexcept = default;
+    // Frees nested members without recursing (NestedRelease).
+    ~Array();
 
     std::size_t length() const { return items_.size(); }
     void setLength(std::size_t n) { items_.resize(n); }

@@ -20,6 +20,12 @@ public:
     using Entries = OrderedMap<Value, Value, ValueKeyHash, ValueKeyEq>;
 
     explicit Dictionary(bool weakKeys = false) : weakKeys_(weakKeys) {}
+    Dictionary(const Dictionary&) = default;
+    Dictionary& operator=(const Dictionary&) = default;
+    Dictionary(Dictionary&&) noexcept = default;
+    Dictionary& operator=(Dictionary&&) noexcept = default;
+    // Frees nested keys and members without recursing (NestedRelease).
+    ~Dictionary();
 
     Value get(const Value& key) const;
     void set(const Value& key, Value value) { entries_.set(key, std::move(value)); }

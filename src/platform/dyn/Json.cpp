@@ -157,7 +157,8 @@ public:
             case Kind::String: Json::quote(out, *v.asStringPtr()); return true;
             default: break;
         }
-        if (!open_.insert(v.identity()).second) {
+        // A cycle, or nesting deeper than a reader takes, has no JSON form.
+        if (open_.size() >= static_cast<std::size_t>(Json::kMaxDepth) || !open_.insert(v.identity()).second) {
             cyclic = true;
             return false;
         }

@@ -30,7 +30,9 @@ public:
 
     // Undefined, functions and cycles have no JSON form: at the top level (or
     // on a cycle) the result is empty; inside objects such members are left
-    // out and inside arrays they become null, as JSON.stringify does.
+    // out and inside arrays they become null, as JSON.stringify does. Nesting
+    // deeper than kMaxDepth, which no reader would take back, is refused like
+    // a cycle: the result is empty.
     static std::optional<std::string> stringify(const Value& value);
     // Appends the quoted, escaped form of a text.
     static void quote(std::string& out, std::string_view text);

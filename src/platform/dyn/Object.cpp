@@ -1,6 +1,13 @@
 #include "platform/dyn/Object.h"
 
+#include "platform/dyn/NestedRelease.h"
+
 namespace pf {
+
+Object::~Object() {
+    NestedRelease release;
+    for (auto& entry : props_) release.take(entry.second);
+}
 
 Value Object::get(std::string_view key) const {
     if (const auto* v = props_.find(key)) return *v;

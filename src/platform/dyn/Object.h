@@ -25,6 +25,14 @@ class Object : public SharedMark {
 public:
     using Props = OrderedMap<std::string, Value>;
 
+    Object() = default;
+    Object(const Object&) = default;
+    Object& operator=(const Object&) = default;
+    Object(Object&&) noexcept = default;
+    Object& operator=(Object&&) noexcept = default;
+    // Frees nested members without recursing (NestedRelease).
+    ~Object();
+
     Value get(std::string_view key) const;
     // Any text: a std::string passed by value or moved is kept as it is.
     template <class Key>

@@ -86,6 +86,15 @@ Dictionary* Value::dictionaryPtr() const {
     return p ? p->get() : nullptr;
 }
 
+bool Value::isLastContainerReference() const noexcept {
+    switch (kind()) {
+        case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).use_count() == 1;
+        case Kind::Object: return std::get<std::shared_ptr<Object>>(v_).use_count() == 1;
+        case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(v_).use_count() == 1;
+        default: return false;
+    }
+}
+
 const void* Value::identity() const {
     switch (kind()) {
         case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).get();

@@ -122,6 +122,9 @@ public:
     // The address of the referenced thing; null for primitives. References are
     // equal exactly when their identities are.
     const void* identity() const;
+    // True when this is the only reference to an array, object or dictionary,
+    // which freeing this value would free.
+    bool isLastContainerReference() const noexcept;
 
     // ECMAScript conversions.
     bool toBoolean() const;

@@ -6,6 +6,7 @@
 #include "engine/foundation/Util.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/TypedVector.h"
 
 namespace {
 
@@ -244,6 +245,23 @@ TEST(LibraryDecode, aDictionaryHoldingItselfIsNoLibraryAndIsFreed) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(LibraryDecode, aVectorOfObjectsHoldingItselfIsFreed) {
+    // Six bytes: a vector of objects whose one element is itself.
+    const std::vector<std::uint8_t> bytes = {0x10, 0x03, 0x00, 0x01, 0x10, 0x00};
+    std::optional<pf::Value> value = pf::amf3::decode(bytes);
+    ASSERT_TRUE(value);
+    std::weak_ptr<pf::TypedVector> vector = value->asHost<pf::TypedVector>();
+    ASSERT_FALSE(vector.expired());
+    ASSERT_EQ(vector.lock()->objects().size(), 1u);
+    KAssetManager::releaseTree(*value);
+    value.reset();
+    EXPECT_TRUE(vector.expired());
+    // As a library it is refused, as a table released by its reader; the
+    // sanitizers' leak check sees either if it stays.
+    EXPECT_FALSE(KAssetManager::decodeLibrary(bytes).has_value());
+    if (std::optional<pf::Value> table = KAssetManager::decodeTable(bytes)) KAssetManager::releaseTree(*table);
+}
+
 TEST_F(AssetQueue, hugeKeyframeSpansStopAtTheSymbolsFrames) {
     writeApp("res/big.kmc",
              hostile(R"({"fileName":"big","mcObjs":{"root":{"totalFrame":3,"layers":[[)"
@@ -290,7 +308,7 @@ TEST_F(AssetQueue, libraryWrittenAsJsonTextLoadsLikeItsAmfForm) {
 }  // namespace
 
 // Frame scripts are code: a library from app storage keeps them only when the
-// installed check vouches for its stored path.
+// installed check vouches for it.
 struct ScriptGateCase {
     const char* root;  // "app" or "storage"
     int hook;          // 0 none, 1 trusts, 2 refuses
@@ -312,8 +330,10 @@ TEST_P(LibraryScriptGate, frameScriptsOfAStoredLibraryNeedTheStoreCheck) {
     b.write(dir / c.root / "res");
     std::vector<std::string> asked;
     if (c.hook)
-        KAssetManager::storedScriptsTrusted = [&asked, c](const std::string& path) {
+        KAssetManager::storedScriptsTrusted = [&asked, c](const std::string& path, std::span<const std::uint8_t> bytes) {
             asked.push_back(path);
+            // The hook is given the library's bytes as read.
+            EXPECT_FALSE(bytes.empty());
             return c.hook == 1;
         };
     auto got = addRecorded("s");

@@ -216,6 +216,10 @@ TEST(DataHelpersTest, cloneCopiesDeeplyAndKeepsSharedPartsShared) {
     EXPECT_TRUE(strictEquals(copy.get("a"), copy.get("b")));
     EXPECT_EQ(copy.get("list").length(), 2u);
     EXPECT_TRUE(Util::clone(pf::Value::null()).isNull());
+    // Too deep for the codec: no copy, and nothing breaks.
+    pf::Value deep = pf::Value::array();
+    for (int i = 0; i < 200'000; ++i) deep = pf::Value::array({deep});
+    EXPECT_TRUE(Util::clone(deep).isNull());
     EXPECT_TRUE(Util::isObjContent(o));
     EXPECT_FALSE(Util::isObjContent(pf::Value::object()));
     EXPECT_FALSE(Util::isObjContent(pf::Value::null()));

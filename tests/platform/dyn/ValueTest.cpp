@@ -1,12 +1,16 @@
 // The dynamic value: reference semantics, keys, equality and kind names.
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Dictionary.h"
 #include "platform/dyn/Host.h"
+#include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/dyn/ScriptError.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
@@ -163,6 +167,81 @@ TEST(Value, deepEqualsFollowsCyclesAndOrder) {
     b.asArray()->items().clear();
     EXPECT_FALSE(deepEquals(Value::object({{"x", 1}, {"y", 2}}), Value::object({{"y", 2}, {"x", 1}})));
     EXPECT_FALSE(deepEquals(Value(1), Value(1.0)));  // the kinds differ
+}
+
+// A chain `inner = wrap(inner)` of the given depth.
+Value nested(std::size_t depth, const std::function<Value(Value)>& wrap) {
+    Value v = 1;
+    for (std::size_t i = 0; i < depth; ++i) v = wrap(std::move(v));
+    return v;
+}
+
+struct Wrapper {
+    const char* name;
+    std::function<Value(Value)> wrap;
+};
+const Wrapper kWrappers[] = {
+    {"array element", [](Value v) { return Value::array({std::move(v)}); }},
+    {"array named property",
+     [](Value v) {
+         Value a = Value::array();
+         a.asArray()->named().set("p", std::move(v));
+         return a;
+     }},
+    {"object member", [](Value v) { return Value::object({{"p", std::move(v)}}); }},
+    {"dictionary value",
+     [](Value v) {
+         Value d = Value::dictionary();
+         d.set(Value("p"), std::move(v));
+         return d;
+     }},
+    {"dictionary key",
+     [](Value v) {
+         Value d = Value::dictionary();
+         d.set(std::move(v), Value(true));
+         return d;
+     }},
+};
+
+TEST(Value, deeplyNestedValuesAreFreedWithoutRecursing) {
+    for (const Wrapper& w : kWrappers) {
+        SCOPED_TRACE(w.name);
+        Value deep = nested(200'000, w.wrap);
+        // Overwriting the last reference frees the whole chain.
+        deep = Value();
+        // Mixed kinds, and a chain freed from inside a member write.
+        Value outer = Value::array({nested(100'000, [](Value v) {
+            return v.isArray() ? Value::object({{"o", std::move(v)}}) : Value::array({std::move(v)});
+        })});
+        outer.asArray()->set(0, Value(2));
+        EXPECT_EQ(outer.at(0).toInt32(), 2);
+    }
+    // A chain that other holders still reach stays whole.
+    Value inner = nested(1000, kWrappers[0].wrap);
+    Value keep = inner;
+    inner = Value::array({inner});
+    inner = Value();
+    std::size_t depth = 0;
+    for (Value v = keep; v.isArray(); v = v.at(0)) ++depth;
+    EXPECT_EQ(depth, 1000u);
+}
+
+TEST(Value, writersRefuseNestingDeeperThanTheReadersTake) {
+    for (const Wrapper& w : kWrappers) {
+        SCOPED_TRACE(w.name);
+        // JSON: 512 levels are written and read back; deeper is no JSON.
+        // (JSON writes neither dictionary keys nor an array's named part.)
+        if (std::string_view(w.name) != "dictionary key" && std::string_view(w.name) != "array named property") {
+            auto text = Json::stringify(nested(Json::kMaxDepth, w.wrap));
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(Json::parse(*text));
+            EXPECT_FALSE(Json::stringify(nested(Json::kMaxDepth + 1, w.wrap)));
+            EXPECT_FALSE(Json::stringify(nested(200'000, w.wrap)));
+        }
+        // AMF 3 writes what its reader takes and stops with an error past it.
+        EXPECT_TRUE(amf3::decode(amf3::encode(nested(500, w.wrap))));
+        EXPECT_THROW(amf3::encode(nested(200'000, w.wrap)), ScriptError);
+    }
 }
 
 }  // namespace
