@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "EngineGpuFixture.h"
-#include "engine/foundation/DebugUDP.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
@@ -47,7 +46,7 @@ protected:
         Util::restartFun = Util::logoutFun = Value::null();
         Util::setCurrUIType(Value(""));
         Util::pluginObj() = Value::object();
-        DebugUDP::getInstance().commends = Value::object();
+        Util::debugCommends = nullptr;
         clips.clear();
         SaveLogic::reset();
         EngineGpuFixture::TearDown();
@@ -162,7 +161,10 @@ TEST_F(EngineLifecycleTest, commandsRunByTheirFirstWord) {
         got.push_back(a + "|" + b);
         return Value("given");
     })));
-    DebugUDP::getInstance().commends.set(
+    EXPECT_TRUE(Util::execCommand("imglevel 0").isNull()) << "no debug agent installed";
+    Value commends = Value::object();
+    Util::debugCommends = [commends] { return commends; };
+    commends.set(
         "imglevel", Value::object({{"fun", Value(Fn::make([&](const Value& p) {
                                         got.push_back("imglevel:" + p.toString() + ":" + std::to_string(p.isString()));
                                         return Value(1);
