@@ -38,7 +38,7 @@ void DrawLogic::dispose() { recogniser().reset(); }
 
 DrawLogic::~DrawLogic() {
     stopListening();
-    Util::runtime().cancelTimer(closeTimer_);
+    if (timers_) timers_->cancelTimer(closeTimer_);
     if (input_) input_->detach();
 }
 
@@ -142,7 +142,9 @@ void DrawLogic::showInput() {
 // The box closes after its own event has run.
 void DrawLogic::closeInputLater() {
     pf::Runtime& runtime = Util::runtime();
-    if (runtime.hasTimer(closeTimer_)) return;
+    if (timers_ == &runtime && runtime.hasTimer(closeTimer_)) return;
+    if (timers_) timers_->cancelTimer(closeTimer_);
+    timers_ = &runtime;
     closeTimer_ = runtime.setTimeout(0, [this] {
         closeTimer_ = {};
         if (input_) input_->detach();

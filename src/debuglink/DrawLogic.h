@@ -70,4 +70,5 @@ private:
     std::vector<Direction> stroke_;
     std::unique_ptr<pf::media::TextInputField> input_;
     pf::TimerId closeTimer_{};
+    pf::Runtime* timers_ = nullptr;
 };
