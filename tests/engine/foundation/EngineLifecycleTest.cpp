@@ -195,8 +195,12 @@ TEST_F(EngineLifecycleTest, uiDisplaysFadeWithTheUiType) {
     Util::addUIDisplay(d);
     EXPECT_TRUE(d->visible());
     EXPECT_DOUBLE_EQ(d->alpha(), 1) << "while the type is \"\" nothing changes";
-    int told = 0;
-    Util::addUITypeModifyListener(Fn::make([&] { ++told; }));
+    // Static so that the teardown's change of type, after the listener is
+    // gone, never reaches a finished test's frame.
+    static int told;
+    told = 0;
+    const Fn listener = Fn::make([] { ++told; });
+    Util::addUITypeModifyListener(listener);
     Util::setCurrUIType(Value::null());
     Util::setCurrUIType(Value::null());
     EXPECT_EQ(told, 1);
@@ -215,6 +219,7 @@ TEST_F(EngineLifecycleTest, uiDisplaysFadeWithTheUiType) {
     EXPECT_EQ(Util::uiDisplayCount(), 1u);
     clips.back()->dispose();
     EXPECT_EQ(Util::uiDisplayCount(), 0u);
+    Util::removeUITypeModifyListener(listener);
 }
 
 TEST_F(EngineLifecycleTest, fontsAreEmbeddedOnceFromFilesUnderTheRootsAndEveryCallAnswersOnce) {
