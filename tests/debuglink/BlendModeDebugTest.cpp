@@ -6,6 +6,7 @@
 #include "DebugLinkFixture.h"
 #include "debuglink/BlendModeDebug.h"
 #include "engine/foundation/Log.h"
+#include "engine/movie/ExecKScript.h"
 #include "platform/gpu/BlendMode.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
@@ -57,6 +58,18 @@ TEST_F(BlendModeDebugTest, tapsOnTheSecondDisplayAndKeysCycleThroughEveryFactorP
     shown.reset();
     tap(300, 200);
     EXPECT_EQ(BlendModeDebug::probeCount(), 0u);
+}
+
+TEST_F(BlendModeDebugTest, frameScriptsReachTheProbeByName) {
+    auto shown = std::make_shared<pf::gpu::Quad>(40, 40, 0xFF0000);
+    gpu().stage().addChild(shown);
+    std::shared_ptr<ExecKScript> exec = ExecKScript::create(ExecKScript::Clip{});
+    const pf::Value args[] = {pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(shown)), pf::Value::null()};
+    exec->callMethod("blendModeDebug", args);
+    EXPECT_EQ(BlendModeDebug::probeCount(), 1u);
+    tap(300, 200);
+    EXPECT_EQ(shown->blendMode(), "zero_zero");
+    exec->dispose();
 }
 
 }  // namespace
