@@ -26,6 +26,8 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/SmsSettings.h"
+#include "debuglink/DebugLinkHooks.h"
+#include "debuglink/DebugLinkSettings.h"
 #include "engine/foundation/Util.h"
 #include "engine/media/EngineMovieMedia.h"
 #include "engine/media/PlaySound.h"
@@ -132,6 +134,7 @@ void readSettings(const pf::CommandLine& options) {
     StatisticSettings::configure(options);
     HallSettings::configure(options);
     AccountSettings::configure(options);
+    DebugLinkSettings::configure(options);
 }
 
 }  // namespace
@@ -158,6 +161,10 @@ int openMainModule(pf::classic::ModuleContext& context) {
 
     installSeams();
     readSettings(context.runtime().options());
+    // The debug channel: the stroke recogniser, the debug commands and the
+    // blend-mode probe (after the settings: the log keeps lines only with
+    // the debug setting on).
+    DebugLinkHooks::install();
     // The version facade feeds the loading view, the class sources scripts load
     // (MyAscriptClass::codeStore) and the script class hook.
     VertionVo::install();
@@ -184,6 +191,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     VertionVo::restoreDefaults();
     KMovieClip::installMedia(nullptr);
     FightHooks::uninstall();
+    DebugLinkHooks::uninstall();
     ExecKScript::disposeAll();
     FrameScriptBridge::uninstall();
     // The worker's thread runs our code: it ends before we are unloaded.
@@ -225,6 +233,7 @@ void closeMainModule(pf::classic::ModuleContext&) {
     StatisticSettings::restoreDefaults();
     SmsSettings::restoreDefaults();
     AccountSettings::restoreDefaults();
+    DebugLinkSettings::restoreDefaults();
     Config::restoreDefaults();
     Config::mStage.reset();
     CoreHooks::clearAll();

@@ -1,7 +1,6 @@
 // FightHooks: the fight layer's part of the engine's seams.
 #include "fight/FightHooks.h"
 
-#include "engine/foundation/DebugUDP.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
@@ -34,29 +33,18 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
     return pf::Value::null();
 }
 
-constexpr std::string_view kShowDebugArea = "showdebugarea";
-
 }  // namespace
 
 namespace FightHooks {
 
 void install() {
     ExecKScript::fightOperation = fightOperation;
-    // The debug channel's switch for the fight layer's debug drawing.
-    DebugUDP::getInstance().commends.set(
-        kShowDebugArea,
-        pf::Value::object({{"fun", pf::Value(pf::Fn::make([](pf::Value) {
-                               KGameSprite::isDebugArea = true;
-                               return pf::Value("显示成功");
-                           }))},
-                           {"desc", pf::Value("显示碰撞区域")}}));
 }
 
 void uninstall() {
     if (KWorld::instance) KWorld::instance->dispose();
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
-    DebugUDP::getInstance().commends.remove(pf::Value(std::string(kShowDebugArea)));
 }
 
 void registerClasses(pf::ModuleClasses& classes) {

@@ -9,7 +9,8 @@
 //   - the fight classes scripts reach by name (registerClasses), which
 //     also puts the game sprite classes on the list `Util::newPerson`
 //     builds from a symbol's `className`;
-//   - the debug channel's command "showdebugarea" (KGameSprite::isDebugArea).
+//   - KGameSprite's static `isDebugArea`, which the debug channel's
+//     "showdebugarea" sets through the class registry.
 namespace pf {
 class ModuleClasses;
 }

@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include "SpriteFixture.h"
+#include "debuglink/DebugLinkHooks.h"
 #include "engine/foundation/Util.h"
+#include "fight/FightHooks.h"
 #include "fight/scene/FloorSprite.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 
@@ -166,7 +169,12 @@ TEST_F(GameSpriteTest, aSpriteOutsideAnySceneDisposesCleanly) {
 }
 
 TEST_F(GameSpriteTest, theDebugChannelSwitchesDebugDrawingOn) {
+    // The debug channel reaches the switch through the registered class.
+    pf::ModuleClasses classes("fight test");
+    FightHooks::registerClasses(classes);
+    DebugLinkHooks::install();
     EXPECT_EQ(Util::execCommand("showdebugarea").toString(), "显示成功");
+    DebugLinkHooks::uninstall();
     EXPECT_TRUE(KGameSprite::isDebugArea);
     auto s = sprite();
     s->dispose();

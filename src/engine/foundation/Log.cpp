@@ -1,9 +1,29 @@
-// Log: the engine's silent log and its (empty) buffer.
+// Log: the engine's log, silent unless keeping is on.
 #include "engine/foundation/Log.h"
 
 #include <algorithm>
+#include <exception>
 
-void Log::debug(std::string_view, int) {}
+void Log::debug(std::string_view str, int) {
+    if (!keep_ || stop_ || inListener_) return;
+    debugCatch_.push_back(Entry{std::string(str)});
+    if (debugCatch_.size() > static_cast<std::size_t>(MAX_NUM))
+        debugCatch_.erase(debugCatch_.begin(), debugCatch_.end() - MAX_NUM);
+    if (appendLogV_.empty()) return;
+    const Entry entry = debugCatch_.back();
+    // A listener may remove itself; one that logs does not feed itself.
+    const auto listeners = appendLogV_;
+    inListener_ = true;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+        try {
+            it->second(entry);
+        } catch (const std::exception&) {
+        }
+    }
+    inListener_ = false;
+}
+
+void Log::keepLines(bool on) { keep_ = on; }
 
 std::string Log::getDebugString() {
     std::string out;

@@ -5,6 +5,12 @@
 // append listeners and the text dump around it work on an empty buffer.
 // Callers that must see a line (tests, the asset manager's `logFun`) hook in
 // above it.
+//
+// The debug link may turn keeping on (only while the app's debug setting is
+// on): then each line becomes an entry {str} of the buffer, at most MAX_NUM
+// of them (the oldest leaves first), the append listeners hear it (last
+// registered first), and the stop switch of clearAndStop holds lines back
+// until start().
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +42,9 @@ public:
     static void removeAppendLogFun(int id);
     static void clearAndStop();
     static void start();
+    // Off by default: the log stays silent.
+    static void keepLines(bool on);
+    static bool isKeepingLines() { return keep_; }
 
     static const std::vector<Entry>& debugCatch() { return debugCatch_; }
     static std::size_t appendLogFunCount() { return appendLogV_.size(); }
@@ -45,4 +54,6 @@ private:
     static inline std::vector<std::pair<int, AppendLogFun>> appendLogV_;
     static inline int nextListener_ = 1;
     static inline bool stop_ = false;
+    static inline bool keep_ = false;
+    static inline bool inListener_ = false;
 };

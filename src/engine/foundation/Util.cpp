@@ -25,6 +25,7 @@ void Util::setStage(pf::gpu::Stage* s) {
         stageH = s->stageHeight();
         stageW = s->stageWidth();
     }
+    if (startStrokeRecogniser) startStrokeRecogniser();
 }
 
 // ----- settings -----

@@ -100,8 +100,12 @@ public:
     static inline double stageH = NaN;
     static inline double powerScale = NaN;
     // Keeps the stage; the metrics are fixed by the first call for the life
-    // of the process.
+    // of the process. Every call then starts the debug channel's stroke
+    // recogniser (`startStrokeRecogniser`).
     static void setStage(pf::gpu::Stage* s);
+    // The debug channel's `DrawLogic.getInstance().start()`; the debug link
+    // installs it, and without it setStage starts nothing.
+    static inline std::function<void()> startStrokeRecogniser;
     // Read by the engine clips; a "config" store holding isAutoSkip turns it
     // off at setStage.
     static inline bool movieClipAutoSkip = true;
@@ -489,6 +493,12 @@ public:
     static pf::Value execPlugin(std::string_view str);
     // The debug command named by the first word, called with the rest as one text.
     static pf::Value execCommand(std::string_view str);
+    // The debug agent's command table (`DebugUDP.getInstance().commends`,
+    // the agent made on first call); the debug link installs it, and
+    // without it every command answers null.
+    static inline std::function<pf::Value()> debugCommends;
+    // Suggested parameters of the debug command "testclass".
+    static inline pf::Value testParameterArr = pf::Value::array();
     // Frees the libraries and constructs the class the parameter names.
     static void test(std::string_view parameter, const pf::Value& name = pf::Value::null());
     // The UI type ("" by default; null: no UI shown) and the displays that

@@ -7,7 +7,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "engine/foundation/DebugUDP.h"
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
@@ -219,7 +218,8 @@ Value Util::execPlugin(std::string_view str) {
 Value Util::execCommand(std::string_view str) {
     const std::vector<std::string> parts = words(str);
     try {
-        const Value command = DebugUDP::getInstance().commends.get(std::string_view(parts[0]));
+        if (!debugCommends) return Value::null();
+        const Value command = debugCommends().get(std::string_view(parts[0]));
         const Value fun = command.get("fun");
         if (!fun.isFunction()) return Value::null();
         std::string rest;

@@ -129,6 +129,12 @@ public:
     using FightOperation =
         std::function<pf::Value(ExecKScript& host, std::string_view name, std::span<const pf::Value> args)>;
     static inline FightOperation fightOperation;
+    // `BlendModeDebug.debug` (display, second display or null for the
+    // stage) of the debug channel, which the debug link installs; without
+    // it "blendModeDebug" does nothing.
+    using BlendModeDebugFun = std::function<void(const std::shared_ptr<pf::gpu::DisplayObject>& display,
+                                                 const std::shared_ptr<pf::gpu::DisplayObject>& input)>;
+    static inline BlendModeDebugFun blendModeDebug;
     // The clip the host runs the scripts of, as a display (null once it is gone).
     std::shared_ptr<pf::gpu::DisplayObject> clipDisplay() const { return clip_.display.lock(); }
     // Whether scripts may construct the class of that name: a name taken

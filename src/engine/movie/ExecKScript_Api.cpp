@@ -42,7 +42,7 @@ const std::unordered_set<std::string_view>& fightOnly() {
         "addPersons", "cameraScale", "shake", "checkWorldBorder", "updateFloor", "getWorldAreaById",
         "removeWorldArea", "removeArea", "setWorldAreaEnabled", "setWorldAreaDisable", "setLightShadowVisible",
         "flushLight", "stopAroundSound", "setAroundSoundDisable", "playFloorSound", "playSoundWaveEffect",
-        "getWorld", "getCurrUser", "showDisplayMapEffect", "blendModeDebug", "loopDisplayHV", "newPerson"};
+        "getWorld", "getCurrUser", "showDisplayMapEffect", "loopDisplayHV", "newPerson"};
     return names;
 }
 
@@ -54,7 +54,7 @@ const std::unordered_set<std::string_view>& ownOperations() {
         "save", "read", "getRandom", "getChance", "getPoint", "formatPoint", "jsonToString", "getClassName",
         "getClassByString", "log", "getCurrOS", "vibrate", "addUIDisplay", "removeUIDisplay", "moveDisplayTo",
         "newTween", "tweenTo", "startTween", "removeTween", "hiddenDispose", "getFilterGlow",
-        "createParticleMovieClip", "stageParticle", "stopSoundChannel"};
+        "createParticleMovieClip", "stageParticle", "stopSoundChannel", "blendModeDebug"};
     return names;
 }
 
@@ -204,6 +204,11 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
     }
     if (name == "showFullScreenEffect") {
         Util::showFullScreenEffect(a.str(0), a.str(1));
+        return pf::Value::null();
+    }
+    if (name == "blendModeDebug") {
+        auto target = displayOf(a.val(0));
+        if (target && blendModeDebug) blendModeDebug(target, displayOf(a.val(1)));
         return pf::Value::null();
     }
     if (name == "getBlendMode") {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "EngineGpuFixture.h"
-#include "engine/foundation/DebugUDP.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
@@ -47,7 +46,7 @@ protected:
         Util::restartFun = Util::logoutFun = Value::null();
         Util::setCurrUIType(Value(""));
         Util::pluginObj() = Value::object();
-        DebugUDP::getInstance().commends = Value::object();
+        Util::debugCommends = nullptr;
         clips.clear();
         SaveLogic::reset();
         EngineGpuFixture::TearDown();
@@ -162,7 +161,10 @@ TEST_F(EngineLifecycleTest, commandsRunByTheirFirstWord) {
         got.push_back(a + "|" + b);
         return Value("given");
     })));
-    DebugUDP::getInstance().commends.set(
+    EXPECT_TRUE(Util::execCommand("imglevel 0").isNull()) << "no debug agent installed";
+    Value commends = Value::object();
+    Util::debugCommends = [commends] { return commends; };
+    commends.set(
         "imglevel", Value::object({{"fun", Value(Fn::make([&](const Value& p) {
                                         got.push_back("imglevel:" + p.toString() + ":" + std::to_string(p.isString()));
                                         return Value(1);
@@ -193,8 +195,12 @@ TEST_F(EngineLifecycleTest, uiDisplaysFadeWithTheUiType) {
     Util::addUIDisplay(d);
     EXPECT_TRUE(d->visible());
     EXPECT_DOUBLE_EQ(d->alpha(), 1) << "while the type is \"\" nothing changes";
-    int told = 0;
-    Util::addUITypeModifyListener(Fn::make([&] { ++told; }));
+    // Static so that the teardown's change of type, after the listener is
+    // gone, never reaches a finished test's frame.
+    static int told;
+    told = 0;
+    const Fn listener = Fn::make([] { ++told; });
+    Util::addUITypeModifyListener(listener);
     Util::setCurrUIType(Value::null());
     Util::setCurrUIType(Value::null());
     EXPECT_EQ(told, 1);
@@ -213,6 +219,7 @@ TEST_F(EngineLifecycleTest, uiDisplaysFadeWithTheUiType) {
     EXPECT_EQ(Util::uiDisplayCount(), 1u);
     clips.back()->dispose();
     EXPECT_EQ(Util::uiDisplayCount(), 0u);
+    Util::removeUITypeModifyListener(listener);
 }
 
 TEST_F(EngineLifecycleTest, fontsAreEmbeddedOnceFromFilesUnderTheRootsAndEveryCallAnswersOnce) {
