@@ -167,11 +167,6 @@ void RenderContext::resolveIntoWindow(unsigned framebuffer, int width, int heigh
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void RenderContext::compressedTexImage2D(int level, unsigned format, int width, int height, const void* data,
-                                         int size) const {
-    glCompressedTexImage2D(GL_TEXTURE_2D, level, format, width, height, 0, size, data);
-}
-
 void RenderContext::makeCurrent() {
     if (!isValid()) return;
     SDL_GL_MakeCurrent(impl_->window, impl_->gl);

@@ -67,11 +67,9 @@ public:
     bool renderbufferStorageMultisample(int samples, unsigned format, int width, int height) const;
     // Resolves a multisampled framebuffer into the window's, pixel for pixel.
     void resolveIntoWindow(unsigned framebuffer, int width, int height) const;
-    // Compressed textures: whether the context decodes ETC2 pictures itself
-    // (OpenGL ES 3 does), and the upload of one level of the bound texture.
+    // Whether the context decodes ETC2 compressed pictures itself (OpenGL
+    // ES 3 does).
     bool hasEtc2() const { return hasEtc2_; }
-    void compressedTexImage2D(int level, unsigned format, int width, int height, const void* data,
-                              int size) const;
 
     // Reads a rectangle of the current framebuffer (window coordinates from
     // the top) into a picture; colours come as drawn (premultiplied).
