@@ -441,12 +441,11 @@ std::vector<std::uint8_t> CompressedTexture::decode(const Level& level, Format f
                     if (px_ >= w || py >= h) continue;
                     std::uint8_t* p = &px[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px_)) * 4];
                     const auto i = static_cast<std::size_t>(y * 4 + x);
-                    // Premultiplied colour never exceeds its alpha.
-                    const int a = alpha[i];
-                    p[0] = static_cast<std::uint8_t>(std::min(colour[i][0], a));
-                    p[1] = static_cast<std::uint8_t>(std::min(colour[i][1], a));
-                    p[2] = static_cast<std::uint8_t>(std::min(colour[i][2], a));
-                    p[3] = static_cast<std::uint8_t>(a);
+                    // As the context decodes: colour and alpha each as stored.
+                    p[0] = static_cast<std::uint8_t>(colour[i][0]);
+                    p[1] = static_cast<std::uint8_t>(colour[i][1]);
+                    p[2] = static_cast<std::uint8_t>(colour[i][2]);
+                    p[3] = static_cast<std::uint8_t>(alpha[i]);
                 }
         }
     return px;
