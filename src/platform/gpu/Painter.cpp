@@ -199,11 +199,16 @@ Painter::WindowBuffer Painter::prepareSmoothing(int width, int height) {
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smooth_.texture, 0);
             }
             if (!made || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                // A buffer the driver refuses: the frame goes straight to the window.
-                std::fprintf(stderr, "anti-aliasing buffer refused; drawing without it\n");
+                // A buffer the driver refuses: a refused multisampled one
+                // gives way to the enlarged buffer from the next frame, a
+                // refused enlarged one to drawing straight into the window.
+                std::fprintf(stderr, "anti-aliasing buffer refused\n");
+                if (kind == Smoothing::Multisample)
+                    preferSupersampling_ = true;
+                else
+                    antiAliasing_ = 0;
                 releaseSmoothing();
                 smooth_.kind = Smoothing::None;
-                antiAliasing_ = 0;
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
