@@ -1,7 +1,8 @@
 // The GPU display tree under load, headless (Mesa's llvmpipe): one frame of
 // 10,000 images from one atlas, updated (moved and turned) and drawn. The
 // counters give the draw calls of the frame, which batching keeps at one per
-// run of equal texture, blend mode and clip.
+// run of equal texture, blend mode and clip. Then the line game's frame with
+// anti-aliasing off, multisampled and by the enlarged buffer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Painter.h"
 #include "platform/gpu/RenderContext.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
@@ -111,6 +113,70 @@ void BM_UnchangedFrameSkipped(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.gpu->render(false));
 }
 BENCHMARK(BM_UnchangedFrameSkipped);
+
+// The line game's screen: a background, six pictures and six targets, three
+// kept lines and the one that follows the finger (stretched, turned images
+// of the line picture, as the line games draw them).
+struct LineScene {
+    pf::Runtime runtime{std::make_shared<pf::VirtualClock>()};
+    std::unique_ptr<pf::gpu::GpuRuntime> gpu;
+    std::shared_ptr<pf::gpu::Image> drawing;
+
+    LineScene() {
+        runtime.setHeadless(true);
+        gpu = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, pf::gpu::GpuRuntime::Options{});
+        if (!gpu->isValid()) {
+            std::fprintf(stderr, "no context: %s\n", gpu->error().c_str());
+            std::abort();
+        }
+        auto& stage = gpu->stage();
+        stage.addChild(std::make_shared<pf::gpu::Image>(
+            pf::gpu::Texture::fromBitmapData(std::make_shared<pf::gpu::BitmapData>(1280, 640, 0xFFFFF4E0))));
+        auto card = pf::gpu::Texture::fromBitmapData(std::make_shared<pf::gpu::BitmapData>(160, 120, 0xFF80C0FF));
+        for (int i = 0; i < 12; ++i) {
+            auto img = std::make_shared<pf::gpu::Image>(card);
+            img->setX(150 + (i % 6) * 180);
+            img->setY(i < 6 ? 120 : 420);
+            stage.addChild(img);
+        }
+        auto line = pf::gpu::Texture::fromBitmapData(std::make_shared<pf::gpu::BitmapData>(8, 8, 0xFFFF8C00));
+        for (int i = 0; i < 4; ++i) {
+            auto l = std::make_shared<pf::gpu::Image>(line);
+            l->setPivotY(4);
+            l->setX(230 + i * 180);
+            l->setY(240);
+            l->setWidth(420);
+            l->setRotation(0.6 + i * 0.2);
+            stage.addChild(l);
+            drawing = l;
+        }
+        gpu->start();
+    }
+};
+
+LineScene& lineScene() {
+    static LineScene s;
+    return s;
+}
+
+// One frame: the drawn line turns after the finger, the stage is drawn (and
+// smoothed) and a pixel read back. Argument: the anti-aliasing level; the
+// second: 1 to smooth by the enlarged buffer where multisampling exists.
+void BM_LineGameFrame(benchmark::State& state) {
+    LineScene& s = lineScene();
+    s.gpu->setAntiAliasing(static_cast<int>(state.range(0)));
+    s.gpu->painter()->setPreferSupersampling(state.range(1) != 0);
+    int frame = 0;
+    for (auto _ : state) {
+        s.drawing->setRotation(0.6 + 0.3 * std::sin(frame++ * 0.1));
+        s.gpu->render(true);
+        auto px = s.gpu->context()->readPixels(0, 0, 1, 1);
+        benchmark::DoNotOptimize(px);
+    }
+    state.counters["samples"] = s.gpu->painter()->samplesInUse();
+    state.counters["draw_calls"] = s.gpu->lastDrawCount();
+}
+BENCHMARK(BM_LineGameFrame)->Args({0, 0})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,6 +37,11 @@ public:
     // The view port's text form for the log, "(x=0, y=0, w=1280, h=640)".
     virtual std::string viewPortText() const { return {}; }
 
+    // The anti-aliasing level of the layer's frames (`antiAliasing`), 0 unless a
+    // screen raises it.
+    virtual int antiAliasing() const { return 0; }
+    virtual void setAntiAliasing(int /*level*/) {}
+
     // Ends the layer for good (`Config.closeGpu`).
     virtual void dispose() = 0;
 };

@@ -59,6 +59,12 @@ std::string GpuRuntimeLayer::viewPortText() const {
     return Rectangle(r.x, r.y, r.width, r.height).toString();
 }
 
+int GpuRuntimeLayer::antiAliasing() const { return gpu_->antiAliasing(); }
+
+void GpuRuntimeLayer::setAntiAliasing(int level) {
+    if (!disposed_) gpu_->setAntiAliasing(level);
+}
+
 void GpuRuntimeLayer::dispose() {
     if (owned_) {
         owned_->dispose();

@@ -38,6 +38,8 @@ public:
     std::string profile() const override;
     void setViewPort(double x, double y, double width, double height) override;
     std::string viewPortText() const override;
+    int antiAliasing() const override;
+    void setAntiAliasing(int level) override;
     void dispose() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "bundle/source/MySourceManagerOne.h"
 #include "bundle/tools/Tool_ViewFit.h"
 #include "core/Config.h"
+#include "core/GpuLayer.h"
 #include "core/tools/Point.h"
 #include "core/tools/Tool_Function.h"
 #include "lesson/GameEvents.h"
@@ -65,7 +66,9 @@ pf::gpu::Point LineOne::end() const {
 
 // ----- the frame -----
 
-LineGame::LineGame(int mission, WithoutSprite withoutSprite) : mission_(mission), withoutSprite_(withoutSprite) {
+LineGame::LineGame(int mission, WithoutSprite withoutSprite, bool smoothLines)
+    : mission_(mission), withoutSprite_(withoutSprite), smoothLines_(smoothLines) {
+    if (smoothLines_ && Config::NowGpu) Config::NowGpu->setAntiAliasing(kLineAntiAliasing);
     pf::Value record = GameEvents::mission(mission);
     data_ = record.get("数据");
     if (data_.get("swf").isString()) swfName_ = data_.get("swf").toString();
@@ -225,6 +228,7 @@ void LineGame::onUp(const pf::Value& point) {
 void LineGame::destroyF() {
     if (destroyed_) return;
     destroyed_ = true;
+    if (smoothLines_ && Config::NowGpu) Config::NowGpu->setAntiAliasing(0);
     if (tracker_) tracker_->destroyF();
     tracker_ = nullptr;
     if (mso_) mso_->destroyF();

@@ -97,8 +97,11 @@ protected:
         pf::gpu::Point centre;
     };
     enum class WithoutSprite { Alert, Log };
+    static constexpr int kLineAntiAliasing = 4;
 
-    LineGame(int mission, WithoutSprite withoutSprite);
+    // `smoothLines`: the GPU layer draws with anti-aliasing level 4 while
+    // the game lives.
+    LineGame(int mission, WithoutSprite withoutSprite, bool smoothLines);
     // Starts loading the sources; the set-up follows when they are there.
     static void load(const std::shared_ptr<LineGame>& game);
 
@@ -142,6 +145,7 @@ private:
     void dropDrawing();
 
     WithoutSprite withoutSprite_;
+    bool smoothLines_ = false;
     bool destroyed_ = false;
     bool started_ = false;
     bool unsolvable_ = false;

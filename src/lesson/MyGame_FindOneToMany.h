@@ -38,7 +38,7 @@ protected:
     pf::gpu::Point centreOf(const Piece& piece) const override;
 
 private:
-    explicit MyGame_FindOneToMany(int mission) : LineGame(mission, WithoutSprite::Log) {}
+    explicit MyGame_FindOneToMany(int mission) : LineGame(mission, WithoutSprite::Log, false) {}
 
     std::shared_ptr<MyViewAllCompsController> group_;
     // Picture name -> its targets' names with their linked flags.

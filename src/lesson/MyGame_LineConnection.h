@@ -29,7 +29,7 @@ protected:
     bool allConnected() const override;
 
 private:
-    explicit MyGame_LineConnection(int mission) : LineGame(mission, WithoutSprite::Alert) {}
+    explicit MyGame_LineConnection(int mission) : LineGame(mission, WithoutSprite::Alert, true) {}
     void shuffle();
 
     int pairCount_ = 0;

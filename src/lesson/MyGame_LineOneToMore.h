@@ -29,7 +29,7 @@ protected:
     bool allConnected() const override;
 
 private:
-    explicit MyGame_LineOneToMore(int mission) : LineGame(mission, WithoutSprite::Alert) {}
+    explicit MyGame_LineOneToMore(int mission) : LineGame(mission, WithoutSprite::Alert, true) {}
     void shuffle();
 
     struct Links {

@@ -11,12 +11,14 @@
 #include <cmath>
 
 #include "LessonFixture.h"
+#include "core/GpuLayer.h"
 #include "core/GpuRuntimeLayer.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "lesson/GameEvents.h"
 #include "lesson/LineGame.h"
 #include "lesson/MyGame_FindOneToMany.h"
+#include "platform/gpu/Painter.h"
 #include "lesson/MyGame_LineConnection.h"
 #include "lesson/MyGame_LineOneToMore.h"
 #include "platform/gpu/BitmapData.h"
@@ -100,6 +102,7 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
     auto g = std::dynamic_pointer_cast<MyGame_LineConnection>(host->game());
     ASSERT_TRUE(g) << "mission 1012 joins a o e to their twins";
     EXPECT_EQ(g->soundTitle, "title_1012");
+    EXPECT_EQ(Config::NowGpu->antiAliasing(), 4) << "the lines are drawn smoothed while the game runs";
     ASSERT_EQ(count(GameEvents::Start), 1);
     EXPECT_EQ(g->pairCount(), 3);
     // Centres: pictures a o e at (310|640|970, 205); targets a (970, 495), o (310, 495), e (640, 495).
@@ -128,6 +131,8 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
             expectEnd(*g->lines()[0], 970, 495, "a–a");
             auto shot = screen();
             ASSERT_TRUE(shot);
+            auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
+            EXPECT_EQ(layer->gpu().painter()->samplesInUse(), 4);
             std::uint32_t c = shot->getPixel32(640, 350);
             EXPECT_GT((c >> 16) & 0xFF, 0xF0u) << std::hex << c;
             EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 0x8C, 0x18) << std::hex << c;
@@ -137,6 +142,8 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
     EXPECT_EQ(count(GameEvents::StepDone), 3) << "the last line reports its step before the solve";
     EXPECT_EQ(count(GameEvents::StepFailed), 2);
     EXPECT_EQ(g->lines().size(), 3u);
+    g->destroyF();
+    EXPECT_EQ(Config::NowGpu->antiAliasing(), 0) << "and back to none when it goes";
 }
 
 TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
@@ -144,6 +151,7 @@ TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
     openHost();
     auto g = std::dynamic_pointer_cast<MyGame_FindOneToMany>(host->game());
     ASSERT_TRUE(g) << "mission 1013 joins a o i to the finals that hold them";
+    EXPECT_EQ(Config::NowGpu->antiAliasing(), 0) << "this kind keeps the layer's level";
     ASSERT_EQ(count(GameEvents::Start), 1);
     // Pictures a o i at (310|640|970, 205); targets ai ao ou at (310|640|970, 495).
     std::string script = dragLine(kVoice, 970, 205, 640, 495)  // i to ao: wrong
@@ -179,6 +187,7 @@ TEST_F(LineMissionTest, singleToManyPlaysToItsStepReport) {
     openHost();
     auto g = std::dynamic_pointer_cast<MyGame_LineOneToMore>(host->game());
     ASSERT_TRUE(g) << "mission 1014 joins a and o to their tones";
+    EXPECT_EQ(Config::NowGpu->antiAliasing(), 4);
     ASSERT_EQ(count(GameEvents::Start), 1);
     // Pictures a (250, 185), o (250, 455); targets ā (640, 165), ō (920, 165), ó (640, 445), á (920, 445).
     std::string script = dragLine(kVoice, 250, 185, 920, 165)  // a to ō: wrong

@@ -18,6 +18,7 @@
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "platform/gpu/TextLayout.h"
 #include "support/BundleBuilder.h"
 #include "support/KmcBuilder.h"
@@ -419,11 +420,19 @@ std::optional<std::string> ContentPack::buildBundle(const Value& description, co
     fs::create_directories(folder, ec);
     const auto bytes = builder.descriptionBytes();
     const std::string xml = builder.atlasXml();
-    const auto png = builder.atlasPicture()->encodePng();
-    if (png.empty()) return name + ": the atlas picture does not encode";
+    // "compressed": the picture as a compressed texture file (".atf"), else a PNG.
+    const bool compressed = description.get("compressed").toBoolean();
+    const auto picture = compressed ? pf::gpu::CompressedTexture::encode(*builder.atlasPicture(),
+                                                                         pf::gpu::CompressedTexture::Format::Etc2Rgba,
+                                                                         false)
+                                    : builder.atlasPicture()->encodePng();
+    if (picture.empty()) return name + ": the atlas picture does not encode";
+    // Only one picture of the bundle stays: a PNG would shadow the other.
+    fs::remove(folder / (name + (compressed ? ".png" : ".atf")), ec);
     // The picture and atlas first, the description last: the loader looks
     // for the description, so a bundle appears whole or not at all.
-    if (!writeBytes(folder / (name + ".png"), png.data(), png.size()) || !writeText(folder / (name + ".xml"), xml) ||
+    if (!writeBytes(folder / (name + (compressed ? ".atf" : ".png")), picture.data(), picture.size()) ||
+        !writeText(folder / (name + ".xml"), xml) ||
         !writeBytes(folder / (name + ".bytes"), bytes.data(), bytes.size()))
         return name + ": cannot write into " + folder.string();
     return std::nullopt;

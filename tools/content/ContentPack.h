@@ -8,7 +8,9 @@
 //                            polylines of a width), and its
 //                            sections ("img", "spr", "text", ...) as the
 //                            bundle holds them; placement records get the
-//                            neutral transform where they leave it out
+//                            neutral transform where they leave it out;
+//                            "compressed": true writes the atlas picture as
+//                            a compressed texture file (ETC2) instead
 //   content/sounds.json      sounds: {"name", "say"} spoken by espeak-ng's
 //                            Mandarin voice, or {"name", "tones"} of
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
@@ -23,7 +25,8 @@
 //                            the first fight, later persons and effects)
 //
 // Written into the application directory:
-//   assets/<bundle>/<bundle>.bytes, .xml, .png   every bundle
+//   assets/<bundle>/<bundle>.bytes, .xml, .png   every bundle (.atf in place
+//                                                 of .png when compressed)
 //   Sound/<name>.mp3                              every sound (WAV data; the
 //                                                 decoder reads the format
 //                                                 from the bytes)

@@ -14,10 +14,12 @@
 #include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/MyLoader.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "core/MyLoaderBitmap.h"
 #include "engine/foundation/KAssetManager.h"
 #include "platform/dyn/ByteArray.h"
 #include "platform/dyn/Fn.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -94,10 +96,14 @@ void MySourceManager_App::loadPicture(const SourceTuple& item) {
     if (loadUpdatedPicture(key)) return;
     std::string file = item.pictureFile();
     std::shared_ptr<pf::gpu::Texture> texture;
-    if (item.type == "atf") {
-        Config::Log(std::string(SwfFiles::kAtfRefused) + "：" + file);
-    } else if (std::optional<pf::io::Files::Bytes> bytes = readPackaged(file)) {
-        texture = pf::gpu::Texture::fromEncodedBytes(*bytes);
+    if (std::optional<pf::io::Files::Bytes> bytes = readPackaged(file)) {
+        if (item.type == "atf") {
+            std::string why;
+            texture = pf::gpu::CompressedTexture::upload(*bytes, 1, false, why);
+            if (!texture) Config::Log(why + "：" + file);
+        } else {
+            texture = pf::gpu::Texture::fromEncodedBytes(*bytes);
+        }
     }
     if (texture) textures_->addTexture(key, texture);
     Dic_have[key] = KindPic;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/TextureAtlas.h"
@@ -34,19 +35,24 @@ std::shared_ptr<pf::gpu::TextureStore> SwfFiles::loadStore(const std::filesystem
         return nullptr;
     }
     std::optional<std::vector<std::uint8_t>> picture = readFile(folder / (name + ".png"));
+    std::shared_ptr<pf::gpu::Texture> texture;
     if (!picture) {
-        std::error_code ec;
-        if (std::filesystem::exists(folder / (name + ".atf"), ec)) {
-            error = std::string(kAtfRefused);
-            return nullptr;
+        if (std::optional<std::vector<std::uint8_t>> atf = readFile(folder / (name + ".atf"))) {
+            std::string why;
+            texture = pf::gpu::CompressedTexture::upload(*atf, 1, false, why);
+            if (!texture) {
+                error = "the picture of " + name + ": " + why;
+                return nullptr;
+            }
+        } else {
+            picture = readFile(folder / (name + ".jpg"));
         }
-        picture = readFile(folder / (name + ".jpg"));
     }
-    if (!picture) {
+    if (!texture && !picture) {
         error = "no picture for " + name;
         return nullptr;
     }
-    std::shared_ptr<pf::gpu::Texture> texture = pf::gpu::Texture::fromEncodedBytes(*picture);
+    if (!texture) texture = pf::gpu::Texture::fromEncodedBytes(*picture);
     if (!texture) {
         error = "the picture of " + name + " does not decode";
         return nullptr;

@@ -4,13 +4,10 @@
 // store under the bundle name), <name>.xml (the atlas) and the atlas picture,
 // taken as <name>.png, else <name>.atf, else <name>.jpg.
 //
-// Compressed ".atf" pictures: the renderer draws through OpenGL ES 2.0 and
-// uploads only RGBA pictures, and the software rasteriser of headless runs
-// offers no compressed format that every device shares, so compressed .atf
-// textures are not supported. An ".atf" file (whatever its signature) is
-// refused like a missing picture: the load fails with kAtfRefused, and a
-// packaged ".png" or ".jpg" of the same bundle is never shadowed by it
-// because ".png" is looked for first.
+// Compressed ".atf" pictures are compressed texture files of the GPU layer
+// (platform/gpu/CompressedTexture.h); one that breaks the file's rules
+// fails the load with the reason, and a packaged ".png" of the same bundle
+// is never shadowed by it because ".png" is looked for first.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,7 +20,6 @@ class TextureStore;
 
 class SwfFiles {
 public:
-    static constexpr std::string_view kAtfRefused = "compressed .atf textures are not supported";
 
     // Null (with the reason in `error`) when a file is missing or does not
     // decode; needs a drawing context for the picture.

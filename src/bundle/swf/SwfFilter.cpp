@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "bundle/swf/SwfWaveFilter.h"
+#include "platform/gpu/WaveFilter.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BlurFilter.h"
@@ -28,10 +28,10 @@ pf::Value copySettings(std::string_view kind, const pf::Value& from, const std::
 
 }  // namespace
 
-std::shared_ptr<SwfWaveFilter> SwfFilter::createWaveFilter(double length, double frequency) {
-    SwfWaveFilter::WaveSource first{0, length, frequency, 50, 30, {0.5, 0.5}, 0};
-    SwfWaveFilter::WaveSource second{1, 0.02, 5, 60, 5, {0.3, 0.3}, 1};
-    auto filter = std::make_shared<SwfWaveFilter>(first, second);
+std::shared_ptr<pf::gpu::WaveFilter> SwfFilter::createWaveFilter(double length, double frequency) {
+    pf::gpu::WaveFilter::WaveSource first{0, length, frequency, 50, 30, {0.5, 0.5}, 0};
+    pf::gpu::WaveFilter::WaveSource second{1, 0.02, 5, 60, 5, {0.3, 0.3}, 1};
+    auto filter = std::make_shared<pf::gpu::WaveFilter>(first, second);
     filter->startOn();
     return filter;
 }

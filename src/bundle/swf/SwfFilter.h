@@ -11,8 +11,8 @@
 
 namespace pf::gpu {
 class FragmentFilter;
-}
-class SwfWaveFilter;
+class WaveFilter;
+}  // namespace pf::gpu
 
 class SwfFilter {
 public:
@@ -36,7 +36,7 @@ public:
     static std::shared_ptr<pf::gpu::FragmentFilter> createFilter(const pf::Value& record);
     // The two-source wave that bundles and the filter helper share, already
     // moving on the GPU layer's clock.
-    static std::shared_ptr<SwfWaveFilter> createWaveFilter(double length = kWaveLength,
+    static std::shared_ptr<pf::gpu::WaveFilter> createWaveFilter(double length = kWaveLength,
                                                            double frequency = kWaveFrequency);
     // Text-field filters of the classic display list, as descriptions: one
     // object per known kind with "type" and the record's settings for it;

@@ -9,7 +9,7 @@
 #include "bundle/swf/SwfImage.h"
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfScale9Image.h"
-#include "bundle/swf/SwfWaveFilter.h"
+#include "platform/gpu/WaveFilter.h"
 #include "bundle/swf/TextureMaskStyle.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"

@@ -2,7 +2,7 @@
 #include "bundle/tools/Tool_Filters.h"
 
 #include "bundle/swf/SwfFilter.h"
-#include "bundle/swf/SwfWaveFilter.h"
+#include "platform/gpu/WaveFilter.h"
 #include "bundle/tools/MyFilter_LayerAlpha.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "platform/gpu/BlurFilter.h"

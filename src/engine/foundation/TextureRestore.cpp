@@ -6,6 +6,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/runtime/Runtime.h"
 
@@ -77,9 +78,16 @@ void TextureRestore::answer(std::uint64_t token, const LoadFileAnswer& a) {
         Util::log("textureRestore IO_ERROR:" + path_, Log::ERROR);
         return;
     }
-    // Compressed data has no decoder here and ".webp" none at all: read,
+    // Compressed data goes up as it is; ".webp" has no decoder: read,
     // nothing uploaded.
-    if (a.binary) return;
+    if (a.binary) {
+        std::string error;
+        if (root && a.result.bytes && holdsAfterFirst(path_, ".atf"))
+            if (auto picture = pf::gpu::CompressedTexture::parse(*a.result.bytes, error))
+                pf::gpu::CompressedTexture::uploadInto(*root, *picture);
+        if (!error.empty()) Util::log("textureRestore " + error + ":" + path_, Log::ERROR);
+        return;
+    }
     std::shared_ptr<pf::gpu::BitmapData> picture = KAssetManager::formatBitmapData(par_, a.result.picture);
     if (root && picture) root->uploadBitmapData(*picture);
 }

@@ -4,6 +4,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/CompressedTexture.h"
 
 namespace {
 
@@ -31,9 +32,18 @@ std::shared_ptr<pf::gpu::ConcreteTexture> KTexture::fromBitmapData(std::shared_p
     return texture;
 }
 
-std::shared_ptr<pf::gpu::ConcreteTexture> KTexture::fromAtfData(std::span<const std::uint8_t>, double, bool,
-                                                                const Async&, bool) {
-    if (KAssetManager* assets = KAssetManager::instance())
-        assets->log("KTexture: compressed textures are not supported", Log::ERROR);
-    return nullptr;
+std::shared_ptr<pf::gpu::ConcreteTexture> KTexture::fromAtfData(std::span<const std::uint8_t> data, double scale,
+                                                                bool useMipMaps, const Async& async, bool) {
+    // A broken file: its reason, and no texture (the callers' error path),
+    // without costing the asset manager its cache.
+    std::string error;
+    if (!pf::gpu::CompressedTexture::parse(data, error)) {
+        if (KAssetManager* assets = KAssetManager::instance()) assets->log("KTexture: " + error, Log::ERROR);
+        return nullptr;
+    }
+    std::shared_ptr<pf::gpu::ConcreteTexture> texture =
+        withRetry([&] { return pf::gpu::CompressedTexture::upload(data, scale, useMipMaps, error); });
+    if (!texture) return nullptr;
+    if (async) async(texture);
+    return texture;
 }

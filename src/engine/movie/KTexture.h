@@ -5,9 +5,8 @@
 // held libraries and the upload is tried again, then everything it may
 // release and a third try; both releases stand even when a retry works.
 //
-// Compressed texture data (".atf") has no decoder on this GPU layer, so
-// `fromAtfData` answers null at once (one error line) without costing the
-// asset manager its cache.
+// Compressed texture data (".atf") is a compressed texture file of the GPU
+// layer; a file that breaks its rules gives null and one error line.
 #include <cstdint>
 #include <functional>
 #include <memory>

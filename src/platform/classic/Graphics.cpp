@@ -97,14 +97,18 @@ void Graphics::endFill() {
     fill_ = {};
 }
 
-void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha) {
+void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha, gpu::StrokeStyle::Caps caps,
+                         gpu::StrokeStyle::Joints joints, double miterLimit) {
     flushPath();
     if (!(thickness >= 0)) {
         line_ = {};
         return;
     }
     line_.active = true;
-    line_.thickness = std::max(thickness, 1.0);
+    line_.style.thickness = std::max(thickness, 1.0);
+    line_.style.caps = caps;
+    line_.style.joints = joints;
+    line_.style.miterLimit = std::isfinite(miterLimit) ? miterLimit : 3;
     line_.color = color & 0xFFFFFF;
     line_.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
 }
@@ -292,35 +296,12 @@ void Graphics::fillPolygon(const std::vector<gpu::Point>& input) {
 }
 
 void Graphics::strokePolyline(const std::vector<gpu::Point>& pts, bool closed) {
-    const double hw = line_.thickness / 2;
+    gpu::StrokeTriangles t;
+    gpu::strokePath(pts, closed, line_.style, t);
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
     const float a = float(line_.alpha);
-    const std::size_t n = pts.size();
-    const std::size_t segments = closed ? n : n - 1;
-    for (std::size_t i = 0; i < segments; ++i) {
-        const gpu::Point p = pts[i], q = pts[(i + 1) % n];
-        const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
-        if (len == 0) continue;
-        const double nx = -dy / len * hw, ny = dx / len * hw;
-        const auto base = static_cast<std::uint32_t>(vertices_.size());
-        addVertex({p.x + nx, p.y + ny}, line_.color, a);
-        addVertex({q.x + nx, q.y + ny}, line_.color, a);
-        addVertex({q.x - nx, q.y - ny}, line_.color, a);
-        addVertex({p.x - nx, p.y - ny}, line_.color, a);
-        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    // Round joins and caps where the line is thick enough to show corners.
-    if (line_.thickness < 3) return;
-    constexpr int seg = 12;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto base = static_cast<std::uint32_t>(vertices_.size());
-        addVertex(pts[i], line_.color, a);
-        for (int k = 0; k < seg; ++k) {
-            const double t = 2 * std::numbers::pi * k / seg;
-            addVertex({pts[i].x + hw * std::cos(t), pts[i].y + hw * std::sin(t)}, line_.color, a);
-        }
-        for (std::uint32_t k = 0; k < seg; ++k)
-            indices_.insert(indices_.end(), {base, base + 1 + k, base + 1 + (k + 1) % seg});
-    }
+    for (const gpu::Point& p : t.points) addVertex(p, line_.color, a);
+    for (std::uint32_t i : t.indices) indices_.push_back(base + i);
 }
 
 gpu::Rectangle Graphics::bounds() const {

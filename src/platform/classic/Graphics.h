@@ -2,6 +2,7 @@
 // The vector drawing of a classic shape or sprite. Drawing calls are turned
 // into triangles at once (fills by ear clipping, lines as quads with round
 // joins) so that a frame only hands ready meshes to the GPU layer's painter.
+// Lines are widened by the GPU layer's stroker (caps and joins as asked).
 // Gradients colour the vertices, which suits the screens' two- and
 // three-stop panel and button gradients; shapes that need a finer gradient
 // are subdivided along their outline.
@@ -12,6 +13,7 @@
 #include "platform/classic/GradientBox.h"
 #include "platform/gpu/Point.h"
 #include "platform/gpu/Rectangle.h"
+#include "platform/gpu/Stroke.h"
 #include "platform/gpu/Vertex.h"
 
 namespace pf::gpu {
@@ -39,7 +41,11 @@ public:
     void endFill();
     // A thickness of 0 draws hairlines (one pixel); a negative or NaN one
     // stops drawing lines.
-    void lineStyle(double thickness, std::uint32_t color = 0, double alpha = 1);
+    // Caps and joins as the GPU layer's strokes have them; the miter limit
+    // counts half-thicknesses from the corner.
+    void lineStyle(double thickness, std::uint32_t color = 0, double alpha = 1,
+                   gpu::StrokeStyle::Caps caps = gpu::StrokeStyle::Caps::Round,
+                   gpu::StrokeStyle::Joints joints = gpu::StrokeStyle::Joints::Round, double miterLimit = 3);
 
     void moveTo(double x, double y);
     void lineTo(double x, double y);
@@ -77,7 +83,7 @@ private:
     };
     struct Line {
         bool active = false;
-        double thickness = 1;
+        gpu::StrokeStyle style;
         std::uint32_t color = 0;
         double alpha = 1;
     };

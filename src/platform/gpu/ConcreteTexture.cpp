@@ -115,6 +115,36 @@ bool ConcreteTexture::uploadPixels(std::span<const std::uint8_t> rgba) {
     return true;
 }
 
+bool ConcreteTexture::uploadLevel(int level, int width, int height, std::span<const std::uint8_t> rgba) {
+    if (level < 0 || width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return false;
+    if (level == 0 && (width != nativeW_ || height != nativeH_)) return false;
+    if (!ensureStorage()) return false;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (level == 0) contentLost_ = false;
+    RedrawTracker::touch();
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool ConcreteTexture::uploadCompressedLevel(int level, unsigned glFormat, int width, int height,
+                                            std::span<const std::uint8_t> blocks) {
+    if (level < 0 || width <= 0 || height <= 0 || blocks.empty()) return false;
+    if (level == 0 && (width != nativeW_ || height != nativeH_)) return false;
+    if (!ensureStorage()) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glCompressedTexImage2D(GL_TEXTURE_2D, level, glFormat, width, height, 0, static_cast<GLsizei>(blocks.size()),
+                           blocks.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    if (level == 0) contentLost_ = false;
+    RedrawTracker::touch();
+    return true;
+}
+
 bool ConcreteTexture::uploadBitmapData(const BitmapData& bitmap) {
     if (bitmap.width() != nativeW_ || bitmap.height() != nativeH_) return false;
     return uploadPixels(bitmap.pixels());

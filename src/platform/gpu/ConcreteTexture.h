@@ -39,6 +39,13 @@ public:
     // the way up. False on a size mismatch or without a context.
     bool uploadBitmapData(const BitmapData& bitmap);
     bool uploadPixels(std::span<const std::uint8_t> rgba);
+    // One level of the texture as it is: premultiplied RGBA pixels, or the
+    // blocks of a compressed format that the context decodes (its GL name).
+    // Level 0 fills the texture. False on a size mismatch, a refused upload
+    // or without a context.
+    bool uploadLevel(int level, int width, int height, std::span<const std::uint8_t> premultipliedRgba);
+    bool uploadCompressedLevel(int level, unsigned glFormat, int width, int height,
+                               std::span<const std::uint8_t> blocks);
     // Fills the texture with one colour (premultiplied on the way up).
     void clear(std::uint32_t rgb = 0, double alpha = 0.0);
 

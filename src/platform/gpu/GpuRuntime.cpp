@@ -62,6 +62,7 @@ GpuRuntime::GpuRuntime(pf::Runtime& runtime, RootFactory rootFactory, Options op
         return;
     }
     painter_ = std::make_unique<Painter>(*context_);
+    painter_->setAntiAliasing(antiAliasing_);
     liveRuntimes().push_back(this);
     inputHook_ = runtime_.addHook(pf::Phase::Input, [this] { pollInput(); });
     frameHook_ = runtime_.addHook(pf::Phase::AfterFrame, [this] {
@@ -161,6 +162,7 @@ void GpuRuntime::restoreContext() {
         return;
     }
     painter_ = std::make_unique<Painter>(*context_);
+    painter_->setAntiAliasing(antiAliasing_);
     ConcreteTexture::restoreAll();
     RedrawTracker::touch();
     dispatchEventWith(Event::kContextCreated);
@@ -225,6 +227,15 @@ void GpuRuntime::drawFrame() {
     if (overlay_) overlay_(*painter_);
     painter_->finishFrame();
     lastDrawCount_ = painter_->drawCount();
+}
+
+void GpuRuntime::setAntiAliasing(int level) {
+    level = std::clamp(level, 0, 16);
+    if (level == antiAliasing_) return;
+    antiAliasing_ = level;
+    if (painter_) painter_->setAntiAliasing(level);
+    // The next frame differs even when nothing in the tree does.
+    RedrawTracker::touch();
 }
 
 bool GpuRuntime::render(bool force) {

@@ -126,6 +126,11 @@ public:
     // Asks for a new context with the profile ("auto" allowed), made in the
     // next frame.
     void requestContext(const std::string& profile);
+    // The anti-aliasing level of the drawn frames (0: none; 2, 4, 8, 16:
+    // samples per pixel asked for). Kept across lost contexts; the next
+    // drawn frame uses it (see Painter for how it is done).
+    int antiAliasing() const { return antiAliasing_; }
+    void setAntiAliasing(int level);
 
     // ----- layers above -----
     // Draws after the stage in every drawn frame, with the painter still in
@@ -202,6 +207,7 @@ private:
     std::uint64_t lastDrawnChange_ = 0;
     std::uint64_t framesDrawn_ = 0;
     int lastDrawCount_ = 0;
+    int antiAliasing_ = 0;
 };
 
 }  // namespace pf::gpu

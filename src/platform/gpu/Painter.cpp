@@ -28,6 +28,36 @@ std::vector<Painter*>& livePainters() {
 // 16-bit indices address at most this many vertices in one batch.
 constexpr std::size_t kMaxBatchVertices = 65535;
 
+// OpenGL ES 3 names of the multisampled buffer's storage.
+constexpr GLenum kRgba8 = 0x8058;
+constexpr GLenum kDepth24Stencil8 = 0x88F0;
+constexpr GLenum kDepthStencilAttachment = 0x821A;
+
+// Averages the enlarged frame down into the window: four bilinear taps,
+// each the mean of two by two texels, at ±uOffset about the pixel's centre
+// (no offset for a factor of two, one texel for a factor of four).
+constexpr const char* kResolveVertex = R"(
+attribute vec2 aPosition;
+attribute vec2 aTexCoords;
+varying vec2 vUv;
+void main() {
+    vUv = aTexCoords;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+constexpr const char* kResolveFragment = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec2 uOffset;
+varying vec2 vUv;
+void main() {
+    gl_FragColor = 0.25 * (texture2D(uTexture, vUv + vec2(-uOffset.x, -uOffset.y)) +
+                           texture2D(uTexture, vUv + vec2(uOffset.x, -uOffset.y)) +
+                           texture2D(uTexture, vUv + vec2(-uOffset.x, uOffset.y)) +
+                           texture2D(uTexture, vUv + vec2(uOffset.x, uOffset.y)));
+}
+)";
+
 GLenum glFactor(BlendFactor f) {
     switch (f) {
         case BlendFactor::Zero: return GL_ZERO;
@@ -62,6 +92,7 @@ Painter::~Painter() {
     if (context_.isValid() && RenderContext::current() == &context_) {
         GLuint buffers[2] = {vbo_, ibo_};
         glDeleteBuffers(2, buffers);
+        releaseSmoothing();
         programs_.clear();
     } else {
         // The context is gone and its programs with it: forget the names.
@@ -89,6 +120,11 @@ void Painter::beginFrame(const Rectangle& viewPort, double stageWidth, double st
     Target window;
     window.pixelWidth = context_.windowWidth();
     window.pixelHeight = context_.windowHeight();
+    const WindowBuffer buffer = prepareSmoothing(window.pixelWidth, window.pixelHeight);
+    window.fbo = buffer.fbo;
+    window.pixelScale = buffer.scale;
+    window.pixelWidth = static_cast<int>(window.pixelWidth * buffer.scale);
+    window.pixelHeight = static_cast<int>(window.pixelHeight * buffer.scale);
     window.area = Rectangle{0, 0, stageWidth > 0 ? stageWidth : 1, stageHeight > 0 ? stageHeight : 1};
     window.viewPort = viewPort;
     targets_.push_back(window);
@@ -105,7 +141,127 @@ void Painter::beginFrame(const Rectangle& viewPort, double stageWidth, double st
 
 void Painter::finishFrame() {
     finishBatch();
+    resolveSmoothing();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ----- anti-aliasing -----
+
+void Painter::setAntiAliasing(int level) { antiAliasing_ = std::clamp(level, 0, 16); }
+
+Painter::WindowBuffer Painter::prepareSmoothing(int width, int height) {
+    Smoothing kind = Smoothing::None;
+    int factor = 1;
+    if (antiAliasing_ > 1 && width > 0 && height > 0) {
+        if (context_.maxSamples() > 1 && !preferSupersampling_) {
+            kind = Smoothing::Multisample;
+        } else {
+            factor = antiAliasing_ >= 16 ? 4 : 2;
+            while (factor > 1 && (width * factor > context_.maxTextureSize() || height * factor > context_.maxTextureSize()))
+                factor /= 2;
+            if (factor > 1) kind = Smoothing::Supersample;
+        }
+    }
+    const int samples = kind == Smoothing::Multisample ? std::min(antiAliasing_, context_.maxSamples()) : 1;
+    if (smooth_.kind != kind || smooth_.width != width || smooth_.height != height || smooth_.factor != factor ||
+        smooth_.level != samples) {
+        releaseSmoothing();
+        smooth_.kind = kind;
+        smooth_.width = width;
+        smooth_.height = height;
+        smooth_.factor = factor;
+        smooth_.level = samples;
+        if (kind != Smoothing::None) {
+            glGenFramebuffers(1, &smooth_.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, smooth_.fbo);
+            glGenRenderbuffers(1, &smooth_.stencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, smooth_.stencil);
+            bool made = true;
+            if (kind == Smoothing::Multisample) {
+                glGenRenderbuffers(1, &smooth_.color);
+                glBindRenderbuffer(GL_RENDERBUFFER, smooth_.color);
+                made = context_.renderbufferStorageMultisample(samples, kRgba8, width, height);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smooth_.color);
+                glBindRenderbuffer(GL_RENDERBUFFER, smooth_.stencil);
+                made = made && context_.renderbufferStorageMultisample(samples, kDepth24Stencil8, width, height);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, kDepthStencilAttachment, GL_RENDERBUFFER, smooth_.stencil);
+            } else {
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width * factor, height * factor);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, smooth_.stencil);
+                glGenTextures(1, &smooth_.texture);
+                glBindTexture(GL_TEXTURE_2D, smooth_.texture);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width * factor, height * factor, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             nullptr);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smooth_.texture, 0);
+            }
+            if (!made || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                // A buffer the driver refuses: a refused multisampled one
+                // gives way to the enlarged buffer from the next frame, a
+                // refused enlarged one to drawing straight into the window.
+                std::fprintf(stderr, "anti-aliasing buffer refused\n");
+                if (kind == Smoothing::Multisample)
+                    preferSupersampling_ = true;
+                else
+                    antiAliasing_ = 0;
+                releaseSmoothing();
+                smooth_.kind = Smoothing::None;
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+    smoothingInUse_ = smooth_.kind;
+    samplesInUse_ = smooth_.kind == Smoothing::Multisample   ? smooth_.level
+                    : smooth_.kind == Smoothing::Supersample ? smooth_.factor * smooth_.factor
+                                                             : 1;
+    if (smooth_.kind == Smoothing::None) return WindowBuffer{};
+    return WindowBuffer{smooth_.fbo, smooth_.kind == Smoothing::Supersample ? double(smooth_.factor) : 1.0};
+}
+
+void Painter::releaseSmoothing() {
+    if (smooth_.fbo != 0) glDeleteFramebuffers(1, &smooth_.fbo);
+    if (smooth_.color != 0) glDeleteRenderbuffers(1, &smooth_.color);
+    if (smooth_.stencil != 0) glDeleteRenderbuffers(1, &smooth_.stencil);
+    if (smooth_.texture != 0) glDeleteTextures(1, &smooth_.texture);
+    smooth_ = SmoothingBuffer{};
+}
+
+void Painter::resolveSmoothing() {
+    if (targets_.empty() || targets_.front().fbo == 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (smooth_.kind == Smoothing::Multisample) {
+        context_.resolveIntoWindow(smooth_.fbo, smooth_.width, smooth_.height);
+        return;
+    }
+    Program* p = program("smoothing-resolve", kResolveVertex, kResolveFragment);
+    if (p == nullptr) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, smooth_.width, smooth_.height);
+    p->use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, smooth_.texture);
+    p->setSampler("uTexture", 0);
+    const float texel = smooth_.factor >= 4 ? 1.0f : 0.0f;
+    p->setVec2("uOffset", texel / float(smooth_.width * smooth_.factor), texel / float(smooth_.height * smooth_.factor));
+    glDisable(GL_BLEND);
+    const GpuVertex quad[4] = {{-1, -1, 0, 0, 255, 255, 255, 255},
+                               {1, -1, 1, 0, 255, 255, 255, 255},
+                               {-1, 1, 0, 1, 255, 255, 255, 255},
+                               {1, 1, 1, 1, 255, 255, 255, 255}};
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(8));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawCount_;
 }
 
 void Painter::clear(std::uint32_t rgb, double alpha) {
@@ -244,7 +400,7 @@ void Painter::flush(Program* overrideProgram, const std::function<void(Program&)
     p->use();
     const Target& t = targets_.back();
     const Rectangle& a = t.area;
-    if (t.fbo == 0)
+    if (t.texture == nullptr)
         p->setVec4("uProjection", float(2 / a.width), float(-2 / a.height), float(-1 - 2 * a.x / a.width),
                    float(1 + 2 * a.y / a.height));
     else
@@ -430,12 +586,13 @@ void Painter::applyScissor(const std::optional<Rectangle>& clip) {
     const Target& t = targets_.back();
     const Rectangle& a = t.area;
     double x0, y0, x1, y1;
-    if (t.fbo == 0) {
+    if (t.texture == nullptr) {
+        const double k = t.pixelScale;
         const double sx = t.viewPort.width / a.width, sy = t.viewPort.height / a.height;
-        x0 = t.viewPort.x + (clip->x - a.x) * sx;
-        x1 = t.viewPort.x + (clip->right() - a.x) * sx;
-        const double top = t.viewPort.y + (clip->y - a.y) * sy;
-        const double bottom = t.viewPort.y + (clip->bottom() - a.y) * sy;
+        x0 = (t.viewPort.x + (clip->x - a.x) * sx) * k;
+        x1 = (t.viewPort.x + (clip->right() - a.x) * sx) * k;
+        const double top = (t.viewPort.y + (clip->y - a.y) * sy) * k;
+        const double bottom = (t.viewPort.y + (clip->bottom() - a.y) * sy) * k;
         y0 = t.pixelHeight - bottom;
         y1 = t.pixelHeight - top;
     } else {
@@ -495,11 +652,12 @@ void Painter::popRenderTarget() {
 void Painter::applyTarget() {
     const Target& t = targets_.back();
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    if (t.fbo == 0) {
+    if (t.texture == nullptr) {
         const Rectangle& v = t.viewPort;
-        glViewport(static_cast<GLint>(std::lround(v.x)),
-                   static_cast<GLint>(std::lround(t.pixelHeight - v.y - v.height)),
-                   static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
+        const double k = t.pixelScale;
+        glViewport(static_cast<GLint>(std::lround(v.x * k)),
+                   static_cast<GLint>(std::lround(t.pixelHeight - (v.y + v.height) * k)),
+                   static_cast<GLsizei>(std::lround(v.width * k)), static_cast<GLsizei>(std::lround(v.height * k)));
     } else {
         glViewport(0, 0, t.pixelWidth, t.pixelHeight);
     }
@@ -510,7 +668,7 @@ Rectangle Painter::targetArea() const { return targets_.empty() ? Rectangle{} : 
 double Painter::targetPixelScale() const {
     if (targets_.empty()) return 1;
     const Target& t = targets_.back();
-    return t.fbo == 0 ? t.viewPort.width / t.area.width : t.pixelWidth / t.area.width;
+    return t.texture == nullptr ? t.viewPort.width * t.pixelScale / t.area.width : t.pixelWidth / t.area.width;
 }
 
 Painter::PassArea Painter::passArea(const Rectangle& in, double resolution, int maxTextureSize) const {

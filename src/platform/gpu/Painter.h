@@ -11,6 +11,13 @@
 // Render targets stack too: the window's back buffer at the bottom, then
 // render textures and filter passes. Each target has its own stencil buffer
 // for masks and its own clip rectangles.
+//
+// Anti-aliasing smooths the window's frames. At a level above 1 a frame is
+// drawn into a buffer of its own and shown at finishFrame: a multisampled
+// buffer of `level` samples (within what the context allows) resolved into
+// the window, where the context has multisampled buffers (OpenGL ES 3);
+// elsewhere a buffer of ceil(sqrt(level)) times the window's size each way,
+// averaged down into the window (level 4: two by two pixels per pixel).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,6 +124,20 @@ public:
     // does not compile (the error goes to stderr once).
     Program* program(const std::string& key, const std::string& vertexSource, const std::string& fragmentSource);
 
+    // ----- anti-aliasing -----
+    // 0 or 1 draws straight into the window. Takes effect from the next
+    // beginFrame; the buffers follow the window's size.
+    void setAntiAliasing(int level);
+    int antiAliasing() const { return antiAliasing_; }
+    // Uses the enlarged buffer even where multisampling is available.
+    void setPreferSupersampling(bool v) { preferSupersampling_ = v; }
+    enum class Smoothing { None, Multisample, Supersample };
+    // How the last frame begun is smoothed.
+    Smoothing smoothingInUse() const { return smoothingInUse_; }
+    // Samples per pixel of the last frame: 1, the multisample count, or the
+    // square of the supersampling factor.
+    int samplesInUse() const { return samplesInUse_; }
+
     // Draw calls since the last reset (beginFrame resets).
     int drawCount() const { return drawCount_; }
 
@@ -127,6 +148,7 @@ private:
         int pixelWidth = 0, pixelHeight = 0;
         Rectangle area;        // points shown
         Rectangle viewPort;    // window only: pixels, from the top left
+        double pixelScale = 1; // window only: buffer pixels per window pixel
         int maskDepth = 0;
         std::vector<Rectangle> clips;  // in target points
     };
@@ -144,6 +166,14 @@ private:
         std::uint8_t r, g, b, a;
     };
 
+    // The window's own buffer: 0, or the smoothing buffer with its factor.
+    struct WindowBuffer {
+        unsigned fbo = 0;
+        double scale = 1;
+    };
+    WindowBuffer prepareSmoothing(int windowWidth, int windowHeight);
+    void releaseSmoothing();
+    void resolveSmoothing();
     void applyTarget();
     void applyStencil();
     void applyScissor(const std::optional<Rectangle>& clip);
@@ -165,6 +195,17 @@ private:
     int drawCount_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
     std::unordered_map<std::string, bool> failedPrograms_;
+
+    int antiAliasing_ = 0;
+    bool preferSupersampling_ = false;
+    Smoothing smoothingInUse_ = Smoothing::None;
+    int samplesInUse_ = 1;
+    // The smoothing buffer and what it was made for.
+    struct SmoothingBuffer {
+        Smoothing kind = Smoothing::None;
+        int level = 0, width = 0, height = 0, factor = 1;
+        unsigned fbo = 0, color = 0, stencil = 0, texture = 0;
+    } smooth_;
 };
 
 }  // namespace pf::gpu

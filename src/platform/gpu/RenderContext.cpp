@@ -27,6 +27,27 @@ std::uint64_t nextGeneration = 1;
 // A texture side of this size is what the "extended" profiles promise.
 constexpr int kExtendedTextureSize = 4096;
 
+// OpenGL ES 3 names that the 2.0 headers lack.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kMaxSamples = 0x8D57;
+
+using StorageMultisampleFn = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+
+StorageMultisampleFn storageMultisample = nullptr;
+BlitFramebufferFn blitFramebuffer = nullptr;
+
+// The major version of an "OpenGL ES x.y ..." text, 2 when it does not say.
+int esMajorVersion() {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (v == nullptr) return 2;
+    const char* p = std::strstr(v, "OpenGL ES ");
+    if (p == nullptr) return 2;
+    p += std::strlen("OpenGL ES ");
+    return (*p >= '0' && *p <= '9') ? *p - '0' : 2;
+}
+
 }  // namespace
 
 struct RenderContext::Impl {
@@ -113,8 +134,37 @@ bool RenderContext::createGlContext(const std::string& profile, std::string& err
         profile_ = maxTextureSize_ >= kExtendedTextureSize ? "standardExtended" : "baseline";
     else
         profile_ = profile;
+    // OpenGL ES 3 has multisampled renderbuffers with a blit to resolve
+    // them, and decodes ETC2 pictures.
+    maxSamples_ = 0;
+    hasEtc2_ = false;
+    if (esMajorVersion() >= 3) {
+        storageMultisample =
+            reinterpret_cast<StorageMultisampleFn>(SDL_GL_GetProcAddress("glRenderbufferStorageMultisample"));
+        blitFramebuffer = reinterpret_cast<BlitFramebufferFn>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+        GLint samples = 0;
+        glGetIntegerv(kMaxSamples, &samples);
+        if (storageMultisample != nullptr && blitFramebuffer != nullptr && samples > 1) maxSamples_ = samples;
+        hasEtc2_ = true;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
     generation_ = nextGeneration++;
     return true;
+}
+
+bool RenderContext::renderbufferStorageMultisample(int samples, unsigned format, int width, int height) const {
+    if (maxSamples_ <= 1 || !isValid()) return false;
+    storageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void RenderContext::resolveIntoWindow(unsigned framebuffer, int width, int height) const {
+    if (maxSamples_ <= 1 || !isValid()) return;
+    glBindFramebuffer(kReadFramebuffer, framebuffer);
+    glBindFramebuffer(kDrawFramebuffer, 0);
+    blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void RenderContext::makeCurrent() {

@@ -60,6 +60,17 @@ public:
     std::uint32_t windowId() const;
     int maxTextureSize() const { return maxTextureSize_; }
 
+    // Multisampled buffers (OpenGL ES 3): the most samples a buffer may
+    // have, 0 when the context has none.
+    int maxSamples() const { return maxSamples_; }
+    // Gives the bound renderbuffer multisampled storage; false without.
+    bool renderbufferStorageMultisample(int samples, unsigned format, int width, int height) const;
+    // Resolves a multisampled framebuffer into the window's, pixel for pixel.
+    void resolveIntoWindow(unsigned framebuffer, int width, int height) const;
+    // Whether the context decodes ETC2 compressed pictures itself (OpenGL
+    // ES 3 does).
+    bool hasEtc2() const { return hasEtc2_; }
+
     // Reads a rectangle of the current framebuffer (window coordinates from
     // the top) into a picture; colours come as drawn (premultiplied).
     std::shared_ptr<BitmapData> readPixels(int x, int y, int width, int height) const;
@@ -72,6 +83,8 @@ private:
     std::string profile_;
     std::uint64_t generation_ = 0;
     int maxTextureSize_ = 2048;
+    int maxSamples_ = 0;
+    bool hasEtc2_ = false;
     bool headless_ = true;
 };
 

@@ -1,6 +1,7 @@
 // Vector shapes: contours flattened to polygons, ear-clipped into triangles.
 #include "platform/gpu/Shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,23 +75,42 @@ Shape::Shape() : Mesh({}, {}) {}
 Shape::~Shape() = default;
 
 void Shape::beginFill(std::uint32_t color, double alpha) {
+    endPath();
     endFill();
     filling_ = true;
     color_ = color & 0xFFFFFF;
     alpha_ = static_cast<float>(alpha);
 }
 
+void Shape::lineStyle(double thickness, std::uint32_t color, double alpha, StrokeStyle::Caps caps,
+                      StrokeStyle::Joints joints, double miterLimit) {
+    endPath();
+    if (!(thickness >= 0)) {
+        stroking_ = false;
+        return;
+    }
+    stroking_ = true;
+    stroke_.thickness = std::max(thickness, 1.0);
+    stroke_.caps = caps;
+    stroke_.joints = joints;
+    stroke_.miterLimit = std::isfinite(miterLimit) ? miterLimit : 3;
+    lineColor_ = color & 0xFFFFFF;
+    lineAlpha_ = static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
+}
+
 void Shape::moveTo(double x, double y) {
-    if (!filling_) return;
-    closeContour();
-    contours_.push_back({Point{x, y}});
+    endPath();
     pen_ = Point{x, y};
+    if (filling_ || stroking_) path_.push_back(pen_);
 }
 
 void Shape::lineTo(double x, double y) {
-    if (!filling_) return;
-    if (contours_.empty()) contours_.push_back({pen_});
-    contours_.back().push_back(Point{x, y});
+    if (!filling_ && !stroking_) {
+        pen_ = Point{x, y};
+        return;
+    }
+    if (path_.empty()) path_.push_back(pen_);
+    path_.push_back(Point{x, y});
     pen_ = Point{x, y};
 }
 
@@ -111,41 +131,71 @@ void Shape::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double 
     }
 }
 
-void Shape::closeContour() {
-    if (contours_.empty()) return;
-    std::vector<Point> poly = std::move(contours_.back());
-    contours_.pop_back();
-    if (poly.size() > 1 && poly.front().x == poly.back().x && poly.front().y == poly.back().y) poly.pop_back();
-    std::vector<int> tris = earClip(poly);
+void Shape::addTriangles(const std::vector<Point>& points, const std::vector<std::uint32_t>& indices,
+                         std::uint32_t color, float alpha) {
     auto& verts = mutableVertices();
-    if (tris.empty() || verts.size() + poly.size() > kMaxVertices) return;
+    if (indices.empty() || verts.size() + points.size() > kMaxVertices) return;
     const auto base = static_cast<std::uint16_t>(verts.size());
-    for (const Point& p : poly) {
+    for (const Point& p : points) {
         Vertex v;
         v.x = static_cast<float>(p.x);
         v.y = static_cast<float>(p.y);
-        v.color = color_;
-        v.alpha = alpha_;
+        v.color = color;
+        v.alpha = alpha;
         verts.push_back(v);
     }
-    auto& indices = mutableIndices();
-    for (int i : tris) indices.push_back(static_cast<std::uint16_t>(base + i));
-    ++filledContours_;
+    auto& out = mutableIndices();
+    for (std::uint32_t i : indices) out.push_back(static_cast<std::uint16_t>(base + i));
     vertexDataChanged();
+}
+
+void Shape::endPath() {
+    if (path_.size() < 2) {
+        path_.clear();
+        return;
+    }
+    std::vector<Point> path = std::move(path_);
+    path_.clear();
+    const bool closed = path.front().x == path.back().x && path.front().y == path.back().y;
+    if (filling_) {
+        std::vector<Point> poly = path;
+        if (closed) poly.pop_back();
+        std::vector<int> tris = earClip(poly);
+        if (!tris.empty()) {
+            const std::size_t before = mutableIndices().size();
+            addTriangles(poly, std::vector<std::uint32_t>(tris.begin(), tris.end()), color_, alpha_);
+            if (mutableIndices().size() > before) ++filledContours_;
+        }
+    }
+    if (stroking_) {
+        StrokeTriangles t;
+        strokePath(path, closed, stroke_, t);
+        const std::size_t before = mutableIndices().size();
+        addTriangles(t.points, t.indices, lineColor_, lineAlpha_);
+        if (mutableIndices().size() > before) ++strokes_;
+    }
 }
 
 void Shape::endFill() {
     if (!filling_) return;
-    while (!contours_.empty()) closeContour();
+    endPath();
     filling_ = false;
 }
 
+void Shape::render(Painter& painter) {
+    // A path still open is drawn as it stands, and ends there.
+    endPath();
+    Mesh::render(painter);
+}
+
 void Shape::clear() {
-    contours_.clear();
+    path_.clear();
     filling_ = false;
+    stroking_ = false;
     mutableVertices().clear();
     mutableIndices().clear();
     filledContours_ = 0;
+    strokes_ = 0;
     vertexDataChanged();
 }
 

@@ -19,7 +19,9 @@
 #include "platform/dyn/ScriptError.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/FilterChain.h"
+#include "platform/gpu/BitmapData.h"
 #include "platform/gpu/ColorMatrixFilter.h"
+#include "platform/gpu/CompressedTexture.h"
 #include "platform/gpu/TextureStore.h"
 
 namespace bundle_test {
@@ -350,7 +352,7 @@ namespace {
 
 class SwfFilesTest : public SwfFixture {};
 
-TEST_F(SwfFilesTest, picturesArePreferredPngThenAtfThenJpgAndAtfIsRefused) {
+TEST_F(SwfFilesTest, picturesArePreferredPngThenAtfThenJpgAndABrokenAtfFailsTheLoad) {
     BundleBuilder b("pick");
     b.picture("img_a", 4, 4, 0xFFFF0000).sectionJson("img", "img_a", "[0, 0]");
     b.write(dir_.path());
@@ -366,7 +368,7 @@ TEST_F(SwfFilesTest, picturesArePreferredPngThenAtfThenJpgAndAtfIsRefused) {
     std::filesystem::copy_file(png, jpg);
     std::filesystem::remove(png);
     EXPECT_FALSE(SwfFiles::loadStore(dir_.path(), "pick", error));
-    EXPECT_EQ(error, SwfFiles::kAtfRefused);
+    EXPECT_EQ(error, "the picture of pick: not a compressed texture file");
     int calls = 0;
     bool gotNull = false;
     logLines_.clear();
@@ -378,6 +380,16 @@ TEST_F(SwfFilesTest, picturesArePreferredPngThenAtfThenJpgAndAtfIsRefused) {
     EXPECT_TRUE(gotNull);
     ASSERT_EQ(logLines_.size(), 1u);
     EXPECT_EQ(logLines_[0].rfind("初始化swf报错！", 0), 0u);
+    {
+        // A compressed texture file of the bundle's picture takes the .jpg's place.
+        const pf::gpu::BitmapData picture(16, 16, 0xFFFF0000);
+        const auto bytes = pf::gpu::CompressedTexture::encode(picture, pf::gpu::CompressedTexture::Format::Etc2Rgba);
+        std::ofstream(atf, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto compressed = SwfFiles::loadStore(dir_.path(), "pick", error);
+    ASSERT_TRUE(compressed) << error;
+    EXPECT_TRUE(compressed->getTexture("img_a"));
     std::filesystem::remove(atf);
     auto store = SwfFiles::loadStore(dir_.path(), "pick", error);
     ASSERT_TRUE(store) << error;

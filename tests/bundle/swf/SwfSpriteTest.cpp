@@ -7,7 +7,7 @@
 #include "bundle/swf/SwfMovieClip.h"
 #include "bundle/swf/SwfScale9Image.h"
 #include "bundle/swf/SwfSprite.h"
-#include "bundle/swf/SwfWaveFilter.h"
+#include "platform/gpu/WaveFilter.h"
 #include "platform/dyn/Json.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
@@ -93,7 +93,7 @@ TEST_F(SwfSpriteTest, waveMetadataPutsAMovingWaveOnTheNamedChild) {
     auto swf = load(b);
     auto sprite = swf->createSprite("spr_w");
     ASSERT_TRUE(sprite);
-    auto wave = std::dynamic_pointer_cast<SwfWaveFilter>(sprite->getImage("water")->filter());
+    auto wave = std::dynamic_pointer_cast<pf::gpu::WaveFilter>(sprite->getImage("water")->filter());
     ASSERT_TRUE(wave);
     EXPECT_DOUBLE_EQ(wave->sources()[0].length, 0.05);
     EXPECT_DOUBLE_EQ(wave->sources()[0].frequency, 2);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GpuFixture.h"
-#include "bundle/swf/SwfWaveFilter.h"
+#include "platform/gpu/WaveFilter.h"
 #include "bundle/tools/MyFilter_LayerAlpha.h"
 #include "bundle/tools/Tool_BitmapData.h"
 #include "bundle/tools/Tool_Filters.h"
@@ -128,7 +128,7 @@ TEST_F(ToolHelpersTest, colourFilterKindsSetMatricesAndOtherKindsSetNothing) {
     Tool_Filters::onClearFilters(nullptr);
 
     Tool_Filters::addWaveFilter(*q);
-    EXPECT_TRUE(std::dynamic_pointer_cast<SwfWaveFilter>(q->filter()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<pf::gpu::WaveFilter>(q->filter()));
     Tool_Filters::addLayerAlpha(*q);
     auto layer = std::dynamic_pointer_cast<MyFilter_LayerAlpha>(q->filter());
     ASSERT_TRUE(layer);

@@ -102,10 +102,15 @@ TEST_F(ComposeDrawingTest, aThreeDTurnAboutTheVerticalAxisNarrowsTheElement) {
     KmcBuilder b("turn");
     b.symbol("root").frames(1).layer({KmcBuilder::key("white").set("rotationY", std::numbers::pi / 3)});
     b.picture("atlas0", "white", 16, 16, 0xFFFFFFFF);
-    show(b);
+    auto clip = show(b);
+    // Seen in perspective from the stage's middle: the element starts there
+    // (its left edge 8 left of it) and turns about its left edge, so its
+    // right edge comes closer and shows at the middle, half the width.
+    clip->setX(kStageSize / 2 - 8);
+    clip->setY(kStageSize / 2 - 8);
     auto bmp = frame();
-    EXPECT_TRUE(pixelNear(*bmp, 4, 8, 0xFFFFFF));
-    EXPECT_TRUE(pixelNear(*bmp, 12, 8, 0x000000));
+    EXPECT_TRUE(pixelNear(*bmp, kStageSize / 2 - 4, kStageSize / 2, 0xFFFFFF));
+    EXPECT_TRUE(pixelNear(*bmp, kStageSize / 2 + 4, kStageSize / 2, 0x000000));
 }
 
 pf::Value filterRecords() {

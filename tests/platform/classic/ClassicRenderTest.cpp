@@ -62,6 +62,24 @@ TEST_F(ClassicRenderTest, classicShapeDrawsOverTheGpuImage) {
     EXPECT_TRUE(gpu::test::pixelNear(*bmp, 60, 60, 0x0000FF));
 }
 
+TEST_F(ClassicRenderTest, classicLinesHaveTheirWidthCapsAndJoins) {
+    auto shape = std::make_shared<Shape>();
+    // An open L, 8 wide, square caps and mitred: (10, 10) → (40, 10) → (40, 40).
+    shape->graphics().lineStyle(8, 0xFFFFFF, 1, gpu::StrokeStyle::Caps::Square, gpu::StrokeStyle::Joints::Miter);
+    shape->graphics().moveTo(10, 10);
+    shape->graphics().lineTo(40, 10);
+    shape->graphics().lineTo(40, 40);
+    classic->addChild(shape);
+    auto bmp = frame();
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 25, 7, 0xFFFFFF));
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 25, 14, 0x0000FF));
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 7, 7, 0xFFFFFF));    // the square cap
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 43, 6, 0xFFFFFF));   // the miter's corner
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 40, 43, 0xFFFFFF));  // the far cap
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 40, 45, 0x0000FF));
+    EXPECT_TRUE(gpu::test::pixelNear(*bmp, 30, 20, 0x0000FF));
+}
+
 TEST_F(ClassicRenderTest, gradientsColourAlongTheirBox) {
     auto bar = std::make_shared<Shape>();
     bar->graphics().beginGradientFill(Graphics::GradientType::Linear, {0xFF0000, 0x00FF00}, {1, 1}, {0, 255},

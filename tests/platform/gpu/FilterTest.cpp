@@ -11,10 +11,12 @@
 #include "platform/gpu/FilterChain.h"
 #include "platform/gpu/GlowFilter.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Juggler.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/ShaderFilter.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Texture.h"
+#include "platform/gpu/WaveFilter.h"
 
 namespace pf::gpu::test {
 namespace {
@@ -22,6 +24,46 @@ namespace {
 using FilterTest = GpuFixture;
 
 std::uint8_t channel(const BitmapData& b, int x, int y, int shift) { return (b.getPixel32(x, y) >> shift) & 0xFF; }
+
+// The row at which a column turns from white to black, from the top.
+int edgeRow(const BitmapData& f, int x) {
+    for (int y = 0; y < GpuFixture::kStageSize; ++y)
+        if (((f.getPixel32(x, y) >> 8) & 0xFF) < 128) return y;
+    return GpuFixture::kStageSize;
+}
+
+TEST_F(FilterTest, theWaveFilterMovesPixelsByItsWavesAndMovesOnTheClock) {
+    // White above y = 32, black below, over the whole stage.
+    auto s = std::make_shared<Sprite>();
+    s->addChild(std::make_shared<Quad>(kStageSize, kStageSize / 2, 0xFFFFFF));
+    auto low = std::make_shared<Quad>(kStageSize, kStageSize / 2, 0x000000);
+    low->setY(kStageSize / 2);
+    s->addChild(low);
+    stage().addChild(s);
+    // One plane wave across the area, a tenth of it high, once across the
+    // width (1000 reference pixels), one oscillation per second; the second
+    // source stands still.
+    WaveFilter::WaveSource plane{0, 0.1, 1, 1000, 0, {0.5, 0.5}, 0};
+    WaveFilter::WaveSource none{1, 0, 0, 60, 0, {0.3, 0.3}, 1};
+    auto wave = std::make_shared<WaveFilter>(plane, none);
+    s->setFilter(wave);
+    wave->startOn(&gpu().juggler());
+
+    // Each pixel shows the one sin(2π·u) · 6.4 rows below it: the edge rises
+    // at a quarter of the width and sinks at three quarters.
+    struct Probe {
+        int x, row;
+    };
+    auto f = frame();
+    for (const Probe& p : {Probe{16, 26}, Probe{48, 38}, Probe{0, 32}, Probe{32, 32}})
+        EXPECT_NEAR(edgeRow(*f, p.x), p.row, 1) << "column " << p.x;
+    // Half a second later the wave has turned over.
+    gpu().juggler().advanceTime(0.5);
+    EXPECT_DOUBLE_EQ(wave->time(), 0.5);
+    f = frame();
+    EXPECT_NEAR(edgeRow(*f, 16), 38, 1);
+    EXPECT_NEAR(edgeRow(*f, 48), 26, 1);
+}
 
 TEST_F(FilterTest, colourMatrixMapsEveryPixel) {
     auto q = std::make_shared<Quad>(20, 20, 0x336699);

@@ -1,9 +1,12 @@
-// SwfWaveFilter: the moving wave distortion of bundles.
-#include "bundle/swf/SwfWaveFilter.h"
+// The moving wave distortion.
+#include "platform/gpu/WaveFilter.h"
+
 
 #include "platform/gpu/Animatable.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Juggler.h"
+
+namespace pf::gpu {
 
 namespace {
 
@@ -48,9 +51,9 @@ constexpr double kReferencePixels = 1000.0;
 
 // The clock's hold on a filter: weak, so the filter's owners decide how long
 // it lives; the ticket leaves the clock once the filter is gone.
-class WaveTicket : public pf::gpu::Animatable {
+class WaveTicket : public Animatable {
 public:
-    WaveTicket(std::weak_ptr<SwfWaveFilter> filter, pf::gpu::Juggler* juggler)
+    WaveTicket(std::weak_ptr<WaveFilter> filter, Juggler* juggler)
         : filter_(std::move(filter)), juggler_(juggler) {}
     void advanceTime(double seconds) override {
         if (auto f = filter_.lock()) {
@@ -61,33 +64,33 @@ public:
     }
 
 private:
-    std::weak_ptr<SwfWaveFilter> filter_;
-    pf::gpu::Juggler* juggler_;
+    std::weak_ptr<WaveFilter> filter_;
+    Juggler* juggler_;
 };
 
 }  // namespace
 
-SwfWaveFilter::SwfWaveFilter(const WaveSource& first, const WaveSource& second)
+WaveFilter::WaveFilter(const WaveSource& first, const WaveSource& second)
     : ShaderFilter(kWaveProgram), sources_{first, second} {
     upload();
 }
 
-void SwfWaveFilter::advanceTime(double seconds) {
+void WaveFilter::advanceTime(double seconds) {
     time_ += seconds;
     setUniform("uTime", static_cast<float>(time_));
 }
 
-void SwfWaveFilter::startOn(pf::gpu::Juggler* juggler) {
+void WaveFilter::startOn(Juggler* juggler) {
     if (!juggler) {
-        auto* runtime = pf::gpu::GpuRuntime::current();
+        auto* runtime = GpuRuntime::current();
         if (!runtime) return;
         juggler = &runtime->juggler();
     }
-    auto self = std::dynamic_pointer_cast<SwfWaveFilter>(shared_from_this());
+    auto self = std::dynamic_pointer_cast<WaveFilter>(shared_from_this());
     if (self) juggler->add(std::make_shared<WaveTicket>(self, juggler));
 }
 
-void SwfWaveFilter::upload() {
+void WaveFilter::upload() {
     const char* names[2][2] = {{"uA0", "uB0"}, {"uA1", "uB1"}};
     for (int i = 0; i < 2; ++i) {
         const WaveSource& s = sources_[static_cast<std::size_t>(i)];
@@ -98,3 +101,5 @@ void SwfWaveFilter::upload() {
     }
     setUniform("uTime", static_cast<float>(time_));
 }
+
+}  // namespace pf::gpu

@@ -1,6 +1,7 @@
 #pragma once
-// SwfWaveFilter: the moving wave distortion that bundle "wave" records and
-// Tool_Filters.addWaveFilter put on objects. Each pixel is displaced by the
+// The wave filter: a moving distortion of its target by the waves of two
+// sources (bundle "wave" records and the filter helpers put it on objects).
+// Each pixel is displaced by the
 // sum of the waves of two sources; a source is given as
 //
 //     (kind, length, frequency, wavelength, speed, centre, decay)
@@ -21,10 +22,10 @@
 #include "platform/gpu/ShaderFilter.h"
 
 namespace pf::gpu {
-class Juggler;
-}
 
-class SwfWaveFilter : public pf::gpu::ShaderFilter {
+class Juggler;
+
+class WaveFilter : public ShaderFilter {
 public:
     struct WaveSource {
         int kind = 0;
@@ -32,19 +33,20 @@ public:
         double frequency = 0.5;
         double wavelength = 50;
         double speed = 30;
-        pf::gpu::Point centre{0.5, 0.5};
+        Point centre{0.5, 0.5};
         double decay = 0;
     };
 
-    SwfWaveFilter(const WaveSource& first, const WaveSource& second);
+    WaveFilter(const WaveSource& first, const WaveSource& second);
 
     const std::array<WaveSource, 2>& sources() const { return sources_; }
     double time() const { return time_; }
     void advanceTime(double seconds);
     // Puts the filter on the clock (the current GPU runtime's when null).
-    void startOn(pf::gpu::Juggler* juggler = nullptr);
+    void startOn(Juggler* juggler = nullptr);
 
-    std::string_view className() const override { return "SwfWaveFilter"; }
+    std::string_view className() const override { return "WaveFilter"; }
+
 
 private:
     void upload();
@@ -52,3 +54,5 @@ private:
     std::array<WaveSource, 2> sources_;
     double time_ = 0;
 };
+
+}  // namespace pf::gpu
