@@ -110,6 +110,8 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     // Profile changes, phone binding (the peer's fixed code) and the message board.
     server->account_.install(game);
     server->account_.installBoard(http);
+    server->client_ = std::make_unique<GameClientPeer>(content / "tables");
+    server->client_->install(http);
     return server;
 }
 

@@ -17,7 +17,8 @@
 // "/toGlobalResource" and downloads (UpdateServer), "/checkServer",
 // "/SendError" (the error report, kept in the log) and the message board at
 // "/game" (AccountPeer; a sent message is listed after review, which a
-// desktop run does not have: it stays unlisted).
+// desktop run does not have: it stays unlisted), and the fight's batched
+// game client at "/client" (GameClientPeer, from tables/ of the content).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
 // for JSON, and query or form values under a secret key).
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 
+#include "GameClientPeer.h"
 #include "platform/dyn/Value.h"
 #include "support/AccountPeer.h"
 #include "support/GameServer.h"
@@ -69,4 +71,5 @@ private:
     pf::test::AccountPeer account_;
     pf::test::GameServer game_;
     std::unique_ptr<pf::test::UpdateServer> update_;
+    std::unique_ptr<GameClientPeer> client_;
 };

@@ -1,13 +1,17 @@
 // FightHooks: the fight layer's part of the engine's seams.
 #include "fight/FightHooks.h"
 
+#include "engine/foundation/HttpConnect.h"
 #include "engine/foundation/DebugUDP.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/hud/BatchHttpConnect.h"
+#include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Members.h"
 
@@ -42,6 +46,9 @@ namespace FightHooks {
 
 void install() {
     ExecKScript::fightOperation = fightOperation;
+    // The engine stores send the role's id with their server requests.
+    RoleInfoLink::roleIdHook = [] { return RoleInfo::getInstance().roleId; };
+    connectGameClient();
     // The debug channel's switch for the fight layer's debug drawing.
     DebugUDP::getInstance().commends.set(
         kShowDebugArea,
@@ -56,7 +63,15 @@ void uninstall() {
     if (KWorld::instance) KWorld::instance->dispose();
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
+    RoleInfoLink::roleIdHook = nullptr;
+    if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
+    HttpConnect::client = nullptr;
+    RoleInfo::dispose();
     DebugUDP::getInstance().commends.remove(pf::Value(std::string(kShowDebugArea)));
+}
+
+void connectGameClient() {
+    if (const auto urls = Util::clientURLArr.asArray(); urls && urls->length() > 0) BatchHttpConnect::getClient();
 }
 
 void registerClasses(pf::ModuleClasses& classes) {

@@ -9,7 +9,9 @@
 //   - the fight classes scripts reach by name (registerClasses), which
 //     also puts the game sprite classes on the list `Util::newPerson`
 //     builds from a symbol's `className`;
-//   - the debug channel's command "showdebugarea" (KGameSprite::isDebugArea).
+//   - the debug channel's command "showdebugarea" (KGameSprite::isDebugArea);
+//   - the role's id that the engine stores send (RoleInfoLink), and the
+//     batched game client (HttpConnect::client, Util::httpConnect).
 namespace pf {
 class ModuleClasses;
 }
@@ -19,4 +21,8 @@ void install();
 // Takes the hooks back and disposes the scene, if one is left.
 void uninstall();
 void registerClasses(pf::ModuleClasses& classes);
+// Makes the batched game client when the engine has a client server list
+// (`Util::clientURLArr`); install() calls it, and so does the host once it
+// has set the list.
+void connectGameClient();
 }  // namespace FightHooks
