@@ -7,6 +7,7 @@
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/hud/BatchHttpConnect.h"
+#include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
@@ -67,6 +68,7 @@ void uninstall() {
     if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
     HttpConnect::client = nullptr;
     RoleInfo::dispose();
+    KFightUI::dispose();
     DebugUDP::getInstance().commends.remove(pf::Value(std::string(kShowDebugArea)));
 }
 

@@ -7,6 +7,8 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/KMosterHP.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/hud/ZhengTuo.h"
 #include "platform/dyn/Array.h"
@@ -114,6 +116,43 @@ TEST_F(HudTest, theHeldSpriteBreaksFreeAfterMoreTapsThanThePromptAsks) {
         }
         EXPECT_EQ(ZhengTuo::instance(), nullptr);
     }
+}
+
+TEST_F(HudTest, anHpBarIsGreenForThePlayersGroupRedOtherwiseAndGoesWithItsPersonsDeath) {
+    auto hero = sprite("hero");
+    auto foe = sprite("foe");
+    foe->group("1");
+    for (auto& s : {hero, foe}) {
+        s->hp = 25;
+        s->maxHP = 100;
+    }
+    KMosterHP ours(hero), theirs(foe);
+    EXPECT_EQ(ours.color(), KMosterHP::kGreen);
+    EXPECT_EQ(theirs.color(), KMosterHP::kRed);
+    EXPECT_DOUBLE_EQ(theirs.fraction(), 0.25);
+    foe->hp = 0;
+    theirs.flush();
+    EXPECT_DOUBLE_EQ(theirs.fraction(), 0);
+    foe->dispatchEventWith(KGameSprite::EVENT_DIE);
+    EXPECT_TRUE(theirs.isRemoved());
+    EXPECT_FALSE(ours.isRemoved());
+}
+
+TEST_F(HudTest, aSkillIconTakesNoTouchWhileItsCoolDownRunsAndClearingDisposesEveryIcon) {
+    auto hero = sprite("hero");
+    auto ico = KSkillIco::make(Value::object({{"id", Value("s1")}, {"cd", Value(1000)}, {"startTime", Value(Util::timestamp())}}), hero);
+    auto free = KSkillIco::make(Value::object({{"id", Value("s2")}}), hero);
+    EXPECT_FALSE(ico->isTouchable());
+    EXPECT_TRUE(free->isTouchable());
+    step(15);  // half a second
+    EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
+    step(16);
+    EXPECT_TRUE(ico->isTouchable());
+    ASSERT_TRUE(KSkillIco::skillUICatch());
+    EXPECT_EQ(KSkillIco::skillUICatch()->size(), 2u);
+    KSkillIco::clearSkillUICatch();
+    EXPECT_FALSE(KSkillIco::skillUICatch());
+    EXPECT_TRUE(ico->isDisposed() && free->isDisposed());
 }
 
 }  // namespace
