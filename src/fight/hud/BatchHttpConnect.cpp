@@ -113,6 +113,8 @@ void BatchHttpConnect::deliver(Waiting& w, const Value& reply) {
 }
 
 void BatchHttpConnect::answer(int batchId, const std::string& body) {
+    // A callback may drop the last owner of the client.
+    const std::shared_ptr<BatchHttpConnect> keep = shared_from_this();
     auto found = batches_.find(batchId);
     if (found == batches_.end()) return;
     const std::optional<Value> parsed = pf::Json::parse(body);
@@ -140,6 +142,7 @@ void BatchHttpConnect::answer(int batchId, const std::string& body) {
 }
 
 void BatchHttpConnect::fail(int batchId, const std::string& reason) {
+    const std::shared_ptr<BatchHttpConnect> keep = shared_from_this();
     auto found = batches_.find(batchId);
     if (found == batches_.end()) return;
     std::map<double, Waiting> open = std::move(found->second->open);
