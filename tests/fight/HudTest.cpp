@@ -10,6 +10,7 @@
 #include "fight/hud/KMosterHP.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/ZhengTuo.h"
 #include "platform/dyn/Array.h"
 
@@ -153,6 +154,29 @@ TEST_F(HudTest, aSkillIconTakesNoTouchWhileItsCoolDownRunsAndClearingDisposesEve
     KSkillIco::clearSkillUICatch();
     EXPECT_FALSE(KSkillIco::skillUICatch());
     EXPECT_TRUE(ico->isDisposed() && free->isDisposed());
+}
+
+TEST_F(HudTest, aBubbleStandsOverTheHeadClosesTheOtherUnkeptOneAndHidesAfterItsTime) {
+    auto hero = sprite("hero");
+    auto friendSprite = sprite("friend");
+    hero->waitHeight = 160;
+    hero->icoY = -10;
+    TalkBubbleLogic heroSays(hero), friendSays(friendSprite), keptSays(friendSprite);
+    heroSays.talkBubble("你好", 200, "hero", false, 1, true, 500);
+    EXPECT_TRUE(heroSays.isShowing());
+    EXPECT_DOUBLE_EQ(heroSays.bubbleY(), hero->floorY() - 10 + 30 * Util::powerScale - 160 * hero->scaleY());
+    keptSays.talkBubble("我一直在", NAN, {}, true);
+    friendSays.talkBubble("我也好");
+    EXPECT_FALSE(heroSays.isShowing());
+    EXPECT_TRUE(keptSays.isShowing());
+    heroSays.talkBubble("再见", NAN, {}, false, 1, true, 500);
+    EXPECT_FALSE(friendSays.isShowing());
+    for (int i = 0; i < 16; ++i) {
+        step();
+        KSetTimeout::getInstance().advanceTime(pf::Runtime::kFrameIntervalMs / 1000);
+    }
+    EXPECT_FALSE(heroSays.isShowing());
+    EXPECT_TRUE(keptSays.isShowing());
 }
 
 }  // namespace
