@@ -119,6 +119,9 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     server->account_.installBoard(http);
     // Nobody reviews a desktop run's messages: they are listed as sent.
     server->account_.reviewAtOnce();
+    // The fight's batched game client.
+    server->client_ = std::make_unique<GameClientPeer>(content / "tables");
+    server->client_->install(http);
     return server;
 }
 

@@ -18,7 +18,9 @@
 // "/toGlobalResource" and downloads (UpdateServer), "/checkServer",
 // "/SendError" (the error report, kept in the log) and the message board at
 // "/game" (AccountPeer, in the board's and the ticker's forms; nobody
-// reviews a desktop run's messages, so a sent one is listed at once).
+// reviews a desktop run's messages, so a sent one is listed at once), and
+// the fight's batched game client at "/client" (GameClientPeer, from
+// tables/ of the content).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
 // for JSON, and query or form values under a secret key). A failed accept is
@@ -32,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "GameClientPeer.h"
 #include "platform/dyn/Value.h"
 #include "support/AccountPeer.h"
 #include "support/GameServer.h"
@@ -79,4 +82,5 @@ private:
     pf::test::AccountPeer account_;
     pf::test::GameServer game_;
     std::unique_ptr<pf::test::UpdateServer> update_;
+    std::unique_ptr<GameClientPeer> client_;
 };

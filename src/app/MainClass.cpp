@@ -16,6 +16,8 @@
 #include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_Function.h"
+#include "engine/foundation/Util.h"
+#include "fight/FightHooks.h"
 #include "hall/HallScenes.h"
 #include "account/AccountClasses.h"
 #include "hall/HallScreens.h"
@@ -214,6 +216,10 @@ void MainClass::start() {
     NetMessageModel::Dic->ip = NetSettings::gameHost(Config::NameProgram);
     NetMessageModel::Dic->port_http = NetSettings::gameHttpPort(ports.http);
     NetMessageModel::Dic->port_ws = NetSettings::gameWsPort(ports.ws);
+    // The engine's batched game client talks to the same server's "/client".
+    Util::clientURL = pf::Value::array({pf::Value(NetMessageModel::Dic->urlhttp() + "/client")});
+    Util::updateSaveServerURL("");
+    FightHooks::connectGameClient();
     // The player service handles the server's pushes from the first connection on.
     PlayerMain::getPlayer();
     linkLessons();

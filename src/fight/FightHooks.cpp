@@ -1,12 +1,17 @@
 // FightHooks: the fight layer's part of the engine's seams.
 #include "fight/FightHooks.h"
 
+#include "engine/foundation/HttpConnect.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/hud/BatchHttpConnect.h"
+#include "fight/hud/KFightUI.h"
+#include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Members.h"
 
@@ -39,12 +44,24 @@ namespace FightHooks {
 
 void install() {
     ExecKScript::fightOperation = fightOperation;
+    // The engine stores send the role's id with their server requests.
+    RoleInfoLink::roleIdHook = [] { return RoleInfo::getInstance().roleId; };
+    connectGameClient();
 }
 
 void uninstall() {
     if (KWorld::instance) KWorld::instance->dispose();
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
+    RoleInfoLink::roleIdHook = nullptr;
+    if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
+    HttpConnect::client = nullptr;
+    RoleInfo::dispose();
+    KFightUI::dispose();
+}
+
+void connectGameClient() {
+    if (const auto urls = Util::clientURLArr.asArray(); urls && urls->length() > 0) BatchHttpConnect::getClient();
 }
 
 void registerClasses(pf::ModuleClasses& classes) {

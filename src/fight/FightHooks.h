@@ -11,6 +11,8 @@
 //     builds from a symbol's `className`;
 //   - KGameSprite's static `isDebugArea`, which the debug channel's
 //     "showdebugarea" sets through the class registry.
+//   - the role's id that the engine stores send (RoleInfoLink), and the
+//     batched game client (HttpConnect::client, Util::httpConnect).
 namespace pf {
 class ModuleClasses;
 }
@@ -20,4 +22,8 @@ void install();
 // Takes the hooks back and disposes the scene, if one is left.
 void uninstall();
 void registerClasses(pf::ModuleClasses& classes);
+// Makes the batched game client when the engine has a client server list
+// (`Util::clientURLArr`); install() calls it, and so does the host once it
+// has set the list.
+void connectGameClient();
 }  // namespace FightHooks

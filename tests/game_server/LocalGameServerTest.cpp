@@ -27,6 +27,7 @@
 #include "NetTestFixture.h"
 #include "net/SData.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "support/TempDir.h"
 
@@ -87,6 +88,9 @@ protected:
         content.write("news.json", R"({"登录公告": "今天学习单韵母"})");
         content.write("resources.json", R"([{"id":"tips","type":"txt","version":2,"group":0,"file":"tips.txt"}])");
         content.write("files/tips.txt", "多喝水");
+        for (const char* table : {"guaiwuNPCbiao", "renwushujubiao", "jinengbiao"})
+            content.write(std::string("tables/") + table + ".json",
+                          readFile(source / "fight" / "tables" / (std::string(table) + ".json")));
         std::string error;
         server = LocalGameServer::open(
             content.path(),
@@ -278,6 +282,29 @@ TEST_F(LocalGameServerTest, httpSideAnswersReportsPingAndListedDownloadsAndMasks
     EXPECT_FALSE(serverLogged("pw-4711"));
     EXPECT_TRUE(serverLogged("http GET /OpenApp?dev=7:8 200"));
     EXPECT_TRUE(serverLogged("http GET /files/tips.txt 200"));
+}
+
+TEST_F(LocalGameServerTest, theFightsBatchedClientIsAnsweredFromTheTablesAndTheRolesStore) {
+    std::vector<Value> got;
+    auto keep = [&got](const Value& v) { got.push_back(v); };
+    const std::string client = "http://127.0.0.1:" + std::to_string(server->httpPort()) + "/client";
+    Net_HttpRequest(client,
+                    pf::Json::parseOrNull(R"([{"type":"saveJson","roleId":3,"name":"equipArr","data":[1,2],"id":1},)"
+                          R"({"type":"getMosterData","mid":"daocaoren","id":2},{"type":"nothing","id":3}])"),
+                    Value(Fn::make(keep)), true);
+    ASSERT_TRUE(waitFor([&] { return got.size() == 1 && Net_HttpRequest::runningCount() == 0; }));
+    const Value first = pf::Json::parseOrNull(got[0].toString());
+    ASSERT_TRUE(first.asArray() && first.asArray()->length() == 3);
+    EXPECT_EQ(first.get(Value(0)).get("type").toString(), "result");
+    EXPECT_EQ(first.get(Value(1)).get("data").get("name").toString(), "稻草人");
+    EXPECT_EQ(first.get(Value(2)).get("type").toString(), "error");
+    EXPECT_EQ(first.get(Value(2)).get("id").toNumber(), 3);
+
+    Net_HttpRequest(client, pf::Json::parseOrNull(R"([{"type":"getJson","roleId":3,"name":"equipArr","id":4}])"),
+                    Value(Fn::make(keep)), true);
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2 && Net_HttpRequest::runningCount() == 0; }));
+    EXPECT_EQ(pf::Json::parseOrNull(got[1].toString()).get(Value(0)).get("data").get(Value(1)).toNumber(), 2);
+    EXPECT_TRUE(serverLogged("http POST /client 200"));
 }
 
 TEST_F(LocalGameServerTest, formsAreLoggedWithSecretValuesMasked) {

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
@@ -478,6 +479,28 @@ std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& sour
         if (!description) return error;
         if (auto failed = buildMovieLibrary(*description, resDir)) return file.filename().string() + ": " + *failed;
     }
+    return buildFightTables(source / "tables", resDir / "vmserver", {});
+}
+
+std::optional<std::string> ContentPack::buildFightTables(const fs::path& source, const fs::path& tableDir,
+                                                         const fs::path& jsonDir) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return std::nullopt;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(source, ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string error;
+    for (const auto& file : files) {
+        auto table = readJson(file, error);
+        if (!table) return error;
+        if (!table->isObject()) return file.filename().string() + ": a table is an object of sheets";
+        const std::string name = file.stem().string();
+        const std::vector<std::uint8_t> bytes = pf::amf3::encode(*table);
+        if (!writeBytes(tableDir / (name + ".jobj"), bytes.data(), bytes.size())) return "cannot write " + name + ".jobj";
+        if (!jsonDir.empty() && !writeText(jsonDir / (name + ".json"), pf::Json::stringify(*table).value_or("null")))
+            return "cannot write " + name + ".json";
+    }
     return std::nullopt;
 }
 
@@ -529,6 +552,10 @@ std::optional<std::string> ContentPack::build(const Options& options) {
 
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
     if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res")) return failed;
+    // The local game server answers the fight's batched client from the same tables.
+    if (auto failed = buildFightTables(options.source / "fight" / "tables", options.appDir / "res" / "vmserver",
+                                       options.serverDir / "tables"))
+        return failed;
 
     for (const char* fixture : {"course.json", "player.json", "news.json"}) {
         auto value = readJson(options.source / fixture, error);

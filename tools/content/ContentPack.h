@@ -76,6 +76,12 @@ public:
     // Every library of `source`/fight into `resDir` (tests build the fight content so).
     static std::optional<std::string> buildFightLibraries(const std::filesystem::path& source,
                                                           const std::filesystem::path& resDir);
+    // Every table `source`/<name>.json (sheet -> id -> rows) as the engine's
+    // table file `tableDir`/<name>.jobj, and, unless `jsonDir` is empty, as
+    // JSON text `jsonDir`/<name>.json for the local game server.
+    static std::optional<std::string> buildFightTables(const std::filesystem::path& source,
+                                                       const std::filesystem::path& tableDir,
+                                                       const std::filesystem::path& jsonDir);
     // A picture from its description {"size": [w, h], "draw": [...]}.
     static std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, std::string& error);
     // One sound's WAV bytes; empty with the reason in `error` on failure.

@@ -5,7 +5,7 @@
 // makes the client; until it does, `client` is null and the engine behaves
 // as if no game link existed.
 //
-// RoleInfo: the one thing the engine reads of the fight layer's role record,
+// RoleInfoLink: the one thing the engine reads of the fight layer's role record,
 // the role's id, sent with the stores' server requests.
 #include <functional>
 #include <memory>
@@ -29,9 +29,9 @@ public:
     static inline std::shared_ptr<HttpConnect> client;
 };
 
-class RoleInfo {
+class RoleInfoLink {
 public:
-    RoleInfo() = delete;
+    RoleInfoLink() = delete;
 
     // The role's id, 1 while the fight layer has no role record.
     static int roleId() { return roleIdHook ? roleIdHook() : 1; }

@@ -115,7 +115,7 @@ void SaveLogic::saveObject(const std::string& key, const Value& value, bool isSe
         serverDataCatch_.set(std::string_view(key), copy);
         if (!Util::httpConnect) return;
         const Value request = Value::object(
-            {{"type", Value("saveJson")}, {"roleId", Value(RoleInfo::roleId())}, {"name", Value(key)}, {"data", copy}});
+            {{"type", Value("saveJson")}, {"roleId", Value(RoleInfoLink::roleId())}, {"name", Value(key)}, {"data", copy}});
         Util::httpConnect->send(request, [saveFin, cs](const Value& reply) {
             callTaking(saveFin, {Value(replyCode(reply)), cs});
         });
@@ -153,7 +153,7 @@ Value SaveLogic::getObject(const std::string& key, bool isGetFromServer, const V
         }
         if (!Util::httpConnect) return Value::null();
         const Value request =
-            Value::object({{"type", Value("getJson")}, {"roleId", Value(RoleInfo::roleId())}, {"name", Value(key)}});
+            Value::object({{"type", Value("getJson")}, {"roleId", Value(RoleInfoLink::roleId())}, {"name", Value(key)}});
         Util::httpConnect->send(request, [this, key, deliver](const Value& reply) {
             const int code = replyCode(reply);
             const Value data = reply.get("data");

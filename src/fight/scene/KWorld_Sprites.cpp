@@ -22,6 +22,7 @@
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/KWorldContent.h"
@@ -233,6 +234,8 @@ void KWorld::dispose() {
         kwc->dispose();
         kwc.reset();
     }
+    // 8. The free skill icons on screen.
+    KSkillIco::clearSkillUICatch();
     // 10. The ambient entries.
     aroundSoundV = pf::Value::array();
     // 11. The touch quad.

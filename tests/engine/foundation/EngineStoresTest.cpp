@@ -145,7 +145,7 @@ TEST_F(EngineStoresTest, serverPathKeepsCopiesAndUsesTheLinkWhenThereIsOne) {
     // result gives code 0 and its data is delivered but not kept.
     auto link = std::make_shared<RecordingLink>();
     Util::httpConnect = link;
-    RoleInfo::roleIdHook = [] { return 42; };
+    RoleInfoLink::roleIdHook = [] { return 42; };
     std::vector<std::string> fins;
     save.saveObject("equipArr", Value::array({Value(1)}), true,
                     Value(Fn::make([&](int code) { fins.push_back(std::to_string(code)); })));
@@ -163,7 +163,7 @@ TEST_F(EngineStoresTest, serverPathKeepsCopiesAndUsesTheLinkWhenThereIsOne) {
     link->receivers[1](pf::Json::parseOrNull(R"({"type":"result","data":6})"));
     EXPECT_TRUE(save.hasServerCopy("eatCheck"));
     EXPECT_EQ(reads, (std::vector<std::string>{"5x", "6x"}));
-    RoleInfo::roleIdHook = nullptr;
+    RoleInfoLink::roleIdHook = nullptr;
 
     // Logout forgets the copies and removes "userInfo" from the keyless store only.
     SaveLogic::getInstance().updateKey("u1");

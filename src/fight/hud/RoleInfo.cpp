@@ -1,0 +1,294 @@
+// RoleInfo: the role record; see the header for its tables and store keys.
+#include "fight/hud/RoleInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/SaveLogic.h"
+#include "engine/foundation/Util.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+
+namespace {
+
+using pf::Value;
+
+std::unique_ptr<RoleInfo>& theRecord() {
+    static std::unique_ptr<RoleInfo> record;
+    return record;
+}
+
+std::vector<std::string> splitBar(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t next = text.find('|', at);
+        if (next == std::string::npos) next = text.size();
+        if (next > at) out.push_back(text.substr(at, next - at));
+        at = next + 1;
+    }
+    return out;
+}
+
+Value firstRow(const Value& sheet, const std::string& id) {
+    if (!sheet.isObject() || id.empty()) return Value::null();
+    const Value rows = sheet.get(std::string_view(id));
+    const auto list = rows.asArray();
+    if (!list || list->length() == 0) return Value::null();
+    return list->get(0);
+}
+
+}  // namespace
+
+RoleInfo& RoleInfo::getInstance() {
+    if (!theRecord()) theRecord() = std::make_unique<RoleInfo>();
+    return *theRecord();
+}
+
+RoleInfo* RoleInfo::instance() { return theRecord().get(); }
+
+void RoleInfo::dispose() { theRecord().reset(); }
+
+RoleInfo::RoleInfo() : data_(Value::object()), souls_(Value::array()) {}
+
+Value RoleInfo::table(const std::string& file) {
+    try {
+        return KAssetManager::getInstance().readJson("/res/" + Util::vmDir + "/" + file);
+    } catch (const std::exception&) {
+        return Value::null();
+    }
+}
+
+void RoleInfo::setUser(const std::shared_ptr<KGameSprite>& sprite) {
+    user_ = sprite;
+    if (!sprite) return;
+    const Value weaponType = data_.get("equip").get("1").get("info").get("dam_type");
+    sprite->dam_type = weaponType.isString() && !weaponType.toString().empty() ? weaponType.toString() : "phy";
+}
+
+int RoleInfo::job() const {
+    const Value j = data_.get("job");
+    return j.isNullish() ? 1 : j.toInt32();
+}
+
+double RoleInfo::totalExp() const {
+    const double e = data_.get("exp").toNumber();
+    return std::isnan(e) ? 0 : e;
+}
+
+Value RoleInfo::levelRows() const {
+    const Value sheet = table("renwushujubiao.jobj").get(std::string_view(Util::getJobName(job())));
+    const auto levels = sheet.asObject();
+    if (!levels) return Value::null();
+    std::vector<std::pair<double, Value>> rows;
+    for (const auto& [key, value] : *levels) {
+        const auto list = value.asArray();
+        if (list && list->length() > 0) rows.emplace_back(std::atof(key.c_str()), list->get(0));
+    }
+    if (rows.empty()) return Value::null();
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Value out = Value::array();
+    for (auto& [lv, row] : rows) out.asArray()->push(row);
+    return out;
+}
+
+Value RoleInfo::getLevelInfoFromExp(double exp) const {
+    if (std::isnan(exp)) exp = 0;
+    const Value rows = levelRows();
+    const auto list = rows.asArray();
+    if (!list) return Value::null();
+    double before = 0;
+    for (std::size_t i = 0; i < list->length(); ++i) {
+        const Value row = list->get(i);
+        const double total = row.get("exp").toNumber();
+        const bool last = i + 1 == list->length();
+        if (total > exp || last) {
+            return Value::object({{"curExp", Value(exp - before)},
+                                  {"lv", Value(static_cast<double>(i + 1))},
+                                  {"exp", Value(total - before)},
+                                  {"o", row}});
+        }
+        before = total;
+    }
+    return Value::null();
+}
+
+void RoleInfo::recomputeLevel() {
+    const Value info = getLevelInfoFromExp(totalExp());
+    if (info.isObject()) level = info.get("lv").toNumber();
+}
+
+Value RoleInfo::getFightData() const {
+    Value o = Value::object();
+    const Value info = getLevelInfoFromExp(totalExp());
+    if (const auto row = info.get("o").asObject())
+        for (const auto& [key, value] : *row) o.set(std::string_view(key), value);
+    o.set("job", Value(job()));
+    o.set("exp", Value(totalExp()));
+    o.set("lv", Value(level));
+    o.set("eo", Util::clone(data_.get("equip").isObject() ? data_.get("equip") : Value::object()));
+    return o;
+}
+
+Value RoleInfo::getMosterData(const std::string& id) const {
+    return firstRow(table("guaiwuNPCbiao.jobj").get(MONSTER_SHEET), id);
+}
+
+Value RoleInfo::getGidFromModel(const std::string& model) const {
+    const auto sheet = table("guaiwuNPCbiao.jobj").get(MONSTER_SHEET).asObject();
+    if (!sheet || model.empty()) return Value::null();
+    for (const auto& [key, rows] : *sheet) {
+        if (!key.starts_with("b_")) continue;
+        const auto list = rows.asArray();
+        if (list && list->length() > 0 && list->get(0).get("model").toString() == model) return Value(key);
+    }
+    return Value::null();
+}
+
+Value RoleInfo::getPropInfo(const std::string& equipId) const {
+    const Value row = wuqi.isObject() ? wuqi.get(std::string_view(equipId)) : Value::null();
+    if (!row.isObject()) return Value::null();
+    Value info = Value::object({{"id", Value(equipId)}});
+    auto pick = [](const std::string& group) -> Value {
+        const std::vector<std::string> choices = splitBar(group);
+        if (choices.empty()) return Value::null();
+        const auto at = static_cast<std::size_t>(Util::getRandom() * static_cast<double>(choices.size()));
+        return Value(choices[std::min(at, choices.size() - 1)]);
+    };
+    for (const char* key : {"e1", "e2", "e3", "e4"}) {
+        const Value group = row.get(key);
+        if (group.isString()) info.set(key, pick(group.toString()));
+    }
+    const Value types = row.get("dam_type");
+    info.set("dam_type", types.isString() ? pick(types.toString()) : Value("phy"));
+    return info;
+}
+
+Value RoleInfo::getSkillContArr(const std::string& skillId) const {
+    const Value rows = table("jinengbiao.jobj").get(SKILL_ACTION_SHEET).get(std::string_view(skillId));
+    return rows.asArray() ? rows : Value::null();
+}
+
+Value RoleInfo::getSkillContent(const std::string& ids) const {
+    const Value skills = table("jinengbiao.jobj");
+    const Value content = skills.get(SKILL_CONTENT_SHEET);
+    if (!content.isObject()) return Value::null();
+    const Value actions = skills.get(SKILL_ACTION_SHEET);
+    Value out = Value::array();
+    auto addRows = [&](const std::string& id) {
+        const auto rows = content.get(std::string_view(id)).asArray();
+        if (!rows) return false;
+        for (const Value& r : rows->items()) out.asArray()->push(r);
+        return true;
+    };
+    for (const std::string& id : splitBar(ids)) {
+        if (addRows(id)) continue;
+        const auto actionRows = actions.isObject() ? actions.get(std::string_view(id)).asArray() : nullptr;
+        bool found = false;
+        if (actionRows)
+            for (const Value& row : actionRows->items())
+                for (const std::string& buffer : splitBar(row.get("buffer").isString() ? row.get("buffer").toString() : ""))
+                    found = addRows(buffer) || found;
+        if (!found && !actionRows) Log::debug("没有找到技能ID为:" + id, Log::ERROR);
+    }
+    return out;
+}
+
+void RoleInfo::addTotalExp(double n, bool isModifyServer) {
+    if (std::isnan(n)) n = 0;
+    const double before = level;
+    data_.set("exp", Value(std::max(0.0, totalExp() + n)));
+    recomputeLevel();
+    if (level != before) {
+        const Value info = getLevelInfoFromExp(totalExp());
+        Util::saveSDK("userLevel", Value::object({{"lv", Value(level)}, {"curExp", info.get("curExp")}}));
+    }
+    if (isModifyServer) save();
+    dispatchEventWith(EVENT_DATA_CHANGE);
+}
+
+Value RoleInfo::getSoul(const std::string& id) const {
+    if (const auto list = souls_.asArray())
+        for (const Value& soul : list->items())
+            if (soul.get("id").toString() == id) return soul;
+    return Value::null();
+}
+
+void RoleInfo::addSoul(const std::string& id, const Value& info, const Value& srcData) {
+    souls_.asArray()->push(Value::object({{"id", Value(id)}, {"info", info}, {"srcData", srcData}}));
+    const Value monster = getMosterData(id);
+    const std::string name = monster.isObject() ? monster.get("name").toString() : id;
+    Util::showTip("获得:“" + name + "之魂”");
+    saveSoul();
+    dispatchEventWith(EVENT_SOUL_MODIFY);
+}
+
+void RoleInfo::saveSoul() { SaveLogic::getInstance().saveObject("soul", souls_, true); }
+
+void RoleInfo::summonSoul(const std::string& id) { Util::saveSDK("召唤出召唤兽", Value::object({{"id", Value(id)}})); }
+
+void RoleInfo::soulDied(const std::string& id) { Util::saveSDK("召唤兽死亡", Value::object({{"id", Value(id)}})); }
+
+bool RoleInfo::useItem(const std::string& id, bool isEquip) {
+    const std::shared_ptr<KGameSprite> sprite = user();
+    const Value held = sprite ? sprite->bufferCatch : Value::null();
+    if (held.isObject()) {
+        const Value rows = getSkillContent(id);
+        if (const auto list = rows.asArray())
+            for (const Value& row : list->items()) {
+                const Value var = row.get("var");
+                if (var.isString() && !var.toString().empty() && !held.get(std::string_view(var.toString())).isNullish()) {
+                    Util::showTip("该道具当前正在生效中，不能重复使用");
+                    return false;
+                }
+            }
+    }
+    Util::saveSDK("useItem", Value::object({{"id", Value(id)}, {"isEquip", Value(isEquip)}}));
+    return true;
+}
+
+void RoleInfo::setRoleName(const std::string& name) {
+    data_.set("name", Value(name));
+    Util::saveSDK("roleName", Value::object({{"name", Value(name)}}));
+    save();
+}
+
+void RoleInfo::addReputation(double n) {
+    const double now = data_.get("reputation").toNumber();
+    data_.set("reputation", Value((std::isnan(now) ? 0 : now) + n));
+    Util::saveSDK("reputation", Value::object({{"reputation", data_.get("reputation")}}));
+    save();
+}
+
+void RoleInfo::setDebugInfo(const Value& info) {
+    data_ = info.isObject() ? info : Value::object();
+    const Value id = data_.get("roleId");
+    if (!id.isNullish()) roleId = id.toInt32();
+    recomputeLevel();
+}
+
+void RoleInfo::checkSkillEffectLoad(const Value& symbolData, const Value& skills) {
+    (void)symbolData;
+    const auto list = skills.asArray();
+    if (!list) return;
+    KAssetManager& assets = KAssetManager::getInstance();
+    bool queued = false;
+    for (const Value& skill : list->items()) {
+        const std::string id = skill.isObject() ? skill.get("id").toString() : skill.toString();
+        const auto rows = getSkillContArr(id).asArray();
+        if (!rows) continue;
+        for (const Value& row : rows->items())
+            for (const std::string& lib : splitBar(row.get("effect").isString() ? row.get("effect").toString() : "")) {
+                assets.addLoad(lib, Value("effect"));
+                queued = true;
+            }
+    }
+    if (queued) assets.loadStart();
+}
+
+void RoleInfo::save() { SaveLogic::getInstance().saveObject("roleInfo", data_); }

@@ -1,0 +1,102 @@
+#pragma once
+// RoleInfo: the player's role record, one per process (`getInstance`). It
+// holds the role's data object (job, total experience, gold, equipment
+// slots, name), the player's game sprite, the souls won, and answers the
+// fight layer's questions from the content pack's tables, read through the
+// asset manager below "res/<vmDir>/":
+//   guaiwuNPCbiao.jobj   sheet "怪物表": monster id -> rows
+//   renwushujubiao.jobj  sheet per job name ("战士", ...): level -> rows
+//                        with `exp`, the total experience that ends it
+//   jinengbiao.jobj      sheets "技能动作" (skill id -> action rows, whose
+//                        `buffer` names lasting effects) and "技能功能"
+//                        (effect id -> rows with `var`)
+// The role's data goes to the per-user store under "roleInfo", the souls
+// under "soul" (through the game server when a game link exists).
+#include <memory>
+#include <string>
+
+#include "platform/dyn/Value.h"
+#include "platform/gpu/EventDispatcher.h"
+
+class KGameSprite;
+
+class RoleInfo : public pf::gpu::EventDispatcher {
+public:
+    static constexpr const char* MONSTER_SHEET = "怪物表";
+    static constexpr const char* SKILL_ACTION_SHEET = "技能动作";
+    static constexpr const char* SKILL_CONTENT_SHEET = "技能功能";
+    static constexpr const char* EVENT_DATA_CHANGE = "eventDataChange";
+    static constexpr const char* EVENT_SOUL_MODIFY = "EVENT_SOUL_MODIFY";
+
+    static RoleInfo& getInstance();
+    // The record, or null until made.
+    static RoleInfo* instance();
+    // Drops the record (the engine restart and the tests).
+    static void dispose();
+
+    RoleInfo();
+
+    int roleId = 1;
+    double level = 1;
+    double expScale = 1;
+    // Equipment id -> row (with `model`); null until loaded.
+    pf::Value wuqi = pf::Value::null();
+    // Running sums of the signed hp changes taken and dealt by the player's sprite.
+    double underAttackNum = 0, attackNum = 0;
+
+    std::shared_ptr<KGameSprite> user() const { return user_.lock(); }
+    // Makes the sprite the player's; its damage type becomes the weapon's
+    // (equipment slot 1, info.dam_type), else "phy".
+    void setUser(const std::shared_ptr<KGameSprite>& sprite);
+    // 1 warrior, 2 assassin, 3 mage (1 without data).
+    int job() const;
+    double totalExp() const;
+    const pf::Value& data() const { return data_; }
+
+    // A fresh fight-data object of the role: job, exp, eo (the equipment
+    // slots), lv and the level row's values.
+    pf::Value getFightData() const;
+    pf::Value getMosterData(const std::string& id) const;
+    pf::Value getGidFromModel(const std::string& model) const;
+    // Random effects e1..e4 from the equipment row's effect groups ("a|b|c")
+    // and one of its damage types; null for an unknown id.
+    pf::Value getPropInfo(const std::string& equipId) const;
+    pf::Value getSkillContArr(const std::string& skillId) const;
+    pf::Value getSkillContent(const std::string& ids) const;
+    // {curExp, lv, exp, o}: the first level row whose total experience
+    // exceeds exp (or the last), lv its 1-based number, curExp the
+    // experience gained inside that level, exp the level's span; null
+    // while the level table is not loaded.
+    pf::Value getLevelInfoFromExp(double exp) const;
+    void addTotalExp(double n, bool isModifyServer = true);
+
+    pf::Value getSoul(const std::string& id) const;
+    void addSoul(const std::string& id, const pf::Value& info = pf::Value::null(),
+                 const pf::Value& srcData = pf::Value::null());
+    void saveSoul();
+    // A soul called out to fight and a summoned soul that died.
+    void summonSoul(const std::string& id);
+    void soulDied(const std::string& id);
+
+    // False (with the tip) while an effect the item gives is held by the
+    // player's sprite; else the item is used.
+    bool useItem(const std::string& id, bool isEquip = false);
+    void setRoleName(const std::string& name);
+    void addReputation(double n);
+
+    void setDebugInfo(const pf::Value& info);
+    // Queues the effect libraries ("effect" of the skills' action rows, a
+    // "|" list) that the skills need.
+    void checkSkillEffectLoad(const pf::Value& symbolData, const pf::Value& skills);
+    // Stores the role's data under "roleInfo".
+    void save();
+
+private:
+    static pf::Value table(const std::string& file);
+    pf::Value levelRows() const;
+    void recomputeLevel();
+
+    pf::Value data_;
+    pf::Value souls_;
+    std::weak_ptr<KGameSprite> user_;
+};

@@ -1,0 +1,84 @@
+// ZhengTuo: the break-free prompt; see the header.
+#include "fight/hud/ZhengTuo.h"
+
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/gpu/Stage.h"
+#include "platform/gpu/Touch.h"
+#include "platform/gpu/TouchEvent.h"
+
+namespace {
+
+std::unique_ptr<ZhengTuo>& thePrompt() {
+    static std::unique_ptr<ZhengTuo> prompt;
+    return prompt;
+}
+
+constexpr std::string_view kHitLabel = "挨打";
+
+}  // namespace
+
+ZhengTuo* ZhengTuo::instance() { return thePrompt().get(); }
+
+ZhengTuo& ZhengTuo::getInstance() {
+    if (!thePrompt()) thePrompt() = std::make_unique<ZhengTuo>();
+    return *thePrompt();
+}
+
+ZhengTuo::~ZhengTuo() {
+    if (touchId_ != pf::gpu::EventListenerId{} && Util::stage) Util::stage->removeEventListener("touch", touchId_);
+    if (closeTimer_ != 0)
+        if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(closeTimer_);
+}
+
+void ZhengTuo::show(const std::shared_ptr<KGameSprite>& kg, int clickFinNum) {
+    if (closeTimer_ != 0) {
+        if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(closeTimer_);
+        closeTimer_ = 0;
+    }
+    if (listening_) return;
+    kg_ = kg;
+    clickFinNum_ = clickFinNum;
+    clickNum_ = 0;
+    listening_ = true;
+    if (Util::stage && touchId_ == pf::gpu::EventListenerId{})
+        touchId_ = Util::stage->addEventListener("touch", [this](pf::gpu::Event& e) {
+            auto* touch = dynamic_cast<pf::gpu::TouchEvent*>(&e);
+            if (!touch) return;
+            for (const auto& t : touch->touches())
+                if (t->phase() == pf::gpu::TouchPhase::Began) click();
+        });
+}
+
+void ZhengTuo::click() {
+    if (!listening_) return;
+    if (auto sprite = kg_.lock(); sprite && sprite->getIsExistLabel("挣扎")) sprite->gotoAndPlayLabel("挣扎");
+    if (++clickNum_ > clickFinNum_) breakFree();
+}
+
+void ZhengTuo::breakFree() {
+    std::shared_ptr<KGameSprite> sprite = kg_.lock();
+    hidden();
+    if (!sprite) return;
+    if (auto holder = sprite->p_kgs.lock())
+        if (holder->getIsExistLabel("弹刀") && holder->getCurrLabel() != std::optional<std::string>(kHitLabel)) holder->gotoAndPlayLabel("弹刀");
+    sprite->cancelPast();
+    if (sprite->getIsExistLabel("击倒")) sprite->gotoAndPlayLabel("击倒");
+}
+
+void ZhengTuo::hidden() {
+    listening_ = false;
+    if (touchId_ != pf::gpu::EventListenerId{} && Util::stage) Util::stage->removeEventListener("touch", touchId_);
+    touchId_ = {};
+    if (closeTimer_ != 0) return;
+    closeTimer_ = KSetTimeout::getInstance().setTimeout(
+        [] {
+            // The prompt goes away unless it was opened again meanwhile.
+            if (ZhengTuo* p = instance(); p && !p->listening_) {
+                p->closeTimer_ = 0;
+                thePrompt().reset();
+            }
+        },
+        kCloseDelayMs);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// ZhengTuo: the break-free prompt of a held player sprite. `show` opens it
+// (a second call while it is open only keeps it open); each tap on the
+// stage or press of the key a counts (`click`), and after more than
+// `clickFinNum` counts the sprite breaks free: the holder recoils into
+// "弹刀" when it has that label and is not in a hit reaction, the sprite is
+// unstuck and plays "击倒". `hidden` stops counting and closes the prompt
+// 100 ms later.
+#include <memory>
+
+#include "platform/gpu/EventDispatcher.h"
+
+class KGameSprite;
+
+class ZhengTuo {
+public:
+    static constexpr int kDefaultClickFinNum = 20;
+    static constexpr double kCloseDelayMs = 100;
+
+    // The open prompt, or null.
+    static ZhengTuo* instance();
+    static ZhengTuo& getInstance();
+
+    ~ZhengTuo();
+
+    void show(const std::shared_ptr<KGameSprite>& kg, int clickFinNum = kDefaultClickFinNum);
+    // One tap or press of the key a.
+    void click();
+    void hidden();
+
+    int clickNum() const { return clickNum_; }
+    bool isListening() const { return listening_; }
+    std::shared_ptr<KGameSprite> kg() const { return kg_.lock(); }
+
+private:
+    void breakFree();
+
+    std::weak_ptr<KGameSprite> kg_;
+    int clickFinNum_ = kDefaultClickFinNum;
+    int clickNum_ = 0;
+    bool listening_ = false;
+    double closeTimer_ = 0;
+    pf::gpu::EventListenerId touchId_{};
+};
