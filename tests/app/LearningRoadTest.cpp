@@ -39,10 +39,6 @@
 #include "support/TouchScript.h"
 #include "support/UpdateServer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace pf::test {
 namespace {
 
@@ -61,13 +57,6 @@ Value readJson(const fs::path& file) {
 std::string json(const Value& value) { return Json::stringify(value).value_or("null"); }
 
 class LearningRoadTest : public ::testing::Test {
-#if defined(__SANITIZE_ADDRESS__)
-    // One byte allocated inside a module the road loads and unloads is
-    // reported as leaked at exit, where the unmapped code can no longer be
-    // named; until it is found, the road's allocations are left out of the
-    // leak check (the address checks stay on).
-    __lsan::ScopedDisabler untracked_;
-#endif
 protected:
     LearningRoadTest() : runtime(Runtime::instance()), update(empty.path()) {
         runtime.reset(std::make_shared<VirtualClock>());
