@@ -131,7 +131,9 @@ void MyEventManager::destroyF() {
 pf::Value MyEventManager::callMethod(std::string_view name, std::span<const pf::Value> args) {
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : pf::Value(); };
     auto fnArg = [&](std::size_t i) {
-        const pf::Fn* f = arg(i).asFunction();
+        // The value is kept while its function is read: the pointer lives in it.
+        const pf::Value v = arg(i);
+        const pf::Fn* f = v.asFunction();
         return f ? *f : pf::Fn();
     };
     auto valArg = [&](std::size_t i) { return arg(i).isUndefined() ? pf::Value::null() : arg(i); };

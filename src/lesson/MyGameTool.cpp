@@ -18,11 +18,13 @@ void playGlobal(const char* name) {
 }  // namespace
 
 MyGameTool& MyGameTool::ins() {
-    static MyGameTool* tool = [] {
+    // An object of the module's own, not a heap one: the module is unloaded
+    // and loaded again, and each load would otherwise leave one behind.
+    static MyGameTool tool = [] {
         Config::Log("初始化gameTool ");
-        return new MyGameTool();
+        return MyGameTool();
     }();
-    return *tool;
+    return tool;
 }
 
 std::shared_ptr<pf::gpu::DisplayObject> MyGameTool::clickRightTar(

@@ -192,7 +192,7 @@ TEST_F(BindPhoneTest, cancellationNeedsABoundAccountAndTheCallNeedsTheConsent) {
     never->destroyF();
 
     pushPlayer(R"({"phone": "13800138000", "customData": {"phone": "13800138000"}})",
-               [] { return PlayerMain::getPlayer().Phone.has_value(); });
+               [] { return PlayerMain::getPlayer().Phone == "13800138000"; });
     auto bound = open();
     EXPECT_TRUE(bound->isBind);
     EXPECT_EQ(input("txi_phone")->text(), "13800138000");

@@ -179,7 +179,8 @@ TEST_F(MessageBoardTest, aPlayerWithoutANicknameIsAskedForOneFirst) {
     answerAlert();
     ASSERT_TRUE(board->profile);
     EXPECT_EQ(board->profile->parent(), board->owner().asHost<pf::gpu::DisplayObjectContainer>().get());
-    pushPlayer(R"({"nick": "新名字"})", [] { return PlayerMain::getPlayer().Nick.has_value(); });
+    // A new player record holds "" as its nickname: wait for the name itself.
+    pushPlayer(R"({"nick": "新名字"})", [] { return PlayerMain::getPlayer().Nick == "新名字"; });
     play(kProfileExit, {}, 5);
     EXPECT_FALSE(board->profile);
     EXPECT_FALSE(board->busy);

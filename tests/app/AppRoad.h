@@ -44,9 +44,6 @@
 #include "support/TouchScript.h"
 #include "support/UpdateServer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace pf::test {
 
@@ -68,13 +65,6 @@ inline std::string json(const Value& value) { return Json::stringify(value).valu
 }  // namespace road
 
 class AppRoad : public ::testing::Test {
-#if defined(__SANITIZE_ADDRESS__)
-    // One byte allocated inside a module the road loads and unloads is
-    // reported as leaked at exit, where the unmapped code can no longer be
-    // named; until it is found, the road's allocations are left out of the
-    // leak check (the address checks stay on).
-    __lsan::ScopedDisabler untracked_;
-#endif
 protected:
     AppRoad() : runtime(Runtime::instance()), update(empty.path()) {
         namespace fs = std::filesystem;

@@ -25,6 +25,7 @@
 #include "platform/gpu/TouchProcessor.h"
 #include "support/BundleBuilder.h"
 #include "support/Pump.h"
+#include "ui/AlertWindow.h"
 
 namespace {
 
@@ -166,6 +167,9 @@ void LessonFixture::TearDown() {
     if (host) host->removeFromParent();
     Tool_ObjUtils::destroyF_One(host);
     host = nullptr;
+    // A mission without its pieces leaves its alert open; the window is a
+    // static that would otherwise outlive the GPU layer it is drawn on.
+    AlertWindow::restoreDefaults();
     ClickTool::ins().clear();
     if (carriedRoot) carriedRoot->removeFromParent();
     carriedRoot = nullptr;

@@ -148,6 +148,12 @@ public:
     // forgets the button states, closes the open video streams, empties the
     // animation clock and drops every pending engine timeout.
     static void turnStage();
+    // Forgets every entry of the registries above and of the listener and
+    // display lists below (pause, restart, UI type, server and client URLs,
+    // texture restore) without calling any; the UI type goes back to "".
+    // The lists live as long as the process, so a test that fills them
+    // empties them before its captures go out of scope.
+    static void forgetRegistrations();
 
     // Named engine settings given by content ("常驻资源文件夹", "战斗显示全部钱").
     static pf::Value& staticObj();

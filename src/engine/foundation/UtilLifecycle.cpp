@@ -130,6 +130,23 @@ void Util::pauseAll(bool b) {
     }
 }
 
+// ----- the registries as a whole -----
+
+void Util::forgetRegistrations() {
+    instanceManage.clear();
+    turnStageDispose.reset();
+    pmlh_.clear();
+    restartListenerV_.clear();
+    uiTypeModifyCatch_.clear();
+    while (!uiDisplayCatch_.empty()) removeUIDisplay(uiDisplayCatch_.back().get());
+    uiCatchD_.clear();
+    currUIType_ = Value("");
+    serverURLMovifyV_.clear();
+    clientURLMovifyV_.clear();
+    textureRestoreV_.reset();
+    textureRestoryCatch_.reset();
+}
+
 // ----- restart and logout -----
 
 void Util::addRestartListener(const pf::Fn& f) { addOnce(restartListenerV_, f); }

@@ -29,6 +29,7 @@ void EngineFixture::SetUp() {
 }
 
 void EngineFixture::TearDown() {
+    Util::forgetRegistrations();
     assets().disposeAll(pf::Value::null(), true);
     assets().logFun = nullptr;
     AppLoadFile::cancelSyncLoad();

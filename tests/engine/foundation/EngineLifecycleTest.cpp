@@ -38,13 +38,15 @@ protected:
         SaveLogic::reset();
     }
     void TearDown() override {
+        // The listeners the test registered capture its locals: they go
+        // before the teardown below changes what they listen to.
+        Util::forgetRegistrations();
         if (Util::hasPauseRecord() || Util::isPauseing) {
             Util::isPauseing = true;
             Util::pauseAll(false);
         }
         Util::isPauseing = false;
         Util::restartFun = Util::logoutFun = Value::null();
-        Util::setCurrUIType(Value(""));
         Util::pluginObj() = Value::object();
         Util::debugCommends = nullptr;
         clips.clear();

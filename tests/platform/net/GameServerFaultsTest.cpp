@@ -24,7 +24,10 @@ Bytes bare(std::uint16_t number) {
 }
 
 Bytes serverMessage(std::uint16_t number, std::string_view body) {
-    Bytes out{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+    Bytes out;
+    out.reserve(2 + body.size());
+    out.push_back(static_cast<std::uint8_t>(number >> 8));
+    out.push_back(static_cast<std::uint8_t>(number));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

@@ -40,7 +40,10 @@ Bytes commandFrame(std::int32_t sequence, std::uint16_t number, std::optional<st
 
 // A message from the server: uint16 number, then the body to the end.
 Bytes serverMessage(std::uint16_t number, std::string_view body) {
-    Bytes out{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+    Bytes out;
+    out.reserve(2 + body.size());
+    out.push_back(static_cast<std::uint8_t>(number >> 8));
+    out.push_back(static_cast<std::uint8_t>(number));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
