@@ -11,6 +11,7 @@
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/KGameSprite.h"
 #include "fight/sprite/KMoveLogic.h"
+#include "platform/dyn/Array.h"
 
 void KGameSprite::init() {
     const pf::Value property = mcObj().get("property");
@@ -34,13 +35,28 @@ void KGameSprite::moveHandle(const pf::Value&) {}
 
 bool KGameSprite::frameComplete(const pf::Value&) { return false; }
 
-void KGameSprite::enterFrameHandle() {}
+void KGameSprite::enterFrameHandle() {
+    // Each newly shown frame hands its boxes over; the first frame's came
+    // with its "area" event already.
+    if (areaTakenThisFrame_) {
+        areaTakenThisFrame_ = false;
+        return;
+    }
+    if (inited_) areaHandle(currFrameObj().get("area"));
+}
 
 std::shared_ptr<pf::gpu::DisplayObject> KGameSprite::mcNameHandle(const pf::Value& d, bool) {
     return d.asHost<pf::gpu::DisplayObject>();
 }
 
-void KGameSprite::spriteEvent(std::string_view, const pf::Value&) {}
+void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
+    if (type == EVENT_AREA) {
+        areaTakenThisFrame_ = true;
+        areaHandle(data);
+    } else if (type == EVENT_UNDER_ATTACK) {
+        underAttackHandle(data);
+    }
+}
 
 void KGameSprite::timeScale(double num) { KGameMovieClip::timeScale(num); }
 
@@ -51,6 +67,17 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     const std::string label = familyName(labelIn);
     pf::Value record = KGameMovieClip::gotoAndPlayLabel(label, isPlayToEnd, reverse);
     if (record.isNull()) return record;
+    // A new action: the waiting follow-up goes, the body boxes that carry
+    // options of the last action go, and idling ends the action's pass list.
+    onHitObj = pf::Value::null();
+    for (const pf::Value* held : {&u_area2, &u_area})
+        if (pf::Array* a = held->arrayPtr()) {
+            auto& items = a->items();
+            std::erase_if(items, [](const pf::Value& o) {
+                return o.get("type").toInt32() == 1 && o.has("oi") && o.get("areaType").isNullish();
+            });
+        }
+    if (label == "待机") passHItV_.clear();
     gotoAndPlayParentTime = gotoAndPlayTime;
     KSetTimeout* timeouts = KSetTimeout::instance();
     gotoAndPlayTime = timeouts ? timeouts->getNow() : nowMs();
@@ -71,11 +98,17 @@ void KGameSprite::stop(bool isStopChild) {
     if (kml) kml->stop();
 }
 
-void KGameSprite::play() { KGameMovieClip::play(); }
+void KGameSprite::play() {
+    KGameMovieClip::play();
+    if (!onHitObj.isNullish()) delayOnHitCheck();
+}
 
 void KGameSprite::moveToX(double moveX, double, KGameSprite*) {
     if (std::isnan(moveX)) return;
     setX(moveX);
+    if (disposing_) return;
+    flushDebugArea();
+    checkAld(static_cast<int>(checkHitPointTime));
 }
 
 void KGameSprite::advanceTime(double seconds) { KGameMovieClip::advanceTime(seconds); }
@@ -86,8 +119,6 @@ bool KGameSprite::execSoFun(const pf::Value&, bool) {
     delaySo = pf::Value::null();
     return true;
 }
-
-bool KGameSprite::checkHitedObject(const pf::Value&, const pf::Value&, KGameSprite*, int) { return true; }
 
 void KGameSprite::checkBorder(double, bool, double, KGameSprite*) {}
 

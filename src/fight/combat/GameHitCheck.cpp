@@ -1,0 +1,230 @@
+// GameHitCheck: the scene's hit test over the sprites of the scene.
+#include "fight/combat/GameHitCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "engine/media/KHitCheck.h"
+#include "engine/movie/KMovieClip.h"
+#include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/gpu/DisplayObjectContainer.h"
+#include "platform/gpu/Quad.h"
+
+namespace {
+
+bool isPerson(const KGameSprite& s) { return s.cn == "BP" || s.cn == "SCBP"; }
+
+double numOr(const pf::Value& v, double def) {
+    if (!v.isNumber()) return def;
+    const double n = v.toNumber();
+    return std::isnan(n) ? def : n;
+}
+
+}  // namespace
+
+std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, std::vector<HitRecord>* arr,
+                                           const std::optional<std::string>& group, int frameTime) {
+    if (!gs) return {};
+    const AreaBox* box = gs->formatArea(o);
+    if (!box) return {};
+    const double hi = numOr(o.get("onHit").get("hi"), 0);
+    const AreaBox b = *box;
+    return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
+}
+
+bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                          const std::string& group, bool twoLines) {
+    const bool checkMe = h_o.get("checkMe").toBoolean();
+    const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
+    const pf::Value onHit = h_o.get("onHit");
+    for (KGameSprite* kg : order_) {
+        if (kg == gs || (!checkMe && kg->group() == group)) continue;
+        if (!isCross && kg->parent() != gs->parent()) continue;
+        if (h_o.get("nhc").toBoolean()) continue;
+        pf::Value guard = kg->checkHitArea(x, y, x2, y2, h_o, gs);
+        if (guard.isNullish() || !onHit.isObject()) continue;
+        if (onHit.has("ohag") && !onHit.get("ohag").isNullish()) {
+            const std::string ohag = onHit.get("ohag").toString();
+            gs->_isHoleMovie = false;
+            gs->gotoAndPlayLabel(ohag);
+            if (ohag == "断裂") {
+                gs->checkPoint = pf::Value::null();
+                return true;
+            }
+            if (ohag == "飞回") {
+                gs->group(kg->group());
+                if (kg->getIsExistLabel("弹刀")) kg->gotoAndPlayLabel("弹刀");
+                return true;
+            }
+            return false;  // any other label only stops the guard tests
+        }
+        // A thrown attacker is turned back by the guard; the check ends.
+        if (!isPerson(*gs)) gs->turnDirection(true);
+        return true;
+    }
+    return false;
+}
+
+std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
+                                                const pf::Value& h_o, KGameSprite* gs, std::vector<HitRecord>* arr,
+                                                const std::optional<std::string>& groupIn, int, double hi,
+                                                bool isPoint) {
+    std::vector<HitRecord> out;
+    if (banCheckPoint || !gs || !world_) return out;
+    const std::string group = groupIn ? *groupIn : gs->group();
+    // Nearest first by x distance to the attacker.
+    const double ax = gs->x();
+    order_.clear();
+    for (const auto& s : world_->worldSprites)
+        if (s && s.get() != gs && !s->isDisposing()) order_.push_back(s.get());
+    std::stable_sort(order_.begin(), order_.end(), [ax](KGameSprite* a, KGameSprite* b) {
+        return std::abs(a->x() - ax) < std::abs(b->x() - ax);
+    });
+    double x2 = 0, y2 = 0;
+    if (corner) {
+        x2 = corner->x;
+        y2 = corner->y;
+        if (x2 < x) std::swap(x, x2);
+        if (y2 < y) std::swap(y, y2);
+    } else {
+        isPoint = true;
+    }
+    const bool twoLines = world_->isJumpLine;
+    if (h_o.get("ohac").toBoolean() && guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
+
+    const bool checkMe = h_o.get("checkMe").toBoolean();
+    const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
+    const std::string htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
+    const bool ocp = h_o.get("ocp").toBoolean();
+    const bool holding = h_o.get("p").toBoolean();
+    const pf::Value onHit = h_o.get("onHit");
+    const double mhn = numOr(onHit.get("mhn"), 0);
+    const double cap = numOr(onHit.get("hitCheckNum"), 0);
+    const bool single = numOr(onHit.get("type"), 0) == 1;
+    const double now = KMovieClip::nowMs();
+    int confirmed = 0;
+    for (KGameSprite* kg : order_) {
+        if (kg->isJumpLineing || kg->currType == 3) continue;
+        if (!checkMe && kg->group() == group) continue;
+        if (!isCross && kg->parent() != gs->parent()) continue;
+        const bool inAir = kg->jumpY() != 0;
+        if (htype == "2" && !inAir) continue;
+        if (htype == "1" && inAir) continue;
+        if (ocp && !kg->p_kgs.lock()) continue;
+        int hitNum = 0;
+        bool skipped = false;
+        if (arr) {
+            for (auto it = arr->end(); it != arr->begin();) {
+                --it;
+                if (it->kgs.lock().get() != kg) continue;
+                if ((it->landed() && hi > now - it->hitTime) || (mhn != 0 && !(mhn > it->hitNum))) {
+                    skipped = true;
+                } else {
+                    hitNum = it->hitNum;
+                    arr->erase(it);
+                }
+                break;
+            }
+        }
+        if (skipped) {
+            if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
+            continue;
+        }
+        // The cap counts confirmed hits: hitCheckNum n scores at most n targets.
+        if (cap > 0 && confirmed >= cap) return out;
+        std::weak_ptr<KGameSprite> target = std::static_pointer_cast<KGameSprite>(kg->shared_from_this());
+        pf::Value body = kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum);
+        if (!gs->parent()) return out;
+        if (!body.isNullish()) {
+            if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return out;
+            out.push_back(HitRecord{target, body, now, hitNum + 1});
+            ++confirmed;
+            if (single) return out;
+        } else {
+            out.push_back(HitRecord{target, pf::Value::null(), KGameSprite::NaN, hitNum});
+        }
+    }
+    return out;
+}
+
+bool GameHitCheck::checkObject(const AreaBox* a, const AreaBox* b) {
+    if (!a || !b) return false;
+    return KHitCheck::checkIsHit(a->x, a->y, a->x2, a->y2, b->x, b->y, b->x2, b->y2);
+}
+
+bool GameHitCheck::checkObject(const pf::Value& a, const pf::Value& b) {
+    if (!a.isObject() || !b.isObject()) return false;
+    auto n = [](const pf::Value& v, const char* k) { return v.get(k).toNumber(); };
+    return KHitCheck::checkIsHit(n(a, "x"), n(a, "y"), n(a, "x2"), n(a, "y2"), n(b, "x"), n(b, "y"), n(b, "x2"),
+                                 n(b, "y2"));
+}
+
+bool GameHitCheck::checkTarget(const pf::Value& o, KGameSprite* gs, KGameSprite* target, double s) {
+    if (!gs || !target || target->currType == 3) return false;
+    const AreaBox* box = gs->formatArea(o);
+    if (!box) return false;
+    const AreaBox b = *box;
+    return target->checkHitOnly(b.x, b.y, b.x2, b.y2, o, gs, s);
+}
+
+void GameHitCheck::showSparkByPoint(double x, double y, double scale, double floorY,
+                                    const std::shared_ptr<pf::gpu::DisplayObjectContainer>& layer, int num,
+                                    const std::string&, std::uint32_t color, const std::string& blend,
+                                    double maxScale, double minScale, int direction) {
+    if (!isShowParticle || !layer || num <= 0) return;
+    const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+    KSetTimeout* timeouts = KSetTimeout::instance();
+    for (int i = 0; i < num; ++i) {
+        const double s = (minScale + (maxScale - minScale) * Util::getRandom()) * ps * scale;
+        auto spark = std::make_shared<pf::gpu::Quad>(std::max(1.0, 10 * s), std::max(1.0, 10 * s), color);
+        spark->setBlendMode(blend);
+        const double side = direction != 0 ? (direction > 0 ? 1 : -1) : (Util::getRandom() < 0.5 ? -1 : 1);
+        const double dx = side * Util::getRandom() * 80 * ps * scale;
+        const double dy = -Util::getRandom() * 60 * ps * scale;
+        spark->setX(x + dx);
+        spark->setY(std::min(floorY, y + dy));
+        layer->addChild(spark);
+        if (timeouts) {
+            timeouts->setTimeout([spark] { spark->removeFromParent(); }, 200 + Util::getRandom() * 300);
+        }
+    }
+}
+
+void GameHitCheck::dispose() {
+    world_ = nullptr;
+    order_.clear();
+}
+
+const pf::Members<GameHitCheck>& GameHitCheck::members() {
+    static const auto table = [] {
+        using G = GameHitCheck;
+        return pf::Members<G>()
+            .field("banCheckPoint", [](const G&) { return pf::Value(banCheckPoint); },
+                   [](G&, const pf::Value& v) { banCheckPoint = v.toBoolean(); })
+            .method("checkObject",
+                    [](G&, const pf::Args& a) { return pf::Value(checkObject(a.at(0), a.at(1))); })
+            .method("checkTarget",
+                    [](G& g, const pf::Args& a) {
+                        return pf::Value(g.checkTarget(a.at(0), a.at(1).asHost<KGameSprite>().get(),
+                                                       a.at(2).asHost<KGameSprite>().get(), a.num(3, 1)));
+                    })
+            .method("showSparkByPoint",
+                    [](G&, const pf::Args& a) {
+                        showSparkByPoint(a.num(0, 0), a.num(1, 0), a.num(2, 1), a.num(3, 0),
+                                         a.at(4).asHost<pf::gpu::DisplayObjectContainer>(), a.integer(5, 50),
+                                         a.str(6, "光点"), static_cast<std::uint32_t>(a.num(7, 0xff6600)),
+                                         a.str(8, "add"), a.num(9, 0.6), a.num(10, 0.1), a.integer(11, 0));
+                        return pf::Value::null();
+                    })
+            .method("dispose", [](G& g, const pf::Args&) {
+                g.dispose();
+                return pf::Value::null();
+            });
+    }();
+    return table;
+}
+
+PF_MEMBERS_HOST(GameHitCheck, pf::Host)
