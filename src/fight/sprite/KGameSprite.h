@@ -572,6 +572,8 @@ private:
     pf::Value borderArea_ = pf::Value::null();
     double shadowW_ = NaN;
     bool areaTakenThisFrame_ = false;
+    int passDepth_ = 0;
+    bool framePending_ = false;
     void checkAreaAction(const pf::Value& o);
     // Hits.
     std::vector<HitRecord> passHItV_;
@@ -587,6 +589,7 @@ private:
     std::unordered_map<const void*, pf::Value> hitPoints_;
     void storeHitPoint(const pf::Value& record, const pf::Value& p);
     void spendAttackBoxes(bool isPoint);
+    void runPass(bool isForce);
     // Reactions.
     bool isUnderAttack_ = false;
     double parentCheckJumpBackCD_ = NaN, evadeTime_ = NaN;

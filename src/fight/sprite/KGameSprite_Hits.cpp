@@ -105,6 +105,15 @@ void KGameSprite::stopHit() {
 
 void KGameSprite::execAreas(bool isForce) {
     if (movieOnly || disposing_) return;
+    ++passDepth_;
+    runPass(isForce);
+    if (--passDepth_ == 0 && framePending_ && !disposing_) {
+        framePending_ = false;
+        areaHandle(currFrameObj().get("area"));
+    }
+}
+
+void KGameSprite::runPass(bool isForce) {
     KSetTimeout* t = KSetTimeout::instance();
     if (t && execAreaTime_ != 0) t->clearTimeout(execAreaTime_);
     execAreaTime_ = 0;

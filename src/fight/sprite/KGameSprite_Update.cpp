@@ -42,6 +42,12 @@ void KGameSprite::enterFrameHandle() {
         areaTakenThisFrame_ = false;
         return;
     }
+    // A frame shown by a label played inside a hit pass takes its boxes
+    // once the pass is over, so the pass still spends the boxes it ran.
+    if (passDepth_ > 0) {
+        framePending_ = true;
+        return;
+    }
     if (inited_) areaHandle(currFrameObj().get("area"));
 }
 
