@@ -417,6 +417,39 @@ TEST_F(HitTest, followUpsComeTenMillisecondsLaterAndCooldownsBelongToEachSprite)
     EXPECT_EQ(b->heldAreas().length(), 0u);
 }
 
+TEST_F(HitTest, theContentScarecrowsSwingAtEachOtherThroughTheirFrames) {
+    // Two scarecrows of the content pack: the attacker's swing frame carries
+    // its attack box, every frame the body box.
+    const Value lib = contentLibrary("daocaoren");
+    auto a = KGameSprite::create(lib, "root");
+    auto t = KGameSprite::create(lib, "root");
+    t->group("敌");
+    scene->addGameSprite(a);
+    scene->addGameSprite(t);
+    scene->flushDepth();
+    a->moveToX(500);
+    t->moveToX(560);
+    a->gotoAndPlayLabel("待机");
+    t->gotoAndPlayLabel("待机");
+    frame(70);
+    a->gotoAndPlayLabel("攻击");
+    // The pass list keeps one record a target, with the hits so far.
+    auto landed = [&] { return a->passList().empty() ? 0 : a->passList().back().hitNum; };
+    // One swing is four frames of 66 ms; the box stands on two of them and
+    // hits once in 200 ms: one hit.
+    for (int i = 0; i < 4; ++i) frame(66);
+    EXPECT_EQ(landed(), 1);
+    const Value bodyBox = t->getUAreaObj();
+    ASSERT_TRUE(bodyBox.isObject());
+    EXPECT_TRUE(t->hitPointOf(bodyBox).isObject());
+    EXPECT_FALSE(a->hitPointOf(bodyBox).isObject());
+    // The label loops: the next swing scores again.
+    for (int i = 0; i < 4; ++i) frame(66);
+    EXPECT_EQ(landed(), 2);
+    // The target, facing away, never reaches the attacker.
+    EXPECT_TRUE(std::none_of(t->passList().begin(), t->passList().end(), [](const HitRecord& r) { return r.landed(); }));
+}
+
 // ----- the boxes a frame gives -----
 
 TEST_F(HitTest, frameBoxesReplaceTheHeldOnesByKind) {
