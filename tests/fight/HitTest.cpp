@@ -213,13 +213,14 @@ TEST_F(HitTest, aSwingScoresOnceAndTheNextSwingAgain) {
     a->pass(true);
     EXPECT_EQ(t->hits.size(), 1u);
     ASSERT_EQ(a->passList().size(), 1u);
-    EXPECT_TRUE(a->passList()[0].landed());
-    EXPECT_EQ(a->passList()[0].hitNum, 1);
+    ASSERT_TRUE(a->passList().of(t.get()));
+    EXPECT_TRUE(a->passList().of(t.get())->landed());
+    EXPECT_EQ(a->passList().of(t.get())->hitNum, 1);
     // The next frame brings the box again.
     frame(20);
     a->show(swing);
     EXPECT_EQ(t->hits.size(), 2u);
-    EXPECT_EQ(a->passList().back().hitNum, 2);
+    EXPECT_EQ(a->passList().of(t.get())->hitNum, 2);
 }
 
 TEST_F(HitTest, repeatRulesOfAnAction) {
@@ -317,9 +318,7 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
         EXPECT_EQ(a->group(), row.attackerGroup) << row.what;
         EXPECT_EQ(a->gameDirection(), row.attackerDirection) << row.what;
         if (!row.hit) {
-            EXPECT_TRUE(std::none_of(a->passList().begin(), a->passList().end(),
-                                     [](const HitRecord& r) { return r.landed(); }))
-                << row.what;
+            EXPECT_EQ(a->passList().landedCount(), 0) << row.what;
             EXPECT_TRUE(t->hitPointOf(guard).isObject()) << row.what;
         }
         if (row.attackerGroup == "敌") {
@@ -359,9 +358,7 @@ TEST_F(HitTest, theAttackerConfirmsOrEndsTheCheck) {
             t->show(Value::array({shared}));
         }
         a->show(Value::array({attack(row.attackMore)}));
-        const long landed = std::count_if(a->passList().begin(), a->passList().end(),
-                                          [](const HitRecord& r) { return r.landed(); });
-        EXPECT_EQ(landed, row.confirmed) << row.what;
+        EXPECT_EQ(a->passList().landedCount(), row.confirmed) << row.what;
         EXPECT_EQ(a->getCurrLabel().value_or(""), row.attackerLabel) << row.what;
         if (row.attackerLabel == "弹飞") {
             EXPECT_TRUE(a->completeDispose) << row.what;
@@ -434,7 +431,7 @@ TEST_F(HitTest, theContentScarecrowsSwingAtEachOtherThroughTheirFrames) {
     frame(70);
     a->gotoAndPlayLabel("攻击");
     // The pass list keeps one record a target, with the hits so far.
-    auto landed = [&] { return a->passList().empty() ? 0 : a->passList().back().hitNum; };
+    auto landed = [&] { return a->passList().of(t.get()) ? a->passList().of(t.get())->hitNum : 0; };
     // One swing is four frames of 66 ms; the box stands on two of them and
     // hits once in 200 ms: one hit.
     for (int i = 0; i < 4; ++i) frame(66);
@@ -447,7 +444,7 @@ TEST_F(HitTest, theContentScarecrowsSwingAtEachOtherThroughTheirFrames) {
     for (int i = 0; i < 4; ++i) frame(66);
     EXPECT_EQ(landed(), 2);
     // The target, facing away, never reaches the attacker.
-    EXPECT_TRUE(std::none_of(t->passList().begin(), t->passList().end(), [](const HitRecord& r) { return r.landed(); }));
+    EXPECT_EQ(t->passList().landedCount(), 0);
 }
 
 // ----- the boxes a frame gives -----

@@ -25,7 +25,7 @@ double numOr(const pf::Value& v, double def) {
 
 }  // namespace
 
-std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, std::vector<HitRecord>* arr,
+std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, PassList* arr,
                                            const std::optional<std::string>& group, int frameTime) {
     if (!gs) return {};
     const AreaBox* box = gs->formatArea(o);
@@ -69,7 +69,7 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
 }
 
 std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
-                                                const pf::Value& h_o, KGameSprite* gs, std::vector<HitRecord>* arr,
+                                                const pf::Value& h_o, KGameSprite* gs, PassList* arr,
                                                 const std::optional<std::string>& groupIn, int, double hi,
                                                 bool isPoint) {
     std::vector<HitRecord> out;
@@ -105,6 +105,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     const double cap = numOr(onHit.get("hitCheckNum"), 0);
     const bool single = numOr(onHit.get("type"), 0) == 1;
     const double now = KMovieClip::nowMs();
+    const bool isPointTest = x2 == 0 && y2 == 0;
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;
@@ -115,27 +116,37 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
         if (htype == "1" && inAir) continue;
         if (ocp && !kg->p_kgs.lock()) continue;
         int hitNum = 0;
-        bool skipped = false;
+        bool skipped = false, hadRecord = false;
         if (arr) {
-            for (auto it = arr->end(); it != arr->begin();) {
-                --it;
-                if (it->kgs.lock().get() != kg) continue;
-                if ((it->landed() && hi > now - it->hitTime) || (mhn != 0 && !(mhn > it->hitNum))) {
+            if (HitRecord* r = arr->find(kg)) {
+                if ((r->landed() && hi > now - r->hitTime) || (mhn != 0 && !(mhn > r->hitNum))) {
                     skipped = true;
                 } else {
-                    hitNum = it->hitNum;
-                    arr->erase(it);
+                    hitNum = r->hitNum;
+                    hadRecord = true;
+                    arr->erase(kg);
                 }
-                break;
             }
         }
+        auto self = [kg] { return std::dynamic_pointer_cast<KGameSprite>(kg->shared_from_this()); };
         if (skipped) {
             if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
             continue;
         }
         // The cap counts confirmed hits: hitCheckNum n scores at most n targets.
         if (cap > 0 && confirmed >= cap) return out;
-        std::weak_ptr<KGameSprite> target = std::static_pointer_cast<KGameSprite>(kg->shared_from_this());
+        // A rectangle or point outside every box the target can be hit on is
+        // a miss without asking it. A miss of a target without a record
+        // leaves none (the same as a record with no hits).
+        AreaBox bounds;
+        const bool reachable = !kg->hitBoxes(&bounds).empty() &&
+                               (isPointTest ? KHitCheck::checkHitPoint2(bounds.x, bounds.y, bounds.x2, bounds.y2, x, y)
+                                            : KHitCheck::checkIsHit(x, y, x2, y2, bounds.x, bounds.y, bounds.x2, bounds.y2));
+        if (!reachable) {
+            if (hadRecord) out.push_back(HitRecord{self(), pf::Value::null(), KGameSprite::NaN, hitNum});
+            continue;
+        }
+        std::weak_ptr<KGameSprite> target = self();
         pf::Value body = kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum);
         if (!gs->parent()) return out;
         if (!body.isNullish()) {
@@ -143,7 +154,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
             out.push_back(HitRecord{target, body, now, hitNum + 1});
             ++confirmed;
             if (single) return out;
-        } else {
+        } else if (hadRecord) {
             out.push_back(HitRecord{target, pf::Value::null(), KGameSprite::NaN, hitNum});
         }
     }

@@ -35,11 +35,11 @@ public:
 
     // The attack box normalised through the attacker, tested with its
     // `onHit.hi` (0 when missing).
-    std::vector<HitRecord> check(const pf::Value& o, KGameSprite* gs, std::vector<HitRecord>* arr = nullptr,
+    std::vector<HitRecord> check(const pf::Value& o, KGameSprite* gs, PassList* arr = nullptr,
                                  const std::optional<std::string>& group = std::nullopt, int frameTime = 0);
     // corner: the rectangle's other corner; none tests the point (x, y).
     std::vector<HitRecord> checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
-                                      const pf::Value& h_o, KGameSprite* gs, std::vector<HitRecord>* arr = nullptr,
+                                      const pf::Value& h_o, KGameSprite* gs, PassList* arr = nullptr,
                                       const std::optional<std::string>& group = std::nullopt, int frameTime = 0,
                                       double hi = 0, bool isPoint = false);
     // The two boxes overlap; touching edges do not count; false for none.

@@ -3,6 +3,7 @@
 // the records of an attacker's pass list.
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/dyn/Value.h"
 
@@ -23,4 +24,36 @@ struct HitRecord {
     double hitTime = std::numeric_limits<double>::quiet_NaN();
     int hitNum = 0;
     bool landed() const { return hitTime == hitTime; }
+};
+
+// An attacker's pass list: at most one record a target (a test takes the
+// target's record over and leaves the new one). Keyed by the target; a
+// record whose target has gone is no record.
+class PassList {
+public:
+    HitRecord* find(const KGameSprite* kg) {
+        auto it = records_.find(kg);
+        if (it == records_.end()) return nullptr;
+        if (it->second.kgs.expired()) {
+            records_.erase(it);
+            return nullptr;
+        }
+        return &it->second;
+    }
+    const HitRecord* of(const KGameSprite* kg) const {
+        auto it = records_.find(kg);
+        return it == records_.end() || it->second.kgs.expired() ? nullptr : &it->second;
+    }
+    void erase(const KGameSprite* kg) { records_.erase(kg); }
+    void put(const KGameSprite* kg, HitRecord r) { records_[kg] = std::move(r); }
+    void clear() { records_.clear(); }
+    std::size_t size() const { return records_.size(); }
+    int landedCount() const {
+        int n = 0;
+        for (const auto& [kg, r] : records_) n += r.landed() ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::unordered_map<const KGameSprite*, HitRecord> records_;
 };

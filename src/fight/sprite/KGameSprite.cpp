@@ -427,6 +427,7 @@ void KGameSprite::disposeSceneParts() {
         hitGSArr = pf::Value::null();
         u_area2 = pf::Value::null();
         u_area = pf::Value::null();
+        ++areaVersion_;
         passHItV_.clear();
         underAttackCatch_.clear();
         areaCache_.clear();

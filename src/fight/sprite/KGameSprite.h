@@ -279,7 +279,11 @@ public:
     // that was hit, an attack box that guarded), or null. Kept per sprite:
     // the records are shared by every sprite of the symbol.
     pf::Value hitPointOf(const pf::Value& record) const;
-    const std::vector<HitRecord>& passList() const { return passHItV_; }
+    const PassList& passList() const { return passHItV_; }
+    // The boxes this sprite can be hit on (held body boxes, action boxes
+    // aside), normalised, in the order held, and their bounds; rebuilt when
+    // the held boxes change or the sprite moves, scales or turns.
+    const std::vector<AreaBox>& hitBoxes(AreaBox* bounds = nullptr);
 
     // ----- hit reactions (KGameSprite_Reactions.cpp) -----
     bool isUnderAttack() const { return isUnderAttack_; }
@@ -576,7 +580,12 @@ private:
     bool framePending_ = false;
     void checkAreaAction(const pf::Value& o);
     // Hits.
-    std::vector<HitRecord> passHItV_;
+    PassList passHItV_;
+    // The normalised hit boxes and what they were made for.
+    std::vector<AreaBox> hitBoxes_;
+    AreaBox hitBounds_;
+    unsigned areaVersion_ = 0, hitBoxesVersion_ = ~0u;
+    double hitBoxesKey_[4] = {0, 0, 0, 0};
     pf::Value hitObj_ = pf::Value::null();
     std::optional<pf::gpu::Point> parentPoint_;
     double pExecAreaTime_ = NaN;

@@ -43,6 +43,7 @@ void dropFrom(const pf::Value& list, Pred pred) {
 }  // namespace
 
 void KGameSprite::areaHandle(const pf::Value& arr) {
+    ++areaVersion_;
     pf::Array* frame = arr.arrayPtr();
     if (!frame || frame->length() == 0) {
         auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };

@@ -144,7 +144,7 @@ void KGameSprite::runPass(bool isForce) {
     auto take = [&](std::vector<HitRecord>&& recs) {
         for (HitRecord& r : recs) {
             if (r.landed()) landed = true;
-            passHItV_.push_back(std::move(r));
+            if (auto kg = r.kgs.lock()) passHItV_.put(kg.get(), std::move(r));
         }
     };
     const double footY = y_ + jumpY_;
@@ -233,24 +233,52 @@ void KGameSprite::spendAttackBoxes(bool) {
             if (onHit.has("hit_cy")) cameraPY = numOr(onHit.get("hit_cy"), 0) * ps;
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        ++areaVersion_;
     }
+}
+
+const std::vector<AreaBox>& KGameSprite::hitBoxes(AreaBox* bounds) {
+    const double key[4] = {scaleX(), scaleY(), std::floor(x()), std::floor(superY())};
+    if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitBoxesKey_)) {
+        hitBoxes_.clear();
+        if (pf::Array* held = u_area.arrayPtr())
+            for (const pf::Value& o : held->items()) {
+                if (!hasType(o) || areaTypeOf(o) == 4) continue;
+                if (const AreaBox* b = formatArea(o)) hitBoxes_.push_back(*b);
+            }
+        hitBounds_ = AreaBox{};
+        for (std::size_t i = 0; i < hitBoxes_.size(); ++i) {
+            const AreaBox& b = hitBoxes_[i];
+            if (i == 0) {
+                hitBounds_ = b;
+                continue;
+            }
+            hitBounds_.x = std::min(hitBounds_.x, b.x);
+            hitBounds_.y = std::min(hitBounds_.y, b.y);
+            hitBounds_.x2 = std::max(hitBounds_.x2, b.x2);
+            hitBounds_.y2 = std::max(hitBounds_.y2, b.y2);
+        }
+        // Without a parent nothing normalises; the next look tries again.
+        hitBoxesVersion_ = parent() ? areaVersion_ : ~0u;
+        std::copy(key, key + 4, hitBoxesKey_);
+    }
+    if (bounds) *bounds = hitBounds_;
+    return hitBoxes_;
 }
 
 pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                 bool isPoint, int hitNum, bool, bool isNoHitCheck) {
-    pf::Array* held = u_area.arrayPtr();
-    if (!held || !gs) return pf::Value::null();
+    if (!u_area.isArray() || !gs) return pf::Value::null();
     const bool fromLeft = isPerson(*gs) ? !(gs->x() > this->x()) : gs->gameDirection() == 1;
-    std::vector<AreaBox> boxes;
-    const std::vector<pf::Value> records = held->items();
-    for (const pf::Value& o : records) {
-        if (!hasType(o) || areaTypeOf(o) == 4) continue;
-        if (const AreaBox* b = formatArea(o)) boxes.push_back(*b);
+    // Nearest the attacker first: from the left by ascending x, from the
+    // right by descending x2.
+    std::vector<AreaBox> boxes = hitBoxes();
+    if (boxes.size() > 1) {
+        if (fromLeft)
+            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
+        else
+            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
     }
-    if (fromLeft)
-        std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
-    else
-        std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
     for (const AreaBox& b : boxes) {
         if (!touches(x, y, x2, y2, b)) continue;
         const pf::Value p = hitPointFor(x, y, x2, y2, b);

@@ -76,6 +76,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     // A new action: the waiting follow-up goes, the body boxes that carry
     // options of the last action go, and idling ends the action's pass list.
     onHitObj = pf::Value::null();
+    ++areaVersion_;
     for (const pf::Value* held : {&u_area2, &u_area})
         if (pf::Array* a = held->arrayPtr()) {
             auto& items = a->items();
