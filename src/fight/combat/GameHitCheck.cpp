@@ -9,19 +9,22 @@
 #include "engine/media/KHitCheck.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Quad.h"
 
 namespace {
 
-bool isPerson(const KGameSprite& s) { return s.cn == "BP" || s.cn == "SCBP"; }
+using fight_detail::areaTypeOf;
+using fight_detail::boxType;
+using fight_detail::engineNow;
+using fight_detail::hasType;
+using fight_detail::isCurrLabel;
+using fight_detail::isPerson;
 
-double numOr(const pf::Value& v, double def) {
-    if (!v.isNumber()) return def;
-    const double n = v.toNumber();
-    return std::isnan(n) ? def : n;
-}
+
 
 }  // namespace
 
@@ -30,7 +33,7 @@ std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, 
     if (!gs) return {};
     const AreaBox* box = gs->formatArea(o);
     if (!box) return {};
-    const double hi = numOr(o.get("onHit").get("hi"), 0);
+    const double hi = fight_detail::readNum(o.get("onHit").get("hi"), 0);
     const AreaBox b = *box;
     return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
 }
@@ -101,9 +104,9 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     const bool ocp = h_o.get("ocp").toBoolean();
     const bool holding = h_o.get("p").toBoolean();
     const pf::Value onHit = h_o.get("onHit");
-    const double mhn = numOr(onHit.get("mhn"), 0);
-    const double cap = numOr(onHit.get("hitCheckNum"), 0);
-    const bool single = numOr(onHit.get("type"), 0) == 1;
+    const double mhn = fight_detail::readNum(onHit.get("mhn"), 0);
+    const double cap = fight_detail::readNum(onHit.get("hitCheckNum"), 0);
+    const bool single = fight_detail::readNum(onHit.get("type"), 0) == 1;
     const double now = KMovieClip::nowMs();
     const bool isPointTest = x2 == 0 && y2 == 0;
     int confirmed = 0;

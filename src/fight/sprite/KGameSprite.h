@@ -40,6 +40,7 @@
 // sprite names the other sprites it knows (its owner, its target, its last
 // attacker) weakly, so a disposed sprite is never reached through them.
 #include <limits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -610,4 +611,8 @@ private:
     void timeoutEvadeFin();
     void underAttackHandle(const pf::Value& data);
     void cancelHitTimers();
+    // f after ms on the engine timer, unless the sprite is disposed first;
+    // the timer's id waits in slot (0 once run). replace cancels the one
+    // pending there.
+    void later(double& slot, double ms, std::function<void()> f, bool replace = true);
 };

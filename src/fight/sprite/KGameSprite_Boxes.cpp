@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Quad.h"
@@ -17,12 +19,13 @@
 
 namespace {
 
-bool hasType(const pf::Value& o) { return o.has("type") && !o.get("type").isNullish(); }
-int boxType(const pf::Value& o) { return hasType(o) ? o.get("type").toInt32() : 0; }
-int areaTypeOf(const pf::Value& o) {
-    const pf::Value v = o.get("areaType");
-    return v.isNullish() ? 0 : v.toInt32();
-}
+using fight_detail::areaTypeOf;
+using fight_detail::boxType;
+using fight_detail::engineNow;
+using fight_detail::hasType;
+using fight_detail::isCurrLabel;
+using fight_detail::isPerson;
+
 bool isAttack(const pf::Value& o) { return !hasType(o); }
 bool isAction(const pf::Value& o) { return areaTypeOf(o) == 4; }
 bool isBorder(const pf::Value& o) { return boxType(o) == 1 && areaTypeOf(o) == 3; }

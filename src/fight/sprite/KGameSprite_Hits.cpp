@@ -16,6 +16,8 @@
 #include "engine/media/KHitCheck.h"
 #include "fight/combat/GameHitCheck.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
@@ -23,25 +25,13 @@
 
 namespace {
 
-bool hasType(const pf::Value& o) { return o.has("type") && !o.get("type").isNullish(); }
-int areaTypeOf(const pf::Value& o) {
-    const pf::Value v = o.get("areaType");
-    return v.isNullish() ? 0 : v.toInt32();
-}
-double numOr(const pf::Value& v, double def) {
-    if (!v.isNumber()) return def;
-    const double n = v.toNumber();
-    return std::isnan(n) ? def : n;
-}
-bool isPerson(const KGameSprite& s) { return s.cn == "BP" || s.cn == "SCBP"; }
-bool isCurrLabel(const KGameSprite& s, std::string_view label) {
-    auto cur = s.getCurrLabel();
-    return cur && *cur == label;
-}
-double engineNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->getNow() : KMovieClip::nowMs();
-}
+using fight_detail::areaTypeOf;
+using fight_detail::boxType;
+using fight_detail::engineNow;
+using fight_detail::hasType;
+using fight_detail::isCurrLabel;
+using fight_detail::isPerson;
+
 // Point (x2 = y2 = 0) inside the box, edges included; a rectangle overlapping
 // it, touching edges not counted.
 bool touches(double x, double y, double x2, double y2, const AreaBox& b) {
@@ -65,6 +55,21 @@ void KGameSprite::cancelHitTimers() {
     }
 }
 
+void KGameSprite::later(double& slot, double ms, std::function<void()> f, bool replace) {
+    KSetTimeout* t = KSetTimeout::instance();
+    if (!t) return;
+    if (replace && slot != 0) t->clearTimeout(slot);
+    std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
+    double* at = &slot;
+    slot = t->setTimeout(
+        [weak, this, at, f = std::move(f)] {
+            if (!weak.lock() || disposing_) return;
+            *at = 0;
+            f();
+        },
+        ms);
+}
+
 void KGameSprite::checkAld(int checkTime) {
     KSetTimeout* t = KSetTimeout::instance();
     if (u_area.isNullish() && checkPoint.isNullish() && hitObj_.isNullish()) {
@@ -83,14 +88,7 @@ void KGameSprite::checkAld(int checkTime) {
     }
     if (aldTime_ != 0 || !t) return;
     const double ts = realTimeScale() > 0 ? realTimeScale() : 1;
-    std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
-    aldTime_ = t->setTimeout(
-        [weak, this] {
-            if (!weak.lock() || disposing_) return;
-            aldTime_ = 0;
-            checkAld(0);
-        },
-        checkTime / ts);
+    later(aldTime_, checkTime / ts, [this] { checkAld(0); });
 }
 
 void KGameSprite::setHitObject(const pf::Value& o) {
@@ -149,7 +147,7 @@ void KGameSprite::runPass(bool isForce) {
     };
     const double footY = y_ + jumpY_;
     if (hitObj_.isObject() && hc) {
-        hi = numOr(hitObj_.get("onHit").get("hi"), 0);
+        hi = fight_detail::readNum(hitObj_.get("onHit").get("hi"), 0);
         if (!parentPoint_) parentPoint_ = pf::gpu::Point{x() + 10 * direction(), footY};
         else parentPoint_->y = footY;
         pf::gpu::Point head{x(), footY - height()};
@@ -162,7 +160,7 @@ void KGameSprite::runPass(bool isForce) {
     const bool moving = checkPoint.isObject();
     if (moving && hc) {
         const pf::Value onHit = checkPoint.get("onHit");
-        if (onHit.isObject()) hi = numOr(onHit.get("hi"), 0);
+        if (onHit.isObject()) hi = fight_detail::readNum(onHit.get("hi"), 0);
         const pf::gpu::Point cur{x(), footY};
         const pf::Value h_o = checkPoint;
         take(hc->checkPoint(parentPoint_, cur.x, cur.y, h_o, this, &passHItV_, std::nullopt, frameTime(), hi, true));
@@ -171,10 +169,10 @@ void KGameSprite::runPass(bool isForce) {
     for (auto it = attacks.rbegin(); it != attacks.rend(); ++it) {
         try {
             const pf::Value& o = *it;
-            if (hasType(o) || numOr(o.get("onHit").get("type"), 0) == 2) continue;
+            if (hasType(o) || fight_detail::readNum(o.get("onHit").get("type"), 0) == 2) continue;
             if (o.get("past").toBoolean()) {
                 const std::size_t stuck = pastArr.length();
-                if (stuck > 0 && (o.get("nhc").toBoolean() || numOr(o.get("onHit").get("type"), 0) == 1)) continue;
+                if (stuck > 0 && (o.get("nhc").toBoolean() || fight_detail::readNum(o.get("onHit").get("type"), 0) == 1)) continue;
             }
             if (hc) take(hc->check(o, this, &passHItV_, std::nullopt, frameTime()));
         } catch (const std::exception&) {
@@ -193,22 +191,12 @@ void KGameSprite::runPass(bool isForce) {
         }
         spendAttackBoxes(false);
     }
-    if (hi != 0 && t) {
-        std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
-        execAreaTime_ = t->setTimeout(
-            [weak, this] {
-                if (!weak.lock() || disposing_) return;
-                execAreaTime_ = 0;
-                execAreas(true);
-            },
-            hi);
-    }
+    if (hi != 0) later(execAreaTime_, hi, [this] { execAreas(true); });
 }
 
 void KGameSprite::spendAttackBoxes(bool) {
     pf::Array* a = u_area.arrayPtr();
     if (!a) return;
-    KSetTimeout* t = KSetTimeout::instance();
     auto& items = a->items();
     for (std::size_t i = items.size(); i-- > 0;) {
         const pf::Value o = items[i];
@@ -217,20 +205,10 @@ void KGameSprite::spendAttackBoxes(bool) {
         if (onHit.isObject()) {
             if (isCheckHitCD(onHit)) continue;
             onHitObj = onHit;
-            if (t) {
-                if (onHitTimer_ != 0) t->clearTimeout(onHitTimer_);
-                std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
-                onHitTimer_ = t->setTimeout(
-                    [weak, this] {
-                        if (!weak.lock() || disposing_) return;
-                        onHitTimer_ = 0;
-                        delayOnHitCheck();
-                    },
-                    10);
-            }
+            later(onHitTimer_, 10, [this] { delayOnHitCheck(); });
             const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
-            if (onHit.has("hit_cx")) cameraPX = numOr(onHit.get("hit_cx"), 0) * ps;
-            if (onHit.has("hit_cy")) cameraPY = numOr(onHit.get("hit_cy"), 0) * ps;
+            if (onHit.has("hit_cx")) cameraPX = fight_detail::readNum(onHit.get("hit_cx"), 0) * ps;
+            if (onHit.has("hit_cy")) cameraPY = fight_detail::readNum(onHit.get("hit_cy"), 0) * ps;
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         ++areaVersion_;
@@ -296,7 +274,7 @@ pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, co
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const pf::Value& o = *it;
         if (hasType(o) || o.get("nhc").toBoolean() || o.get("nhac").toBoolean()) continue;
-        if (numOr(o.get("onHit").get("type"), 0) == 2) continue;
+        if (fight_detail::readNum(o.get("onHit").get("type"), 0) == 2) continue;
         const AreaBox* b = formatArea(o);
         if (!b || !touches(x, y, x2, y2, *b)) continue;
         storeHitPoint(o, hitPointFor(x, y, x2, y2, *b));
@@ -374,7 +352,7 @@ void KGameSprite::pushHitGS(const std::shared_ptr<KGameSprite>& kg) {
 
 bool KGameSprite::isCheckHitCD(const pf::Value& onHit) {
     if (!onHit.isObject() || !onHit.has("checkCD")) return false;
-    const double cd = numOr(onHit.get("checkCD"), 0);
+    const double cd = fight_detail::readNum(onHit.get("checkCD"), 0);
     const double now = engineNow();
     auto found = cdStamps_.find(onHit.identity());
     if (found != cdStamps_.end() && now - found->second < cd) return true;

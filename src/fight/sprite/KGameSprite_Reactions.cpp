@@ -11,6 +11,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
@@ -18,19 +20,13 @@
 
 namespace {
 
-double engineNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->getNow() : KMovieClip::nowMs();
-}
-bool isCurrLabel(const KGameSprite& s, std::string_view label) {
-    auto cur = s.getCurrLabel();
-    return cur && *cur == label;
-}
-double numOr(const pf::Value& v, double def) {
-    if (!v.isNumber()) return def;
-    const double n = v.toNumber();
-    return std::isnan(n) ? def : n;
-}
+using fight_detail::areaTypeOf;
+using fight_detail::boxType;
+using fight_detail::engineNow;
+using fight_detail::hasType;
+using fight_detail::isCurrLabel;
+using fight_detail::isPerson;
+
 // The centre of the box a pull uses on the shown frame, in the parent layer:
 // the first action box of the frame, or its only area.
 std::optional<pf::gpu::Point> pullPoint(KGameSprite& s, pf::Value* box) {
@@ -81,9 +77,9 @@ void KGameSprite::isUnderAttack(bool v) {
         const double now = engineNow();
         if (std::isnan(parentCheckJumpBackCD_) || now - parentCheckJumpBackCD_ >= 100) {
             parentCheckJumpBackCD_ = now;
-            const double cd = numOr(property.get("evadeCD"), 0);
+            const double cd = fight_detail::readNum(property.get("evadeCD"), 0);
             const bool ready = std::isnan(evadeTime_) || now - evadeTime_ >= cd;
-            if (ready && Util::randomProbability(static_cast<int>(numOr(property.get("evade"), 0)))) {
+            if (ready && Util::randomProbability(static_cast<int>(fight_detail::readNum(property.get("evade"), 0)))) {
                 if (dodge || back) {
                     onHitHostTime = NaN;
                     f_label(std::nullopt);
@@ -102,17 +98,7 @@ void KGameSprite::isUnderAttack(bool v) {
                         if (e.data().isString() && e.data().toString() == "跳") return;
                         timeoutEvadeFin();
                     });
-                    if (KSetTimeout* t = KSetTimeout::instance()) {
-                        if (evadeTimer_ != 0) t->clearTimeout(evadeTimer_);
-                        std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
-                        evadeTimer_ = t->setTimeout(
-                            [weak, this] {
-                                if (!weak.lock() || disposing_) return;
-                                evadeTimer_ = 0;
-                                timeoutEvadeFin();
-                            },
-                            3000);
-                    }
+                    later(evadeTimer_, 3000, [this] { timeoutEvadeFin(); });
                 } else {
                     evadeTime_ = now;
                 }
@@ -144,7 +130,7 @@ void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSp
         const std::string key = "o_" + pf::numberToString(scale());
         pf::Value knock = onHit.get(std::string_view(key));
         if (!knock.isObject()) {
-            knock = pf::Value::object({{"hox", numOr(onHit.get("hox"), 0)}, {"hoy", numOr(onHit.get("hoy"), 0)}});
+            knock = pf::Value::object({{"hox", fight_detail::readNum(onHit.get("hox"), 0)}, {"hoy", fight_detail::readNum(onHit.get("hoy"), 0)}});
             onHit.set(std::string_view(key), knock);
         }
         d_label = onHit.has("d_label") ? onHit.get("d_label").toString() : std::string("空中");
@@ -158,20 +144,16 @@ void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSp
             kml->isMoving = true;
         }
     }
-    if (numOr(onHit.get("type"), 0) == 2) return;
+    if (fight_detail::readNum(onHit.get("type"), 0) == 2) return;
     hitTint_ = 0xFF0000;
     color(0xFF0000);
-    if (KSetTimeout* t = KSetTimeout::instance()) {
-        // A later hit does not push the return back: each flash ends 300 ms after it began.
-        std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
-        tintTimer_ = t->setTimeout(
-            [weak, this] {
-                if (!weak.lock() || disposing_) return;
-                hitTint_ = 0xFFFFFF;
-                color(0xFFFFFF);
-            },
-            300);
-    }
+    // A later hit does not push the return back: each flash ends 300 ms after it began.
+    later(tintTimer_, 300,
+          [this] {
+              hitTint_ = 0xFFFFFF;
+              color(0xFFFFFF);
+          },
+          false);
 }
 
 void KGameSprite::addUnderAttackListener(const pf::Fn& f) {
