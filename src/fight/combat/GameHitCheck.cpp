@@ -15,25 +15,14 @@
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Quad.h"
 
-namespace {
-
-using fight_detail::areaTypeOf;
-using fight_detail::boxType;
-using fight_detail::engineNow;
-using fight_detail::hasType;
-using fight_detail::isCurrLabel;
-using fight_detail::isPerson;
-
-
-
-}  // namespace
+using namespace fight_detail;
 
 std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, PassList* arr,
                                            const std::optional<std::string>& group, int frameTime) {
     if (!gs) return {};
     const AreaBox* box = gs->formatArea(o);
     if (!box) return {};
-    const double hi = fight_detail::readNum(o.get("onHit").get("hi"), 0);
+    const double hi = readNum(o.get("onHit").get("hi"), 0);
     const AreaBox b = *box;
     return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
 }
@@ -104,9 +93,9 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     const bool ocp = h_o.get("ocp").toBoolean();
     const bool holding = h_o.get("p").toBoolean();
     const pf::Value onHit = h_o.get("onHit");
-    const double mhn = fight_detail::readNum(onHit.get("mhn"), 0);
-    const double cap = fight_detail::readNum(onHit.get("hitCheckNum"), 0);
-    const bool single = fight_detail::readNum(onHit.get("type"), 0) == 1;
+    const double mhn = readNum(onHit.get("mhn"), 0);
+    const double cap = readNum(onHit.get("hitCheckNum"), 0);
+    const bool single = readNum(onHit.get("type"), 0) == 1;
     const double now = KMovieClip::nowMs();
     const bool isPointTest = x2 == 0 && y2 == 0;
     int confirmed = 0;

@@ -579,7 +579,7 @@ private:
     bool areaTakenThisFrame_ = false;
     int passDepth_ = 0;
     bool framePending_ = false;
-    void checkAreaAction(const pf::Value& o);
+    double areaSize(std::string_view key, double clipSize, double scale);
     // Hits.
     PassList passHItV_;
     // The normalised hit boxes and what they were made for.

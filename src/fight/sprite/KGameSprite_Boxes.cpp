@@ -17,14 +17,9 @@
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
 
-namespace {
+using namespace fight_detail;
 
-using fight_detail::areaTypeOf;
-using fight_detail::boxType;
-using fight_detail::engineNow;
-using fight_detail::hasType;
-using fight_detail::isCurrLabel;
-using fight_detail::isPerson;
+namespace {
 
 bool isAttack(const pf::Value& o) { return !hasType(o); }
 bool isAction(const pf::Value& o) { return areaTypeOf(o) == 4; }
@@ -177,21 +172,18 @@ pf::Value KGameSprite::getUAreaObj() {
     return pf::Value::null();
 }
 
-double KGameSprite::getAreaHeight() {
+// The held body's size in local units, else the clip's.
+double KGameSprite::areaSize(std::string_view key, double clipSize, double scale) {
     const pf::Value o = getUAreaObj();
-    const double h = o.isObject() ? o.get("h").toNumber() : 0;
-    if (h != 0 && !std::isnan(h)) return h;
-    const double s = std::abs(scaleY());
-    return s > 0 ? height() / s : height();
+    const double v = o.isObject() ? o.get(key).toNumber() : 0;
+    if (v != 0 && !std::isnan(v)) return v;
+    const double s = std::abs(scale);
+    return s > 0 ? clipSize / s : clipSize;
 }
 
-double KGameSprite::getAreaWidth() {
-    const pf::Value o = getUAreaObj();
-    const double w = o.isObject() ? o.get("w").toNumber() : 0;
-    if (w != 0 && !std::isnan(w)) return w;
-    const double s = std::abs(scaleX());
-    return s > 0 ? width() / s : width();
-}
+double KGameSprite::getAreaHeight() { return areaSize("h", height(), scaleY()); }
+
+double KGameSprite::getAreaWidth() { return areaSize("w", width(), scaleX()); }
 
 void KGameSprite::flushDebugArea() {
     if (!isDebugArea) return;

@@ -23,14 +23,9 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 
-namespace {
+using namespace fight_detail;
 
-using fight_detail::areaTypeOf;
-using fight_detail::boxType;
-using fight_detail::engineNow;
-using fight_detail::hasType;
-using fight_detail::isCurrLabel;
-using fight_detail::isPerson;
+namespace {
 
 // Point (x2 = y2 = 0) inside the box, edges included; a rectangle overlapping
 // it, touching edges not counted.
@@ -147,7 +142,7 @@ void KGameSprite::runPass(bool isForce) {
     };
     const double footY = y_ + jumpY_;
     if (hitObj_.isObject() && hc) {
-        hi = fight_detail::readNum(hitObj_.get("onHit").get("hi"), 0);
+        hi = readNum(hitObj_.get("onHit").get("hi"), 0);
         if (!parentPoint_) parentPoint_ = pf::gpu::Point{x() + 10 * direction(), footY};
         else parentPoint_->y = footY;
         pf::gpu::Point head{x(), footY - height()};
@@ -160,7 +155,7 @@ void KGameSprite::runPass(bool isForce) {
     const bool moving = checkPoint.isObject();
     if (moving && hc) {
         const pf::Value onHit = checkPoint.get("onHit");
-        if (onHit.isObject()) hi = fight_detail::readNum(onHit.get("hi"), 0);
+        if (onHit.isObject()) hi = readNum(onHit.get("hi"), 0);
         const pf::gpu::Point cur{x(), footY};
         const pf::Value h_o = checkPoint;
         take(hc->checkPoint(parentPoint_, cur.x, cur.y, h_o, this, &passHItV_, std::nullopt, frameTime(), hi, true));
@@ -169,10 +164,10 @@ void KGameSprite::runPass(bool isForce) {
     for (auto it = attacks.rbegin(); it != attacks.rend(); ++it) {
         try {
             const pf::Value& o = *it;
-            if (hasType(o) || fight_detail::readNum(o.get("onHit").get("type"), 0) == 2) continue;
+            if (hasType(o) || readNum(o.get("onHit").get("type"), 0) == 2) continue;
             if (o.get("past").toBoolean()) {
                 const std::size_t stuck = pastArr.length();
-                if (stuck > 0 && (o.get("nhc").toBoolean() || fight_detail::readNum(o.get("onHit").get("type"), 0) == 1)) continue;
+                if (stuck > 0 && (o.get("nhc").toBoolean() || readNum(o.get("onHit").get("type"), 0) == 1)) continue;
             }
             if (hc) take(hc->check(o, this, &passHItV_, std::nullopt, frameTime()));
         } catch (const std::exception&) {
@@ -207,8 +202,8 @@ void KGameSprite::spendAttackBoxes(bool) {
             onHitObj = onHit;
             later(onHitTimer_, 10, [this] { delayOnHitCheck(); });
             const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
-            if (onHit.has("hit_cx")) cameraPX = fight_detail::readNum(onHit.get("hit_cx"), 0) * ps;
-            if (onHit.has("hit_cy")) cameraPY = fight_detail::readNum(onHit.get("hit_cy"), 0) * ps;
+            if (onHit.has("hit_cx")) cameraPX = readNum(onHit.get("hit_cx"), 0) * ps;
+            if (onHit.has("hit_cy")) cameraPY = readNum(onHit.get("hit_cy"), 0) * ps;
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         ++areaVersion_;
@@ -274,7 +269,7 @@ pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, co
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const pf::Value& o = *it;
         if (hasType(o) || o.get("nhc").toBoolean() || o.get("nhac").toBoolean()) continue;
-        if (fight_detail::readNum(o.get("onHit").get("type"), 0) == 2) continue;
+        if (readNum(o.get("onHit").get("type"), 0) == 2) continue;
         const AreaBox* b = formatArea(o);
         if (!b || !touches(x, y, x2, y2, *b)) continue;
         storeHitPoint(o, hitPointFor(x, y, x2, y2, *b));
@@ -352,7 +347,7 @@ void KGameSprite::pushHitGS(const std::shared_ptr<KGameSprite>& kg) {
 
 bool KGameSprite::isCheckHitCD(const pf::Value& onHit) {
     if (!onHit.isObject() || !onHit.has("checkCD")) return false;
-    const double cd = fight_detail::readNum(onHit.get("checkCD"), 0);
+    const double cd = readNum(onHit.get("checkCD"), 0);
     const double now = engineNow();
     auto found = cdStamps_.find(onHit.identity());
     if (found != cdStamps_.end() && now - found->second < cd) return true;

@@ -18,14 +18,9 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/NumberConversion.h"
 
-namespace {
+using namespace fight_detail;
 
-using fight_detail::areaTypeOf;
-using fight_detail::boxType;
-using fight_detail::engineNow;
-using fight_detail::hasType;
-using fight_detail::isCurrLabel;
-using fight_detail::isPerson;
+namespace {
 
 // The centre of the box a pull uses on the shown frame, in the parent layer:
 // the first action box of the frame, or its only area.
@@ -77,9 +72,9 @@ void KGameSprite::isUnderAttack(bool v) {
         const double now = engineNow();
         if (std::isnan(parentCheckJumpBackCD_) || now - parentCheckJumpBackCD_ >= 100) {
             parentCheckJumpBackCD_ = now;
-            const double cd = fight_detail::readNum(property.get("evadeCD"), 0);
+            const double cd = readNum(property.get("evadeCD"), 0);
             const bool ready = std::isnan(evadeTime_) || now - evadeTime_ >= cd;
-            if (ready && Util::randomProbability(static_cast<int>(fight_detail::readNum(property.get("evade"), 0)))) {
+            if (ready && Util::randomProbability(static_cast<int>(readNum(property.get("evade"), 0)))) {
                 if (dodge || back) {
                     onHitHostTime = NaN;
                     f_label(std::nullopt);
@@ -130,7 +125,7 @@ void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSp
         const std::string key = "o_" + pf::numberToString(scale());
         pf::Value knock = onHit.get(std::string_view(key));
         if (!knock.isObject()) {
-            knock = pf::Value::object({{"hox", fight_detail::readNum(onHit.get("hox"), 0)}, {"hoy", fight_detail::readNum(onHit.get("hoy"), 0)}});
+            knock = pf::Value::object({{"hox", readNum(onHit.get("hox"), 0)}, {"hoy", readNum(onHit.get("hoy"), 0)}});
             onHit.set(std::string_view(key), knock);
         }
         d_label = onHit.has("d_label") ? onHit.get("d_label").toString() : std::string("空中");
@@ -144,7 +139,7 @@ void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSp
             kml->isMoving = true;
         }
     }
-    if (fight_detail::readNum(onHit.get("type"), 0) == 2) return;
+    if (readNum(onHit.get("type"), 0) == 2) return;
     hitTint_ = 0xFF0000;
     color(0xFF0000);
     // A later hit does not push the return back: each flash ends 300 ms after it began.
