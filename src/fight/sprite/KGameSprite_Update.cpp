@@ -1,9 +1,10 @@
 // KGameSprite: the hooks of the per-frame update, the action-label machine,
 // jump and fall, init, horizontal moves and the damage step, and of the
-// parts that answer the sprite's events (boxes, projectiles, effects,
-// lasting effects, paste, fight data). Each keeps the least behaviour the
-// scene and scripts rely on until its part fills it: plain clip behaviour,
-// or nothing.
+// parts that answer the sprite's events (projectiles, effects, lasting
+// effects, paste, fight data). Frame boxes and under-attack events go to
+// their parts (KGameSprite_Boxes.cpp, KGameSprite_Reactions.cpp). Each
+// keeps the least behaviour the scene and scripts rely on until its part
+// fills it: plain clip behaviour, or nothing.
 #include <cmath>
 
 #include "engine/foundation/KSetTimeout.h"
