@@ -512,10 +512,20 @@ TEST_F(HitTest, debugDrawingOnlyWhileTheDebugSwitchIsOn) {
     const std::size_t before = scene->mosterSp->numChildren();
     s->show(Value::array({body(), attack()}));
     EXPECT_EQ(scene->mosterSp->numChildren(), before);
+    const std::size_t topBefore = scene->getTopSp()->numChildren();
     KGameSprite::isDebugArea = true;
     s->show(Value::array({body(), attack()}));
     // The foot mark and one quad a box.
     EXPECT_EQ(scene->mosterSp->numChildren(), before + 3);
+    // A landed hit shows the attack and the target's boxes on the top layer for 3 s.
+    auto t = place(560, 1, "敌");
+    t->show(Value::array({body()}));
+    const std::size_t onTop = scene->getTopSp()->numChildren();
+    frame(20);
+    s->show(Value::array({body(), attack()}));
+    EXPECT_EQ(scene->getTopSp()->numChildren(), onTop + 3) << "the tested rectangle, the attack, the body box";
+    for (int i = 0; i < 100; ++i) frame(31);
+    EXPECT_EQ(scene->getTopSp()->numChildren(), topBefore);
     KGameSprite::isDebugArea = false;
 }
 

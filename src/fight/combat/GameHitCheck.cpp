@@ -8,6 +8,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KHitCheck.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
@@ -16,6 +17,18 @@
 #include "platform/gpu/Quad.h"
 
 using namespace fight_detail;
+
+void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha) {
+    KWorld* w = KWorld::instance.get();
+    auto top = w ? w->getTopSp() : nullptr;
+    if (!KGameSprite::isDebugArea || !top) return;
+    auto q = std::make_shared<pf::gpu::Quad>(std::max(1.0, x2 - x), std::max(1.0, y2 - y), color);
+    q->setX(x);
+    q->setY(y);
+    q->setAlpha(alpha);
+    top->addChild(q);
+    if (KSetTimeout* t = KSetTimeout::instance()) t->setTimeout([q] { q->removeFromParent(true); }, 3000);
+}
 
 std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, PassList* arr,
                                            const std::optional<std::string>& group, int frameTime) {
@@ -84,6 +97,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     } else {
         isPoint = true;
     }
+    showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
     const bool twoLines = world_->isJumpLine;
     if (h_o.get("ohac").toBoolean() && guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
 

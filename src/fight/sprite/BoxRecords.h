@@ -28,4 +28,7 @@ inline double engineNow() {
     return t ? t->getNow() : KMovieClip::nowMs();
 }
 
+// In debug mode: a quad over the box on the scene's top layer for 3 s.
+void showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha);
+
 }  // namespace fight_detail

@@ -254,6 +254,10 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
     }
     for (const AreaBox& b : boxes) {
         if (!touches(x, y, x2, y2, b)) continue;
+        if (isDebugArea) {
+            showDebugBox(x, y, x2, y2, 0xFF00CC, 0.2);
+            for (const AreaBox& c : boxes) showDebugBox(c.x, c.y, c.x2, c.y2, 0x0000FF, 0.2);
+        }
         const pf::Value p = hitPointFor(x, y, x2, y2, b);
         hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
         storeHitPoint(b.o, p);
