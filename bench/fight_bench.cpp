@@ -5,6 +5,9 @@
 // tile, the fence's tiled strip, the layout and the camera), and one frame
 // in which the camera moves: the request, the content container's move
 // with every layer's parallax, the relay, and the frame drawn (llvmpipe).
+// The hit pass: n scarecrows of the content pack on the two walking lines,
+// every one showing a frame with a body box and an attack box that reaches
+// its neighbour, against a plain all-pairs loop over the same boxes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +25,8 @@
 #include "fight/FightHooks.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Juggler.h"
@@ -38,6 +43,7 @@ struct Bench {
     pf::Runtime runtime{clock};
     std::unique_ptr<pf::gpu::GpuRuntime> gpu;
     pf::Value lib;
+    pf::Value scarecrow;
 
     Bench() {
         std::filesystem::create_directories(dir / "storage");
@@ -71,10 +77,12 @@ struct Bench {
                                                  lib = l;
                                                  *answered = true;
                                              }));
+        KAssetManager::getInstance().addLoad("daocaoren", pf::Value("person"),
+                                             pf::Fn::make([this](const pf::Value& l, const pf::Value&) { scarecrow = l; }));
         KAssetManager::getInstance().loadStart();
-        for (int i = 0; i < 300 && !*answered; ++i) runtime.step(1);
-        if (!lib.isObject()) {
-            std::fprintf(stderr, "the scene library did not load\n");
+        for (int i = 0; i < 300 && !(*answered && scarecrow.isObject()); ++i) runtime.step(1);
+        if (!lib.isObject() || !scarecrow.isObject()) {
+            std::fprintf(stderr, "the scene libraries did not load\n");
             std::abort();
         }
     }
@@ -127,6 +135,105 @@ void BM_CameraMovingFrame(benchmark::State& state) {
     scene->dispose();
 }
 BENCHMARK(BM_CameraMovingFrame)->Arg(0)->Arg(1)->ArgName("drawn")->Unit(benchmark::kMicrosecond);
+
+// A scarecrow that is handed its frame's boxes, as its clip hands them.
+class Fighter : public KGameSprite {
+public:
+    using KGameSprite::KGameSprite;
+    static std::shared_ptr<Fighter> make(const pf::Value& lib) {
+        Options o;
+        o.set_blendMode = true;
+        o.srcLibObj = pf::Value::null();
+        auto f = std::make_shared<Fighter>(o);
+        build(f, resolveLibrary(lib), "root", 1, o);
+        f->construct();
+        return f;
+    }
+    void show(const pf::Value& areas) { areaHandle(areas); }
+};
+
+struct Crowd {
+    std::shared_ptr<KWorld> scene;
+    std::vector<std::shared_ptr<Fighter>> sprites;
+    pf::Value frameAreas;
+    Crowd(Bench& b, int n) {
+        scene = KWorld::create(b.lib);
+        b.gpu->stage().addChild(scene);
+        // A body box and an attack box reaching 20..80 in front, one record
+        // pair for all (the sprites of one symbol share their frame data).
+        frameAreas = pf::Value::array(
+            {pf::Value::object({{"id", "身体"}, {"type", 1}, {"x", -24}, {"y", -150}, {"w", 48}, {"h", 150}}),
+             pf::Value::object({{"id", "攻击"}, {"x", 20}, {"y", -110}, {"w", 60}, {"h", 30}})});
+        for (int i = 0; i < n; ++i) {
+            auto f = Fighter::make(b.scarecrow);
+            f->group(i % 4 < 2 ? "a" : "b");
+            scene->addGameSprite(f, i % 2 == 0 ? 1 : 2);
+            sprites.push_back(f);
+        }
+        scene->flushDepth();
+        // Evenly along the floor; neighbours on a line stand within reach.
+        const double step = 2400.0 / std::max(1, n / 2);
+        for (int i = 0; i < n; ++i) {
+            sprites[i]->moveToX(80 + (i / 2) * step * 0.5 + (i % 2) * 7);
+            if (i % 3 == 0) sprites[i]->turnDirection(true);
+        }
+    }
+    ~Crowd() { scene->dispose(); }
+};
+
+// One frame of the scene's hit pass: every sprite shows its frame's boxes
+// and runs its pass through the scene's hit check.
+void BM_HitPassFrame(benchmark::State& state) {
+    Bench& b = bench();
+    Crowd crowd(b, static_cast<int>(state.range(0)));
+    KGameSprite::checkAreaMinTime = 10;
+    for (auto _ : state) {
+        b.clock->advance(1000.0 / 30);
+        for (auto& f : crowd.sprites) f->show(crowd.frameAreas);
+    }
+    int hits = 0;
+    for (auto& f : crowd.sprites)
+        hits += f->passList().landedCount();
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+    state.counters["hitting"] = hits;
+}
+BENCHMARK(BM_HitPassFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The same boxes, normalised once into plain numbers, every attack box tested
+// against every body box of the other group on the same line.
+void BM_AllPairsFrame(benchmark::State& state) {
+    Bench& b = bench();
+    Crowd crowd(b, static_cast<int>(state.range(0)));
+    struct Plain {
+        AreaBox attack, body;
+        const void* layer;
+        bool groupA;
+    };
+    std::vector<Plain> boxes;
+    for (auto& f : crowd.sprites) {
+        f->show(crowd.frameAreas);
+        Plain p;
+        p.attack = *f->formatArea(crowd.frameAreas.at(1));
+        p.body = *f->formatArea(crowd.frameAreas.at(0));
+        p.layer = f->parent();
+        p.groupA = f->group() == "a";
+        boxes.push_back(p);
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const Plain& a : boxes)
+            for (const Plain& t : boxes) {
+                if (&a == &t || a.layer != t.layer || a.groupA == t.groupA) continue;
+                if (a.attack.x < t.body.x2 && a.attack.x2 > t.body.x && a.attack.y < t.body.y2 && a.attack.y2 > t.body.y)
+                    ++hits;
+            }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+    state.counters["pairs_hit"] = hits;
+}
+BENCHMARK(BM_AllPairsFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 // --screenshot=FILE" draws N frames without a display on the virtual clock
 // and writes the last one as a PNG. Scarecrows of the content pack
 // ("res/person/daocaoren.kmc", made by class name through the symbol's
-// className) stand on the two walking lines in depth order.
+// className) stand on the two walking lines in depth order; the second
+// swings at the fourth, who stands within its reach in the other group, and
+// the hits it lands are counted ("--debug-area" draws the boxes).
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--sprites=N] [--headless --frames=N --screenshot=FILE]
+//              [--scale=S] [--sprites=N] [--debug-area] [--headless --frames=N --screenshot=FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
     gpu.stage().addChild(scene);
     // The scarecrows: one library, a sprite each, alternating lines.
     const int spriteCount = static_cast<int>(numberOption(cmd, "--sprites", 4));
+    KGameSprite::isDebugArea = cmd.hasFlag("--debug-area");
+    std::shared_ptr<KGameSprite> attacker, sparring;
     if (spriteCount > 0) {
         auto person = std::make_shared<pf::Value>();
         auto personAnswered = std::make_shared<bool>(false);
@@ -126,6 +130,12 @@ int main(int argc, char** argv) {
             scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
+            if (i == 1) attacker = sprite;
+            if (i == 3 && attacker) {
+                sparring = sprite;
+                sprite->group("陪练");
+                sprite->setX(attacker->x() + 60);
+            }
         }
         scene->flushDepth();
     }
@@ -152,9 +162,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fight_demo: could not write %s\n", screenshot->c_str());
             status = 1;
         } else {
-            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, wrote %s\n", frames,
-                        scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
-                        screenshot->c_str());
+            const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
+            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, wrote %s\n",
+                        frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
+                        hits ? hits->hitNum : 0, screenshot->c_str());
         }
     }
     FightHooks::uninstall();

@@ -223,19 +223,7 @@ TEST_F(SceneSpritesTest, aSceneNoLongerTheInstanceLeavesTheInstanceAlone) {
 TEST_F(SceneSpritesTest, newPersonBuildsTheClassTheSymbolNamesAndTheContentSpriteJoinsTheScene) {
     pf::ModuleClasses classes("fight-test");
     FightHooks::registerClasses(classes);
-    // The content pack's scarecrow, its pictures as plain textures.
-    std::ifstream in(PF_CONTENT_SOURCE "/fight/daocaoren.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<Value> description = pf::Json::parse(text.str());
-    ASSERT_TRUE(description);
-    std::map<std::string, std::pair<int, int>> pictures;
-    for (const auto& [name, p] : *description->get("pictures").asObject())
-        pictures[name] = {p.get("size").get(Value(0)).toInt32(), p.get("size").get(Value(1)).toInt32()};
-    description->remove(Value("pictures"));
-    auto b = pf::test::KmcBuilder::fromDescription(*description);
-    for (const auto& [name, size] : pictures) b.picture(name, name, size.first, size.second, 0xFF996633);
-    const Value lib = loadLibrary(b, pictures);
+    const Value lib = contentLibrary("daocaoren");
 
     auto made = Util::newPerson(lib, Value("root")).asHost<KGameSprite>();
     ASSERT_TRUE(made) << "the symbol's className names the game sprite";

@@ -5,10 +5,15 @@
 // "root" has the labels of a fighter (待机, 攻击, 挨打, 死亡, a "战斗"
 // family for the label tools), a body box on every frame and an attack
 // box on the attack frames.
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "SceneFixture.h"
 #include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
 
 class SpriteFixture : public SceneFixture {
 public:
@@ -41,6 +46,24 @@ protected:
         auto s = KGameSprite::create(spriteLib, "root", 1, false, false, KGameSprite::NaN, initObj);
         if (!name.empty()) s->setName(name);
         return s;
+    }
+
+    // A movie library of the content pack (content/fight/<name>.json), its
+    // pictures as plain textures of their sizes.
+    pf::Value contentLibrary(const std::string& name) {
+        std::ifstream in(std::string(PF_CONTENT_SOURCE "/fight/") + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::optional<pf::Value> description = pf::Json::parse(text.str());
+        EXPECT_TRUE(description);
+        if (!description) return pf::Value::null();
+        std::map<std::string, std::pair<int, int>> pictures;
+        for (const auto& [pic, p] : *description->get("pictures").asObject())
+            pictures[pic] = {p.get("size").get(pf::Value(0)).toInt32(), p.get("size").get(pf::Value(1)).toInt32()};
+        description->remove(pf::Value("pictures"));
+        auto b = pf::test::KmcBuilder::fromDescription(*description);
+        for (const auto& [pic, size] : pictures) b.picture(pic, pic, size.first, size.second, 0xFF996633);
+        return loadLibrary(b, pictures);
     }
 
     std::shared_ptr<KWorld> scene;

@@ -1,5 +1,6 @@
 // KWorld: construction, the layer stack, layout and the scene's small services.
 #include "fight/scene/KWorld.h"
+#include "fight/combat/GameHitCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,7 @@ void KWorld::construct(const pf::Value& lib, const pf::Value& symbolName, bool i
     _cameraScaleNum = 1;
     isShowDark_ = isShowDark;
     kwc = std::make_shared<KWorldContent>(this);
+    hitCheck = std::make_shared<GameHitCheck>(this);
     std::weak_ptr<KWorld> weak = std::static_pointer_cast<KWorld>(sharedFromThis());
     kwc->addEventListener(KWorldContent::EVENT_CAMERA_MOVE, [weak](pf::gpu::Event&) {
         if (auto self = weak.lock()) self->onCameraMove();

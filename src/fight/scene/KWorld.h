@@ -46,6 +46,7 @@ class Tween;
 }  // namespace pf::gpu
 class CameraLogic;
 class FloorSprite;
+class GameHitCheck;
 class KBackground;
 class KGameSprite;
 class KMovieClip;
@@ -227,6 +228,8 @@ public:
 
     // ----- camera state -----
     std::shared_ptr<CameraLogic> cl;
+    // The scene's hit test; made with the scene.
+    std::shared_ptr<GameHitCheck> hitCheck;
     double cameraX = 0, cameraY = 0;
     double addCameraY = 0;
     double _cameraScaleNum = 1;

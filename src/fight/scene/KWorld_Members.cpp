@@ -6,6 +6,7 @@
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorld.h"
+#include "fight/combat/GameHitCheck.h"
 #include "fight/scene/KWorldContent.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
@@ -88,6 +89,7 @@ const pf::Members<KWorld>& KWorld::members() {
                 .field("floorSp", [](const W& w) { return pf::hostOrNull(w.floorSp); })
                 .field("shadowSp", [](const W& w) { return pf::hostOrNull(w.shadowSp); })
                 .field("cl", [](const W& w) { return pf::hostOrNull(w.cl); })
+                .field("hitCheck", [](const W& w) { return pf::hostOrNull(w.hitCheck); })
                 .field("lockPosition", [](const W& w) { return w.lockPosition; },
                        [](W& w, const pf::Value& v) { w.lockPosition = v; })
                 .field("obj", [](const W& w) { return w.obj; }, [](W& w, const pf::Value& v) { w.obj = v; })

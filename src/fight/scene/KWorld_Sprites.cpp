@@ -19,6 +19,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
+#include "fight/combat/GameHitCheck.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
@@ -274,6 +275,8 @@ void KWorld::dispose() {
         cl->dispose();
         cl.reset();
     }
+    // 18. The hit check.
+    if (hitCheck) hitCheck->dispose();
     // 19. The sprites still listed, last first.
     const std::vector<std::shared_ptr<KGameSprite>> left = worldSprites;
     for (auto it = left.rbegin(); it != left.rend(); ++it) guarded([&] { (*it)->dispose(); });

@@ -341,7 +341,10 @@ void KGameSprite::moveNotify() {
 
 void KGameSprite::setX(double v) {
     KGameMovieClip::setX(v);
-    if (!disposing_) moveNotify();
+    if (!disposing_) {
+        moveNotify();
+        checkAld(static_cast<int>(checkHitPointTime));
+    }
 }
 
 void KGameSprite::setFloorY(double v) {
@@ -423,6 +426,14 @@ void KGameSprite::disposeSceneParts() {
     step([&] {
         hitGSArr = pf::Value::null();
         u_area2 = pf::Value::null();
+        u_area = pf::Value::null();
+        ++areaVersion_;
+        passHItV_.clear();
+        underAttackCatch_.clear();
+        areaCache_.clear();
+        cancelHitTimers();
+        for (auto& q : debugQuads_) q->removeFromParent(true);
+        debugQuads_.clear();
     });
     step([&] {
         isBinding = false;

@@ -20,6 +20,13 @@
 //   KGameSprite_Options.cpp  option strings with their caches on the
 //                            record, and the action-label tools;
 //   KGameSprite_Members.cpp  the script face and the class record;
+//   KGameSprite_Boxes.cpp    the frame boxes, their normalisation and cache,
+//                            size queries and the debug drawing;
+//   KGameSprite_Hits.cpp     the hit pass, the target's and the attacker's
+//                            side of a hit and the follow-ups;
+//   KGameSprite_Reactions.cpp the hit state with evades, scripted hits, the
+//                            under-attack listeners, the pull, the defence
+//                            test and the top of a jump;
 //   KGameSprite_Update.cpp   the per-frame update, the label machine,
 //                            jump and fall, init, horizontal moves and the
 //                            damage step: for now the hooks they fill, with
@@ -33,13 +40,17 @@
 // sprite names the other sprites it knows (its owner, its target, its last
 // attacker) weakly, so a disposed sprite is never reached through them.
 #include <limits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
 #include "engine/movie/KGameMovieClip.h"
 #include "fight/scene/InterfaceWorldFloorDisplay.h"
+#include "fight/sprite/AreaBox.h"
 #include "platform/dyn/Members.h"
 #include "platform/dyn/Value.h"
 
@@ -233,6 +244,59 @@ public:
     KWorld* world() const override;
     void addFloorListener(std::string_view type, const pf::Fn& listener) override;
     void removeFloorListener(std::string_view type, const pf::Fn& listener) override;
+
+    // ----- boxes (KGameSprite_Boxes.cpp) -----
+    // The record normalised into the parent layer; none without a parent,
+    // scene or stage. Cached per record while the sprite keeps its exact
+    // scale, whole x and drawn y and does not turn.
+    const AreaBox* formatArea(const pf::Value& o);
+    // The same as a script record {x, y, x2, y2, w, h}, or null.
+    pf::Value getFormatAreaObj(const pf::Value& o, double moveX = NaN);
+    pf::Value getUnderattackAreaObj(bool isGetCurr = true);
+    pf::Value getUAreaObj();
+    double getAreaHeight();
+    double getAreaWidth();
+    // The boxes held for hits (attack boxes leave it as they are spent).
+    const pf::Value& heldAreas() const { return u_area; }
+    // The shadow width the body boxes gave (NaN before any).
+    double shadowWidth() const { return shadowW_; }
+    void clearAreaCache() { areaCache_.clear(); }
+
+    // ----- hits (KGameSprite_Hits.cpp) -----
+    void setHitObject(const pf::Value& o);
+    void stopHit();
+    // Target side of one test; the raw body box hit, or null. x2 = y2 = 0
+    // with isPoint: a point at (x, y).
+    virtual pf::Value checkHit(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                               bool isPoint, int hitNum, bool isCheckGSDir = true, bool isNoHitCheck = false);
+    // Guard test against this sprite's own attack boxes; the guard or null.
+    pf::Value checkHitArea(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs);
+    bool checkHitOnly(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double s = 1);
+    void pushHitGS(const std::shared_ptr<KGameSprite>& kg);
+    // True while this sprite's cooldown of the record runs; else stamps it.
+    bool isCheckHitCD(const pf::Value& onHit);
+    void delayOnHitCheck();
+    // The last hit point this sprite stored for one of its boxes (a body box
+    // that was hit, an attack box that guarded), or null. Kept per sprite:
+    // the records are shared by every sprite of the symbol.
+    pf::Value hitPointOf(const pf::Value& record) const;
+    const PassList& passList() const { return passHItV_; }
+    // The boxes this sprite can be hit on (held body boxes, action boxes
+    // aside), normalised, in the order held, and their bounds; rebuilt when
+    // the held boxes change or the sprite moves, scales or turns.
+    const std::vector<AreaBox>& hitBoxes(AreaBox* bounds = nullptr);
+
+    // ----- hit reactions (KGameSprite_Reactions.cpp) -----
+    bool isUnderAttack() const { return isUnderAttack_; }
+    virtual void isUnderAttack(bool v);
+    void underAttack(const pf::Value& hitObj, const pf::Value& arr, KGameSprite* gs);
+    void addUnderAttackListener(const pf::Fn& f);
+    void removeUnderAttackListener(const pf::Fn& f);
+    void hitGotoAndPlayLabel(KGameSprite* target, const std::string& label);
+    bool checkIsFangyu(const pf::Value& h_o, const pf::Value& u_o) const;
+    void onFall();
+    // The tint of the red flash (0xFFFFFF: none).
+    std::uint32_t hitTint() const { return hitTint_; }
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -452,6 +516,10 @@ protected:
     pf::Value jll = pf::Value::null();
     // Hits.
     pf::Value u_area = pf::Value::null();
+    void areaHandle(const pf::Value& arr);
+    void flushDebugArea();
+    void execAreas(bool isForce = false);
+    void checkAld(int checkTime = 0);
     pf::Value hel = pf::Value::null();
     bool isHON = false;
     std::optional<std::string> honpl;
@@ -497,4 +565,54 @@ private:
     std::vector<std::shared_ptr<pf::gpu::Quad>> debugAreaArr_;
     bool disposing_ = false;
     bool inited_ = false;
+
+    // Boxes.
+    struct CachedArea {
+        AreaBox box;
+        double scale = 0, scaleY = 0, x = 0, y = 0;
+    };
+    std::unordered_map<const void*, CachedArea> areaCache_;
+    std::vector<std::shared_ptr<pf::gpu::Quad>> debugQuads_;
+    std::shared_ptr<pf::gpu::Quad> debugIdQuad_;
+    pf::Value borderArea_ = pf::Value::null();
+    double shadowW_ = NaN;
+    bool areaTakenThisFrame_ = false;
+    int passDepth_ = 0;
+    bool framePending_ = false;
+    double areaSize(std::string_view key, double clipSize, double scale);
+    // Hits.
+    PassList passHItV_;
+    // The normalised hit boxes and what they were made for.
+    std::vector<AreaBox> hitBoxes_;
+    AreaBox hitBounds_;
+    unsigned areaVersion_ = 0, hitBoxesVersion_ = ~0u;
+    double hitBoxesKey_[4] = {0, 0, 0, 0};
+    pf::Value hitObj_ = pf::Value::null();
+    std::optional<pf::gpu::Point> parentPoint_;
+    double pExecAreaTime_ = NaN;
+    double execAreaTime_ = 0, aldTime_ = 0;
+    double parentCheckAldTime_ = NaN;
+    double onHitTimer_ = 0;
+    bool isUgoto_ = false;
+    // Per-sprite state of shared records, by record identity.
+    std::unordered_map<const void*, double> cdStamps_;
+    std::unordered_map<const void*, pf::Value> hitPoints_;
+    void storeHitPoint(const pf::Value& record, const pf::Value& p);
+    void spendAttackBoxes(bool isPoint);
+    void runPass(bool isForce);
+    // Reactions.
+    bool isUnderAttack_ = false;
+    double parentCheckJumpBackCD_ = NaN, evadeTime_ = NaN;
+    double evadeTimer_ = 0, tintTimer_ = 0;
+    pf::gpu::EventListenerId evadeListener_{};
+    bool evadeListening_ = false;
+    std::vector<pf::Fn> underAttackCatch_;
+    std::uint32_t hitTint_ = 0xFFFFFF;
+    void timeoutEvadeFin();
+    void underAttackHandle(const pf::Value& data);
+    void cancelHitTimers();
+    // f after ms on the engine timer, unless the sprite is disposed first;
+    // the timer's id waits in slot (0 once run). replace cancels the one
+    // pending there.
+    void later(double& slot, double ms, std::function<void()> f, bool replace = true);
 };

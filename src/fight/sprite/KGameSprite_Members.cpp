@@ -425,6 +425,89 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                             s.play();
                             return none();
                         })
+                // Boxes, hits and hit reactions.
+                .field("u_area", [](const S& s) { return s.heldAreas(); })
+                .field("isUnderAttack", [](const S& s) { return pf::Value(s.isUnderAttack()); },
+                       [](S& s, const pf::Value& v) { s.isUnderAttack(v.toBoolean()); })
+                .field("srcJscale", [](const S& s) {
+                    auto owner = s.prop_user.lock();
+                    return pf::Value(owner ? owner->jScale() : s.jScale());
+                })
+                .method("getFormatAreaObj", [](S& s, const pf::Args& a) { return s.getFormatAreaObj(a.at(0)); })
+                .method("getUnderattackAreaObj",
+                        [](S& s, const pf::Args& a) { return s.getUnderattackAreaObj(a.boolean(0, true)); })
+                .method("getUAreaObj", [](S& s, const pf::Args&) { return s.getUAreaObj(); })
+                .method("getAreaHeight", [](S& s, const pf::Args&) { return pf::Value(s.getAreaHeight()); })
+                .method("getAreaWidth", [](S& s, const pf::Args&) { return pf::Value(s.getAreaWidth()); })
+                .method("setHitObject",
+                        [](S& s, const pf::Args& a) {
+                            s.setHitObject(a.at(0));
+                            return none();
+                        })
+                .method("stopHit",
+                        [](S& s, const pf::Args&) {
+                            s.stopHit();
+                            return none();
+                        })
+                .method("checkHit",
+                        [](S& s, const pf::Args& a) {
+                            return s.checkHit(a.num(0, 0), a.num(1, 0), a.num(2, 0), a.num(3, 0), a.at(4),
+                                              spriteArg(a, 5), a.boolean(6), a.integer(7), a.boolean(8, true),
+                                              a.boolean(9));
+                        })
+                .method("checkHitArea",
+                        [](S& s, const pf::Args& a) {
+                            return s.checkHitArea(a.num(0, 0), a.num(1, 0), a.num(2, 0), a.num(3, 0), a.at(4),
+                                                  spriteArg(a, 5));
+                        })
+                .method("checkHitOnly",
+                        [](S& s, const pf::Args& a) {
+                            return pf::Value(s.checkHitOnly(a.num(0, 0), a.num(1, 0), a.num(2, 0), a.num(3, 0),
+                                                            a.at(4), spriteArg(a, 5), a.num(6, 1)));
+                        })
+                .method("checkHitedObject",
+                        [](S& s, const pf::Args& a) {
+                            return pf::Value(s.checkHitedObject(a.at(0), a.at(1), spriteArg(a, 2), a.integer(3)));
+                        })
+                .method("pushHitGS",
+                        [](S& s, const pf::Args& a) {
+                            s.pushHitGS(a.at(0).asHost<S>());
+                            return none();
+                        })
+                .method("isCheckHitCD", [](S& s, const pf::Args& a) { return pf::Value(s.isCheckHitCD(a.at(0))); })
+                .method("delayOnHitCheck",
+                        [](S& s, const pf::Args&) {
+                            s.delayOnHitCheck();
+                            return none();
+                        })
+                .method("getHitPoint", [](S& s, const pf::Args& a) { return s.hitPointOf(a.at(0)); })
+                .method("underAttack",
+                        [](S& s, const pf::Args& a) {
+                            s.underAttack(a.at(0), a.at(1), spriteArg(a, 2));
+                            return none();
+                        })
+                .method("addUnderAttackListener",
+                        [](S& s, const pf::Args& a) {
+                            if (const pf::Fn* f = a.at(0).asFunction()) s.addUnderAttackListener(*f);
+                            return none();
+                        })
+                .method("removeUnderAttackListener",
+                        [](S& s, const pf::Args& a) {
+                            if (const pf::Fn* f = a.at(0).asFunction()) s.removeUnderAttackListener(*f);
+                            return none();
+                        })
+                .method("hitGotoAndPlayLabel",
+                        [](S& s, const pf::Args& a) {
+                            s.hitGotoAndPlayLabel(spriteArg(a, 0), a.str(1));
+                            return none();
+                        })
+                .method("checkIsFangyu",
+                        [](S& s, const pf::Args& a) { return pf::Value(s.checkIsFangyu(a.at(0), a.at(1))); })
+                .method("onFall",
+                        [](S& s, const pf::Args&) {
+                            s.onFall();
+                            return none();
+                        })
                 .method("dispose", [](S& s, const pf::Args&) {
                     s.dispose();
                     return none();

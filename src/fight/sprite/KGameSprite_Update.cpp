@@ -1,9 +1,10 @@
 // KGameSprite: the hooks of the per-frame update, the action-label machine,
 // jump and fall, init, horizontal moves and the damage step, and of the
-// parts that answer the sprite's events (boxes, projectiles, effects,
-// lasting effects, paste, fight data). Each keeps the least behaviour the
-// scene and scripts rely on until its part fills it: plain clip behaviour,
-// or nothing.
+// parts that answer the sprite's events (projectiles, effects, lasting
+// effects, paste, fight data). Frame boxes and under-attack events go to
+// their parts (KGameSprite_Boxes.cpp, KGameSprite_Reactions.cpp). Each
+// keeps the least behaviour the scene and scripts rely on until its part
+// fills it: plain clip behaviour, or nothing.
 #include <cmath>
 
 #include "engine/foundation/KSetTimeout.h"
@@ -11,6 +12,7 @@
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/KGameSprite.h"
 #include "fight/sprite/KMoveLogic.h"
+#include "platform/dyn/Array.h"
 
 void KGameSprite::init() {
     const pf::Value property = mcObj().get("property");
@@ -34,13 +36,34 @@ void KGameSprite::moveHandle(const pf::Value&) {}
 
 bool KGameSprite::frameComplete(const pf::Value&) { return false; }
 
-void KGameSprite::enterFrameHandle() {}
+void KGameSprite::enterFrameHandle() {
+    // Each newly shown frame hands its boxes over; the first frame's came
+    // with its "area" event already.
+    if (areaTakenThisFrame_) {
+        areaTakenThisFrame_ = false;
+        return;
+    }
+    // A frame shown by a label played inside a hit pass takes its boxes
+    // once the pass is over, so the pass still spends the boxes it ran.
+    if (passDepth_ > 0) {
+        framePending_ = true;
+        return;
+    }
+    if (inited_) areaHandle(currFrameObj().get("area"));
+}
 
 std::shared_ptr<pf::gpu::DisplayObject> KGameSprite::mcNameHandle(const pf::Value& d, bool) {
     return d.asHost<pf::gpu::DisplayObject>();
 }
 
-void KGameSprite::spriteEvent(std::string_view, const pf::Value&) {}
+void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
+    if (type == EVENT_AREA) {
+        areaTakenThisFrame_ = true;
+        areaHandle(data);
+    } else if (type == EVENT_UNDER_ATTACK) {
+        underAttackHandle(data);
+    }
+}
 
 void KGameSprite::timeScale(double num) { KGameMovieClip::timeScale(num); }
 
@@ -51,6 +74,18 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     const std::string label = familyName(labelIn);
     pf::Value record = KGameMovieClip::gotoAndPlayLabel(label, isPlayToEnd, reverse);
     if (record.isNull()) return record;
+    // A new action: the waiting follow-up goes, the body boxes that carry
+    // options of the last action go, and idling ends the action's pass list.
+    onHitObj = pf::Value::null();
+    ++areaVersion_;
+    for (const pf::Value* held : {&u_area2, &u_area})
+        if (pf::Array* a = held->arrayPtr()) {
+            auto& items = a->items();
+            std::erase_if(items, [](const pf::Value& o) {
+                return o.get("type").toInt32() == 1 && o.has("oi") && o.get("areaType").isNullish();
+            });
+        }
+    if (label == "待机") passHItV_.clear();
     gotoAndPlayParentTime = gotoAndPlayTime;
     KSetTimeout* timeouts = KSetTimeout::instance();
     gotoAndPlayTime = timeouts ? timeouts->getNow() : nowMs();
@@ -71,11 +106,17 @@ void KGameSprite::stop(bool isStopChild) {
     if (kml) kml->stop();
 }
 
-void KGameSprite::play() { KGameMovieClip::play(); }
+void KGameSprite::play() {
+    KGameMovieClip::play();
+    if (!onHitObj.isNullish()) delayOnHitCheck();
+}
 
 void KGameSprite::moveToX(double moveX, double, KGameSprite*) {
     if (std::isnan(moveX)) return;
     setX(moveX);
+    if (disposing_) return;
+    flushDebugArea();
+    checkAld(static_cast<int>(checkHitPointTime));
 }
 
 void KGameSprite::advanceTime(double seconds) { KGameMovieClip::advanceTime(seconds); }
@@ -86,8 +127,6 @@ bool KGameSprite::execSoFun(const pf::Value&, bool) {
     delaySo = pf::Value::null();
     return true;
 }
-
-bool KGameSprite::checkHitedObject(const pf::Value&, const pf::Value&, KGameSprite*, int) { return true; }
 
 void KGameSprite::checkBorder(double, bool, double, KGameSprite*) {}
 

@@ -1,0 +1,247 @@
+// GameHitCheck: the scene's hit test over the sprites of the scene.
+#include "fight/combat/GameHitCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "engine/media/KHitCheck.h"
+#include "engine/movie/KMovieClip.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/gpu/DisplayObjectContainer.h"
+#include "platform/gpu/Quad.h"
+
+using namespace fight_detail;
+
+void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha) {
+    KWorld* w = KWorld::instance.get();
+    auto top = w ? w->getTopSp() : nullptr;
+    if (!KGameSprite::isDebugArea || !top) return;
+    auto q = std::make_shared<pf::gpu::Quad>(std::max(1.0, x2 - x), std::max(1.0, y2 - y), color);
+    q->setX(x);
+    q->setY(y);
+    q->setAlpha(alpha);
+    top->addChild(q);
+    if (KSetTimeout* t = KSetTimeout::instance()) t->setTimeout([q] { q->removeFromParent(true); }, 3000);
+}
+
+std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, PassList* arr,
+                                           const std::optional<std::string>& group, int frameTime) {
+    if (!gs) return {};
+    const AreaBox* box = gs->formatArea(o);
+    if (!box) return {};
+    const double hi = readNum(o.get("onHit").get("hi"), 0);
+    const AreaBox b = *box;
+    return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
+}
+
+bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                          const std::string& group, bool twoLines) {
+    const bool checkMe = h_o.get("checkMe").toBoolean();
+    const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
+    const pf::Value onHit = h_o.get("onHit");
+    for (KGameSprite* kg : order_) {
+        if (kg == gs || (!checkMe && kg->group() == group)) continue;
+        if (!isCross && kg->parent() != gs->parent()) continue;
+        if (h_o.get("nhc").toBoolean()) continue;
+        pf::Value guard = kg->checkHitArea(x, y, x2, y2, h_o, gs);
+        if (guard.isNullish() || !onHit.isObject()) continue;
+        if (onHit.has("ohag") && !onHit.get("ohag").isNullish()) {
+            const std::string ohag = onHit.get("ohag").toString();
+            gs->_isHoleMovie = false;
+            gs->gotoAndPlayLabel(ohag);
+            if (ohag == "断裂") {
+                gs->checkPoint = pf::Value::null();
+                return true;
+            }
+            if (ohag == "飞回") {
+                gs->group(kg->group());
+                if (kg->getIsExistLabel("弹刀")) kg->gotoAndPlayLabel("弹刀");
+                return true;
+            }
+            return false;  // any other label only stops the guard tests
+        }
+        // A thrown attacker is turned back by the guard; the check ends.
+        if (!isPerson(*gs)) gs->turnDirection(true);
+        return true;
+    }
+    return false;
+}
+
+std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
+                                                const pf::Value& h_o, KGameSprite* gs, PassList* arr,
+                                                const std::optional<std::string>& groupIn, int, double hi,
+                                                bool isPoint) {
+    std::vector<HitRecord> out;
+    if (banCheckPoint || !gs || !world_) return out;
+    const std::string group = groupIn ? *groupIn : gs->group();
+    // Nearest first by x distance to the attacker.
+    const double ax = gs->x();
+    order_.clear();
+    for (const auto& s : world_->worldSprites)
+        if (s && s.get() != gs && !s->isDisposing()) order_.push_back(s.get());
+    std::stable_sort(order_.begin(), order_.end(), [ax](KGameSprite* a, KGameSprite* b) {
+        return std::abs(a->x() - ax) < std::abs(b->x() - ax);
+    });
+    double x2 = 0, y2 = 0;
+    if (corner) {
+        x2 = corner->x;
+        y2 = corner->y;
+        if (x2 < x) std::swap(x, x2);
+        if (y2 < y) std::swap(y, y2);
+    } else {
+        isPoint = true;
+    }
+    showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
+    const bool twoLines = world_->isJumpLine;
+    if (h_o.get("ohac").toBoolean() && guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
+
+    const bool checkMe = h_o.get("checkMe").toBoolean();
+    const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
+    const std::string htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
+    const bool ocp = h_o.get("ocp").toBoolean();
+    const bool holding = h_o.get("p").toBoolean();
+    const pf::Value onHit = h_o.get("onHit");
+    const double mhn = readNum(onHit.get("mhn"), 0);
+    const double cap = readNum(onHit.get("hitCheckNum"), 0);
+    const bool single = readNum(onHit.get("type"), 0) == 1;
+    const double now = KMovieClip::nowMs();
+    const bool isPointTest = x2 == 0 && y2 == 0;
+    int confirmed = 0;
+    for (KGameSprite* kg : order_) {
+        if (kg->isJumpLineing || kg->currType == 3) continue;
+        if (!checkMe && kg->group() == group) continue;
+        if (!isCross && kg->parent() != gs->parent()) continue;
+        const bool inAir = kg->jumpY() != 0;
+        if (htype == "2" && !inAir) continue;
+        if (htype == "1" && inAir) continue;
+        if (ocp && !kg->p_kgs.lock()) continue;
+        int hitNum = 0;
+        bool skipped = false, hadRecord = false;
+        if (arr) {
+            if (HitRecord* r = arr->find(kg)) {
+                if ((r->landed() && hi > now - r->hitTime) || (mhn != 0 && !(mhn > r->hitNum))) {
+                    skipped = true;
+                } else {
+                    hitNum = r->hitNum;
+                    hadRecord = true;
+                    arr->erase(kg);
+                }
+            }
+        }
+        auto self = [kg] { return std::dynamic_pointer_cast<KGameSprite>(kg->shared_from_this()); };
+        if (skipped) {
+            if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
+            continue;
+        }
+        // The cap counts confirmed hits: hitCheckNum n scores at most n targets.
+        if (cap > 0 && confirmed >= cap) return out;
+        // A rectangle or point outside every box the target can be hit on is
+        // a miss without asking it. A miss of a target without a record
+        // leaves none (the same as a record with no hits).
+        AreaBox bounds;
+        const bool reachable = !kg->hitBoxes(&bounds).empty() &&
+                               (isPointTest ? KHitCheck::checkHitPoint2(bounds.x, bounds.y, bounds.x2, bounds.y2, x, y)
+                                            : KHitCheck::checkIsHit(x, y, x2, y2, bounds.x, bounds.y, bounds.x2, bounds.y2));
+        if (!reachable) {
+            if (hadRecord) out.push_back(HitRecord{self(), pf::Value::null(), KGameSprite::NaN, hitNum});
+            continue;
+        }
+        std::weak_ptr<KGameSprite> target = self();
+        pf::Value body = kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum);
+        if (!gs->parent()) return out;
+        if (!body.isNullish()) {
+            if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return out;
+            out.push_back(HitRecord{target, body, now, hitNum + 1});
+            ++confirmed;
+            if (single) return out;
+        } else if (hadRecord) {
+            out.push_back(HitRecord{target, pf::Value::null(), KGameSprite::NaN, hitNum});
+        }
+    }
+    return out;
+}
+
+bool GameHitCheck::checkObject(const AreaBox* a, const AreaBox* b) {
+    if (!a || !b) return false;
+    return KHitCheck::checkIsHit(a->x, a->y, a->x2, a->y2, b->x, b->y, b->x2, b->y2);
+}
+
+bool GameHitCheck::checkObject(const pf::Value& a, const pf::Value& b) {
+    if (!a.isObject() || !b.isObject()) return false;
+    auto n = [](const pf::Value& v, const char* k) { return v.get(k).toNumber(); };
+    return KHitCheck::checkIsHit(n(a, "x"), n(a, "y"), n(a, "x2"), n(a, "y2"), n(b, "x"), n(b, "y"), n(b, "x2"),
+                                 n(b, "y2"));
+}
+
+bool GameHitCheck::checkTarget(const pf::Value& o, KGameSprite* gs, KGameSprite* target, double s) {
+    if (!gs || !target || target->currType == 3) return false;
+    const AreaBox* box = gs->formatArea(o);
+    if (!box) return false;
+    const AreaBox b = *box;
+    return target->checkHitOnly(b.x, b.y, b.x2, b.y2, o, gs, s);
+}
+
+void GameHitCheck::showSparkByPoint(double x, double y, double scale, double floorY,
+                                    const std::shared_ptr<pf::gpu::DisplayObjectContainer>& layer, int num,
+                                    const std::string&, std::uint32_t color, const std::string& blend,
+                                    double maxScale, double minScale, int direction) {
+    if (!isShowParticle || !layer || num <= 0) return;
+    const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+    KSetTimeout* timeouts = KSetTimeout::instance();
+    for (int i = 0; i < num; ++i) {
+        const double s = (minScale + (maxScale - minScale) * Util::getRandom()) * ps * scale;
+        auto spark = std::make_shared<pf::gpu::Quad>(std::max(1.0, 10 * s), std::max(1.0, 10 * s), color);
+        spark->setBlendMode(blend);
+        const double side = direction != 0 ? (direction > 0 ? 1 : -1) : (Util::getRandom() < 0.5 ? -1 : 1);
+        const double dx = side * Util::getRandom() * 80 * ps * scale;
+        const double dy = -Util::getRandom() * 60 * ps * scale;
+        spark->setX(x + dx);
+        spark->setY(std::min(floorY, y + dy));
+        layer->addChild(spark);
+        if (timeouts) {
+            timeouts->setTimeout([spark] { spark->removeFromParent(); }, 200 + Util::getRandom() * 300);
+        }
+    }
+}
+
+void GameHitCheck::dispose() {
+    world_ = nullptr;
+    order_.clear();
+}
+
+const pf::Members<GameHitCheck>& GameHitCheck::members() {
+    static const auto table = [] {
+        using G = GameHitCheck;
+        return pf::Members<G>()
+            .field("banCheckPoint", [](const G&) { return pf::Value(banCheckPoint); },
+                   [](G&, const pf::Value& v) { banCheckPoint = v.toBoolean(); })
+            .method("checkObject",
+                    [](G&, const pf::Args& a) { return pf::Value(checkObject(a.at(0), a.at(1))); })
+            .method("checkTarget",
+                    [](G& g, const pf::Args& a) {
+                        return pf::Value(g.checkTarget(a.at(0), a.at(1).asHost<KGameSprite>().get(),
+                                                       a.at(2).asHost<KGameSprite>().get(), a.num(3, 1)));
+                    })
+            .method("showSparkByPoint",
+                    [](G&, const pf::Args& a) {
+                        showSparkByPoint(a.num(0, 0), a.num(1, 0), a.num(2, 1), a.num(3, 0),
+                                         a.at(4).asHost<pf::gpu::DisplayObjectContainer>(), a.integer(5, 50),
+                                         a.str(6, "光点"), static_cast<std::uint32_t>(a.num(7, 0xff6600)),
+                                         a.str(8, "add"), a.num(9, 0.6), a.num(10, 0.1), a.integer(11, 0));
+                        return pf::Value::null();
+                    })
+            .method("dispose", [](G& g, const pf::Args&) {
+                g.dispose();
+                return pf::Value::null();
+            });
+    }();
+    return table;
+}
+
+PF_MEMBERS_HOST(GameHitCheck, pf::Host)

@@ -1,0 +1,75 @@
+#pragma once
+// GameHitCheck: the scene's hit test (`KWorld::hitCheck`). An attacker's
+// hit pass hands it each attack box (`check`) or a moving point or whole
+// body (`checkPoint`); it offers guarded attacks to the other sprites' own
+// attack boxes, then tests the other sprites nearest first by their
+// `checkHit`, under the group, line, air and repeat rules, lets the
+// attacker confirm each hit (`checkHitedObject`) and answers the new
+// records of the attacker's pass list.
+//
+// The candidates are the scene's `worldSprites` in a list of the check's
+// own, sorted by x distance to the attacker, so the scene's depth order is
+// left alone.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fight/sprite/AreaBox.h"
+#include "platform/dyn/Host.h"
+#include "platform/dyn/Members.h"
+#include "platform/gpu/Point.h"
+
+class KWorld;
+class KGameSprite;
+namespace pf::gpu {
+class DisplayObjectContainer;
+}
+
+class GameHitCheck : public pf::Host {
+public:
+    // While true no hit test runs.
+    static inline bool banCheckPoint = false;
+
+    explicit GameHitCheck(KWorld* world) : world_(world) {}
+
+    // The attack box normalised through the attacker, tested with its
+    // `onHit.hi` (0 when missing).
+    std::vector<HitRecord> check(const pf::Value& o, KGameSprite* gs, PassList* arr = nullptr,
+                                 const std::optional<std::string>& group = std::nullopt, int frameTime = 0);
+    // corner: the rectangle's other corner; none tests the point (x, y).
+    std::vector<HitRecord> checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
+                                      const pf::Value& h_o, KGameSprite* gs, PassList* arr = nullptr,
+                                      const std::optional<std::string>& group = std::nullopt, int frameTime = 0,
+                                      double hi = 0, bool isPoint = false);
+    // The two boxes overlap; touching edges do not count; false for none.
+    static bool checkObject(const AreaBox* a, const AreaBox* b);
+    static bool checkObject(const pf::Value& a, const pf::Value& b);
+    // Whether the attack reaches the target (no effect); false for an
+    // untouchable target.
+    bool checkTarget(const pf::Value& o, KGameSprite* gs, KGameSprite* target, double s = 1);
+    // A burst of spark quads thrown into the layer at (x, y); scales are
+    // times `Util::powerScale`; a non-zero direction throws them to that
+    // side. They fall to the floor y and fade on the engine timer.
+    static void showSparkByPoint(double x, double y, double scale, double floorY,
+                                 const std::shared_ptr<pf::gpu::DisplayObjectContainer>& layer, int num = 50,
+                                 const std::string& texture = "光点", std::uint32_t color = 0xff6600,
+                                 const std::string& blend = "add", double maxScale = 0.6, double minScale = 0.1,
+                                 int direction = 0);
+    // Switches the spark bursts off (low-power devices) when false.
+    static inline bool isShowParticle = true;
+    void dispose();
+
+    std::string_view className() const override { return "GameHitCheck"; }
+    static const pf::Members<GameHitCheck>& members();
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
+
+private:
+    bool guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                const std::string& group, bool twoLines);
+    KWorld* world_;
+    std::vector<KGameSprite*> order_;
+};

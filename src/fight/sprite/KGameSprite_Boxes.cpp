@@ -1,0 +1,237 @@
+// KGameSprite: the boxes a shown frame gives the sprite (attack, body,
+// border, floor and action boxes), their normalisation into the walking-line
+// layer with its cache, the size queries and the debug drawing.
+//
+// Box records are the symbol's own frame data, shared by every clip of the
+// symbol and used as they are: a record spanning frames keeps its identity,
+// which is how the current border box and the cache recognise it.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
+#include "platform/gpu/Quad.h"
+#include "platform/gpu/Stage.h"
+
+using namespace fight_detail;
+
+namespace {
+
+bool isAttack(const pf::Value& o) { return !hasType(o); }
+bool isAction(const pf::Value& o) { return areaTypeOf(o) == 4; }
+bool isBorder(const pf::Value& o) { return boxType(o) == 1 && areaTypeOf(o) == 3; }
+bool isFloorBox(const pf::Value& o) {
+    const pf::Value id = o.get("id");
+    return id.isString() && id.toString().find("地面") != std::string::npos;
+}
+
+// Drops the records that match from a held list.
+template <class Pred>
+void dropFrom(const pf::Value& list, Pred pred) {
+    pf::Array* a = list.arrayPtr();
+    if (!a) return;
+    auto& items = a->items();
+    items.erase(std::remove_if(items.begin(), items.end(), pred), items.end());
+}
+
+}  // namespace
+
+void KGameSprite::areaHandle(const pf::Value& arr) {
+    ++areaVersion_;
+    pf::Array* frame = arr.arrayPtr();
+    if (!frame || frame->length() == 0) {
+        auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };
+        dropFrom(u_area2, spent);
+        dropFrom(u_area, spent);
+        flushDebugArea();
+        return;
+    }
+    const std::vector<pf::Value> records = frame->items();
+    // Body boxes of the frame replace the held ones of their kind.
+    for (const pf::Value* held : {&u_area2, &u_area}) {
+        bool plainDropped = false;
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            if (!hasType(*it)) continue;
+            const int at = areaTypeOf(*it);
+            if (at != 2 && at != 4 && !plainDropped) {
+                plainDropped = true;
+                dropFrom(*held, [](const pf::Value& o) { return hasType(o) && areaTypeOf(o) == 0; });
+            }
+            if (at == 0) continue;
+            dropFrom(*held, [at](const pf::Value& o) { return areaTypeOf(o) == at; });
+        }
+    }
+    bool taken = false, borderChanged = false;
+    pf::Value floors = pf::Value::null();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const pf::Value& o = *it;
+        if (!o.isObject()) continue;
+        if (isFloorBox(o)) {
+            if (floors.isNull()) floors = pf::Value::array();
+            floors.arrayPtr()->push(o);
+            continue;
+        }
+        if (isBorder(o) && o.identity() != borderArea_.identity()) {
+            borderArea_ = o;
+            srcHalfX = static_cast<double>(o.get("w").toInt32() >> 1);
+            halfX = srcHalfX * std::abs(scaleX());
+            borderChanged = true;
+        }
+        const int at = areaTypeOf(o);
+        if (boxType(o) == 1 && (at == 1 || at == 2 || at == 3)) {
+            double w = o.get("w").toNumber() * scale();
+            if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
+            if (w != shadowW_) shadowW_ = w;
+            if (at == 1) continue;  // a shadow box is never held
+        }
+        if (!taken) {
+            taken = true;
+            if (u_area2.isNull()) u_area2 = pf::Value::array();
+            if (u_area.isNull()) u_area = pf::Value::array();
+            auto spent = [](const pf::Value& r) { return isAttack(r) || isAction(r); };
+            dropFrom(u_area2, spent);
+            dropFrom(u_area, spent);
+        }
+        u_area2.arrayPtr()->push(o);
+        u_area.arrayPtr()->push(o);
+    }
+    if (!floors.isNull()) floorArr = floors;
+    if (taken) execAreas();
+    if (borderChanged) checkBorder();
+}
+
+const AreaBox* KGameSprite::formatArea(const pf::Value& o) {
+    if (!o.isObject()) return nullptr;
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    if (!layer || !world() || !stage()) return nullptr;
+    // Keyed on the exact drawn scale (a scale change inside one unit must
+    // not keep old boxes), the whole x and the whole drawn y; the sign of
+    // scaleX covers turning.
+    const double sx = scaleX(), sy = scaleY();
+    const double kx = std::floor(x()), ky = std::floor(superY());
+    auto found = areaCache_.find(o.identity());
+    if (found != areaCache_.end()) {
+        const CachedArea& c = found->second;
+        if (c.scale == sx && c.scaleY == sy && c.x == kx && c.y == ky) return &c.box;
+    }
+    const pf::gpu::DisplayObject* space = this;
+    auto km = o.get("km").asHost<pf::gpu::DisplayObject>();
+    if (km) space = km.get();
+    const pf::gpu::Matrix m = space->getTransformationMatrix(layer);
+    const double lx = o.get("x").toNumber(), ly = o.get("y").toNumber();
+    const pf::gpu::Point a = m.transformPoint(lx, ly);
+    const pf::gpu::Point b = m.transformPoint(lx + o.get("w").toNumber(), ly + o.get("h").toNumber());
+    AreaBox box;
+    box.x = std::min(a.x, b.x);
+    box.x2 = std::max(a.x, b.x);
+    box.y = std::min(a.y, b.y);
+    box.y2 = std::max(a.y, b.y);
+    box.w = box.x2 - box.x;
+    box.h = box.y2 - box.y;
+    box.o = o;
+    CachedArea& c = areaCache_[o.identity()];
+    c = CachedArea{box, sx, sy, kx, ky};
+    return &c.box;
+}
+
+pf::Value KGameSprite::getFormatAreaObj(const pf::Value& o, double) {
+    const AreaBox* b = formatArea(o);
+    if (!b) return pf::Value::null();
+    return pf::Value::object(
+        {{"x", b->x}, {"y", b->y}, {"x2", b->x2}, {"y2", b->y2}, {"w", b->w}, {"h", b->h}});
+}
+
+pf::Value KGameSprite::getUnderattackAreaObj(bool isGetCurr) {
+    pf::Value list = u_area2;
+    if (!isGetCurr) {
+        const pf::Value first = mcObj().get("areaObject").get("0");
+        if (first.isArray()) list = first;
+    }
+    pf::Array* a = list.arrayPtr();
+    if (!a) return pf::Value::null();
+    const auto& items = a->items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (isBorder(*it)) return *it;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (boxType(*it) == 1) return *it;
+    return pf::Value::null();
+}
+
+pf::Value KGameSprite::getUAreaObj() {
+    pf::Array* a = u_area2.arrayPtr();
+    if (!a) return pf::Value::null();
+    const auto& items = a->items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (isBorder(*it)) return *it;
+    for (const pf::Value& o : items)
+        if (boxType(o) == 1) return o;
+    return pf::Value::null();
+}
+
+// The held body's size in local units, else the clip's.
+double KGameSprite::areaSize(std::string_view key, double clipSize, double scale) {
+    const pf::Value o = getUAreaObj();
+    const double v = o.isObject() ? o.get(key).toNumber() : 0;
+    if (v != 0 && !std::isnan(v)) return v;
+    const double s = std::abs(scale);
+    return s > 0 ? clipSize / s : clipSize;
+}
+
+double KGameSprite::getAreaHeight() { return areaSize("h", height(), scaleY()); }
+
+double KGameSprite::getAreaWidth() { return areaSize("w", width(), scaleX()); }
+
+void KGameSprite::flushDebugArea() {
+    if (!isDebugArea) return;
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    if (!layer) return;
+    if (!debugCross_) {
+        debugCross_ = std::make_shared<pf::gpu::Quad>(10, 10, 0x9900FF);
+        debugCross_->setPivotX(5);
+        debugCross_->setPivotY(5);
+    }
+    debugCross_->setX(x());
+    debugCross_->setY(y_);
+    layer->addChild(debugCross_);
+    const bool hasBoxes = u_area2.length() > 0 || floorArr.length() > 0;
+    if (!hasBoxes) return;
+    for (auto& q : debugQuads_) q->removeFromParent(true);
+    debugQuads_.clear();
+    auto draw = [&](const pf::Value& o) {
+        const AreaBox* b = formatArea(o);
+        if (!b) return;
+        std::uint32_t color = 0x0000FF;
+        if (isFloorBox(o)) color = 0xFFCC00;
+        if (isBorder(o)) color = 0xFFFF00;
+        if (isAction(o)) color = 0xFF00FF;
+        if (isAttack(o)) color = 0xFF0000;
+        auto q = std::make_shared<pf::gpu::Quad>(std::max(1.0, b->w), std::max(1.0, b->h), color);
+        q->setX(b->x);
+        q->setY(b->y);
+        q->setAlpha(0.6);
+        layer->addChild(q);
+        debugQuads_.push_back(q);
+    };
+    pf::Value named = pf::Value::null();
+    if (pf::Array* a = u_area2.arrayPtr())
+        for (const pf::Value& o : a->items()) {
+            draw(o);
+            if (o.get("id").isString() && o.get("id").toString() == "debug") named = o;
+        }
+    if (pf::Array* a = floorArr.arrayPtr())
+        for (const pf::Value& o : a->items()) draw(o);
+    if (debugIdQuad_) debugIdQuad_->removeFromParent(true);
+    debugIdQuad_.reset();
+    if (named.isObject()) {
+        debugIdQuad_ = std::make_shared<pf::gpu::Quad>(std::max(1.0, named.get("w").toNumber()),
+                                                       std::max(1.0, named.get("h").toNumber()), 0x00FF00);
+        debugIdQuad_->setX(named.get("x").toNumber());
+        debugIdQuad_->setY(named.get("y").toNumber());
+        debugIdQuad_->setAlpha(0.6);
+        addChild(debugIdQuad_);
+    }
+}

@@ -1,0 +1,381 @@
+// KGameSprite: the hit pass (an attacker's boxes, whole body or moving point
+// handed to the scene's hit check), the target's side of one test, the
+// guard and reach tests, the attacker's confirmation and its follow-ups.
+//
+// The pass list (`passHItV_`) keeps one record per tested target from the
+// first test of an action until the sprite idles ("待机"): the repeat rules
+// of an attack (`onHit.hi`, `onHit.mhn`) read it. Cooldown stamps and hit
+// points are this sprite's own, kept by record identity, so sprites of one
+// symbol never share them.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "engine/media/KHitCheck.h"
+#include "fight/combat/GameHitCheck.h"
+#include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BoxRecords.h"
+#include "fight/sprite/KGameSprite.h"
+#include "fight/sprite/KMoveLogic.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
+
+using namespace fight_detail;
+
+namespace {
+
+// Point (x2 = y2 = 0) inside the box, edges included; a rectangle overlapping
+// it, touching edges not counted.
+bool touches(double x, double y, double x2, double y2, const AreaBox& b) {
+    if (x2 == 0 && y2 == 0) return KHitCheck::checkHitPoint2(b.x, b.y, b.x2, b.y2, x, y);
+    return KHitCheck::checkIsHit(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
+}
+pf::Value hitPointFor(double x, double y, double x2, double y2, const AreaBox& b) {
+    pf::gpu::Point p{x, y};
+    if (!(x2 == 0 && y2 == 0)) p = KHitCheck::crossPoint(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
+    return pf::Value::object({{"x", p.x}, {"y", p.y}});
+}
+
+}  // namespace
+
+void KGameSprite::cancelHitTimers() {
+    KSetTimeout* t = KSetTimeout::instance();
+    if (!t) return;
+    for (double* id : {&execAreaTime_, &aldTime_, &onHitTimer_, &evadeTimer_, &tintTimer_}) {
+        if (*id != 0) t->clearTimeout(*id);
+        *id = 0;
+    }
+}
+
+void KGameSprite::later(double& slot, double ms, std::function<void()> f, bool replace) {
+    KSetTimeout* t = KSetTimeout::instance();
+    if (!t) return;
+    if (replace && slot != 0) t->clearTimeout(slot);
+    std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
+    double* at = &slot;
+    slot = t->setTimeout(
+        [weak, this, at, f = std::move(f)] {
+            if (!weak.lock() || disposing_) return;
+            *at = 0;
+            f();
+        },
+        ms);
+}
+
+void KGameSprite::checkAld(int checkTime) {
+    KSetTimeout* t = KSetTimeout::instance();
+    if (u_area.isNullish() && checkPoint.isNullish() && hitObj_.isNullish()) {
+        if (t && aldTime_ != 0) t->clearTimeout(aldTime_);
+        aldTime_ = 0;
+        return;
+    }
+    if (checkTime == 0) {
+        const double wall = KMovieClip::nowMs();
+        if (wall == parentCheckAldTime_) return;
+        parentCheckAldTime_ = wall;
+        if (t && aldTime_ != 0) t->clearTimeout(aldTime_);
+        aldTime_ = 0;
+        execAreas();
+        return;
+    }
+    if (aldTime_ != 0 || !t) return;
+    const double ts = realTimeScale() > 0 ? realTimeScale() : 1;
+    later(aldTime_, checkTime / ts, [this] { checkAld(0); });
+}
+
+void KGameSprite::setHitObject(const pf::Value& o) {
+    hitObj_ = o;
+    execAreas();
+}
+
+void KGameSprite::stopHit() {
+    hitObj_ = pf::Value::null();
+    parentPoint_.reset();
+}
+
+void KGameSprite::execAreas(bool isForce) {
+    if (movieOnly || disposing_) return;
+    ++passDepth_;
+    runPass(isForce);
+    if (--passDepth_ == 0 && framePending_ && !disposing_) {
+        framePending_ = false;
+        areaHandle(currFrameObj().get("area"));
+    }
+}
+
+void KGameSprite::runPass(bool isForce) {
+    KSetTimeout* t = KSetTimeout::instance();
+    if (t && execAreaTime_ != 0) t->clearTimeout(execAreaTime_);
+    execAreaTime_ = 0;
+    const double wall = KMovieClip::nowMs();
+    if (!isForce && !std::isnan(pExecAreaTime_) && wall - pExecAreaTime_ < checkAreaMinTime) return;
+    std::vector<pf::Value> attacks;
+    if (pf::Array* a = u_area.arrayPtr()) attacks = a->items();
+    // Group defaults fill what a record lacks, once (the same for every
+    // sprite of the symbol, so the shared record may keep them).
+    const pf::Value groups = mcObj().get("groupArea");
+    for (const pf::Value& o : attacks) {
+        if (!o.has("groupName") || o.get("isInGroup").toBoolean()) continue;
+        const pf::Value def = groups.get(std::string_view(o.get("groupName").toString()));
+        if (pf::Object* d = def.objectPtr()) {
+            std::vector<std::pair<std::string, pf::Value>> entries;
+            for (const auto& entry : *d) entries.emplace_back(entry.first, entry.second);
+            for (const auto& [key, value] : entries)
+                if (!o.has(std::string_view(key))) o.set(std::string_view(key), value);
+        }
+        o.set("isInGroup", true);
+    }
+    if (!parent()) return;
+    flushDebugArea();
+    KWorld* w = world();
+    GameHitCheck* hc = (isSetWorld_ && w) ? w->hitCheck.get() : nullptr;
+    double hi = 0;
+    bool landed = false;
+    auto take = [&](std::vector<HitRecord>&& recs) {
+        for (HitRecord& r : recs) {
+            if (r.landed()) landed = true;
+            if (auto kg = r.kgs.lock()) passHItV_.put(kg.get(), std::move(r));
+        }
+    };
+    const double footY = y_ + jumpY_;
+    if (hitObj_.isObject() && hc) {
+        hi = readNum(hitObj_.get("onHit").get("hi"), 0);
+        if (!parentPoint_) parentPoint_ = pf::gpu::Point{x() + 10 * direction(), footY};
+        else parentPoint_->y = footY;
+        pf::gpu::Point head{x(), footY - height()};
+        const double d = head.x - parentPoint_->x;
+        if (std::abs(d) < 10) head.x = parentPoint_->x + (d >= 0 ? 10 : -10);
+        const pf::gpu::Point prev = *parentPoint_;
+        take(hc->checkPoint(head, prev.x, prev.y, hitObj_, this, &passHItV_, std::nullopt, frameTime(), hi, true));
+        parentPoint_ = head;
+    }
+    const bool moving = checkPoint.isObject();
+    if (moving && hc) {
+        const pf::Value onHit = checkPoint.get("onHit");
+        if (onHit.isObject()) hi = readNum(onHit.get("hi"), 0);
+        const pf::gpu::Point cur{x(), footY};
+        const pf::Value h_o = checkPoint;
+        take(hc->checkPoint(parentPoint_, cur.x, cur.y, h_o, this, &passHItV_, std::nullopt, frameTime(), hi, true));
+        parentPoint_ = cur;
+    }
+    for (auto it = attacks.rbegin(); it != attacks.rend(); ++it) {
+        try {
+            const pf::Value& o = *it;
+            if (hasType(o) || readNum(o.get("onHit").get("type"), 0) == 2) continue;
+            if (o.get("past").toBoolean()) {
+                const std::size_t stuck = pastArr.length();
+                if (stuck > 0 && (o.get("nhc").toBoolean() || readNum(o.get("onHit").get("type"), 0) == 1)) continue;
+            }
+            if (hc) take(hc->check(o, this, &passHItV_, std::nullopt, frameTime()));
+        } catch (const std::exception&) {
+        }
+        if (disposing_) return;
+    }
+    if (landed) {
+        pExecAreaTime_ = wall;
+        if (moving) {
+            const pf::Value onHit = checkPoint.get("onHit");
+            if (onHit.isObject() && onHit.has("gotoLabel")) {
+                _isHoleMovie = false;
+                gotoAndPlayLabel(onHit.get("gotoLabel").toString());
+            }
+            return;
+        }
+        spendAttackBoxes(false);
+    }
+    if (hi != 0) later(execAreaTime_, hi, [this] { execAreas(true); });
+}
+
+void KGameSprite::spendAttackBoxes(bool) {
+    pf::Array* a = u_area.arrayPtr();
+    if (!a) return;
+    auto& items = a->items();
+    for (std::size_t i = items.size(); i-- > 0;) {
+        const pf::Value o = items[i];
+        if (hasType(o)) continue;
+        const pf::Value onHit = o.get("onHit");
+        if (onHit.isObject()) {
+            if (isCheckHitCD(onHit)) continue;
+            onHitObj = onHit;
+            later(onHitTimer_, 10, [this] { delayOnHitCheck(); });
+            const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+            if (onHit.has("hit_cx")) cameraPX = readNum(onHit.get("hit_cx"), 0) * ps;
+            if (onHit.has("hit_cy")) cameraPY = readNum(onHit.get("hit_cy"), 0) * ps;
+        }
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        ++areaVersion_;
+    }
+}
+
+const std::vector<AreaBox>& KGameSprite::hitBoxes(AreaBox* bounds) {
+    const double key[4] = {scaleX(), scaleY(), std::floor(x()), std::floor(superY())};
+    if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitBoxesKey_)) {
+        hitBoxes_.clear();
+        if (pf::Array* held = u_area.arrayPtr())
+            for (const pf::Value& o : held->items()) {
+                if (!hasType(o) || areaTypeOf(o) == 4) continue;
+                if (const AreaBox* b = formatArea(o)) hitBoxes_.push_back(*b);
+            }
+        hitBounds_ = AreaBox{};
+        for (std::size_t i = 0; i < hitBoxes_.size(); ++i) {
+            const AreaBox& b = hitBoxes_[i];
+            if (i == 0) {
+                hitBounds_ = b;
+                continue;
+            }
+            hitBounds_.x = std::min(hitBounds_.x, b.x);
+            hitBounds_.y = std::min(hitBounds_.y, b.y);
+            hitBounds_.x2 = std::max(hitBounds_.x2, b.x2);
+            hitBounds_.y2 = std::max(hitBounds_.y2, b.y2);
+        }
+        // Without a parent nothing normalises; the next look tries again.
+        hitBoxesVersion_ = parent() ? areaVersion_ : ~0u;
+        std::copy(key, key + 4, hitBoxesKey_);
+    }
+    if (bounds) *bounds = hitBounds_;
+    return hitBoxes_;
+}
+
+pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                                bool isPoint, int hitNum, bool, bool isNoHitCheck) {
+    if (!u_area.isArray() || !gs) return pf::Value::null();
+    const bool fromLeft = isPerson(*gs) ? !(gs->x() > this->x()) : gs->gameDirection() == 1;
+    // Nearest the attacker first: from the left by ascending x, from the
+    // right by descending x2.
+    std::vector<AreaBox> boxes = hitBoxes();
+    if (boxes.size() > 1) {
+        if (fromLeft)
+            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
+        else
+            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
+    }
+    for (const AreaBox& b : boxes) {
+        if (!touches(x, y, x2, y2, b)) continue;
+        if (isDebugArea) {
+            showDebugBox(x, y, x2, y2, 0xFF00CC, 0.2);
+            for (const AreaBox& c : boxes) showDebugBox(c.x, c.y, c.x2, c.y2, 0x0000FF, 0.2);
+        }
+        const pf::Value p = hitPointFor(x, y, x2, y2, b);
+        hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
+        storeHitPoint(b.o, p);
+        return b.o;
+    }
+    return pf::Value::null();
+}
+
+pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*) {
+    pf::Array* held = u_area2.arrayPtr();
+    if (!held) return pf::Value::null();
+    const std::vector<pf::Value> records = held->items();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const pf::Value& o = *it;
+        if (hasType(o) || o.get("nhc").toBoolean() || o.get("nhac").toBoolean()) continue;
+        if (readNum(o.get("onHit").get("type"), 0) == 2) continue;
+        const AreaBox* b = formatArea(o);
+        if (!b || !touches(x, y, x2, y2, *b)) continue;
+        storeHitPoint(o, hitPointFor(x, y, x2, y2, *b));
+        return o;
+    }
+    return pf::Value::null();
+}
+
+bool KGameSprite::checkHitOnly(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*, double) {
+    pf::Array* held = u_area.arrayPtr();
+    if (!held) return false;
+    const std::vector<pf::Value> records = held->items();
+    for (const pf::Value& o : records) {
+        if (!hasType(o)) continue;
+        const AreaBox* b = formatArea(o);
+        if (b && touches(x, y, x2, y2, *b)) return true;
+    }
+    return false;
+}
+
+bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGameSprite* gs, int) {
+    if (!gs) return true;
+    if (checkOI("格挡", o) || checkOI("防御", o)) {
+        if (isCurrLabel(*gs, "格挡")) {
+            checkPoint = pf::Value::null();
+            if (checkOI("格挡击破", h_o)) return false;
+        }
+        if (name().find("道具") != std::string::npos) {
+            const pf::Value p = gs->hitPointOf(o);
+            if (p.isObject()) moveToX(p.get("x").toNumber());
+            if (getIsExistLabel("弹飞")) {
+                if (kml) kml->stop();
+                checkPoint = pf::Value::null();
+                if (!isCurrLabel(*this, "弹飞")) {
+                    completeDispose = true;
+                    _isHoleMovie = false;
+                    gotoAndPlayLabel("弹飞");
+                }
+                return false;
+            }
+        }
+    }
+    const pf::Value onHit = h_o.get("onHit");
+    if (onHit.isObject()) {
+        auto owner = prop_user.lock();
+        if (owner && !isUgoto_ && onHit.has("u_goto") && !isCurrLabel(*gs, "格挡")) {
+            isUgoto_ = true;
+            owner->_isHoleMovie = false;
+            owner->pushHitGS(std::dynamic_pointer_cast<KGameSprite>(gs->sharedFromThis()));
+            owner->gotoAndPlayLabel(onHit.get("u_goto").toString());
+        }
+        if (onHit.has("gotoLabel") && !onHit.get("gotoLabel").isNullish()) {
+            const std::string label = onHit.get("gotoLabel").toString();
+            _isHoleMovie = false;
+            gotoAndPlayLabel(label);
+            if (label == "断裂") {
+                checkPoint = pf::Value::null();
+                f_label(std::nullopt);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void KGameSprite::pushHitGS(const std::shared_ptr<KGameSprite>& kg) {
+    if (!kg) return;
+    if (hitGSArr.isNull()) hitGSArr = pf::Value::array();
+    pf::Array* a = hitGSArr.arrayPtr();
+    if (!a) return;
+    for (const pf::Value& v : a->items())
+        if (v.asHost().get() == kg.get()) return;
+    a->push(pf::Value(std::static_pointer_cast<pf::Host>(kg)));
+}
+
+bool KGameSprite::isCheckHitCD(const pf::Value& onHit) {
+    if (!onHit.isObject() || !onHit.has("checkCD")) return false;
+    const double cd = readNum(onHit.get("checkCD"), 0);
+    const double now = engineNow();
+    auto found = cdStamps_.find(onHit.identity());
+    if (found != cdStamps_.end() && now - found->second < cd) return true;
+    cdStamps_[onHit.identity()] = now;
+    return false;
+}
+
+void KGameSprite::delayOnHitCheck() {
+    if (onHitObj.isNullish() || !isPlay()) return;
+    if (ai.get("aiType").isString() && ai.get("aiType").toString() == "逃跑") return;
+    const pf::Value o = onHitObj;
+    if (jumpY_ != 0 && o.has("dtl")) f_label(o.get("dtl").toString());
+    if (o.has("gotoLabel") && !o.get("gotoLabel").isNullish()) {
+        _isHoleMovie = false;
+        gotoAndPlayLabel(o.get("gotoLabel").toString());
+    }
+    onHitObj = pf::Value::null();
+}
+
+pf::Value KGameSprite::hitPointOf(const pf::Value& record) const {
+    auto found = hitPoints_.find(record.identity());
+    return found == hitPoints_.end() ? pf::Value::null() : found->second;
+}
+
+void KGameSprite::storeHitPoint(const pf::Value& record, const pf::Value& p) {
+    if (record.identity()) hitPoints_[record.identity()] = p;
+}
