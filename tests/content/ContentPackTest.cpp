@@ -213,6 +213,21 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
             const std::uint32_t alpha = line->getPixel32(x, y) >> 24;
             EXPECT_TRUE(alpha == 0 || alpha == 0xFF) << x << "," << y;
         }
+
+    // An ellipse fills inside its two radii and wears its outline at the edge.
+    auto ellipse = content::ContentPack::drawPicture(
+        pf::Json::parseOrNull(R"({"size": [40, 20], "draw": [{"ellipse": [20, 10, 16, 8], "fill": "#FFFF0000",
+                                                              "border": "#FF0000FF", "borderWidth": 3}]})"),
+        error);
+    ASSERT_TRUE(ellipse) << error;
+    EXPECT_EQ(ellipse->getPixel32(20, 10), 0xFFFF0000u) << "the fill";
+    EXPECT_EQ(ellipse->getPixel32(5, 10), 0xFF0000FFu) << "the outline at the wide end";
+    EXPECT_EQ(ellipse->getPixel32(20, 3), 0xFF0000FFu) << "the outline at the top";
+    EXPECT_EQ(ellipse->getPixel32(20, 0), 0u) << "above the short radius";
+    EXPECT_EQ(ellipse->getPixel32(3, 2), 0u) << "the corner of its box";
+    EXPECT_FALSE(content::ContentPack::drawPicture(
+        pf::Json::parseOrNull(R"({"size": [4, 4], "draw": [{"ellipse": [2, 2, 0, 1], "fill": "#FFFF0000"}]})"), error));
+    EXPECT_NE(error.find("radii"), std::string::npos) << error;
 }
 
 TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {

@@ -146,6 +146,14 @@ double roundRectCoverage(double px, double py, double x, double y, double w, dou
     return std::clamp(inside + 0.5, 0.0, 1.0);
 }
 
+// One pixel of a filled shape: its outline where the outer edge covers it
+// and the inner one does not, its fill inside the inner edge.
+void paintShape(pf::gpu::BitmapData& bmp, int px, int py, std::uint32_t fill, std::optional<std::uint32_t> border,
+                double outer, double inner) {
+    if (border) blend(bmp, px, py, *border, outer - inner);
+    blend(bmp, px, py, fill, inner);
+}
+
 std::optional<std::string> drawRect(pf::gpu::BitmapData& bmp, const Value& op) {
     const Value box = op.get("rect");
     auto list = box.asArray();
@@ -165,15 +173,12 @@ std::optional<std::string> drawRect(pf::gpu::BitmapData& bmp, const Value& op) {
         const std::uint32_t fill = mix(*top, *bottom, h > 1 ? (py + 0.5 - y) / h : 0);
         for (int px = x0; px < x1; ++px) {
             const double outer = roundRectCoverage(px + 0.5, py + 0.5, x, y, w, h, r);
-            if (border && borderWidth > 0) {
-                const double inner = roundRectCoverage(px + 0.5, py + 0.5, x + borderWidth, y + borderWidth,
-                                                       w - 2 * borderWidth, h - 2 * borderWidth,
-                                                       std::max(0.0, r - borderWidth));
-                blend(bmp, px, py, *border, outer - inner);
-                blend(bmp, px, py, fill, inner);
-            } else {
-                blend(bmp, px, py, fill, outer);
-            }
+            const double inner = border && borderWidth > 0
+                                     ? roundRectCoverage(px + 0.5, py + 0.5, x + borderWidth, y + borderWidth,
+                                                         w - 2 * borderWidth, h - 2 * borderWidth,
+                                                         std::max(0.0, r - borderWidth))
+                                     : outer;
+            paintShape(bmp, px, py, fill, border, outer, inner);
         }
     }
     return std::nullopt;
@@ -185,9 +190,53 @@ std::optional<std::string> drawCircle(pf::gpu::BitmapData& bmp, const Value& op)
     const double cx = list->get(0).toNumber(), cy = list->get(1).toNumber(), r = list->get(2).toNumber();
     const auto fill = ContentPack::colour(op.get("fill"));
     if (!fill) return "a circle needs a fill colour";
-    return drawRect(bmp, Value::object({{"rect", Value::array({Value(cx - r), Value(cy - r), Value(2 * r), Value(2 * r)})},
-                                        {"fill", op.get("fill")},
-                                        {"radius", Value(r)}}));
+    Value rect = Value::object({{"rect", Value::array({Value(cx - r), Value(cy - r), Value(2 * r), Value(2 * r)})},
+                                {"fill", op.get("fill")},
+                                {"radius", Value(r)}});
+    for (const char* key : {"to", "border", "borderWidth"})
+        if (op.has(key)) rect.set(key, op.get(key));
+    return drawRect(bmp, rect);
+}
+
+// Coverage of a pixel centre by an ellipse: its distance to the edge,
+// estimated from the ellipse's implicit function and its gradient (one
+// pixel of soft edge, like the rounded rectangle's).
+double ellipseCoverage(double px, double py, double cx, double cy, double rx, double ry) {
+    if (rx <= 0 || ry <= 0) return 0;
+    const double nx = (px - cx) / rx, ny = (py - cy) / ry;
+    const double q = std::hypot(nx, ny);
+    if (q < 1e-9) return 1;
+    const double gradient = std::hypot(nx / rx, ny / ry) / q;
+    return std::clamp((1 - q) / gradient + 0.5, 0.0, 1.0);
+}
+
+// A filled ellipse [cx, cy, rx, ry], with an optional top-to-bottom
+// gradient ("to") and an outline ("border", "borderWidth") inside its edge.
+std::optional<std::string> drawEllipse(pf::gpu::BitmapData& bmp, const Value& op) {
+    auto list = op.get("ellipse").asArray();
+    if (!list || list->length() != 4) return "an ellipse needs [cx, cy, rx, ry]";
+    const double cx = list->get(0).toNumber(), cy = list->get(1).toNumber();
+    const double rx = list->get(2).toNumber(), ry = list->get(3).toNumber();
+    if (!(rx > 0 && ry > 0)) return "an ellipse's radii must be above 0";
+    const auto top = ContentPack::colour(op.get("fill"));
+    if (!top) return "an ellipse needs a fill colour";
+    const auto bottom = op.has("to") ? ContentPack::colour(op.get("to")) : top;
+    if (!bottom) return "an ellipse's \"to\" is not a colour";
+    const auto border = op.has("border") ? ContentPack::colour(op.get("border")) : std::nullopt;
+    const double borderWidth = num(op, "borderWidth", border ? 4 : 0);
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx))), x1 = std::min(bmp.width(), static_cast<int>(std::ceil(cx + rx)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry))), y1 = std::min(bmp.height(), static_cast<int>(std::ceil(cy + ry)));
+    for (int py = y0; py < y1; ++py) {
+        const std::uint32_t fill = mix(*top, *bottom, std::clamp((py + 0.5 - (cy - ry)) / (2 * ry), 0.0, 1.0));
+        for (int px = x0; px < x1; ++px) {
+            const double outer = ellipseCoverage(px + 0.5, py + 0.5, cx, cy, rx, ry);
+            const double inner = border && borderWidth > 0
+                                     ? ellipseCoverage(px + 0.5, py + 0.5, cx, cy, rx - borderWidth, ry - borderWidth)
+                                     : outer;
+            paintShape(bmp, px, py, fill, border, outer, inner);
+        }
+    }
+    return std::nullopt;
 }
 
 // A polyline of the given width with round ends and joins, drawn hard-edged
@@ -385,6 +434,7 @@ std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& descr
         const Value op = ops->get(i);
         std::optional<std::string> failed = op.has("rect")     ? drawRect(*bmp, op)
                                             : op.has("circle") ? drawCircle(*bmp, op)
+                                            : op.has("ellipse") ? drawEllipse(*bmp, op)
                                             : op.has("text")   ? drawText(*bmp, op)
                                             : op.has("line")   ? drawLine(*bmp, op)
                                                                : std::optional<std::string>("unknown drawing step");
