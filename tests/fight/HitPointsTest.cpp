@@ -8,6 +8,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
+#include "platform/gpu/Stage.h"
 
 namespace {
 
@@ -172,6 +173,24 @@ TEST_F(HitPointsTest, hitsDealtFormOneComboUntilThreeSecondsPassWithoutAHit) {
     a->addAttackHitNum(b.get(), Value::object());
     EXPECT_EQ(a->attackHitNum, 1);
     EXPECT_EQ(attacks, 4);
+}
+
+TEST_F(HitPointsTest, theLastHitTargetCountsWhileOnStageAndAliveAndIsForgottenAfterThreeSeconds) {
+    auto a = sprite("a"), b = sprite("b");
+    auto stage = std::make_shared<pf::gpu::Stage>(1280, 640);
+    stage->addChild(scene);
+    a->currHited(b);
+    EXPECT_FALSE(a->isCurrHited()) << "off the stage";
+    scene->addGameSprite(b, 1);
+    scene->flushDepth();
+    EXPECT_TRUE(a->isCurrHited());
+    b->isDie = true;
+    EXPECT_FALSE(a->isCurrHited());
+    b->isDie = false;
+    for (int i = 0; i < 29; ++i) frame(100);
+    EXPECT_EQ(a->currHited(), b);
+    frame(200);
+    EXPECT_EQ(a->currHited(), nullptr);
 }
 
 TEST_F(HitPointsTest, hitsReceivedAreCountedPerAttacker) {

@@ -320,6 +320,11 @@ public:
     pf::Value addHitNum(KGameSprite* attacker, const pf::Value& data);
     pf::Value addAttackHitNum(KGameSprite* target, const pf::Value& data);
     void clearAttackHitNum();
+    // The sprite this one last hit, forgotten 3 s after it was set.
+    std::shared_ptr<KGameSprite> currHited() const { return currHited_.lock(); }
+    void currHited(const std::shared_ptr<KGameSprite>& v);
+    // The remembered sprite is there, on the stage and alive.
+    bool isCurrHited() const;
     virtual void die();
     // Only for a dead sprite.
     void revive();
@@ -644,7 +649,8 @@ private:
     // pending there.
     void later(double& slot, double ms, std::function<void()> f, bool replace = true);
     // Hit points and armour.
-    double comboTimer_ = 0;
+    double comboTimer_ = 0, currHitedTimer_ = 0;
+    std::weak_ptr<KGameSprite> currHited_;
     bool batiForce_ = false;
     void batiSpent();
     void clearHitNum();

@@ -165,6 +165,20 @@ void KGameSprite::clearAttackHitNum() {
     dispatchEventWith("EVENT_CANCEL_COMBO", false, pf::Value::null());
 }
 
+void KGameSprite::currHited(const std::shared_ptr<KGameSprite>& v) {
+    if (KSetTimeout* t = KSetTimeout::instance(); t && currHitedTimer_ != 0) t->clearTimeout(currHitedTimer_);
+    currHitedTimer_ = 0;
+    currHited_ = v;
+    if (!v) return;
+    KSetTimeout::getInstance();
+    later(currHitedTimer_, 3000, [this] { currHited_.reset(); });
+}
+
+bool KGameSprite::isCurrHited() const {
+    auto s = currHited_.lock();
+    return s && !s->isDisposed() && s->stage() && !s->isDie;
+}
+
 void KGameSprite::die() {
     if (isDie) return;
     isDie = true;

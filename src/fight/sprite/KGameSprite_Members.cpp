@@ -273,6 +273,9 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                        [](S& s, const pf::Value& v) { s.isCheckSkillIco(v.toBoolean()); })
                 .field("bufferTimeScale", [](const S& s) { return pf::Value(s.bufferTimeScale()); })
                 .field("walkScale", [](const S& s) { return pf::Value(s.walkScale()); })
+                .field("currHited", [](const S& s) { return pf::hostOrNull(s.currHited()); },
+                       [](S& s, const pf::Value& v) { s.currHited(v.asHost<S>()); })
+                .field("isCurrHited", [](const S& s) { return pf::Value(s.isCurrHited()); })
                 .field("batiDecay", [](const S& s) { return pf::Value(s.batiDecay()); },
                        [](S& s, const pf::Value& v) { s.batiDecay(v.toInt32()); })
                 .field("batiDisableNum", [](const S& s) { return pf::Value(s.batiDisableNum()); },
