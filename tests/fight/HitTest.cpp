@@ -621,6 +621,7 @@ TEST_F(HitTest, scriptedHitsFlashUnderAttackListenersAndFixedDamage) {
     s->addUnderAttackListener(throwing);
     gs->minHitNum = 10;
     gs->maxHitNum = 20;
+    s->maxHP = s->hp = 1000;  // enough to live through every hit
     for (int i = 0; i < 20; ++i) {
         const double hp = s->hp;
         s->dispatchEventWith(KGameSprite::EVENT_UNDER_ATTACK, false,

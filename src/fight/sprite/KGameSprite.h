@@ -27,6 +27,8 @@
 //   KGameSprite_Reactions.cpp the hit state with evades, scripted hits, the
 //                            under-attack listeners, the pull, the defence
 //                            test and the top of a jump;
+//   KGameSprite_HP.cpp       hit points, armour, hit counters, death and
+//                            revival;
 //   KGameSprite_Update.cpp   the per-frame update, the label machine,
 //                            jump and fall, init, horizontal moves and the
 //                            damage step: for now the hooks they fill, with
@@ -216,6 +218,10 @@ public:
     double walkScale() const { return walkScale_; }
     int batiDecay() const { return batiDecay_; }
     int batiDisableNum() const { return batiDisableNum_; }
+    // A new decay recomputes the armour cap.
+    void batiDecay(int v);
+    // A new break count lowers the armour to the cap (or spends it for good).
+    void batiDisableNum(int v);
     const std::optional<std::string>& f_label() const { return f_label_; }
     void f_label(const std::optional<std::string>& v);
     int line() const { return line_; }
@@ -297,6 +303,33 @@ public:
     void onFall();
     // The tint of the red flash (0xFFFFFF: none).
     std::uint32_t hitTint() const { return hitTint_; }
+
+    // ----- hit points, armour, hit counters, death (KGameSprite_HP.cpp) -----
+    // Applies a change of hit points (negative: damage) with the armour
+    // step; a gain without isOverflow stops at maxHP and never lowers hp.
+    void modifyHP(double num, const pf::Value& p = pf::Value::null(), double armorNum = NaN,
+                  const pf::Value& attackObj = pf::Value::null(), bool isOverflow = false);
+    // NaN or 0 removes the armour; else the maximum is maxHP × num / 100
+    // (or num when absolute).
+    void setBatiNum(double num, bool isRecover = true);
+    void recoveryBt();
+    // The usable armour: the maximum less batiDecay % per break.
+    double batiCap() const;
+    // The armour is broken (for good once the cap is under 10 %).
+    bool batiBroken() const;
+    pf::Value addHitNum(KGameSprite* attacker, const pf::Value& data);
+    pf::Value addAttackHitNum(KGameSprite* target, const pf::Value& data);
+    void clearAttackHitNum();
+    // The sprite this one last hit, forgotten 3 s after it was set.
+    std::shared_ptr<KGameSprite> currHited() const { return currHited_.lock(); }
+    void currHited(const std::shared_ptr<KGameSprite>& v);
+    // The remembered sprite is there, on the stage and alive.
+    bool isCurrHited() const;
+    virtual void die();
+    // Only for a dead sprite.
+    void revive();
+    // The defeat rewards; drops come with the drop logic.
+    virtual void dieShowProp() {}
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -615,4 +648,10 @@ private:
     // the timer's id waits in slot (0 once run). replace cancels the one
     // pending there.
     void later(double& slot, double ms, std::function<void()> f, bool replace = true);
+    // Hit points and armour.
+    double comboTimer_ = 0, currHitedTimer_ = 0;
+    std::weak_ptr<KGameSprite> currHited_;
+    bool batiForce_ = false;
+    void batiSpent();
+    void clearHitNum();
 };

@@ -273,8 +273,13 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                        [](S& s, const pf::Value& v) { s.isCheckSkillIco(v.toBoolean()); })
                 .field("bufferTimeScale", [](const S& s) { return pf::Value(s.bufferTimeScale()); })
                 .field("walkScale", [](const S& s) { return pf::Value(s.walkScale()); })
-                .field("batiDecay", [](const S& s) { return pf::Value(s.batiDecay()); })
-                .field("batiDisableNum", [](const S& s) { return pf::Value(s.batiDisableNum()); })
+                .field("currHited", [](const S& s) { return pf::hostOrNull(s.currHited()); },
+                       [](S& s, const pf::Value& v) { s.currHited(v.asHost<S>()); })
+                .field("isCurrHited", [](const S& s) { return pf::Value(s.isCurrHited()); })
+                .field("batiDecay", [](const S& s) { return pf::Value(s.batiDecay()); },
+                       [](S& s, const pf::Value& v) { s.batiDecay(v.toInt32()); })
+                .field("batiDisableNum", [](const S& s) { return pf::Value(s.batiDisableNum()); },
+                       [](S& s, const pf::Value& v) { s.batiDisableNum(v.toInt32()); })
                 .field("f_label", [](const S& s) { return textOrNull(s.f_label()); },
                        [](S& s, const pf::Value& v) { s.f_label(textFrom(v)); })
                 .field("line", [](const S& s) { return pf::Value(s.line()); },
@@ -382,6 +387,44 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                 .method("wait",
                         [](S& s, const pf::Args& a) {
                             s.wait(a.boolean(0));
+                            return none();
+                        })
+                .method("modifyHP",
+                        [](S& s, const pf::Args& a) {
+                            s.modifyHP(a.num(0, 0), a.val(1), a.num(2), a.val(3), a.boolean(4));
+                            return none();
+                        })
+                .method("setBatiNum",
+                        [](S& s, const pf::Args& a) {
+                            s.setBatiNum(a.num(0), a.boolean(1, true));
+                            return none();
+                        })
+                .method("recoveryBt",
+                        [](S& s, const pf::Args&) {
+                            s.recoveryBt();
+                            return none();
+                        })
+                .method("addHitNum", [](S& s, const pf::Args& a) { return s.addHitNum(spriteArg(a, 0), a.val(1)); })
+                .method("addAttackHitNum",
+                        [](S& s, const pf::Args& a) { return s.addAttackHitNum(spriteArg(a, 0), a.val(1)); })
+                .method("clearAttackHitNum",
+                        [](S& s, const pf::Args&) {
+                            s.clearAttackHitNum();
+                            return none();
+                        })
+                .method("die",
+                        [](S& s, const pf::Args&) {
+                            s.die();
+                            return none();
+                        })
+                .method("revive",
+                        [](S& s, const pf::Args&) {
+                            s.revive();
+                            return none();
+                        })
+                .method("fuhuo",
+                        [](S& s, const pf::Args&) {
+                            s.revive();
                             return none();
                         })
                 .method("xuanyun",

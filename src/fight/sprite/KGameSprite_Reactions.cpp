@@ -60,7 +60,7 @@ void KGameSprite::isUnderAttack(bool v) {
     }
     if (bufferTimeScale_ != 1) bufferTimeScale_ = 1;
     hitGSArr = pf::Value::null();
-    attackHitNum = 0;
+    clearAttackHitNum();
     clearBufferAction();
     delaySo = pf::Value::null();
 
@@ -170,11 +170,8 @@ void KGameSprite::underAttackHandle(const pf::Value& data) {
     if (gs && !std::isnan(gs->minHitNum)) {
         double num = gs->minHitNum;
         if (!std::isnan(gs->maxHitNum)) num += std::floor((gs->maxHitNum - gs->minHitNum) * Util::getRandom());
-        // The hit-point step with armour and death comes with the hit
-        // points; the fixed damage is taken off here.
-        if (!std::isnan(hp)) hp -= num;
-        dispatchEventWith(EVENT_MODIFY_HP, false, pf::Value(-num));
-        if (isShowUnderAttackHitNum) ++hitNum;
+        modifyHP(-num);
+        if (isShowUnderAttackHitNum) addHitNum(gs.get(), data);
     }
     const std::vector<pf::Fn> listeners = underAttackCatch_;
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
