@@ -55,7 +55,7 @@ LocalGameServer::LocalGameServer(std::filesystem::path content, LogSink log)
 LocalGameServer::~LocalGameServer() = default;
 
 std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::path& content, LogSink log,
-                                                       std::string& error) {
+                                                       std::string& error, bool offerUpdate) {
     auto course = readJson(content / "course.json", error);
     if (!course) return nullptr;
     auto player = readJson(content / "player.json", error);
@@ -75,9 +75,22 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
         server->news_ = *news;
     }
     server->update_ = std::make_unique<UpdateServer>(content / "files");
-    if (auto list = resources->asArray()) {
-        for (std::size_t i = 0; i < list->length(); ++i) {
-            const Value r = list->get(i);
+    // Each resource, and whether it comes from update.json.
+    std::vector<std::pair<Value, bool>> offered;
+    if (auto list = resources->asArray())
+        for (std::size_t i = 0; i < list->length(); ++i) offered.emplace_back(list->get(i), false);
+    if (offerUpdate) {
+        auto update = readJson(content / "update.json", error);
+        if (!update) return nullptr;
+        auto list = update->asArray();
+        if (!list) {
+            error = "update.json: a list of resources";
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < list->length(); ++i) offered.emplace_back(list->get(i), true);
+    }
+    {
+        for (const auto& [r, fromUpdate] : offered) {
             UpdateServer::Resource resource;
             resource.id = r.get("id").toString();
             resource.type = r.get("type").toString();
@@ -87,7 +100,14 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
             resource.withSize = true;
             // A file name is a plain name below files/.
             if (resource.id.empty() || resource.file.find("..") != std::string::npos || resource.file.starts_with('/')) {
-                error = "resources.json: a resource needs an id and a plain file name";
+                error = std::string(fromUpdate ? "update.json" : "resources.json") +
+                        ": a resource needs an id and a plain file name";
+                return nullptr;
+            }
+            // An offered file that is missing would fail every client's update.
+            if (std::error_code ec; fromUpdate && !resource.file.empty() &&
+                                    !std::filesystem::is_regular_file(content / "files" / resource.file, ec)) {
+                error = "update.json: files/" + resource.file + " is missing (build the main_module target)";
                 return nullptr;
             }
             server->update_->put(resource);

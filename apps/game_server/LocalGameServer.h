@@ -7,6 +7,8 @@
 //   player.json     the player record pushed as command 101 after a login
 //   resources.json  [{id, type, version, group, file}] offered by the update
 //                   side; files under files/
+//   update.json     the same, offered too when the server is opened to offer
+//                   an update (game_server --offer-update)
 //
 // WebSocket commands: 100 login (any account: a desktop run has
 // no accounts to check), 102 lesson start ("开始课程") and step completion
@@ -45,7 +47,10 @@ public:
     using LogSink = std::function<void(const std::string& line)>;
 
     // Null with the reason in `error` when the content folder is not usable.
-    static std::unique_ptr<LocalGameServer> open(const std::filesystem::path& content, LogSink log, std::string& error);
+    // With `offerUpdate` the update side also offers what update.json of the
+    // content lists (a run that updates); every file it names must be there.
+    static std::unique_ptr<LocalGameServer> open(const std::filesystem::path& content, LogSink log, std::string& error,
+                                                 bool offerUpdate = false);
     ~LocalGameServer();
 
     // What one WebSocket client may cost: a message from it at most this

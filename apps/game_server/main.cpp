@@ -1,6 +1,9 @@
 // game_server: the local game server of a desktop run (see LocalGameServer).
 //
-//   game_server [--content=DIR] [--ready-file=FILE]
+//   game_server [--content=DIR] [--ready-file=FILE] [--offer-update]
+//
+// --offer-update: the update side offers the content's update.json too (a
+// newer text and a newer main module), so a run goes through the update.
 //
 // Listens on 127.0.0.1 at two free ports, prints "game_server: ws=N http=N"
 // and, with --ready-file, writes "N N" (WebSocket port, HTTP port) into that
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     std::string error;
-    auto server = LocalGameServer::open(content, log, error);
+    auto server = LocalGameServer::open(content, log, error, options.hasFlag("--offer-update"));
     if (!server) {
         std::fprintf(stderr, "game_server: %s (build the content target first)\n", error.c_str());
         return 1;

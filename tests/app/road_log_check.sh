@@ -15,19 +15,24 @@
 # answer of 400 or above. The check fails on any such line, and when the
 # road did not reach its marks (so a road that went astray cannot pass).
 #
-#   road_log_check.sh LAUNCHER GAME_SERVER APP_DIR WORK_DIR
+# With --offer-update the server offers its update (a newer text and the
+# built main module): the road starts with the update gate taking both and
+# the restart into the stored module, which then plays the same road.
+#
+#   road_log_check.sh LAUNCHER GAME_SERVER APP_DIR WORK_DIR [--offer-update]
 set -uo pipefail
 launcher=$1
 server_bin=$2
 app_dir=$3
 work=$4
+offer=${5:-}
 rm -rf "$work"
 mkdir -p "$work"
 log=$work/app.log
 server_log=$work/server.log
 ready=$work/ready
 
-"$server_bin" --ready-file="$ready" >"$server_log" 2>&1 &
+"$server_bin" --ready-file="$ready" ${offer:+"$offer"} >"$server_log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
 for _ in $(seq 100); do
@@ -72,6 +77,17 @@ for mark in '发送完成步骤：1' '收到音乐结束：xingxingshouji' '点�
     failed=1
   fi
 done
+if [ "$offer" = --offer-update ]; then
+  for mark in '更新完成!  {更新::[Main, updateNote]' '调用重启' '初始化版本号：  {Main::2, updateNote::2}' \
+              'group:0的所有资源已经是最新'; do
+    if ! grep -qF "$mark" "$log"; then
+      echo "the update did not reach: $mark"
+      failed=1
+    fi
+  done
+  # The stored module is the served one.
+  [ -s "$work/storage/Main.swf" ] && [ -s "$work/storage/Main.swf.sig" ] || { echo "no stored main module"; failed=1; }
+fi
 [ -s "$work/road-2790.png" ] || { echo "no screenshot of the exit window"; failed=1; }
 if [ "$failed" -ne 0 ]; then
   echo "--- app log ($log)"

@@ -24,12 +24,14 @@
 #include "net/CmdRand.h"
 #include "net/LoginStore.h"
 #include "net/MgsSocket.h"
+#include "net/MyResourceVersion.h"
 #include "net/NetClock.h"
 #include "net/NetMessageModel.h"
 #include "net/NetSettings.h"
 #include "net/Net_HttpRequest.h"
 #include "net/Net_SocketCMD.h"
 #include "net/PlayerMain.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
@@ -119,6 +121,23 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& done) { return pf::test::waitUntil(runtime, done); }
+
+    // One update check of `group` run to its end: its result (null when it
+    // never ended).
+    pf::Value checkUpdate(int group = 0) {
+        std::optional<pf::Value> result;
+        MyResourceVersion::getInstance().checkUpdate([&result](const pf::Value& r) { result = r; }, {}, group);
+        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+        return result.value_or(pf::Value::null());
+    }
+
+    // The texts of a list (an update result's ids).
+    static std::vector<std::string> ids(const pf::Value& list) {
+        std::vector<std::string> out;
+        if (auto a = list.asArray())
+            for (std::size_t i = 0; i < a->length(); ++i) out.push_back(a->get(i).toString());
+        return out;
+    }
 
     static bool isCannotReach(const pf::Value& v) {
         return v.isObject() && v.get("结果").isBoolean() && !v.get("结果").toBoolean() &&

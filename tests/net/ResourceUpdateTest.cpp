@@ -98,19 +98,7 @@ protected:
         return name;
     }
 
-    Value check(int group = 0) {
-        std::optional<Value> result;
-        store().checkUpdate([&result](const Value& r) { result = r; }, {}, group);
-        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
-        return result.value_or(Value::null());
-    }
-
-    static std::vector<std::string> ids(const Value& list) {
-        std::vector<std::string> out;
-        if (auto a = list.asArray())
-            for (std::size_t i = 0; i < a->length(); ++i) out.push_back(a->get(i).toString());
-        return out;
-    }
+    Value check(int group = 0) { return checkUpdate(group); }
 
     fs::path at(const std::string& name) const { return storage.path() / fs::u8path(name); }
 

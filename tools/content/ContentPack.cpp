@@ -615,6 +615,14 @@ std::optional<std::string> ContentPack::build(const Options& options) {
     }
     fs::create_directories(options.serverDir / "files", ec);
     if (!writeText(options.serverDir / "resources.json", "[]")) return "cannot write resources.json";
+    // The update a run started with the server's --offer-update gets: a newer
+    // text of group 0 and a newer main module (files/Main.swf, which the main
+    // module's build puts there; the server signs it as it serves it).
+    const char* offer =
+        R"([{"id":"Main","type":"AS_Swf","version":2,"group":0,"file":"Main.swf"},)"
+        R"({"id":"updateNote","type":"txt","version":2,"group":0,"file":"updateNote.txt"}])";
+    if (!writeText(options.serverDir / "update.json", offer)) return "cannot write update.json";
+    if (!writeText(options.serverDir / "files" / "updateNote.txt", "本地更新 2")) return "cannot write updateNote.txt";
     return std::nullopt;
 }
 

@@ -34,7 +34,10 @@
 //   res/<folder>/<fileName>.kmc and <fileName>/    every fight library
 // and into the server's content folder:
 //   course.json, player.json, news.json, resources.json (what the update side offers;
-//   nothing for now: the packaged copies are the current ones), files/
+//   nothing by default: the packaged copies are the current ones), files/,
+//   update.json (what it offers instead with --offer-update: a newer
+//   group 0 text, files/updateNote.txt, and a newer main module,
+//   files/Main.swf, copied there by the main module's build)
 //
 // Every failure is reported as a text; nothing is written half: a bundle's
 // files are complete or absent.
