@@ -46,6 +46,7 @@
 #include "ui/AlertWindow.h"
 #include "ui/ClassicClips.h"
 #include "ui/LoadingSmall.h"
+#include "ui/MyCustomWindow.h"
 #include "ui/MyDebugInfo.h"
 #include "ui/MyTextInput.h"
 #include "ui/MyViewBtnController.h"
@@ -379,6 +380,15 @@ void MainClass::sendRecord(const std::string& type) {
     PlayerMain::getPlayer().onSendCustomRecord(type);
 }
 
+// The lesson did not start (refused, or no answer): the notice window, whose
+// exit opens the course map of the same subject; every button closes it.
+void MainClass::showStartNotice() {
+    MyCustomWindow::create(Strings::SWF_Notice, pf::Value("spr_view2"),
+                           pf::Value(pf::Fn::make([](const pf::Value& btn) {
+                               if (btn.toString() == "btn_exit") MySceneManager::setScene(courseMap(lessonSubject()));
+                           })));
+}
+
 void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
     (void)funBad;
     if (start) nowStep = 0;
@@ -391,14 +401,7 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
     cmd->funAddListener(pf::Value(pf::Fn::make([id, record, funSuc](const pf::Value& reply) {
                             LoadingSmall::removeF();
                             if (!succeeded(reply)) {
-                                // The notice window comes with the custom windows;
-                                // until then the server's reason in an alert.
-                                const std::string reason = reply.get("失败原因").isNullish()
-                                                               ? std::string("无法连接到服务器")
-                                                               : reply.get("失败原因").toString();
-                                AlertWindow::showF(reason, pf::Value::null(), pf::Value(pf::Fn::make([] {
-                                                       MySceneManager::setScene(courseMap(lessonSubject()));
-                                                   })));
+                                showStartNotice();
                                 return;
                             }
                             nowClass = id;

@@ -46,6 +46,8 @@ public:
 
     // Starts a step of lesson `id`; `start` begins at the first step.
     static void onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start = false);
+    // The notice of a lesson that did not start; its exit opens the course map.
+    static void showStartNotice();
     // Fills the course map's screen links: the lesson start through
     // onStartClass, stand-ins for the screens not built yet.
     static void installHallScreens();

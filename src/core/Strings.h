@@ -35,6 +35,7 @@ public:
     static constexpr const char* SWF_GameMain = "SWF_GameMain";
     static constexpr const char* SWF_GameJigsaw = "SWF_Jigsaw";
     static constexpr const char* SWF_Update = "SWF_Update";
+    static constexpr const char* SWF_Notice = "SWF_Notice";
     static constexpr const char* SWF_Down = "SWF_DownLoad";
     static constexpr const char* SWF_Message = "SWF_message";
     static constexpr const char* SWF_AniEnd = "SWF_donghuawan";

@@ -1,5 +1,7 @@
 #include "lesson/ClickTool.h"
 
+#include "hall/HallClick.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,12 @@
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/DisplayObject.h"
 #include "platform/gpu/Tween.h"
+
+std::shared_ptr<pf::gpu::DisplayObject> ClickTool::clickWho(double x, double y,
+                                                            const std::shared_ptr<pf::gpu::DisplayObjectContainer>& spr,
+                                                            bool needThought) {
+    return HallClick::clickWho(x, y, spr, needThought);
+}
 
 ClickTool& ClickTool::ins() {
     static ClickTool tool;

@@ -11,12 +11,21 @@
 
 namespace pf::gpu {
 class DisplayObject;
-}
+class DisplayObjectContainer;
+}  // namespace pf::gpu
 class TmpTween;
 
 class ClickTool {
 public:
     static ClickTool& ins();
+
+    // The touched child of `spr` at a point in its coordinates, or null: the
+    // topmost visible child whose bounds hold the point strictly, with the
+    // pixel test the topmost drawn there (colour other than 0), else the
+    // topmost all the same. The hall's own hit test does the work.
+    static std::shared_ptr<pf::gpu::DisplayObject> clickWho(double x, double y,
+                                                            const std::shared_ptr<pf::gpu::DisplayObjectContainer>& spr,
+                                                            bool needThought = true);
 
     void shake(const std::shared_ptr<pf::gpu::DisplayObject>& tar, double time = 0.1, double dis = 80, int stop = 4,
                const pf::Value& f = pf::Value::null());

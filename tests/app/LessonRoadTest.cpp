@@ -260,6 +260,35 @@ protected:
     }
 };
 
+// The server refuses the lesson: the notice window shows over the map, no
+// step opens, and its exit opens the course map of the same subject again.
+TEST_F(ServerAwayTest, aRefusedLessonStartShowsTheNoticeWhoseExitOpensTheSameMap) {
+    game.answer(102, R"({"结果":false,"失败原因":"课程未开放"})");
+    startToTheMap();
+    runtime.step(60);
+    const std::string subject = mapSubject();
+    const std::shared_ptr<Host> map = scene();
+    const int lessonBefore = cls("MainClass")->getStatic("nowClass").toInt32();
+    tapGpuCentre(node(101)->getBounds(&gpu->stage()));
+    // The window loads its bundle first, then shows its exit button.
+    gpu::DisplayObject* exit = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        gpu::DisplayObject* notice = ofClass("MyCustomWindow");
+        return sent("开始课程", 101, 0) && notice && (exit = named("btn_exit", notice)) != nullptr;
+    })) << "the notice window shows";
+    EXPECT_EQ(scene(), map) << "no step opens";
+    EXPECT_EQ(cls("MainClass")->getStatic("nowClass").toInt32(), lessonBefore);
+    EXPECT_EQ(lessonMovie(), nullptr);
+    EXPECT_EQ(named("b1"), nullptr) << "no alert beside the notice";
+
+    runtime.step(20);  // the pop-in ends
+    tapGpuCentre(exit->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([&] { return scene() != map && sceneName() == "View_Map"; })) << sceneName();
+    EXPECT_EQ(mapSubject(), subject);
+    EXPECT_EQ(ofClass("MyCustomWindow"), nullptr) << "the button closed the notice";
+    EXPECT_EQ(count("开始课程", 101, 0), 1);
+}
+
 TEST_F(ServerAwayTest, theSolvedStepIsSentAfterTheReconnectNotDropped) {
     gpu::DisplayObject* shown = toTheFirstMission();
     ASSERT_NE(shown, nullptr);

@@ -449,14 +449,14 @@ void Tool_SpriteUtils::getOrgSwfAsMc(const std::string& swfname, const MovieCall
 }
 
 void Tool_SpriteUtils::getOrgSwfAsMc(const pf::io::Files& files, const std::string& swfname,
-                                     const std::string& programDir, const MovieCallback& fun) {
+                                     const std::string& programDir, const MovieCallback& fun, bool fromStorage) {
     const std::string name = swfname.find(".swf") == std::string::npos ? swfname + ".swf" : swfname;
     const std::string packaged = programDir.empty() ? "assets/" + name : "assets/" + programDir + "/" + name;
     // A copy in app storage stands for the packaged one, but only once its
     // signature checks; a stored copy that fails never falls back silently
     // to running unchecked bytes, it fails the load.
     pf::classic::ModuleResult<pf::classic::ModuleImage> image = [&]() -> pf::classic::ModuleResult<pf::classic::ModuleImage> {
-        if (files.exists(pf::io::Root::Storage, name)) return pf::classic::ModuleFiles::readStored(files, name);
+        if (fromStorage && files.exists(pf::io::Root::Storage, name)) return pf::classic::ModuleFiles::readStored(files, name);
         if (files.exists(pf::io::Root::Application, packaged))
             return pf::classic::ModuleFiles::readPackaged(files, packaged);
         return pf::classic::ModuleError{pf::classic::ModuleError::Code::NotFound, "no such file"};

@@ -176,7 +176,8 @@ public:
     // loaded module (its root content class is `rootClass()`), or null.
     using MovieCallback = std::function<void(const std::shared_ptr<pf::classic::LoadedModule>& movie)>;
     static void getOrgSwfAsMc(const std::string& swfname, const MovieCallback& fun);
-    // The same with explicit roots and folder (tests, the launcher's files).
+    // The same with explicit roots and folder (tests, the launcher's files);
+    // without `fromStorage` only the packaged copy is read.
     static void getOrgSwfAsMc(const pf::io::Files& files, const std::string& swfname, const std::string& programDir,
-                              const MovieCallback& fun);
+                              const MovieCallback& fun, bool fromStorage = true);
 };
