@@ -531,12 +531,14 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                         })
                 .method("addUnderAttackListener",
                         [](S& s, const pf::Args& a) {
-                            if (const pf::Fn* f = a.at(0).asFunction()) s.addUnderAttackListener(*f);
+                            const pf::Value listener = a.at(0);
+                            if (const pf::Fn* f = listener.asFunction()) s.addUnderAttackListener(*f);
                             return none();
                         })
                 .method("removeUnderAttackListener",
                         [](S& s, const pf::Args& a) {
-                            if (const pf::Fn* f = a.at(0).asFunction()) s.removeUnderAttackListener(*f);
+                            const pf::Value listener = a.at(0);
+                            if (const pf::Fn* f = listener.asFunction()) s.removeUnderAttackListener(*f);
                             return none();
                         })
                 .method("hitGotoAndPlayLabel",
