@@ -38,8 +38,10 @@ void DrawLogic::dispose() { recogniser().reset(); }
 
 DrawLogic::~DrawLogic() {
     stopListening();
-    if (timers_) timers_->cancelTimer(closeTimer_);
+    // Taking the box away loses its focus, which asks for a later close:
+    // the timer goes after it, so none outlives the recogniser.
     if (input_) input_->detach();
+    if (timers_) timers_->cancelTimer(closeTimer_);
 }
 
 const std::vector<DrawLogic::Direction>& DrawLogic::inputGesture() {
