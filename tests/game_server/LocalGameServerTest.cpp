@@ -329,6 +329,11 @@ TEST_F(LocalGameServerTest, aContentFolderWithoutItsFilesIsRefusedWithTheReason)
 }
 
 TEST_F(LocalGameServerTest, aFailedAcceptIsLoggedAndBothPortsAcceptAgainAfterTheBurst) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime opens descriptors of its own while the limit is
+    // lowered, which breaks the run; the plain and optimised builds test it.
+    GTEST_SKIP() << "the open-file limit is not lowered under the sanitizers";
+#endif
     // A burst of connections while the process may open no more files: the
     // servers' accepts fail while it lasts.
     std::vector<std::pair<int, std::uint16_t>> burst;

@@ -64,6 +64,11 @@ protected:
 };
 
 TEST_F(OfferedUpdateTest, theBuiltContentOffersANewerTextAndTheSignedMainModule) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitizer builds put no module into the server's offered update (an
+    // instrumented module is many times the size of the real one).
+    GTEST_SKIP() << "no offered module in a sanitizer build";
+#endif
     open(PF_SERVER_CONTENT_DIR, true);
     const Value result = checkUpdate();
     ASSERT_TRUE(result.isObject()) << result.toString();
