@@ -169,7 +169,7 @@ TEST_F(LocalGameServerTest, lessonStartAndStepCompletionAnswerByTheCourseData) {
         {R"({"操作":"开始课程","课程id":101,"步骤":0})", true, ""},
         {R"({"操作":"完成步骤","课程id":101,"步骤":2})", true, ""},
         {R"({"操作":"开始课程","课程id":999,"步骤":0})", false, "没有这个课程"},
-        {R"({"操作":"开始课程","课程id":101,"步骤":3})", false, "没有这个步骤"},
+        {R"({"操作":"开始课程","课程id":101,"步骤":8})", false, "没有这个步骤"},
         {R"({"操作":"开始课程","课程id":"101"})", false, "课程数据不对"},
     };
     for (const Case& c : cases) {
