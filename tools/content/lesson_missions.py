@@ -122,7 +122,7 @@ def cue_picture(picture, word, n, w, h):
     draw = [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4),
             rect(4, 4, w - 8, h - 12, "#FFFFFFFF", "#FFFFF6E0", h // 4, dark, 6)]
     if has_svg("cue/" + picture):
-        draw.append({"svg": "cue/" + picture, "box": [16, 12, w - 32, h - 32]})
+        draw.append({"svg": "cue/" + picture, "x": 16, "y": 12, "width": w - 32, "height": h - 32})
     else:
         draw.append({"text": word, "box": [8, 4, w - 16, h - 16], "size": min(int(h * 0.42), int((w - 20) / max(1, len(word)))),
                      "color": dark, "bold": True, "align": "center"})
@@ -449,7 +449,7 @@ def things_picture(thing, count, w, h, n):
         cx = 12 + (k % cols) * size + (w - 24 - cols * size) // 2
         cy = 10 + (k // cols) * size + (h - 28 - rows * size) // 2
         if has_svg("cue/" + thing):
-            draw.append({"svg": "cue/" + thing, "box": [cx + 2, cy + 2, size - 4, size - 4]})
+            draw.append({"svg": "cue/" + thing, "x": cx + 2, "y": cy + 2, "width": size - 4, "height": size - 4})
         else:
             draw.append({"circle": [cx + size // 2, cy + size // 2, size // 2 - 4], "fill": fill})
             draw.append({"circle": [cx + size // 2 - size // 8, cy + size // 2 - size // 8, size // 8], "fill": "#80FFFFFF"})
