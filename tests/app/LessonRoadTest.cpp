@@ -194,6 +194,10 @@ protected:
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
         runtime.step(20);  // the fade of the game before
+        // The game found may have been the one before, of the same kind,
+        // fading out: the one shown now is the one left after the fade.
+        game = shownGame(plan);
+        ASSERT_NE(game, nullptr);
         EXPECT_FALSE(sent("完成步骤", lesson, step)) << "nothing is solved before a touch";
         shot(std::to_string(mission) + "_" + plan.game);
         for (const Move& move : plan.moves) {

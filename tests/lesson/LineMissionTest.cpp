@@ -191,13 +191,13 @@ TEST_F(LineMissionTest, singleToManyPlaysToItsStepReport) {
     ASSERT_TRUE(g) << "mission 1013 joins a and o to their tones";
     EXPECT_EQ(Config::NowGpu->antiAliasing(), 4);
     ASSERT_EQ(count(GameEvents::Start), 1);
-    // Pictures a (250, 185), o (250, 455); targets ǎ (640, 165), ò (920, 165), ó (640, 445), ā (920, 445).
-    std::string script = dragLine(kVoice, 250, 185, 920, 165)  // a to ò: wrong
-                         + mark(kVoice + 8, "wrong") + dragLine(260, 250, 185, 640, 165)  // a–ǎ
+    // Pictures a (250, 185), o (250, 455); targets à (640, 165), ō (920, 165), ó (640, 445), ā (920, 445).
+    std::string script = dragLine(kVoice, 250, 185, 920, 165)  // a to ō: wrong
+                         + mark(kVoice + 8, "wrong") + dragLine(260, 250, 185, 640, 165)  // a–à
                          + dragLine(280, 920, 445, 250, 185)                             // ā–a, from the target
                          // a is all linked: no line starts
                          + "300 press 250 185\n301 move 380 178\n302 move 510 172\n" + mark(303, "none") +
-                         "303 move 640 165\n305 release 640 165\n" + mark(308, "after") + dragLine(320, 250, 455, 920, 165)  // o–ò
+                         "303 move 640 165\n305 release 640 165\n" + mark(308, "after") + dragLine(320, 250, 455, 920, 165)  // o–ō
                          + dragLine(340, 640, 445, 250, 455);                                          // ó–o
     playToStepReport(script, [&](const std::string& m) {
         if (m == "wrong") expectFirstWrong();

@@ -8,13 +8,15 @@ lesson has missions of its own, made from its own syllables, numbers or
 lines. tools/content/course_map.py calls it and writes the course data.
 
 A pinyin lesson plays, after its movie: find the letter (单选), join each
-letter to its picture (连线), join the letters to their tones (单对多连线: finals and whole syllables)
-or to the syllables that hold them (一对多连线: initials and spelling
-lessons), drag each letter to its picture (拖动), find every letter in the
-scene (找出目标), put the letter's pictures into its basket (拖动相同) and
-colour the balloons of the letter (填色). Where
-a lesson has fewer syllables than a game needs, the syllables of the
-lessons just before it (after it, for the first) fill in.
+letter to its picture (连线), join the letters to their tones (单对多连线:
+finals and whole syllables) or to the syllables that hold them (一对多连线:
+initials and spelling lessons), drag each letter to its picture (拖动),
+find every letter in the scene (找出目标), put the letter's pictures into
+its basket (拖动相同) and colour the balloons of the letter (填色). Where a
+lesson has fewer syllables than a game needs, the syllables of the lessons
+just before it (after it, for the first) fill in. Maths lessons choose,
+join, fill and find with things, numbers and shapes; 国学 lessons with
+their lines, their pictures and a character of the text.
 """
 import json
 import os
@@ -314,20 +316,25 @@ def colour_fill(les, mid, key=None, labels=None, say=None):
             pic["draw"].append({"text": t, "box": [40, 140, 140, 60], "size": 48, "color": INK, "bold": True,
                                 "align": "center"})
             pictures[link] = pic
-        sprite.append(place("img", "img_string", "", x + 107, 300))
+        sprite.append(place("img", "img_string", "", x + 107, 280))
         if t == key:
             group += 1
             name = "fill_tarA%d" % group
         else:
             name = "fill_part%d" % (k + 1)
         sprite.append(place("img", link, name, x, 90))
+    record = fill_swatches(mid, pictures, sprite)
+    return record, bundle("SWF_%d" % mid, pictures, sprite), say or ("选一个颜色，给有" + read(key) + "的气球涂上颜色")
+
+
+def fill_swatches(mid, pictures, sprite):
+    """The colour fill's row of swatches, and its mission record."""
     for i, (hexa, colour) in enumerate(SWATCHES):
         link = "img_colour_" + hexa
         pictures[link] = {"size": [90, 90], "draw": [{"circle": [45, 47, 40], "fill": "#30000000"},
                                                      {"circle": [45, 44, 40], "fill": colour}]}
         sprite.append(place("img", link, "color_" + hexa, 440 + 155 * i, 520))
-    record = {"类型": "填色", "title": "涂颜色", "数据": {"swf": "SWF_%d" % mid}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite), say or ("选一个颜色，给有" + read(key) + "的气球涂上颜色")
+    return {"类型": "填色", "title": "涂颜色", "数据": {"swf": "SWF_%d" % mid}}
 
 
 def into_basket(les, mid, key=None, thing=None, word=None, count=3):
@@ -358,7 +365,10 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3):
 
 def tones(les, mid):
     """Join two letters to two of their tones each ("tar1_0", "tar1_1")."""
-    names = les.pick(2)
+    # The app's text layout draws no glyph for the third tone's marks (ǎ ǐ ǒ
+    # ǔ) nor for any marked ü, so the game asks the first, second and
+    # fourth tones of syllables without ü.
+    names = les.pick(2, skip=[s for s in les.own + les.more if "ü" in s])
     pictures = {"img_bg": back(les.n + 2)}
     mcs = {}
     sprite = [bg_place(pictures)]
@@ -371,7 +381,7 @@ def tones(les, mid):
         sprite.append(place("mc", "mc_" + stem(s), "mc%d" % i, 160, 110 if i == 1 else 380))
     for (pic, k), (x, y) in zip(order, places):
         s = names[int(pic) - 1]
-        tone = [(les.n + int(pic)) % 4 + 1, (les.n + int(pic) + 2) % 4 + 1][k]
+        tone = [(1, 2, 4)[(les.n + int(pic)) % 3], (1, 2, 4)[(les.n + int(pic) + 1) % 3]][k]
         link = "img_%s%d" % (stem(s), tone)
         pictures[link] = letter_card(marked(s, tone), les.n + int(pic), 160, 130)
         mcs["mc_%s%d" % (stem(s), tone)] = face_clip(link)
@@ -596,12 +606,7 @@ def shape_fill(mid, n, shapes):
         else:
             name = "fill_part%d" % (k + 1)
         sprite.append(place("img", link, name, 60 + k * 300, 140))
-    for i, (hexa, colour) in enumerate(SWATCHES):
-        link = "img_colour_" + hexa
-        pictures[link] = {"size": [90, 90], "draw": [{"circle": [45, 47, 40], "fill": "#30000000"},
-                                                     {"circle": [45, 44, 40], "fill": colour}]}
-        sprite.append(place("img", link, "color_" + hexa, 440 + 155 * i, 520))
-    record = {"类型": "填色", "title": "涂颜色", "数据": {"swf": "SWF_%d" % mid}}
+    record = fill_swatches(mid, pictures, sprite)
     return record, bundle("SWF_%d" % mid, pictures, sprite), "选一个颜色，给圆形涂上颜色"
 
 
