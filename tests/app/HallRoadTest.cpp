@@ -264,7 +264,8 @@ TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
     startToTheMap(60);
     // Progress pushed while the map is open shows on its next opening, with
     // the gain played once over the star that rose.
-    game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(1)}})}}))});
+    // Three of lesson 101's seven games: its first star.
+    game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(3)}})}}))});
     runtime.step(10);
     goHome();
     ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle

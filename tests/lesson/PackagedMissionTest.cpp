@@ -14,7 +14,7 @@
 
 namespace {
 
-// Lesson 101, step 1: find "a" among o, a, e (each 200 × 200 at y 240, from
+// Lesson 101, step 1: find "a" among o, a, e (each 200 × 200 at y 300, from
 // x 240, 540 and 840). The title voice is left to end before the wrong tap.
 const char* kScript = R"(0 mark start
 120 press 340 340

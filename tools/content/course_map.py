@@ -29,9 +29,13 @@ TILE_STEP = 504
 # course map's tap area of a node) and colours.
 SUBJECTS = {
     "数学": {"swf": "SWF_shuxue", "width": 4859, "node": (156, 162), "top": 0,
-             "ground": ("#FFBBDEFB", "#FF7FB8EE"), "face": ("#FF64B5F6", "#FF1565C0", "#FF0D47A1")},
+             "ground": ("#FFBBDEFB", "#FF7FB8EE"), "face": ("#FF64B5F6", "#FF1565C0", "#FF0D47A1"),
+             "marks": [("1", 30, 200, 90), ("+", 300, 60, 80), ("3", 380, 300, 100), ("△", 40, 470, 80),
+                       ("5", 240, 460, 70), ("○", 200, 250, 60)]},
     "国学": {"swf": "SWF_guoxue", "width": 4857, "node": (165, 407), "top": 200,
-             "ground": ("#FFFFE0B2", "#FFF6B36A"), "face": ("#FFE57373", "#FFB71C1C", "#FF7F0000")},
+             "ground": ("#FFFFE0B2", "#FFF6B36A"), "face": ("#FFE57373", "#FFB71C1C", "#FF7F0000"),
+             "marks": [("人", 30, 220, 90), ("天", 320, 60, 80), ("月", 360, 330, 100), ("山", 60, 480, 70),
+                       ("水", 250, 470, 70)]},
 }
 
 def place(kind, url, name, x=0, y=0, **more):
@@ -106,10 +110,15 @@ def node_pictures(w, h, face):
     }
 
 
-def ground_tile(top, bottom):
-    return {"size": [TILE, 640], "draw": [rect(0, 0, TILE, 640, top, bottom),
-                                          {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
-                                          {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]}
+def ground_tile(top, bottom, marks=()):
+    """A tile of a map's ground: its gradient, two soft spots of light and
+    the subject's faint marks (figures, shapes or characters)."""
+    draw = [rect(0, 0, TILE, 640, top, bottom), {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
+            {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]
+    for text, x, y, size in marks:
+        draw.append({"text": text, "box": [x, y, size * 2, size * 1.4], "size": size, "color": "#38FFFFFF",
+                     "bold": True, "align": "center"})
+    return {"size": [TILE, 640], "draw": draw}
 
 
 def ground(width):
@@ -173,7 +182,7 @@ def subject_map(subject, lessons):
     fh = h - top
     light, dark, ink = cfg["face"]
     pictures = {
-        "img_ground": ground_tile(*cfg["ground"]),
+        "img_ground": ground_tile(*cfg["ground"], cfg["marks"]),
         **node_pictures(w, fh, cfg["face"]),
         "img_name_back": {"size": [w, 34], "draw": [rect(0, 0, w, 34, "#FF4FA3E0", "#FF2B78B8", 17,
                                                          "#FF2E5D8C", 3)]},
@@ -373,7 +382,12 @@ def mission_sounds(old, made):
     """The sound list with every mission's title voice (those of missions
     gone are dropped) and the counting voices the finds say."""
     titles = {"title_%d" % mid: say for _, _, games in made for mid, _, _, say in games}
-    out = [s for s in old if not (s["name"].startswith("title_") and s["name"][6:].isdigit())]
+    out = []
+    for s in old:
+        if not (s["name"].startswith("title_") and s["name"][6:].isdigit()):
+            out.append(s)
+        elif s["name"] in titles:  # kept in its place, with its new words
+            out.append({"name": s["name"], "say": titles.pop(s["name"])})
     known = {s["name"] for s in out}
     for n, word in enumerate("一二三四五六七八九十", 1):
         if "shu_%d" % n not in known:

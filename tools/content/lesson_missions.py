@@ -199,7 +199,7 @@ def single_choice(les, mid):
     the child taps it among three ("btn_1" is the right one)."""
     target = les.own[(les.n - 1) % len(les.own)]
     wrong = [s for s in les.pick(4) if s != target][:2]
-    pictures = {"img_bg": back(les.n), "img_cue": cue_picture(*les.cue(target), 0, 220, 200)}
+    pictures = {"img_bg": back(les.n), "img_cue": cue_picture(*les.cue(target), 0, 220, 180)}
     mcs = {}
     for i, s in enumerate([target] + wrong):
         link = "img_" + stem(s)
@@ -209,12 +209,12 @@ def single_choice(les, mid):
     order = [1, 0, 2]  # btn_2, btn_1, btn_3 from the left, turned by the lesson
     turn = (les.n - 1) % 3
     order = order[turn:] + order[:turn]
-    sprite = [bg_place(pictures), place("img", "img_cue", "cue", 530, 24)]
+    sprite = [bg_place(pictures), place("img", "img_cue", "cue", 530, 96)]
     names = [target] + wrong
     for slot, k in zip(slots, order):
-        sprite.append(place("mc", "mc_" + stem(names[k]), "btn_%d" % (k + 1), slot, 240))
+        sprite.append(place("mc", "mc_" + stem(names[k]), "btn_%d" % (k + 1), slot, 300))
     record = {"类型": "单选", "title": "找出 " + target, "数据": {"swf": "SWF_%d" % mid}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "哪个是" + read(target) + "？点一点它"
+    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "找一找，哪一个读" + read(target) + "？点一点它"
 
 
 def join_pictures(les, mid):
@@ -262,7 +262,7 @@ def drag_to_pictures(les, mid):
     return record, bundle("SWF_%d" % mid, pictures, sprite), "把字母拖到它的图片旁边"
 
 
-def find_in_scene(les, mid, key=None, name=None, things=None):
+def find_in_scene(les, mid, key=None, name=None, things=None, say=None):
     """Find every letter in the scene: eight cards, the letter on two or
     three of them, each found one ringed."""
     key = key or les.own[(les.n - 1) % len(les.own)]
@@ -291,7 +291,7 @@ def find_in_scene(les, mid, key=None, name=None, things=None):
         sprite.append(place("img", "img_" + stem(key) + "_圆圈", "", x - 20, y - 20))
     record = {"类型": "找出目标", "title": "找出 " + key, "数字音频": ["shu_%d" % i for i in range(1, count + 1)],
               "数据": {"swf": "SWF_%d" % mid, "name": name or key}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite), "找出所有的" + read(key)
+    return record, bundle("SWF_%d" % mid, pictures, sprite), say or ("找出所有读" + read(key) + "的字母")
 
 
 def colour_fill(les, mid, key=None, labels=None, say=None):
@@ -501,12 +501,12 @@ def choice_bundle(mid, n, question, answer, wrong, title, say, picture=None, bac
         mcs["mc_c%d" % i] = face_clip(link)
     sprite = [bg_place(pictures)]
     if picture:
-        sprite.append(place("img", "img_q", "question", 640 - picture["size"][0] // 2, 20))
+        sprite.append(place("img", "img_q", "question", 640 - picture["size"][0] // 2, 96))
     order = [1, 0, 2]
     turn = n % 3
     order = order[turn:] + order[:turn]
     for slot, k in zip([240, 540, 840], order):
-        sprite.append(place("mc", "mc_c%d" % k, "btn_%d" % (k + 1), slot, 260))
+        sprite.append(place("mc", "mc_c%d" % k, "btn_%d" % (k + 1), slot, 320 if picture else 220))
     record = {"类型": "单选", "title": title, "数据": {"swf": "SWF_%d" % mid}}
     return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), say
 
@@ -547,7 +547,7 @@ def maths_missions(lid, record):
         c = min(nums[2], 3)
         out.append(into_basket(Stub(n), mid(3), key=str(c), thing=(thing, "苹果"), word=DIGITS[c] + "个苹果", count=c))
         out.append(find_in_scene(Stub(n), mid(4), key=str(target), name=str(target),
-                                 things=[str(x) for x in nums if x != target]))
+                                 things=[str(x) for x in nums if x != target], say="找出所有的" + DIGITS[target]))
     elif kind == "compare":
         a, b = record["numbers"][1], record["numbers"][3]
         thing = record["things"]
@@ -654,7 +654,7 @@ def guoxue_missions(lid, record):
     for ch in chars:
         if ch not in seen:
             seen.append(ch)
-    out.append(find_in_scene(Stub(n), mid(3), key=key, name=key, things=seen[:6]))
+    out.append(find_in_scene(Stub(n), mid(3), key=key, name=key, things=seen[:6], say="找出所有的" + key + "字"))
     return out
 
 
