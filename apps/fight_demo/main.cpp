@@ -9,11 +9,13 @@
 // swings at the fourth, who stands within its reach in the other group, and
 // the hits it lands are counted ("--debug-area" draws the boxes). The fight
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
-// first scarecrow as the player's sprite, with the pad and hp bars.
+// first scarecrow as the player's sprite, with the pad, hp bars and a
+// speech bubble.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--sprites=N] [--debug-area] [--no-hud]
 //              [--headless --frames=N --screenshot=FILE]
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -29,6 +31,7 @@
 #include "fight/hud/KContral.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
+#include "fight/hud/TalkBubbleLogic.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
     // bars over the others; "--no-hud" leaves them out.
     std::unique_ptr<KContral> pad;
     std::vector<std::unique_ptr<KMosterHP>> hpBars;
+    std::unique_ptr<TalkBubbleLogic> bubble;
     if (!cmd.hasFlag("--no-hud")) {
         auto hudAnswered = std::make_shared<bool>(false);
         assets.addLoad(KFightUI::kLibName, pf::Value(KFightUI::kLibFolder),
@@ -171,6 +175,11 @@ int main(int argc, char** argv) {
         if (player) pad = std::make_unique<KContral>(player);
         for (const auto& person : scene->persons)
             if (person != player) hpBars.push_back(std::make_unique<KMosterHP>(person));
+        // The third scarecrow greets the player in a bubble.
+        if (scene->persons.size() > 2) {
+            bubble = std::make_unique<TalkBubbleLogic>(scene->persons[2]);
+            bubble->talkBubble("一起来练习吧！", NAN, scene->persons[2]->name(), true);
+        }
     }
     // The camera pans from the scene's left end to the given point.
     const double panTo = numberOption(cmd, "--pan-to", 1700);
@@ -201,6 +210,7 @@ int main(int argc, char** argv) {
                         hits ? hits->hitNum : 0, screenshot->c_str());
         }
     }
+    bubble.reset();
     hpBars.clear();
     pad.reset();
     KFightUI::dispose();

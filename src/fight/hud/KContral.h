@@ -46,6 +46,7 @@ public:
     double radius() const;
     // Hiding also centres the knob.
     void visible(bool v);
+    bool visible() const { return KUI::visible(); }
     void dispose() override;
 
     std::string_view className() const override { return "KContralView"; }

@@ -94,6 +94,10 @@ bool KFightUI::show(pf::gpu::DisplayObjectContainer* parent, const pf::Value& li
     if (!lib.isObject()) return false;
     view_ = KUI::create(lib, "root");
     if (!view_) return false;
+    // Only the buttons take touches; the rest lets them through to the pad.
+    for (const char* button : {"闪避按钮", "防御按钮", "技能按钮", "换线按钮"})
+        if (auto b = view_->getChildByName(button)) b->setTouchable(true);
+    view_->DisplayObject::setTouchable(true);
     moneyText_ = addText(*view_, whole(money_), kMoneyAt, kTextSize, kTextColour);
     propText_ = addText(*view_, whole(propLen_), kPropAt, kTextSize, kTextColour);
     comboText_ = addText(*view_, whole(comboNum_), kComboAt, 52, 0xFF9F1C);
