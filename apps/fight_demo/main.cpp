@@ -31,6 +31,7 @@
 #include "fight/hud/KContral.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/hud/TalkBubbleLogic.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
@@ -173,6 +174,19 @@ int main(int argc, char** argv) {
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("旋风斩")}, {"order", pf::Value(1)}}));
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("冲锋")}, {"order", pf::Value(2)}}));
         if (player) pad = std::make_unique<KContral>(player);
+        // A free skill icon whose cool-down has a third to run at the end.
+        if (player) {
+            const double coolDown = frames > 0 ? frames * 1000.0 / 30 * 1.5 : 3000;
+            auto ico = KSkillIco::make(
+                pf::Value::object({{"id", pf::Value("冲锋")},
+                                   {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)},
+                                                              {"mcName", pf::Value("圆技能")}})},
+                                   {"cd", pf::Value(coolDown)},
+                                   {"startTime", pf::Value(Util::timestamp())}}),
+                player);
+            ico->setX(1200);
+            ico->setY(200);
+        }
         for (const auto& person : scene->persons)
             if (person != player) hpBars.push_back(std::make_unique<KMosterHP>(person));
         // The third scarecrow greets the player in a bubble.
@@ -211,6 +225,7 @@ int main(int argc, char** argv) {
         }
     }
     bubble.reset();
+    KSkillIco::clearSkillUICatch();
     hpBars.clear();
     pad.reset();
     KFightUI::dispose();

@@ -12,10 +12,12 @@
 #include "engine/media/KUI.h"
 #include "fight/hud/KContral.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/hud/ZhengTuo.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/Shape.h"
 #include "platform/gpu/Stage.h"
 #include "platform/gpu/TouchProcessor.h"
 
@@ -270,6 +272,27 @@ TEST_F(ControlsTest, roundIconsAreSortedByOrderShownOncePerIdAndOnlyWhileTheHudI
     hud.showDefaultSkillIco(index);
     EXPECT_TRUE(hud.isDefaultSkillIcoHidden());
     EXPECT_EQ(hud.skillIcoIds().size(), 3u);
+}
+
+TEST_F(ControlsTest, aFreeSkillIconStandsOnTheStageUnderItsClosingSectorUntilItsCoolDownEnds) {
+    const Value skill = Value::object({{"id", Value("s1")},
+                                       {"ico", Value::object({{"libObj", contentLibrary("fightui")}, {"mcName", Value("圆技能")}})},
+                                       {"cd", Value(1000)},
+                                       {"startTime", Value(Util::timestamp())}});
+    auto ico = KSkillIco::make(skill, person);
+    EXPECT_EQ(ico->stage(), stage.get());
+    ASSERT_TRUE(ico->sector());
+    EXPECT_FALSE(ico->isTouchable());
+    step(15);
+    ico->flushCoolDown();
+    ASSERT_TRUE(ico->sector());
+    EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
+    step(16);
+    ico->flushCoolDown();
+    EXPECT_FALSE(ico->sector());
+    EXPECT_TRUE(ico->isTouchable());
+    KSkillIco::clearSkillUICatch();
+    EXPECT_EQ(ico->parent(), nullptr);
 }
 
 TEST_F(ControlsTest, theBreakFreePromptCountsTapsOnTheStage) {
