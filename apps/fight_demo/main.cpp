@@ -171,6 +171,11 @@ int main(int argc, char** argv) {
         if (!hud.show(&gpu.stage())) std::fprintf(stderr, "fight_demo: no HUD library \"%s\"\n", KFightUI::kLibName);
         hud.addMoney(120);
         hud.flushPropLen(2);
+        const pf::Value potion = pf::Value::object(
+            {{"id", pf::Value("红药")},
+             {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)}, {"mcName", pf::Value("红药")}})}});
+        hud.addItem(potion, 1);
+        hud.addItem(potion, 2);
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("旋风斩")}, {"order", pf::Value(1)}}));
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("冲锋")}, {"order", pf::Value(2)}}));
         if (player) pad = std::make_unique<KContral>(player);

@@ -11,6 +11,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KUI.h"
 #include "fight/hud/KContral.h"
+#include "fight/hud/KFightItem.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoundSkillIco.h"
@@ -222,6 +223,12 @@ TEST_F(ControlsTest, theHudDrawnFromItsLibraryFollowsItsSpriteAndItsButtonsPress
         person->dispatchEventWith(KGameSprite::EVENT_ATTACK, false, Value::object());
     }
     EXPECT_TRUE(view.getChildByName("连击")->visible());
+    // Picked-up items: one cell an item, its count growing.
+    hud.addItem(Value::object({{"id", Value("yao")}}), 1);
+    hud.addItem(Value::object({{"id", Value("yao")}}), 2);
+    ASSERT_EQ(hud.itemCells().size(), 1u);
+    EXPECT_EQ(hud.itemCells()[0]->count(), 3);
+    EXPECT_EQ(hud.itemCells()[0]->parent(), &view);
 
     // It slides in from above; once in, round icons can join.
     for (int i = 0; i < 30 && !hud.isShowComplete(); ++i) tick(1000.0 / 30);

@@ -8,6 +8,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KUI.h"
 #include "engine/text/KTextField.h"
+#include "fight/hud/KFightItem.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/sprite/KGameSprite.h"
@@ -33,6 +34,8 @@ struct Place {
 constexpr Place kMoneyAt{612, 24}, kPropAt{800, 24}, kComboAt{1000, 150};
 constexpr Place kRoundIcoFirst{880, 596};
 constexpr double kRoundIcoStep = 96;
+constexpr Place kItemFirst{560, 80};
+constexpr double kItemStep = 72;
 
 std::shared_ptr<KTextField> addText(KUI& ui, const std::string& text, Place at, double size, std::uint32_t colour) {
     KTextField::Settings settings;
@@ -72,6 +75,7 @@ KFightUI::~KFightUI() {
     unfollow();
     RoundSkillIco::dispose();
     for (auto& ico : roundIcons_) ico->dispose();
+    for (auto& cell : itemCells_) cell->dispose();
     if (view_) {
         view_->removeFromParent();
         view_->dispose();
@@ -113,6 +117,7 @@ bool KFightUI::show(pf::gpu::DisplayObjectContainer* parent, const pf::Value& li
     });
     flush();
     flushSkillIcons();
+    flushItems();
     if (parent) parent->addChild(view_);
     view_->initAction(0, [this] { uiShowComplete(); });
     return true;
@@ -285,9 +290,26 @@ void KFightUI::addItem(const pf::Value& obj, int count) {
     for (auto& [item, n] : items_)
         if (item.get("id").toString() == id) {
             n += count;
+            flushItems();
             return;
         }
     items_.emplace_back(obj, count);
+    flushItems();
+}
+
+void KFightUI::flushItems() {
+    if (!view_) return;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i < itemCells_.size()) {
+            itemCells_[i]->setCount(items_[i].second);
+            continue;
+        }
+        auto cell = KFightItem::create(view_->libObj(), items_[i].first, items_[i].second);
+        cell->setX(kItemFirst.x + kItemStep * static_cast<double>(i));
+        cell->setY(kItemFirst.y);
+        view_->addChild(cell);
+        itemCells_.push_back(cell);
+    }
 }
 
 void KFightUI::addSkillIco(const pf::Value& skill) {

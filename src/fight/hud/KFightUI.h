@@ -23,6 +23,7 @@
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
 
+class KFightItem;
 class KGameSprite;
 class KTextField;
 class KUI;
@@ -68,6 +69,8 @@ public:
     // A picked-up item; the same item again adds to its count.
     void addItem(const pf::Value& obj, int count);
     const std::vector<std::pair<pf::Value, int>>& items() const { return items_; }
+    // The items' cells (KFightItem) under the money, while the HUD is drawn.
+    const std::vector<std::shared_ptr<KFightItem>>& itemCells() const { return itemCells_; }
 
     // Round skill icons: one per skill id while the HUD is on the stage.
     void addSkillIco(const pf::Value& skill);
@@ -98,6 +101,7 @@ private:
     void unfollow();
     void flush();
     void flushSkillIcons();
+    void flushItems();
     void listenButton(const char* name, std::function<void(bool)> onPress);
     pf::gpu::DisplayObject* part(const char* name) const;
 
@@ -115,6 +119,7 @@ private:
     std::shared_ptr<KUI> view_;
     std::shared_ptr<KTextField> moneyText_, propText_, comboText_;
     std::vector<std::shared_ptr<KMovieClip>> roundIcons_;
+    std::vector<std::shared_ptr<KFightItem>> itemCells_;
     bool showComplete_ = false;
     double skillStart_ = -1e300;
 };
