@@ -333,7 +333,7 @@ void KGameSprite::die() {
     cancelPast();
     isNoCheckFloor = true;
     const pf::Value property = mcObj().get("property");
-    if (!property.isObject() || static_cast<int>(property.get("dieNum").toNumber()) == 0) dieShowProp();
+    if (!property.isObject() || property.get("dieNum").toInt32() == 0) dieShowProp();
     // The death label comes with the label machine's death step.
 }
 

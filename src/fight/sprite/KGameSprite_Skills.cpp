@@ -79,10 +79,10 @@ bool KGameSprite::checkCon(const Value& o, KGameSprite* u_g) {
     Value obj = o.get("conObj");
     if (!obj.isObject()) {
         obj = con.isObject() ? con : Util::formatParams(con);
-        bool readable = obj.isObject() && obj.length() > 0;
+        bool readable = obj.isObject() && obj.objectPtr()->size() > 0;
         if (readable)
             for (const auto& [key, value] : *obj.asObject())
-                if (key.empty()) readable = false;
+                if (key.empty() || key.front() == ':') readable = false;
         if (!readable) return unreadable("技能条件无法解析:", con.toString());
         o.set("conObj", obj);
     }
@@ -108,8 +108,10 @@ bool KGameSprite::checkCon(const Value& o, KGameSprite* u_g) {
                 pass = true;
             } else if (key == "hp") {
                 pass = checkConFun(key, obj);
-                if (pass) {
-                    // Re-checked whenever the hit points move.
+                {
+                    // Re-checked whenever the hit points move, also while it
+                    // fails, so a skill bound to a range switches on when the
+                    // hit points enter it.
                     if (std::none_of(updateSkillV_.begin(), updateSkillV_.end(),
                                      [&](const Value& s) { return s.identity() == o.identity(); }))
                         updateSkillV_.push_back(o);
@@ -303,7 +305,8 @@ void KGameSprite::addSkillIco(const Value& o) {
             record.set("libObj", Value(PinYinUtil::toPinyin(text.substr(0, colon))));
             record.set("mcName", Value(text.substr(colon + 1)));
         } else {
-            record.set("libObj", libObj().get("fileName"));
+            // The sprite's own library (the loaded library itself serves as its name).
+            record.set("libObj", libObj());
             record.set("mcName", Value(text));
         }
         o.set("ico", record);
