@@ -21,6 +21,7 @@
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/FightRewards.h"
+#include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
@@ -253,6 +254,27 @@ TEST_F(FighterTest, theDropHookDecidesAloneAndItsCoinRowBecomesTheCoins) {
     ASSERT_EQ(m->propArr.length(), 1u);
     EXPECT_EQ(m->propArr.at(0).get("pid").toString(), "x");
     EXPECT_EQ(m->fightData().get("coin").toNumber(), 7);
+}
+
+TEST_F(FighterTest, dropTablesAreDrawnFromTheJobsListBackToTheGeneralOnesAndNamesStayInTheirFolder) {
+    for (const char* id : {"a", "b", "c"}) {
+        const Value rows = Value::array({Value::object({{"pid", Value(id)}, {"snum", Value(1)}})});
+        writeApp(std::string("res/vmserver/wpdlb/") + id + ".jobj", pf::amf3::encode(rows));
+    }
+    RoleInfo::getInstance().setDebugInfo(Value::object({{"job", Value(2)}}));
+    auto m = sprite();
+    m->setFightData(Value::object({{"rewardpa_g", Value("a|b")}, {"rewardpa_2", Value("c")}, {"rewardpa_1", Value("x")}}));
+    std::vector<std::string> order;
+    for (const Value& r : m->propArr.asArray()->items()) order.push_back(r.get("pid").toString());
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a"}));
+    // showPropById starts again and shows at once.
+    m->showPropById("b");
+    ASSERT_EQ(shownRows.size(), 1u);
+    EXPECT_EQ(m->propArr.length(), 1u);
+    // An id that would leave the drop folder draws nothing.
+    m->showPropById("../wpdlb/a|..\\a|/a");
+    EXPECT_EQ(shownRows.size(), 1u);
+    EXPECT_TRUE(m->propArr.isNullish());
 }
 
 // ----- the condition language -----
