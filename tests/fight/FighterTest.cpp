@@ -61,9 +61,7 @@ class FighterTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        const auto failed = content::ContentPack::buildFightTables(PF_CONTENT_SOURCE "/fight/tables",
-                                                                   dir / "app" / "res" / "vmserver", {});
-        ASSERT_FALSE(failed) << *failed;
+        buildContentTables();
         RoleInfo::dispose();
         KGameSprite::bufferRunnerFactory = [this](KGameSprite& s) {
             auto r = std::make_shared<RunnerDouble>(s);

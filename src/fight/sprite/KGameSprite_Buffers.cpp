@@ -10,6 +10,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/KGameSprite.h"
@@ -23,18 +24,6 @@ using pf::Value;
 double now() {
     KSetTimeout* t = KSetTimeout::instance();
     return t ? t->getNow() : KMovieClip::nowMs();
-}
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
 }
 
 Value skillSheet(std::string_view sheet) {
@@ -77,7 +66,7 @@ bool KGameSprite::addBuffer(const Value& o, KGameSprite* u_g, bool isAddBuffer) 
         return false;
     if (has(o, "expendId")) {
         const Value costs = skillSheet("技能消耗");
-        const std::vector<std::string> ids = split(o.get("expendId").toString(), ';');
+        const std::vector<std::string> ids = movie::splitFields(o.get("expendId").toString(), ';');
         for (std::size_t i = ids.size(); i-- > 0;) {
             const Value rows = costs.isObject() ? costs.get(std::string_view(ids[i])) : Value::null();
             if (rows.isArray() && !checkExpend(rows)) return false;
@@ -108,7 +97,7 @@ void KGameSprite::execBufferById(const Value& bufferID, const std::string& id, K
     const Value sheet = skillSheet("技能功能");
     if (!sheet.isObject()) return;
     std::vector<Value> kept;
-    const std::vector<std::string> ids = split(bufferID.toString(), ';');
+    const std::vector<std::string> ids = movie::splitFields(bufferID.toString(), ';');
     for (std::size_t i = ids.size(); i-- > 0;) {
         const Value rows = sheet.get(std::string_view(ids[i]));
         if (!rows.isArray()) continue;

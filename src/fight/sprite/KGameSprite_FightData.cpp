@@ -9,6 +9,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/FightRewards.h"
@@ -21,18 +22,6 @@
 namespace {
 
 using pf::Value;
-
-std::vector<std::string> splitText(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
 
 std::string trimmed(const std::string& t) {
     const auto b = t.find_first_not_of(" \t\r\n");
@@ -110,7 +99,7 @@ void KGameSprite::setFightData(const Value& o) {
     }
     // 7. Labels the sprite may never play.
     if (copy.has("banAction"))
-        for (const std::string& label : splitText(copy.get("banAction").toString(), '|'))
+        for (const std::string& label : movie::splitFields(copy.get("banAction").toString(), '|'))
             if (!label.empty()) addDisableLabel(label);
     // 8. Numeric texts become numbers.
     numbersOf(copy);
@@ -119,7 +108,7 @@ void KGameSprite::setFightData(const Value& o) {
         try {
             const Value sheet = KAssetManager::getInstance().getLibObj("jinengbiao.jobj").get("怪物技能");
             if (sheet.isObject())
-                for (const std::string& id : splitText(skill.toString(), '|')) {
+                for (const std::string& id : movie::splitFields(skill.toString(), '|')) {
                     const auto rows = sheet.get(std::string_view(id)).asArray();
                     if (!rows || rows->length() == 0) continue;
                     const Value row = rows->get(0);
@@ -171,7 +160,7 @@ void KGameSprite::setFightData(const Value& o) {
         const Value sc = copy.get("scale");
         const std::string text = sc.toString();
         if (text.find('-', 1) != std::string::npos && text.size() > 1) {
-            std::vector<std::string> parts = splitText(text, '-');
+            std::vector<std::string> parts = movie::splitFields(text, '-');
             if (parts.size() == 2) {
                 std::sort(parts.begin(), parts.end());
                 const double a = Value(parts[0]).toNumber(), b = Value(parts[1]).toNumber();
@@ -264,7 +253,7 @@ void KGameSprite::checkProp() {
     if (fightData_.has(std::string_view(jobKey)))
         ids += (ids.empty() ? "" : "|") + fightData_.get(std::string_view(jobKey)).toString();
     if (!ids.empty()) {
-        const std::vector<std::string> list = splitText(ids, '|');
+        const std::vector<std::string> list = movie::splitFields(ids, '|');
         for (std::size_t i = list.size(); i-- > 0;)
             if (!list[i].empty()) setPropArr(Util::getPropById(list[i]));
     }
@@ -273,7 +262,7 @@ void KGameSprite::checkProp() {
 
 void KGameSprite::showPropById(const std::string& ids) {
     propArr = Value::null();
-    const std::vector<std::string> list = splitText(ids, '|');
+    const std::vector<std::string> list = movie::splitFields(ids, '|');
     for (std::size_t i = list.size(); i-- > 0;)
         if (!list[i].empty()) setPropArr(Util::getPropById(list[i]));
     if (propArr.isArray() && propArr.length() > 0) FightRewards::props(*this, propArr, 0);

@@ -8,6 +8,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
 #include "fight/hud/KGameUtil.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
@@ -154,15 +155,8 @@ bool KGameSprite::checkShowCon(const pf::Value& o) {
         if (skill.isNullish()) {
             if (want != "无技能") return false;
         } else if (!(want == "无技能" && !isCurrSkilling())) {
-            const std::string id = skill.get("id").toString();
-            bool found = false;
-            std::size_t start = 0;
-            while (!found) {
-                const std::size_t at = want.find('|', start);
-                found = want.substr(start, at == std::string::npos ? std::string::npos : at - start) == id;
-                if (at == std::string::npos) break;
-                start = at + 1;
-            }
+            const std::vector<std::string> ids = movie::splitFields(want, '|');
+            const bool found = std::find(ids.begin(), ids.end(), skill.get("id").toString()) != ids.end();
             if (!found) return false;
         }
     }
@@ -181,15 +175,9 @@ bool KGameSprite::checkShowCon(const pf::Value& o) {
     if (con.has("脚本")) {
         const std::string name = con.get("脚本").toString();
         std::vector<pf::Value> args{o};
-        const std::string words = con.get("参数").isNullish() ? std::string() : con.get("参数").toString();
-        std::size_t start = 0;
-        while (start <= words.size() && !words.empty()) {
-            const std::size_t at = words.find(' ', start);
-            const std::string w = words.substr(start, at == std::string::npos ? std::string::npos : at - start);
-            if (!w.empty()) args.emplace_back(w);
-            if (at == std::string::npos) break;
-            start = at + 1;
-        }
+        if (const pf::Value words = con.get("参数"); !words.isNullish())
+            for (const std::string& w : movie::splitFields(words.toString(), ' '))
+                if (!w.empty()) args.emplace_back(w);
         // Only the clip's own script variables and the plug-in table are asked.
         const pf::Value own = eck ? kobj.get(std::string_view(name)) : pf::Value::null();
         if (own.isFunction()) {

@@ -9,6 +9,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoundSkillIco.h"
@@ -22,18 +23,6 @@
 namespace {
 
 using pf::Value;
-
-std::vector<std::string> split(const std::string& text, std::string_view sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + sep.size();
-    }
-    return out;
-}
 
 bool startsWith(const std::string& t, std::string_view p) { return t.compare(0, p.size(), p) == 0; }
 
@@ -187,7 +176,7 @@ bool KGameSprite::actionMatches(const std::string& key, const Value& value) {
     const std::string text = value.isNullish() ? std::string() : value.toString();
     const Value skillNow = getCurrSkillObj();
     if (key == "技能" && skillNow.isNullish()) return text == "无技能";
-    const std::vector<std::string> alternatives = split(text, "|");
+    const std::vector<std::string> alternatives = movie::splitFields(text, '|');
     for (std::size_t i = alternatives.size(); i-- > 0;) {
         std::string alt = alternatives[i];
         std::optional<std::string> skillPart;
@@ -317,7 +306,7 @@ void KGameSprite::addSkillIco(const Value& o) {
     } else {
         const Value parsed = Util::formatParams(con);
         if (parsed.isObject() && parsed.has("动作") && !parsed.get("动作").isNullish())
-            names = split(parsed.get("动作").toString(), "|");
+            names = movie::splitFields(parsed.get("动作").toString(), '|');
     }
     if (names.empty()) return;
     if (!actionSkillActionCatch.isObject()) actionSkillActionCatch = Value::object();
@@ -339,7 +328,7 @@ void KGameSprite::addSkillAction(const Value& o) {
     bool queued = false;
     for (const char* field : {"act", "act2"}) {
         if (o.get(field).isNullish()) continue;
-        for (const std::string& step : split(o.get(field).toString(), ";")) {
+        for (const std::string& step : movie::splitFields(o.get(field).toString(), ';')) {
             const Value opts = Util::formatParams(std::string_view(step), ",");
             const Value blade = opts.get("刀光");
             if (blade.isNullish() || blade.toString() == "无") continue;
@@ -355,7 +344,7 @@ void KGameSprite::addSkillAction(const Value& o) {
             o.set("con", Value("动作:待机|后退|起跑|跑|跑停|起走|走|走停|转身"));
             o.set("firstAct", Value(true));
             const Value act = o.get("act").isNullish() ? o.get("act2") : o.get("act");
-            if (!act.isNullish()) firstActLabel = split(split(act.toString(), ";")[0], ":")[0];
+            if (!act.isNullish()) firstActLabel = movie::splitFields(movie::splitFields(act.toString(), ';')[0], ':')[0];
         } else if (action == "a蓄" || action == "a双击") {
             o.set("con", Value("动作:首次攻击:400"));
         } else {
