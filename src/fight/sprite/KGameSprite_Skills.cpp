@@ -51,6 +51,17 @@ double numberOf(const std::string& text) {
 
 constexpr std::string_view kWalkLabels[] = {"待机", "后退", "起跑", "跑", "跑停", "起走", "走", "走停", "转身"};
 
+// Appends o to the list under key of the book (both made when missing).
+void pushUnder(Value& book, const std::string& key, const Value& o) {
+    if (!book.isObject()) book = Value::object();
+    Value list = book.get(std::string_view(key));
+    if (!list.isArray()) {
+        list = Value::array();
+        book.set(std::string_view(key), list);
+    }
+    list.asArray()->push(o);
+}
+
 // A condition that cannot be read: logged, and the skill does not act.
 bool unreadable(const std::string& what, const std::string& text) {
     Log::debug(what + text, Log::ERROR);
@@ -309,15 +320,7 @@ void KGameSprite::addSkillIco(const Value& o) {
             names = movie::splitFields(parsed.get("动作").toString(), '|');
     }
     if (names.empty()) return;
-    if (!actionSkillActionCatch.isObject()) actionSkillActionCatch = Value::object();
-    for (const std::string& n : names) {
-        Value list = actionSkillActionCatch.get(std::string_view(n));
-        if (!list.isArray()) {
-            list = Value::array();
-            actionSkillActionCatch.set(std::string_view(n), list);
-        }
-        list.asArray()->push(o);
-    }
+    for (const std::string& n : names) pushUnder(actionSkillActionCatch, n, o);
 }
 
 void KGameSprite::addSkillAction(const Value& o) {
@@ -364,12 +367,7 @@ void KGameSprite::addSkillAction(const Value& o) {
         }
     }
     for (const std::string& key : empty) skillActionObj.remove(Value(key));
-    Value list = skillActionObj.get(std::string_view(action));
-    if (!list.isArray()) {
-        list = Value::array();
-        skillActionObj.set(std::string_view(action), list);
-    }
-    list.asArray()->push(o);
+    pushUnder(skillActionObj, action, o);
 }
 
 void KGameSprite::updateSkill(const Value& skill) {
