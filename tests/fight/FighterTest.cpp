@@ -26,6 +26,13 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 
+// The action-chain steps are the sprite's own (persons call them).
+struct KGameSpriteTestAccess {
+    KGameSprite& s;
+    void checkFinActArr() { s.checkFinActArr(); }
+    void finAct() { s.finAct(); }
+};
+
 namespace {
 
 using pf::Value;
@@ -558,6 +565,30 @@ TEST_F(FighterTest, anInstantEffectChangesHitPointsAndArmourByNumberOrPercent) {
     s->setBatiNum(50);  // 100 of 200
     s->execEffect(Value("霸体:-25%"));
     EXPECT_EQ(s->batiNum, 75);
+}
+
+// ----- action chains -----
+
+TEST_F(FighterTest, aChainLosesItsEntriesFromTheFirstLabelThatCannotEndAndAHitEndsThePlayedChain) {
+    auto s = sprite();
+    s->mcObj().get("frameLabels").get("待机").set("loop", Value(0));
+    KGameSpriteTestAccess chain{*s};
+    s->actArr = Value::array({Value("攻击"), Value("待机:快"), Value("挨打")});
+    chain.checkFinActArr();
+    ASSERT_EQ(s->actArr.length(), 1u);
+    EXPECT_EQ(s->actArr.at(0).toString(), "攻击");
+    s->actArr = Value::array({Value("待机")});
+    chain.checkFinActArr();
+    EXPECT_TRUE(s->actArr.isNullish());
+
+    int ended = 0;
+    s->addEventListener(KGameSprite::EVENT_PLAY_ACT_FIN, [&](pf::gpu::Event&) { ++ended; });
+    s->actplayStart = true;
+    s->isUnderAttack(true);
+    EXPECT_FALSE(s->actplayStart);
+    EXPECT_EQ(ended, 1);
+    chain.finAct();
+    EXPECT_EQ(ended, 1) << "no chain is played";
 }
 
 // ----- texts, display conditions -----

@@ -562,6 +562,10 @@ protected:
                           bool isPoint, int hitNum, bool isNoHitCheck = false);
     virtual bool execSoFun(const pf::Value& so, bool isCheckDelay = true);
     bool checkIsShowEffect(const pf::Value& cfo) override { return checkShowCon(cfo); }
+    // Action chains: a chain loses its entries from the first one that
+    // cannot end by itself; `finAct` ends the chain being played.
+    void checkFinActArr();
+    void finAct();
     // Fight data, skills and lasting effects.
     void checkProp();
     void setPropArr(const pf::Value& rows);

@@ -320,6 +320,13 @@ void KGameSprite::die() {
     }
     cancelPast();
     isNoCheckFloor = true;
+    // Every sprite stuck to this one lets go.
+    if (auto stuck = pastArr.asArray()) {
+        const std::vector<pf::Value> held = stuck->items();
+        for (const pf::Value& p : held)
+            if (auto s = p.asHost<KGameSprite>()) s->cancelPast();
+    }
+    pastArr = pf::Value::null();
     const pf::Value property = mcObj().get("property");
     if (!property.isObject() || property.get("dieNum").toInt32() == 0) dieShowProp();
     // The death label comes with the label machine's death step.
@@ -342,4 +349,34 @@ void KGameSprite::revive() {
         gotoAndPlayLabel("保险");
     recoveryBt();
     isNoUnderAttack = true;
+}
+
+void KGameSprite::checkFinActArr() {
+    auto chain = actArr.asArray();
+    if (!chain) return;
+    auto& entries = chain->items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string text = entries[i].toString();
+        const auto colon = text.find(':');
+        const std::string label = colon != std::string::npos && colon > 0 ? text.substr(0, colon) : text;
+        const pf::Value record = getLabelObject(label);
+        if (!record.isObject()) continue;
+        const pf::Value loop = record.get("loop");
+        const bool endless = !loop.isNullish() && loop.toInt32() == 0;
+        if (!(endless || record.get("noLoop").toBoolean())) continue;
+        if (!record.get("f_label").isNullish() || !record.get("fi_label").isNullish()) continue;
+        Log::debug("从标签:“" + label +
+                       "”开始移除后面的动作，因为这个标签不会自动停止，不是设置了不循环，就是设置了无限循环",
+                   Log::TIP);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i), entries.end());
+        break;
+    }
+    if (entries.empty()) actArr = pf::Value::null();
+}
+
+void KGameSprite::finAct() {
+    if (!actplayStart) return;
+    actplayStart = false;
+    defaultRigidBody = false;
+    dispatchEventWith(EVENT_PLAY_ACT_FIN, false, pf::Value::null());
 }
