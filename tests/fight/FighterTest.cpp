@@ -282,6 +282,22 @@ TEST_F(FighterTest, dropTablesAreDrawnFromTheJobsListBackToTheGeneralOnesAndName
     EXPECT_TRUE(m->propArr.isNullish());
 }
 
+TEST_F(FighterTest, scriptsReachFightDataSkillsAndEffectsByName) {
+    auto s = sprite();
+    const Value row = monster("daocaoren");
+    ASSERT_TRUE(s->setProperty("fightData", row));
+    EXPECT_EQ(s->getProperty("fightData").get("hp").toNumber(), 300);
+    EXPECT_EQ(s->getProperty("mo").identity(), row.identity());
+    const Value con[] = {Value::object({{"con", Value("hp:大于50%")}})};
+    EXPECT_TRUE(s->callMethod("checkCon", con).toBoolean());
+    const Value effect[] = {Value("hp:-100")};
+    s->callMethod("execEffect", effect);
+    EXPECT_EQ(s->hp, 200);
+    EXPECT_TRUE(s->getProperty("currSkillObj").isNullish());
+    EXPECT_TRUE(s->callMethod("getAi", {}).isNullish());
+    EXPECT_TRUE(s->getProperty("ebl").isNullish());
+}
+
 // ----- the condition language -----
 
 TEST_F(FighterTest, conditionStringsEvaluateAndOnesThatDoNotParseAreFalse) {
