@@ -33,6 +33,7 @@
 #include "fight/hud/KMosterHP.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/TalkBubbleLogic.h"
+#include "fight/hud/RoleInfo.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
@@ -138,6 +139,9 @@ int main(int argc, char** argv) {
             auto sprite = Util::newPerson(*person, pf::Value("root")).asHost<KGameSprite>();
             if (!sprite) break;
             sprite->setName("稻草人" + std::to_string(i + 1));
+            // Each is a fighter of the monster table's scarecrow row: hit
+            // points, armour, team, rewards, skills and drops.
+            sprite->setFightData(RoleInfo::getInstance().getMosterData("daocaoren"));
             scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");

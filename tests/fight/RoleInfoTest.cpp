@@ -25,9 +25,7 @@ class RoleInfoTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        const auto failed = content::ContentPack::buildFightTables(PF_CONTENT_SOURCE "/fight/tables",
-                                                                   dir / "app" / "res" / "vmserver", {});
-        ASSERT_FALSE(failed) << *failed;
+        buildContentTables();
         RoleInfo::dispose();
         // The host's analytics hook, recording each game event.
         Util::rootObject = Value::object(

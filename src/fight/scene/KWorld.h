@@ -154,6 +154,21 @@ public:
     double getCameraWidth();
     double getCameraHeight();
     double getCameraLeft();
+    // ----- texts over the fight (KWorld_Texts.cpp) -----
+    // A damage number, a combo count or a named text at (x, y), kept inside
+    // the camera's view; the damage-number batch draws it.
+    void showEffectText(const std::string& str, double x, double y, double color = 0xFFFFFF, double scale = 1,
+                        bool isRandP = true);
+    struct EffectText {
+        std::string str;
+        double x = 0, y = 0, color = 0xFFFFFF, scale = 1;
+    };
+    // The texts handed to the batch, newest last, while its "effect"
+    // library is not there to draw them (the last kEffectTextsKept).
+    static constexpr std::size_t kEffectTextsKept = 64;
+    std::vector<EffectText> effectTexts;
+    bool isNotShowHitTip = false;
+    double paddingX = NaN;
     double getCameraRight();
     double getCameraTop();
     double getCameraBottom();
