@@ -25,6 +25,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
+#include "platform/gpu/Stage.h"
 
 // The action-chain steps are the sprite's own (persons call them).
 struct KGameSpriteTestAccess {
@@ -458,7 +459,10 @@ TEST_F(FighterTest, theSkillGateKeepsRowsHonoursTheCooldownAndChecksTheCost) {
 
 TEST_F(FighterTest, skillIconsFollowTheLabelOfThePlayersPersonThroughTheHud) {
     auto s = sprite();
+    // Round icons join the HUD only while it stands on the stage.
+    auto stage = std::make_shared<pf::gpu::Stage>(1280, 640);
     KFightUI::getInstance().setBp(s);
+    ASSERT_TRUE(KFightUI::getInstance().show(stage.get(), contentLibrary("fightui")));
     s->isContralStart = true;
     s->addSkillAction(Value::object(
         {{"id", Value("k1")}, {"action", Value("k")}, {"con", Value("动作:待机|攻击")}, {"ico", Value("root")}}));
