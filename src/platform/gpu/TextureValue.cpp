@@ -1,5 +1,5 @@
 // TextureValue: textures inside dynamic values.
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 
 #include "platform/dyn/ScriptError.h"
 

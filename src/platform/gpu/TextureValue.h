@@ -1,8 +1,10 @@
 #pragma once
-// TextureValue: a GPU texture held in the engine's dynamic data. A movie
-// library's texture table, its image entries and its skeleton pages keep
-// their textures as values of this host, so the data the asset manager
-// loads stays one tree of pf::Value. Copies of the value share the texture.
+// TextureValue: a GPU texture as a dynamic value. A movie library's texture
+// table, its image entries and its skeleton pages keep their textures as
+// values of this host, so the data the engine's asset manager loads stays one
+// tree of pf::Value, and scripts get and hand over textures in this form
+// (the resource manager's texture getters, the image helpers). Copies of the
+// value share the texture.
 #include <memory>
 
 #include "platform/dyn/Host.h"
