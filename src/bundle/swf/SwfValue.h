@@ -11,24 +11,15 @@
 #include <memory>
 
 #include "bundle/swf/Swf.h"
-#include "platform/dyn/Host.h"
-#include "platform/dyn/Value.h"
+#include "platform/dyn/HeldHost.h"
 
-class SwfValue : public pf::Host {
+class SwfValue : public pf::HeldHost<SwfValue, Swf> {
 public:
-    explicit SwfValue(std::shared_ptr<Swf> swf) : swf_(std::move(swf)) {}
-
-    // Null for a null bundle.
-    static pf::Value wrap(std::shared_ptr<Swf> swf);
-    // The bundle a value holds; null for any other value.
-    static std::shared_ptr<Swf> of(const pf::Value& value);
+    using HeldHost::HeldHost;
 
     std::string_view className() const override { return "Swf"; }
     bool hasProperty(std::string_view name) const override;
     pf::Value getProperty(std::string_view name) const override;
     bool setProperty(std::string_view name, const pf::Value& value) override;
     pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
-
-private:
-    std::shared_ptr<Swf> swf_;
 };

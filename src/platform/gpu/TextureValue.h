@@ -7,27 +7,18 @@
 // value share the texture.
 #include <memory>
 
-#include "platform/dyn/Host.h"
-#include "platform/dyn/Value.h"
+#include "platform/dyn/HeldHost.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Texture.h"
 
-class TextureValue : public pf::Host {
+class TextureValue : public pf::HeldHost<TextureValue, pf::gpu::Texture> {
 public:
-    explicit TextureValue(std::shared_ptr<pf::gpu::Texture> texture) : texture_(std::move(texture)) {}
+    using HeldHost::HeldHost;
 
-    // Null for a null texture.
-    static pf::Value wrap(std::shared_ptr<pf::gpu::Texture> texture);
-    // The texture a value holds; null for any other value.
-    static std::shared_ptr<pf::gpu::Texture> of(const pf::Value& value);
-
-    const std::shared_ptr<pf::gpu::Texture>& texture() const { return texture_; }
+    const std::shared_ptr<pf::gpu::Texture>& texture() const { return held_; }
 
     std::string_view className() const override { return "Texture"; }
     bool hasProperty(std::string_view name) const override;
     pf::Value getProperty(std::string_view name) const override;
     pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
-
-private:
-    std::shared_ptr<pf::gpu::Texture> texture_;
 };
