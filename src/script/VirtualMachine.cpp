@@ -290,7 +290,7 @@ std::size_t VirtualMachine::heldBytes(const GcObj* o) {
         case Kind::Host: return sizeof(HostBox);
         case Kind::Frame: {
             auto* f = static_cast<const Frame*>(o);
-            return sizeof(Frame) + (f->slots.capacity() + f->args.capacity()) * sizeof(Val);
+            return sizeof(Frame) + (f->slots.heapCapacity() + f->args.capacity()) * sizeof(Val);
         }
         default: {
             auto* obj = static_cast<const Obj*>(o);
@@ -302,21 +302,75 @@ std::size_t VirtualMachine::heldBytes(const GcObj* o) {
     }
 }
 
+// The storage of each kind of object, for giving it back to its pool.
+std::size_t VirtualMachine::objectSize(Kind kind) {
+    switch (kind) {
+        case Kind::Str: return sizeof(Str);
+        case Kind::Obj: return sizeof(Obj);
+        case Kind::Arr: return sizeof(Arr);
+        case Kind::Fun: return sizeof(Fun);
+        case Kind::Native: return sizeof(vm::Native);
+        case Kind::Host: return sizeof(HostBox);
+        case Kind::Frame: return sizeof(Frame);
+    }
+    return 0;
+}
+
 template <class T, class... A>
 T* VirtualMachine::allocate(A&&... args) {
+    static_assert(sizeof(T) <= kPooledBytes);
     charge(sizeof(T));
-    T* object = new T(std::forward<A>(args)...);
+    Pool& pool = pools_[sizeof(T) / kPoolGrain];
+    void* storage;
+    if (pool.free) {
+        storage = pool.free;
+        pool.free = pool.free->next;
+        --pool.count;
+    } else {
+        storage = ::operator new(sizeof(T));
+    }
+    T* object;
+    try {
+        object = new (storage) T(std::forward<A>(args)...);
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
     object->nextObject = objects_;
     objects_ = object;
     ++objectCount_;
     return object;
 }
 
+// A dead object's storage goes back to the pool of its size (up to a bound,
+// past which it goes back to the heap), so a script that makes and drops
+// many objects of one kind reuses the same storage.
+void VirtualMachine::release(GcObj* o) {
+    const std::size_t size = objectSize(o->kind);
+    o->~GcObj();
+    Pool& pool = pools_[size / kPoolGrain];
+    if (pool.count >= kPoolKeeps) {
+        ::operator delete(o);
+        return;
+    }
+    auto* cell = reinterpret_cast<FreeCell*>(o);
+    cell->next = pool.free;
+    pool.free = cell;
+    ++pool.count;
+}
+
 void VirtualMachine::freeAll() {
     for (GcObj* o = objects_; o;) {
         GcObj* next = o->nextObject;
-        delete o;
+        release(o);
         o = next;
+    }
+    for (Pool& pool : pools_) {
+        while (FreeCell* cell = pool.free) {
+            pool.free = cell->next;
+            ::operator delete(cell);
+        }
+        pool.count = 0;
     }
     objects_ = nullptr;
     objectCount_ = 0;
@@ -439,7 +493,7 @@ void VirtualMachine::collectGarbage() {
         }
         *link = o->nextObject;
         if (o->kind == Kind::Str && static_cast<Str*>(o)->interned) strings_.erase(static_cast<Str*>(o)->text);
-        delete o;
+        release(o);
     }
     objectCount_ = live;
     collectAt_ = std::max<std::size_t>(100000, live * 2);
@@ -1073,7 +1127,7 @@ void VirtualMachine::bindArguments(Frame* f, const Val* args, std::size_t count)
     for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? args[i] : Val();
 }
 
-void VirtualMachine::releaseFrame(Frame* f) {
+[[gnu::always_inline]] inline void VirtualMachine::releaseFrame(Frame* f) {
     if (!f || f->captured || f == topFrame_) return;
     f->args.clear();
     f->scope = nullptr;
@@ -1589,10 +1643,12 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             }
             frame_ = f;
             scope_ = f;
-            self_ = selfGiven ? self : Val::object(global_);
+            const Val thisValue = selfGiven ? self : Val::object(global_);
+            self_ = thisValue;
             running_ = program;
-            enterSelf();
-            pc = program->protos[static_cast<std::size_t>(protoIndex)].entry;
+            const vm::Proto& p = program->protos[static_cast<std::size_t>(protoIndex)];
+            f->slots[static_cast<std::size_t>(p.thisSlot)] = thisValue;
+            pc = p.entry;
             return true;
         }
     }
@@ -1734,9 +1790,12 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     ++functionDepth_;
     frame_ = f;
     scope_ = f;
-    self_ = selfGiven ? self : Val::object(global_);
+    // Both copies of this from one register: read back from self_, the
+    // value would wait for its own stores.
+    const Val thisValue = selfGiven ? self : Val::object(global_);
+    self_ = thisValue;
     running_ = program;
-    f->slots[static_cast<std::size_t>(p.thisSlot)] = self_;
+    slots[p.thisSlot] = thisValue;
     return p.entry;
 }
 
@@ -1870,7 +1929,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                     reload();
                     break;
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, next, true, name)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, next, true, name);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -1894,7 +1956,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                     reload();
                     break;
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, name)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, pc + 5, false, name);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -1942,8 +2007,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                     reload();
                     break;
                 }
-                if (!startCall(callee, object, selfGiven, argc, argBase, result, pc, pc + 6, false,
-                               key.isStr() ? key.str() : nullptr)) {
+                int to = pc;
+                const bool going = startCall(callee, object, selfGiven, argc, argBase, result, to, pc + 6, false, key.isStr() ? key.str() : nullptr);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -1953,7 +2020,10 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::CALLF): {
                 STEP();
                 Val callee = V(1);
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, nullptr)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, pc + 5, false, nullptr);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -2197,7 +2267,9 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Obj* made = newObject();
                     made->proto = prototypeOf(fun);
                     int next = pc + 5;
-                    startCall(ctor, Val::object(made), true, argc, argBase, result, pc, next, false, nullptr);
+                    int to = pc;
+                    startCall(ctor, Val::object(made), true, argc, argBase, result, to, next, false, nullptr);
+                    pc = to;
                     calls_.back().kind = RecordKind::Construct;
                     calls_.back().constructed = made;
                     reload();
@@ -2205,7 +2277,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                 }
                 if (ctor.tag == Tag::Host || (ctor.isObj() && ctor.ref->kind == Kind::Native)) {
                     int next = pc + 5;
-                    if (!startCall(ctor, Val(), false, argc, argBase, result, pc, next, false, nullptr)) {
+                    int to = pc;
+                    const bool going = startCall(ctor, Val(), false, argc, argBase, result, to, next, false, nullptr);
+                    pc = to;
+                    if (!going) {
                         leave(pc);
                         return true;
                     }

@@ -22,6 +22,7 @@
 // budget, a call depth, a memory budget for the machine's values and a time
 // bound, so a script can fail with a script error but never hang the frame
 // or take all memory.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -163,7 +164,7 @@ private:
     bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
                    int nextPc, bool named, vm::Str* name);
     // A record of the current frame, this and program, built in place.
-    CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
+    [[gnu::always_inline]] CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
         CallRecord& r = calls_.emplace_back();
         r.kind = kind;
         r.returnPc = returnPc;
@@ -209,6 +210,8 @@ private:
     // ----- heap -----
     template <class T, class... A>
     T* allocate(A&&... args);
+    static std::size_t objectSize(vm::Kind kind);
+    void release(vm::GcObj* o);
     void mark(vm::Val v);
     void markObject(vm::GcObj* o);
     void drainMarks();
@@ -248,6 +251,18 @@ private:
     std::size_t objectCount_ = 0;
     std::size_t collectAt_ = 100000;
     std::vector<vm::GcObj*> grey_;
+    // Storage of dead objects by size, for the next objects of that size.
+    struct FreeCell {
+        FreeCell* next;
+    };
+    struct Pool {
+        FreeCell* free = nullptr;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t kPoolGrain = 8;
+    static constexpr std::size_t kPooledBytes = 1024;
+    static constexpr std::size_t kPoolKeeps = 1 << 16;
+    std::array<Pool, kPooledBytes / kPoolGrain + 1> pools_{};
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
     std::size_t callDepthLimit_ = 200;
