@@ -53,12 +53,20 @@ enum In : std::int32_t {
     JLT, JGT, JLE, JGE, JEQ, JNE, JSEQ, JSNE,
     JNLT, JNGT, JNLE, JNGE, JNEQ, JNNE, JNSEQ, JNSNE,
     // A local's increment or decrement followed by a jump: slot L pad.
-    // (JMP takes three words too, so that a jump to one of these can be
-    // replaced by a copy of it.)
     INCJ, DECJ,
+    // A sum written into a local followed by a jump: a b slot L. (JMP takes
+    // five words, so that a jump to one of these or the two above can be
+    // replaced by a copy of it.)
+    ADDJ,
     // CALL of a name that is no local of the body: the search goes from a
     // frame that holds no other names straight to the globals.
     CALLG,
+    // A member read whose only consumer is the instruction after it, done
+    // by that instruction: an addition (other object key r side, side 1
+    // when the member is the right operand), a comparison tested at once
+    // (fused-jump other object key L side) and a test (object key L
+    // jump-when-true).
+    ADDM, JCMPM, IFM,
 };
 
 // The fused jump of a comparison and its test, or END when it has none.
@@ -790,6 +798,10 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // Instructions folded into the one before.
     std::vector<char> folded(static_cast<std::size_t>(n), 0);
     std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0), retarget(static_cast<std::size_t>(n), 0);
+    // Cells whose value is a member read left to their consumer: its object
+    // and key operands.
+    std::vector<std::pair<std::int32_t, std::int32_t>> memberOperand(static_cast<std::size_t>(n));
+    std::vector<char> hasMember(static_cast<std::size_t>(n), 0);
     auto opAt = [&](int at) -> std::optional<Op> {
         if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
         return std::get<Op>(cells[static_cast<std::size_t>(at)]);
@@ -797,6 +809,16 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     auto intAt = [&](int at) -> int {
         const int* v = at < n ? std::get_if<int>(&cells[static_cast<std::size_t>(at)]) : nullptr;
         return v ? *v : -1;
+    };
+    // Whether the comparison at `at` is tested by the IF or NIF right after
+    // it and nothing else, so that it becomes one fused jump.
+    auto testedAtOnce = [&](int at) {
+        int target = intAt(at + 3);
+        int test = at + 4;
+        std::optional<Op> consumer = opAt(test);
+        return target == test + 1 && producers[static_cast<std::size_t>(target)] == 1 &&
+               cellInstr[static_cast<std::size_t>(target)] == test && !jumpTarget[static_cast<std::size_t>(test)] &&
+               (consumer == Op::IF || consumer == Op::NIF);
     };
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
@@ -908,6 +930,37 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 cellInstr[static_cast<std::size_t>(target)] == next && !jumpTarget[static_cast<std::size_t>(next)])
                 resultCell = target;
         }
+        // A member read by the one instruction that consumes it, when that
+        // is an addition, a comparison tested at once or a test: the read
+        // moves into that instruction (which reads it before its other
+        // operand, as the two instructions did).
+        if (op == Op::GETM || op == Op::GETMV) {
+            // The consumer may come after reads of locals (the other operand)
+            // where nothing but this body reaches its locals, so that they
+            // read the same before and after the member read.
+            const Body& b = bodies[static_cast<std::size_t>(body)];
+            int user = next;
+            while (!named && !b.hasClosures && !jumpTarget[static_cast<std::size_t>(user)] &&
+                   (opAt(user) == Op::GETL || opAt(user) == Op::LIT))
+                user += 1 + static_cast<int>(operandKinds(*opAt(user)).size());
+            const int cell = intAt(i + static_cast<int>(kinds.size()));
+            std::int32_t key = -1;
+            if (op == Op::GETM)
+                key = value(i + 2);
+            else if (std::get<Op>(cells[static_cast<std::size_t>(i + 2)]) == Op::GETL && !named)
+                key = slotOfLocal(body, name(i + 3));
+            std::optional<Op> consumer = opAt(user);
+            const bool single = cell > 0 && producers[static_cast<std::size_t>(cell)] == 1 &&
+                                cellInstr[static_cast<std::size_t>(cell)] == user &&
+                                !jumpTarget[static_cast<std::size_t>(user)] && (cell == user + 1 || cell == user + 2);
+            if (single && (op == Op::GETM || key > 0) &&
+                (consumer == Op::ADD || ((consumer == Op::IF || consumer == Op::NIF) && cell == user + 1) ||
+                 (fusedJump(*consumer, false) != END && testedAtOnce(user)))) {
+                memberOperand[static_cast<std::size_t>(cell)] = {value(i + 1), key};
+                hasMember[static_cast<std::size_t>(cell)] = 1;
+                continue;  // the cell maps to the consumer's instruction
+            }
+        }
         if (resultCell > 0) {
             std::optional<Op> consumer = opAt(next);
             // A comparison tested right away jumps itself.
@@ -928,11 +981,24 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                     target = body;
                     jumpWhenTrue = !jumpWhenTrue;
                 }
-                code.push_back(fusedJump(op, jumpWhenTrue));
-                code.push_back(value(i + 1));
-                code.push_back(value(i + 2));
-                jumps.emplace_back(code.size(), target);
-                code.push_back(0);
+                if (hasMember[static_cast<std::size_t>(i + 1)] || hasMember[static_cast<std::size_t>(i + 2)]) {
+                    const bool right = hasMember[static_cast<std::size_t>(i + 2)];
+                    auto [object, key] = memberOperand[static_cast<std::size_t>(right ? i + 2 : i + 1)];
+                    code.push_back(JCMPM);
+                    code.push_back(fusedJump(op, jumpWhenTrue));
+                    code.push_back(value(right ? i + 1 : i + 2));
+                    code.push_back(object);
+                    code.push_back(key);
+                    jumps.emplace_back(code.size(), target);
+                    code.push_back(0);
+                    code.push_back(right ? 1 : 0);
+                } else {
+                    code.push_back(fusedJump(op, jumpWhenTrue));
+                    code.push_back(value(i + 1));
+                    code.push_back(value(i + 2));
+                    jumps.emplace_back(code.size(), target);
+                    code.push_back(0);
+                }
                 folded[static_cast<std::size_t>(next)] = 1;
                 continue;
             }
@@ -943,12 +1009,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 if (slot > 0) {
                     resultInto[static_cast<std::size_t>(i + static_cast<int>(kinds.size()))] = slot;
                     folded[static_cast<std::size_t>(next)] = 1;
-                    // A local stepped in place and a jump after it, as ends a
-                    // counted loop, make one instruction.
+                    // A local stepped in place, or a sum written into a local,
+                    // and a jump after it, as ends a counted loop, make one
+                    // instruction.
                     int jump = next + 4;
-                    if ((op == Op::INC || op == Op::DEC) && value(i + 1) == slot && opAt(jump) == Op::JMP &&
-                        !jumpTarget[static_cast<std::size_t>(jump)]) {
-                        code.push_back(op == Op::INC ? INCJ : DECJ);
+                    const bool step = (op == Op::INC || op == Op::DEC) && value(i + 1) == slot;
+                    const bool sum = op == Op::ADD && !hasMember[static_cast<std::size_t>(i + 1)] &&
+                                     !hasMember[static_cast<std::size_t>(i + 2)];
+                    if ((step || sum) && opAt(jump) == Op::JMP && !jumpTarget[static_cast<std::size_t>(jump)]) {
+                        if (step) {
+                            code.push_back(op == Op::INC ? INCJ : DECJ);
+                        } else {
+                            code.push_back(ADDJ);
+                            code.push_back(value(i + 1));
+                            code.push_back(value(i + 2));
+                        }
                         code.push_back(slot);
                         int target = count(jump + 1);
                         if (target > n) bad(jump + 1);
@@ -1017,6 +1092,29 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
             default: break;
         }
+        if (op == Op::ADD && (hasMember[static_cast<std::size_t>(i + 1)] || hasMember[static_cast<std::size_t>(i + 2)])) {
+            const bool right = hasMember[static_cast<std::size_t>(i + 2)];
+            auto [object, key] = memberOperand[static_cast<std::size_t>(right ? i + 2 : i + 1)];
+            code.push_back(ADDM);
+            code.push_back(value(right ? i + 1 : i + 2));
+            code.push_back(object);
+            code.push_back(key);
+            code.push_back(result(i + 3));
+            code.push_back(right ? 1 : 0);
+            continue;
+        }
+        if ((op == Op::IF || op == Op::NIF) && hasMember[static_cast<std::size_t>(i + 1)]) {
+            auto [object, key] = memberOperand[static_cast<std::size_t>(i + 1)];
+            code.push_back(IFM);
+            code.push_back(object);
+            code.push_back(key);
+            int target = retarget[static_cast<std::size_t>(i)] > 0 ? retarget[static_cast<std::size_t>(i)] : count(i + 2);
+            if (target > n) bad(i + 2);
+            jumps.emplace_back(code.size(), target);
+            code.push_back(0);
+            code.push_back(op == Op::NIF ? 1 : 0);
+            continue;
+        }
         if (op == Op::CALL && !named && slotOfLocal(body, name(i + 1)) < 0 && name(i + 1) != "arguments" &&
             name(i + 1) != "parameters")
             code.push_back(CALLG);
@@ -1039,7 +1137,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 default: bad(at);
             }
         }
-        if (op == Op::JMP) code.push_back(0);
+        if (op == Op::JMP) code.insert(code.end(), {0, 0, 0});
         if (op == Op::CALL || op == Op::CALLM || op == Op::CALLF || op == Op::NEW) code.push_back(argBase());
         if (op == Op::FUNC || op == Op::COR)
             // The body's prototype number goes after the address.
@@ -1059,10 +1157,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         if (folded[static_cast<std::size_t>(i)] || at >= code.size() || code[at] != kOp(Op::JMP)) continue;
         std::size_t to = static_cast<std::size_t>(code[at + 1]);
         for (int hops = 0; hops < 8 && code[to] == kOp(Op::JMP); ++hops) to = static_cast<std::size_t>(code[to + 1]);
-        if (code[to] == INCJ || code[to] == DECJ) {
-            code[at] = code[to];
-            code[at + 1] = code[to + 1];
-            code[at + 2] = code[to + 2];
+        if (code[to] == INCJ || code[to] == DECJ || code[to] == ADDJ) {
+            for (std::size_t k = 0; k < (code[to] == ADDJ ? 5u : 3u); ++k) code[at + k] = code[to + k];
         } else {
             code[at + 1] = static_cast<std::int32_t>(to);
         }
@@ -1829,6 +1925,27 @@ bool VirtualMachine::runLoop(bool resumed) {
             if (wantsCollection()) collectGarbage();                            \
         }                                                                       \
     } while (false)
+    auto memberRead = [&](Val object, Val key) __attribute__((always_inline)) {
+        Val v;
+        if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
+        return v;
+    };
+    // Whether a fused jump jumps, for the comparison it names.
+    auto fusedJumps = [&](std::int32_t op, Val a, Val b) __attribute__((always_inline)) {
+        const bool nums = a.isNum() && b.isNum();
+        bool t;
+        switch (op) {
+            case JLT: case JNLT: t = nums ? a.num < b.num : binary(Op::CLT, a, b).boolean; break;
+            case JGT: case JNGT: t = nums ? a.num > b.num : binary(Op::CGT, a, b).boolean; break;
+            case JLE: case JNLE: t = nums ? a.num <= b.num : binary(Op::CLE, a, b).boolean; break;
+            case JGE: case JNGE: t = nums ? a.num >= b.num : binary(Op::CGE, a, b).boolean; break;
+            case JEQ: case JNEQ: t = nums ? a.num == b.num : looseEqual(a, b); break;
+            case JNE: case JNNE: t = nums ? a.num != b.num : !looseEqual(a, b); break;
+            case JSEQ: case JNSEQ: t = nums ? a.num == b.num : strictEqual(a, b); break;
+            default: t = nums ? a.num != b.num : !strictEqual(a, b); break;
+        }
+        return t == (op >= JNLT);
+    };
 #define JUMP_IF(cond)                       \
     do {                                    \
         STEP();                             \
@@ -1857,6 +1974,14 @@ bool VirtualMachine::runLoop(bool resumed) {
                     v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
                                          : Val::number(toNumber(v) - 1);
                 pc = code[pc + 2];
+                break;
+            }
+            case ADDJ: {
+                Val a = V(1), b = V(2);
+                R[code[pc + 3]] = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                STEP();
+                if (wantsCollection()) collectGarbage();
+                pc = code[pc + 4];
                 break;
             }
             case kOp(Op::JMP):
@@ -1912,6 +2037,29 @@ bool VirtualMachine::runLoop(bool resumed) {
                 bool strict = code[pc] == JSNE || code[pc] == JNSNE;
                 bool t = a.isNum() && b.isNum() ? a.num != b.num : !(strict ? strictEqual(a, b) : looseEqual(a, b));
                 JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
+                break;
+            }
+            case ADDM: {
+                Val m = memberRead(V(2), V(3));
+                Val other = V(1);
+                Val a = code[pc + 5] ? other : m, b = code[pc + 5] ? m : other;
+                OUT(4) = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                pc += 6;
+                break;
+            }
+            case JCMPM: {
+                STEP();
+                Val m = memberRead(V(3), V(4));
+                Val other = V(2);
+                bool jump = code[pc + 6] ? fusedJumps(code[pc + 1], other, m) : fusedJumps(code[pc + 1], m, other);
+                pc = jump ? code[pc + 5] : pc + 7;
+                break;
+            }
+            case IFM: {
+                STEP();
+                Val v = memberRead(V(1), V(2));
+                bool t = v.tag == Tag::Bool ? v.boolean : truthy(v);
+                pc = t == (code[pc + 4] != 0) ? code[pc + 3] : pc + 5;
                 break;
             }
             case CALLG:

@@ -6,7 +6,6 @@
 // pointers. Every heap object belongs to one machine, which frees it with a
 // mark-and-sweep collection or when the machine goes; values cross into the
 // host only as pf::Value (VirtualMachine::toHost / fromHost).
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,10 +17,6 @@
 #include <vector>
 
 #include "platform/dyn/Value.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 class VirtualMachine;
 
@@ -102,17 +97,6 @@ struct Val {
         v.tag = Tag::Host;
         v.ref = o;
         return v;
-    }
-    // Writes a number over the whole value in one store, so that a copy
-    // read right after is forwarded from it (a store of the payload word
-    // alone would make a 16-byte read wait for the cache).
-    void setNumber(double d) {
-#if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(this),
-                         _mm_set_epi64x(std::bit_cast<std::int64_t>(d), static_cast<std::int64_t>(Tag::Num)));
-#else
-        *this = number(d);
-#endif
     }
     bool isNum() const { return tag == Tag::Num; }
     bool isStr() const { return tag == Tag::Str; }
