@@ -802,6 +802,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // and key operands.
     std::vector<std::pair<std::int32_t, std::int32_t>> memberOperand(static_cast<std::size_t>(n));
     std::vector<char> hasMember(static_cast<std::size_t>(n), 0);
+    // Calls that take their one argument from a local's slot.
+    std::vector<std::int32_t> argSlot(static_cast<std::size_t>(n), 0);
     auto opAt = [&](int at) -> std::optional<Op> {
         if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
         return std::get<Op>(cells[static_cast<std::size_t>(at)]);
@@ -885,6 +887,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         // instruction, or a later one when what lies between only computes
         // (no call, no assignment, no jump) in a body that makes no closure,
         // so nothing can change the local in between.
+        // The one argument of a call, read from a local right before it: the
+        // call takes it from the local's slot.
+        if (op == Op::GETL && !named) {
+            int slot = slotOfLocal(body, name(i + 1));
+            int target = intAt(i + 2);
+            int call = next + 2;
+            std::optional<Op> callOp = opAt(call);
+            if (slot > 0 && target == next + 1 && opAt(next) == Op::PUSH && pushInPlace[static_cast<std::size_t>(next)] &&
+                !jumpTarget[static_cast<std::size_t>(next)] && !jumpTarget[static_cast<std::size_t>(call)] &&
+                argBaseCell[static_cast<std::size_t>(call)] == target &&
+                intAt(callOp == Op::CALLM ? call + 3 : call + 2) == 1) {
+                argSlot[static_cast<std::size_t>(call)] = slot;
+                continue;
+            }
+        }
         if (op == Op::GETL && !named) {
             int slot = slotOfLocal(body, name(i + 1));
             const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
@@ -1049,6 +1066,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         // Where a call finds its arguments: a first operand cell, or 0 for
         // the argument stack.
         auto argBase = [&]() -> std::int32_t {
+            if (argSlot[static_cast<std::size_t>(i)] > 0) return argSlot[static_cast<std::size_t>(i)];
             int cell = argBaseCell[static_cast<std::size_t>(i)];
             return cell > 0 ? proto.firstTemp + tempOf[static_cast<std::size_t>(cell)] : 0;
         };
@@ -1191,6 +1209,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
 
 // ----- frames -----
 
+// An argument taken from a local that holds nothing is undefined.
+namespace {
+[[gnu::always_inline]] inline Val present(Val v) { return v.tag == Tag::Absent ? Val() : v; }
+}  // namespace
+
 Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope) {
     Frame* f;
     if (!freeFrames_.empty()) {
@@ -1215,12 +1238,13 @@ Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope)
 void VirtualMachine::bindArguments(Frame* f, const Val* args, std::size_t count) {
     const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
     if (!p.argsInSlots) {
-        f->args.assign(args, args + count);
+        f->args.resize(count);
+        for (std::size_t i = 0; i < count; ++i) f->args[i] = present(args[i]);
         return;
     }
     Val* slots = f->slots.data();
     const std::size_t n = p.paramSlots.size();
-    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? args[i] : Val();
+    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? present(args[i]) : Val();
 }
 
 [[gnu::always_inline]] inline void VirtualMachine::releaseFrame(Frame* f) {
@@ -1750,7 +1774,8 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
     }
     // A runtime or host function runs at once; its arguments stay on the
     // stack (where the collector sees them) until it returns.
-    std::vector<Val> args(argv, argv + argc);
+    std::vector<Val> args(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) args[static_cast<std::size_t>(i)] = present(argv[i]);
     Val thisValue = selfGiven ? self : Val::object(global_);
     Val result;
     if (callee.isObj() && callee.ref->kind == Kind::Native) {
@@ -1856,8 +1881,8 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     return execute();
 }
 
-// The common call, inlined into the loop: a script function with its
-// arguments in the caller's cells. Gives the callee's entry.
+// The common call, inlined into the loop: a script function, its arguments
+// in the caller's cells or on the argument stack. Gives the callee's entry.
 [[gnu::always_inline]] inline int VirtualMachine::enterFunction(Fun* fun, Val self, bool selfGiven, int argc,
                                                                int argBase, int resultSlot, int nextPc) {
     const Program* program = fun->program;
@@ -1875,13 +1900,18 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     Val* slots = f->slots.data();
     for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
     f->scope = fun->scope;
-    const Val* argv = frame_->slots.data() + argBase;
+    // Arguments in the caller's cells, or on the argument stack.
+    const bool fromStack = argBase == 0;
+    if (fromStack && stack_.size() < static_cast<std::size_t>(argc))
+        fail("VirtualMachine [UnknownOperation] : a call past the stack");
+    const Val* argv = fromStack ? stack_.data() + stack_.size() - argc : frame_->slots.data() + argBase;
     if (p.argsInSlots) {
         const std::size_t n = p.paramSlots.size();
-        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? argv[i] : Val();
+        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? present(argv[i]) : Val();
     } else {
-        f->args.assign(argv, argv + argc);
+        bindArguments(f, argv, static_cast<std::size_t>(argc));
     }
+    if (fromStack) stack_.resize(stack_.size() - static_cast<std::size_t>(argc));
     pushCall(RecordKind::Function, nextPc, resultSlot);
     ++functionDepth_;
     frame_ = f;
@@ -1969,7 +1999,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 STEP();
                 Val& v = R[code[pc + 1]];
                 if (v.isNum())
-                    v.num += code[pc] == INCJ ? 1 : -1;
+                    v.setNumber(v.num + (code[pc] == INCJ ? 1 : -1));
                 else
                     v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
                                          : Val::number(toNumber(v) - 1);
@@ -1978,7 +2008,10 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case ADDJ: {
                 Val a = V(1), b = V(2);
-                R[code[pc + 3]] = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                if (a.isNum() && b.isNum())
+                    R[code[pc + 3]].setNumber(a.num + b.num);
+                else
+                    R[code[pc + 3]] = add(a, b);
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 pc = code[pc + 4];
@@ -2043,7 +2076,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                 Val m = memberRead(V(2), V(3));
                 Val other = V(1);
                 Val a = code[pc + 5] ? other : m, b = code[pc + 5] ? m : other;
-                OUT(4) = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(4).setNumber(a.num + b.num);
+                else
+                    OUT(4) = add(a, b);
                 pc += 6;
                 break;
             }
@@ -2072,7 +2108,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                                  : findBinding(name);
                 Val callee = found ? *found : Val();
                 int next = pc + 5;
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], next);
                     reload();
                     break;
@@ -2099,7 +2135,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = findOwn(scope_, name);
                     callee = found ? *found : Val();
                 }
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc + 5);
                     reload();
                     break;
@@ -2126,7 +2162,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
                     const Val* argv = argBase > 0 ? R + argBase : stack_.data() + base;
                     std::vector<pf::Value> args;
-                    for (int i = 0; i < argc; ++i) args.push_back(toHost(argv[i]));
+                    for (int i = 0; i < argc; ++i) args.push_back(toHost(present(argv[i])));
                     Val value = fromHost(host->callMethod(toText(key), args));
                     stack_.resize(base);
                     pc += 6;
@@ -2150,7 +2186,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     callee = g ? *g : Val();
                     selfGiven = false;
                 }
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && argBase > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), object, selfGiven, argc, argBase, result, pc + 6);
                     reload();
                     break;
@@ -2479,19 +2515,28 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case kOp(Op::ADD): {
                 Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(3).setNumber(a.num + b.num);
+                else
+                    OUT(3) = add(a, b);
                 pc += 4;
                 break;
             }
             case kOp(Op::SUB): {
                 Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num - b.num) : binary(Op::SUB, a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(3).setNumber(a.num - b.num);
+                else
+                    OUT(3) = binary(Op::SUB, a, b);
                 pc += 4;
                 break;
             }
             case kOp(Op::MUL): {
                 Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num * b.num) : binary(Op::MUL, a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(3).setNumber(a.num * b.num);
+                else
+                    OUT(3) = binary(Op::MUL, a, b);
                 pc += 4;
                 break;
             }
@@ -2533,9 +2578,10 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::DEC): {
                 Val a = V(1);
                 double step = code[pc] == kOp(Op::INC) ? 1 : -1;
-                Val v = a.isNum() ? Val::number(a.num + step)
-                                  : (step > 0 ? add(a, Val::number(1)) : Val::number(toNumber(a) - 1));
-                R[code[pc + 2]] = v;
+                if (a.isNum())
+                    R[code[pc + 2]].setNumber(a.num + step);
+                else
+                    R[code[pc + 2]] = step > 0 ? add(a, Val::number(1)) : Val::number(toNumber(a) - 1);
                 pc += 3;
                 break;
             }

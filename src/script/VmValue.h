@@ -6,6 +6,7 @@
 // pointers. Every heap object belongs to one machine, which frees it with a
 // mark-and-sweep collection or when the machine goes; values cross into the
 // host only as pf::Value (VirtualMachine::toHost / fromHost).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,10 @@
 #include <vector>
 
 #include "platform/dyn/Value.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class VirtualMachine;
 
@@ -97,6 +102,18 @@ struct Val {
         v.tag = Tag::Host;
         v.ref = o;
         return v;
+    }
+    // Writes a number over the whole value in one 16-byte store. A value is
+    // copied by one 16-byte load, which waits for the cache when the value
+    // was written by two stores of its words (as a number built in place
+    // is), but is forwarded from one store of the whole.
+    void setNumber(double d) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(this),
+                         _mm_set_epi64x(std::bit_cast<long long>(d), static_cast<long long>(Tag::Num)));
+#else
+        *this = number(d);
+#endif
     }
     bool isNum() const { return tag == Tag::Num; }
     bool isStr() const { return tag == Tag::Str; }
@@ -211,7 +228,7 @@ struct HostBox : GcObj {
 // activations take one allocation; a body with more cells keeps them apart.
 class FrameSlots {
 public:
-    static constexpr std::uint32_t kInline = 16;
+    static constexpr std::uint32_t kInline = 8;
     FrameSlots() = default;
     FrameSlots(const FrameSlots&) = delete;
     FrameSlots& operator=(const FrameSlots&) = delete;

@@ -109,6 +109,9 @@ TEST_F(VirtualMachineTest, memberReadsAndSumsJoinedToTheirUseKeepTheirMeaning) {
         {"var s = \"\"; for (var t = \"a\"; t.length < 4; t = t + \"b\") s = s + t; return s;", "aababb"},
         {"var j = 0; var n = 0; for (j = 1; j < 100; j = j + j) n++; return n + \":\" + j;", "7:128"},
         {"var k = \"1\"; var n = 0; for (var i = 0; i < 3; i = i + k) n++; return n + \":\" + i;", "2:011"},
+        // One argument taken from a local's slot, set or not.
+        {"var h = {g: function(x){ return x === undefined; }}; var y; return h.g(y);", true},
+        {"var h = {g: function(x){ return x * 2; }}; var y = 4; return h.g(y) + h.g(1);", 10},
     };
     for (const Case& c : cases) {
         VirtualMachine fresh;
@@ -116,6 +119,8 @@ TEST_F(VirtualMachineTest, memberReadsAndSumsJoinedToTheirUseKeepTheirMeaning) {
         EXPECT_TRUE(strictEquals(fresh.getGlobal("r"), c.expected) || looseEquals(fresh.getGlobal("r"), c.expected))
             << c.body << " gave " << fresh.getGlobal("r").toString();
     }
+    EXPECT_EQ(run("function g(x){ return typeof x; } function f(){ var y; return g(y); } r = f();").toString(),
+              "undefined");
     VirtualMachine fresh;
     EXPECT_THROW(load(fresh, "function f(){ var o = null; if (o.x) return 1; return 2; } r = f();"), pf::ScriptError);
     EXPECT_THROW(load(fresh, "function f(){ var o = null; for (var i = 0; i < o.n; i++) ; } r = f();"), pf::ScriptError);
