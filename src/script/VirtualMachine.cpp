@@ -67,6 +67,8 @@ enum In : std::int32_t {
     // (fused-jump other object key L side) and a test (object key L
     // jump-when-true).
     ADDM, JCMPM, IFM,
+    // JCMPM of a length: fused-jump other object L side.
+    JCMPL,
 };
 
 // The fused jump of a comparison and its test, or END when it has none.
@@ -174,6 +176,14 @@ std::size_t utf16Length(const std::string& s) {
     return units;
 }
 
+// The element a number names in an array of `size`: a whole number below
+// it. The test runs on the integer, one conversion each way.
+[[gnu::always_inline]] inline bool elementIndex(double d, std::size_t size, std::size_t& i) {
+    if (!(d >= 0 && d < 4294967296.0)) return false;
+    i = static_cast<std::uint32_t>(d);
+    return static_cast<double>(i) == d && i < size;
+}
+
 // The common member reads without a call: an array element by number, an
 // array's length, a property of a plain object or function found on it or
 // its prototypes. False when the general read must answer.
@@ -183,10 +193,8 @@ std::size_t utf16Length(const std::string& s) {
     if (o->kind == Kind::Arr) {
         auto& items = static_cast<Arr*>(o)->items;
         if (key.isNum()) {
-            double d = key.num;
-            if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
-            auto i = static_cast<std::size_t>(d);
-            if (static_cast<double>(i) != d) return false;
+            std::size_t i;
+            if (!elementIndex(key.num, items.size(), i)) return false;
             out = items[i].tag == Tag::Absent ? Val() : items[i];
             return true;
         }
@@ -215,10 +223,8 @@ std::size_t utf16Length(const std::string& s) {
     if (o->kind == Kind::Arr) {
         if (!key.isNum()) return false;
         auto& items = static_cast<Arr*>(o)->items;
-        double d = key.num;
-        if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
-        auto i = static_cast<std::size_t>(d);
-        if (static_cast<double>(i) != d) return false;
+        std::size_t i;
+        if (!elementIndex(key.num, items.size(), i)) return false;
         items[i] = value;
         return true;
     }
@@ -1001,11 +1007,14 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 if (hasMember[static_cast<std::size_t>(i + 1)] || hasMember[static_cast<std::size_t>(i + 2)]) {
                     const bool right = hasMember[static_cast<std::size_t>(i + 2)];
                     auto [object, key] = memberOperand[static_cast<std::size_t>(right ? i + 2 : i + 1)];
-                    code.push_back(JCMPM);
+                    // A loop's test against an array's length reads it straight.
+                    const bool length = key < 0 && program->constants[static_cast<std::size_t>(-1 - key)].isStr() &&
+                                        program->constants[static_cast<std::size_t>(-1 - key)].str() == lengthName_;
+                    code.push_back(length ? JCMPL : JCMPM);
                     code.push_back(fusedJump(op, jumpWhenTrue));
                     code.push_back(value(right ? i + 1 : i + 2));
                     code.push_back(object);
-                    code.push_back(key);
+                    if (!length) code.push_back(key);
                     jumps.emplace_back(code.size(), target);
                     code.push_back(0);
                     code.push_back(right ? 1 : 0);
@@ -1925,6 +1934,13 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     return p.entry;
 }
 
+// The loop's threaded dispatch takes label addresses, which GCC and Clang
+// offer beyond the standard.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-label-as-value"
+#endif
 bool VirtualMachine::runLoop(bool resumed) {
     (void)resumed;
     int start = programCounter >= 0 && static_cast<std::size_t>(programCounter) < running_->cellToCode.size()
@@ -1944,8 +1960,9 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define V(k) (code[pc + (k)] >= 0 ? R[code[pc + (k)]] : K[-1 - code[pc + (k)]])
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
-    // Steps are counted where a run can go round: at every jump, test and
-    // call. Every so many steps the time budget is checked and, when enough
+    // Steps are counted where a run can go round: at every jump, call and
+    // test that may jump back (a loop's test jumps forward into its body,
+    // and its end jumps back). Every so many steps the time budget is checked and, when enough
     // was made since the last one, garbage is collected.
 #define STEP()                                                                  \
     do {                                                                        \
@@ -1955,6 +1972,12 @@ bool VirtualMachine::runLoop(bool resumed) {
             if (wantsCollection()) collectGarbage();                            \
         }                                                                       \
     } while (false)
+    auto sumInto = [&](Val& out, Val a, Val b) __attribute__((always_inline)) {
+        if (a.isNum() && b.isNum())
+            out.setNumber(a.num + b.num);
+        else
+            out = add(a, b);
+    };
     auto memberRead = [&](Val object, Val key) __attribute__((always_inline)) {
         Val v;
         if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
@@ -1976,12 +1999,74 @@ bool VirtualMachine::runLoop(bool resumed) {
         }
         return t == (op >= JNLT);
     };
+#define STEP_BACK(target)            \
+    do {                             \
+        if ((target) <= pc) STEP();  \
+    } while (false)
 #define JUMP_IF(cond)                       \
     do {                                    \
-        STEP();                             \
+        STEP_BACK(code[pc + 3]);            \
         pc = (cond) ? code[pc + 3] : pc + 4; \
     } while (false)
+    // Threaded dispatch: each instruction that ends by going round the
+    // loop jumps straight to the next one's code through this table (the
+    // compiler copies the jump into every such end); the rest go through
+    // the switch.
+    static void* table[256];
+    static bool tableReady = false;
+    if (!tableReady) [[unlikely]] {
+        for (void*& entry : table) entry = &&viaSwitch;
+        table[INCJ] = &&T_INCJ;
+        table[DECJ] = &&T_INCJ;
+        table[ADDJ] = &&T_ADDJ;
+        table[kOp(Op::JMP)] = &&T_JMP;
+        table[kOp(Op::IF)] = &&T_IF;
+        table[kOp(Op::NIF)] = &&T_NIF;
+        table[JLT] = &&T_JLT;
+        table[JNLT] = &&T_JLT;
+        table[JGT] = &&T_JGT;
+        table[JNGT] = &&T_JGT;
+        table[JLE] = &&T_JLE;
+        table[JNLE] = &&T_JLE;
+        table[JGE] = &&T_JGE;
+        table[JNGE] = &&T_JGE;
+        table[JEQ] = &&T_JEQ;
+        table[JNEQ] = &&T_JEQ;
+        table[JSEQ] = &&T_JEQ;
+        table[JNSEQ] = &&T_JEQ;
+        table[JNE] = &&T_JNE;
+        table[JNNE] = &&T_JNE;
+        table[JSNE] = &&T_JNE;
+        table[JNSNE] = &&T_JNE;
+        table[ADDM] = &&T_ADDM;
+        table[JCMPM] = &&T_JCMPM;
+        table[IFM] = &&T_IFM;
+        table[JCMPL] = &&T_JCMPL;
+        table[CALLG] = &&T_CALL;
+        table[kOp(Op::CALL)] = &&T_CALL;
+        table[CALLLS] = &&T_CALLL;
+        table[CALLLN] = &&T_CALLL;
+        table[kOp(Op::CALLM)] = &&T_CALLM;
+        table[kOp(Op::RET)] = &&T_RET;
+        table[kOp(Op::PUSH)] = &&T_PUSH;
+        table[kOp(Op::LIT)] = &&T_LIT;
+        table[GETLS] = &&T_GETLS;
+        table[SETLS] = &&T_SETLS;
+        table[kOp(Op::GETM)] = &&T_GETM;
+        table[GETMVS] = &&T_GETMV;
+        table[GETMVN] = &&T_GETMV;
+        table[kOp(Op::GETMV)] = &&T_GETMV;
+        table[kOp(Op::SETM)] = &&T_SETM;
+        table[kOp(Op::ADD)] = &&T_ADD;
+        table[kOp(Op::SUB)] = &&T_SUB;
+        table[kOp(Op::MUL)] = &&T_MUL;
+        table[kOp(Op::INC)] = &&T_INC;
+        table[kOp(Op::DEC)] = &&T_INC;
+        tableReady = true;
+    }
     while (true) {
+        goto* table[code[pc]];
+    viaSwitch:
         switch (code[pc]) {
             case END:
                 leave(pc);
@@ -1995,7 +2080,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 1;
                 break;
             case INCJ:
-            case DECJ: {
+            case DECJ: T_INCJ: {
                 STEP();
                 Val& v = R[code[pc + 1]];
                 if (v.isNum())
@@ -2006,100 +2091,107 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc = code[pc + 2];
                 break;
             }
-            case ADDJ: {
-                Val a = V(1), b = V(2);
-                if (a.isNum() && b.isNum())
-                    R[code[pc + 3]].setNumber(a.num + b.num);
-                else
-                    R[code[pc + 3]] = add(a, b);
+            case ADDJ: T_ADDJ: {
+                sumInto(R[code[pc + 3]], V(1), V(2));
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 pc = code[pc + 4];
                 break;
             }
-            case kOp(Op::JMP):
+            case kOp(Op::JMP): T_JMP:
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 pc = code[pc + 1];
                 break;
-            case kOp(Op::IF): {
-                STEP();
+            case kOp(Op::IF): T_IF: {
+                STEP_BACK(code[pc + 2]);
                 Val v = V(1);
                 pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? pc + 3 : code[pc + 2];
                 break;
             }
-            case kOp(Op::NIF): {
-                STEP();
+            case kOp(Op::NIF): T_NIF: {
+                STEP_BACK(code[pc + 2]);
                 Val v = V(1);
                 pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? code[pc + 2] : pc + 3;
                 break;
             }
-            case JLT: case JNLT: {
+            case JLT: case JNLT: T_JLT: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num < b.num : binary(Op::CLT, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNLT));
                 break;
             }
-            case JGT: case JNGT: {
+            case JGT: case JNGT: T_JGT: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num > b.num : binary(Op::CGT, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNGT));
                 break;
             }
-            case JLE: case JNLE: {
+            case JLE: case JNLE: T_JLE: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num <= b.num : binary(Op::CLE, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNLE));
                 break;
             }
-            case JGE: case JNGE: {
+            case JGE: case JNGE: T_JGE: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num >= b.num : binary(Op::CGE, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNGE));
                 break;
             }
-            case JEQ: case JNEQ: case JSEQ: case JNSEQ: {
+            case JEQ: case JNEQ: case JSEQ: case JNSEQ: T_JEQ: {
                 Val a = V(1), b = V(2);
                 bool strict = code[pc] == JSEQ || code[pc] == JNSEQ;
                 bool t = a.isNum() && b.isNum() ? a.num == b.num : (strict ? strictEqual(a, b) : looseEqual(a, b));
                 JUMP_IF(t == (code[pc] == JNEQ || code[pc] == JNSEQ));
                 break;
             }
-            case JNE: case JNNE: case JSNE: case JNSNE: {
+            case JNE: case JNNE: case JSNE: case JNSNE: T_JNE: {
                 Val a = V(1), b = V(2);
                 bool strict = code[pc] == JSNE || code[pc] == JNSNE;
                 bool t = a.isNum() && b.isNum() ? a.num != b.num : !(strict ? strictEqual(a, b) : looseEqual(a, b));
                 JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
                 break;
             }
-            case ADDM: {
+            case ADDM: T_ADDM: {
                 Val m = memberRead(V(2), V(3));
                 Val other = V(1);
-                Val a = code[pc + 5] ? other : m, b = code[pc + 5] ? m : other;
-                if (a.isNum() && b.isNum())
-                    OUT(4).setNumber(a.num + b.num);
+                if (code[pc + 5])
+                    sumInto(OUT(4), other, m);
                 else
-                    OUT(4) = add(a, b);
+                    sumInto(OUT(4), m, other);
                 pc += 6;
                 break;
             }
-            case JCMPM: {
-                STEP();
+            case JCMPM: T_JCMPM: {
+                STEP_BACK(code[pc + 5]);
                 Val m = memberRead(V(3), V(4));
                 Val other = V(2);
                 bool jump = code[pc + 6] ? fusedJumps(code[pc + 1], other, m) : fusedJumps(code[pc + 1], m, other);
                 pc = jump ? code[pc + 5] : pc + 7;
                 break;
             }
-            case IFM: {
-                STEP();
+            case JCMPL: T_JCMPL: {
+                STEP_BACK(code[pc + 4]);
+                Val object = V(3), m;
+                if (object.isObj() && object.ref->kind == Kind::Arr)
+                    m = Val::number(static_cast<double>(static_cast<Arr*>(object.ref)->items.size()));
+                else
+                    m = memberRead(object, Val::string(lengthName_));
+                Val other = V(2);
+                bool jump = code[pc + 5] ? fusedJumps(code[pc + 1], other, m) : fusedJumps(code[pc + 1], m, other);
+                pc = jump ? code[pc + 4] : pc + 6;
+                break;
+            }
+            case IFM: T_IFM: {
+                STEP_BACK(code[pc + 3]);
                 Val v = memberRead(V(1), V(2));
                 bool t = v.tag == Tag::Bool ? v.boolean : truthy(v);
                 pc = t == (code[pc + 4] != 0) ? code[pc + 3] : pc + 5;
                 break;
             }
             case CALLG:
-            case kOp(Op::CALL): {
+            case kOp(Op::CALL): T_CALL: {
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 Str* name = NAME(1);
@@ -2124,7 +2216,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case CALLLS:
-            case CALLLN: {
+            case CALLLN: T_CALLL: {
                 STEP();
                 Val callee;
                 Str* name = nullptr;
@@ -2150,7 +2242,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 reload();
                 break;
             }
-            case kOp(Op::CALLM): {
+            case kOp(Op::CALLM): T_CALLM: {
                 STEP();
                 Val object = V(1), key = V(2);
                 int argc = code[pc + 3], result = code[pc + 4], argBase = code[pc + 5];
@@ -2214,7 +2306,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 reload();
                 break;
             }
-            case kOp(Op::RET): {
+            case kOp(Op::RET): T_RET: {
                 Val v = V(1);
                 if (v.tag == Tag::Absent) v = Val();
                 returnValue_ = v;
@@ -2299,7 +2391,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case kOp(Op::PUSH): {
+            case kOp(Op::PUSH): T_PUSH: {
                 Val v = V(1);
                 stack_.push_back(v.tag == Tag::Absent ? Val() : v);
                 pc += 2;
@@ -2326,7 +2418,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     scope_ = static_cast<Obj*>(scope_)->withParent;
                 pc += 1;
                 break;
-            case kOp(Op::LIT): {
+            case kOp(Op::LIT): T_LIT: {
                 Val v = V(1);
                 OUT(2) = v.tag == Tag::Absent ? Val() : v;
                 pc += 3;
@@ -2367,7 +2459,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case GETLS: {
+            case GETLS: T_GETLS: {
                 Val v = R[code[pc + 1]];
                 OUT(2) = v.tag == Tag::Absent ? Val() : v;
                 pc += 3;
@@ -2379,7 +2471,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case SETLS: {
+            case SETLS: T_SETLS: {
                 Val v = V(2);
                 if (v.tag == Tag::Absent) v = Val();
                 R[code[pc + 1]] = v;
@@ -2411,7 +2503,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::GETM): {
+            case kOp(Op::GETM): T_GETM: {
                 Val object = V(1), key = V(2), v;
                 if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
@@ -2420,7 +2512,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case GETMVS:
             case GETMVN:
-            case kOp(Op::GETMV): {
+            case kOp(Op::GETMV): T_GETMV: {
                 Val key;
                 if (code[pc] == GETMVS) {
                     key = R[code[pc + 2]];
@@ -2434,10 +2526,19 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::SETM): {
-                Val v = V(3);
-                if (!writeMemberFast(V(1), V(2), v)) setMember(V(1), V(2), v);
-                if (v.tag == Tag::Absent) v = Val();
+            case kOp(Op::SETM): T_SETM: {
+                Val v = present(V(3));
+                if (!writeMemberFast(V(1), V(2), v)) {
+                    Val object = V(1), key = V(2);
+                    // An element added at an array's end.
+                    if (object.isObj() && object.ref->kind == Kind::Arr && key.isNum() &&
+                        key.num == static_cast<double>(static_cast<Arr*>(object.ref)->items.size())) {
+                        charge(sizeof(Val));
+                        static_cast<Arr*>(object.ref)->items.push_back(v);
+                    } else {
+                        setMember(object, key, v);
+                    }
+                }
                 OUT(4) = v;
                 pc += 5;
                 break;
@@ -2513,16 +2614,12 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::ADD): {
-                Val a = V(1), b = V(2);
-                if (a.isNum() && b.isNum())
-                    OUT(3).setNumber(a.num + b.num);
-                else
-                    OUT(3) = add(a, b);
+            case kOp(Op::ADD): T_ADD: {
+                sumInto(OUT(3), V(1), V(2));
                 pc += 4;
                 break;
             }
-            case kOp(Op::SUB): {
+            case kOp(Op::SUB): T_SUB: {
                 Val a = V(1), b = V(2);
                 if (a.isNum() && b.isNum())
                     OUT(3).setNumber(a.num - b.num);
@@ -2531,7 +2628,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::MUL): {
+            case kOp(Op::MUL): T_MUL: {
                 Val a = V(1), b = V(2);
                 if (a.isNum() && b.isNum())
                     OUT(3).setNumber(a.num * b.num);
@@ -2575,7 +2672,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::NOT): OUT(2) = Val::number(~pf::toInt32(toNumber(V(1)))); pc += 3; break;
             case kOp(Op::LNOT): OUT(2) = Val::boolean_(!truthy(V(1))); pc += 3; break;
             case kOp(Op::INC):
-            case kOp(Op::DEC): {
+            case kOp(Op::DEC): T_INC: {
                 Val a = V(1);
                 double step = code[pc] == kOp(Op::INC) ? 1 : -1;
                 if (a.isNum())
@@ -2607,7 +2704,9 @@ bool VirtualMachine::runLoop(bool resumed) {
 #undef NAME
 #undef STEP
 #undef JUMP_IF
+#undef STEP_BACK
 }
+#pragma GCC diagnostic pop
 
 // ----- the host boundary -----
 

@@ -109,6 +109,10 @@ TEST_F(VirtualMachineTest, memberReadsAndSumsJoinedToTheirUseKeepTheirMeaning) {
         {"var s = \"\"; for (var t = \"a\"; t.length < 4; t = t + \"b\") s = s + t; return s;", "aababb"},
         {"var j = 0; var n = 0; for (j = 1; j < 100; j = j + j) n++; return n + \":\" + j;", "7:128"},
         {"var k = \"1\"; var n = 0; for (var i = 0; i < 3; i = i + k) n++; return n + \":\" + i;", "2:011"},
+        {"var s = \"abc\"; var o = {length: 2}; var n = 0; for (var i = 0; i < s.length; i++) n++;"
+         " for (var i = 0; i < o.length; i++) n++; return n;", 5},
+        {"var a = []; for (var i = 0; i < 3; i++) a[i] = i * 2; a[5] = 1; return a.length + \":\" + a[2] + a[5];",
+         "6:41"},
         // One argument taken from a local's slot, set or not.
         {"var h = {g: function(x){ return x === undefined; }}; var y; return h.g(y);", true},
         {"var h = {g: function(x){ return x * 2; }}; var y = 4; return h.g(y) + h.g(1);", 10},
