@@ -1,9 +1,11 @@
 #include "script/VirtualMachine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <unordered_set>
 
@@ -70,6 +72,7 @@ enum In : std::int32_t {
     // JCMPM of a length: fused-jump other object L side.
     JCMPL,
 };
+static_assert(JCMPL < 256, "the dispatch table holds every instruction");
 
 // The fused jump of a comparison and its test, or END when it has none.
 In fusedJump(Op op, bool jumpWhenTrue) {
@@ -2013,56 +2016,61 @@ bool VirtualMachine::runLoop(bool resumed) {
     // compiler copies the jump into every such end); the rest go through
     // the switch.
     static void* table[256];
-    static bool tableReady = false;
-    if (!tableReady) [[unlikely]] {
-        for (void*& entry : table) entry = &&viaSwitch;
-        table[INCJ] = &&T_INCJ;
-        table[DECJ] = &&T_INCJ;
-        table[ADDJ] = &&T_ADDJ;
-        table[kOp(Op::JMP)] = &&T_JMP;
-        table[kOp(Op::IF)] = &&T_IF;
-        table[kOp(Op::NIF)] = &&T_NIF;
-        table[JLT] = &&T_JLT;
-        table[JNLT] = &&T_JLT;
-        table[JGT] = &&T_JGT;
-        table[JNGT] = &&T_JGT;
-        table[JLE] = &&T_JLE;
-        table[JNLE] = &&T_JLE;
-        table[JGE] = &&T_JGE;
-        table[JNGE] = &&T_JGE;
-        table[JEQ] = &&T_JEQ;
-        table[JNEQ] = &&T_JEQ;
-        table[JSEQ] = &&T_JEQ;
-        table[JNSEQ] = &&T_JEQ;
-        table[JNE] = &&T_JNE;
-        table[JNNE] = &&T_JNE;
-        table[JSNE] = &&T_JNE;
-        table[JNSNE] = &&T_JNE;
-        table[ADDM] = &&T_ADDM;
-        table[JCMPM] = &&T_JCMPM;
-        table[IFM] = &&T_IFM;
-        table[JCMPL] = &&T_JCMPL;
-        table[CALLG] = &&T_CALL;
-        table[kOp(Op::CALL)] = &&T_CALL;
-        table[CALLLS] = &&T_CALLL;
-        table[CALLLN] = &&T_CALLL;
-        table[kOp(Op::CALLM)] = &&T_CALLM;
-        table[kOp(Op::RET)] = &&T_RET;
-        table[kOp(Op::PUSH)] = &&T_PUSH;
-        table[kOp(Op::LIT)] = &&T_LIT;
-        table[GETLS] = &&T_GETLS;
-        table[SETLS] = &&T_SETLS;
-        table[kOp(Op::GETM)] = &&T_GETM;
-        table[GETMVS] = &&T_GETMV;
-        table[GETMVN] = &&T_GETMV;
-        table[kOp(Op::GETMV)] = &&T_GETMV;
-        table[kOp(Op::SETM)] = &&T_SETM;
-        table[kOp(Op::ADD)] = &&T_ADD;
-        table[kOp(Op::SUB)] = &&T_SUB;
-        table[kOp(Op::MUL)] = &&T_MUL;
-        table[kOp(Op::INC)] = &&T_INC;
-        table[kOp(Op::DEC)] = &&T_INC;
-        tableReady = true;
+    static std::atomic<bool> tableReady{false};
+    if (!tableReady.load(std::memory_order_acquire)) [[unlikely]] {
+        // Machines on other threads may fill it at the same time.
+        static std::mutex filling;
+        std::lock_guard<std::mutex> lock(filling);
+        if (!tableReady.load(std::memory_order_relaxed)) {
+            for (void*& entry : table) entry = &&viaSwitch;
+            table[INCJ] = &&T_INCJ;
+            table[DECJ] = &&T_INCJ;
+            table[ADDJ] = &&T_ADDJ;
+            table[kOp(Op::JMP)] = &&T_JMP;
+            table[kOp(Op::IF)] = &&T_IF;
+            table[kOp(Op::NIF)] = &&T_NIF;
+            table[JLT] = &&T_JLT;
+            table[JNLT] = &&T_JLT;
+            table[JGT] = &&T_JGT;
+            table[JNGT] = &&T_JGT;
+            table[JLE] = &&T_JLE;
+            table[JNLE] = &&T_JLE;
+            table[JGE] = &&T_JGE;
+            table[JNGE] = &&T_JGE;
+            table[JEQ] = &&T_JEQ;
+            table[JNEQ] = &&T_JEQ;
+            table[JSEQ] = &&T_JEQ;
+            table[JNSEQ] = &&T_JEQ;
+            table[JNE] = &&T_JNE;
+            table[JNNE] = &&T_JNE;
+            table[JSNE] = &&T_JNE;
+            table[JNSNE] = &&T_JNE;
+            table[ADDM] = &&T_ADDM;
+            table[JCMPM] = &&T_JCMPM;
+            table[IFM] = &&T_IFM;
+            table[JCMPL] = &&T_JCMPL;
+            table[CALLG] = &&T_CALL;
+            table[kOp(Op::CALL)] = &&T_CALL;
+            table[CALLLS] = &&T_CALLL;
+            table[CALLLN] = &&T_CALLL;
+            table[kOp(Op::CALLM)] = &&T_CALLM;
+            table[kOp(Op::RET)] = &&T_RET;
+            table[kOp(Op::PUSH)] = &&T_PUSH;
+            table[kOp(Op::LIT)] = &&T_LIT;
+            table[GETLS] = &&T_GETLS;
+            table[SETLS] = &&T_SETLS;
+            table[kOp(Op::GETM)] = &&T_GETM;
+            table[GETMVS] = &&T_GETMV;
+            table[GETMVN] = &&T_GETMV;
+            table[kOp(Op::GETMV)] = &&T_GETMV;
+            table[kOp(Op::SETM)] = &&T_SETM;
+            table[kOp(Op::ADD)] = &&T_ADD;
+            table[kOp(Op::SUB)] = &&T_SUB;
+            table[kOp(Op::MUL)] = &&T_MUL;
+            table[kOp(Op::INC)] = &&T_INC;
+            table[kOp(Op::DEC)] = &&T_INC;
+            tableReady.store(true, std::memory_order_release);
+        }
     }
     while (true) {
         goto* table[code[pc]];
