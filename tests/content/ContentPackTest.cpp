@@ -173,15 +173,19 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
 }
 
 TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
-    // The notice's title is drawn in white on its gradient: the row through
-    // the text has white pixels, the corner keeps the gradient's colour.
+    // The notice's title is drawn in white on its orange ribbon and its
+    // message in dark brown on the panel's gradient: the rows through the
+    // texts have pixels of their colours, the panel keeps its gradient's.
     auto atlas = pf::gpu::BitmapData::load(*out / "app" / "assets" / "SWF_Notice" / "SWF_Notice.png");
     ASSERT_TRUE(atlas);
-    int white = 0;
-    for (int x = 40; x < 600; ++x)
-        if ((atlas->getPixel32(x, 160) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    int white = 0, brown = 0;
+    for (int x = 171; x < 471; ++x)
+        if ((atlas->getPixel32(x, 33) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    for (int x = 191; x < 611; ++x)
+        if (pf::gpu::test::pixelNear(*atlas, x, 141, 0x4A3728)) ++brown;
     EXPECT_GT(white, 20);
-    EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 1, 1, 0x6A82FB));
+    EXPECT_GT(brown, 20);
+    EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 601, 281, 0xFFE6B0, 6));
 
     // Each picture of an atlas stands in a frame of its own edge pixels, so
     // sampling at its edge never meets a neighbour or the clear space.
