@@ -26,10 +26,7 @@ using pf::Value;
 // Pictures stay small: anything larger is a broken description.
 constexpr int kMaxPictureSide = 4096;
 
-double num(const Value& v, std::string_view key, double fallback = 0) {
-    const Value x = v.get(key);
-    return x.isNumber() ? x.toNumber() : fallback;
-}
+double num(const Value& v, std::string_view key, double fallback = 0) { return numberOr(v, key, fallback); }
 
 void setColour(cairo_t* cr, std::uint32_t argb) {
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
@@ -268,6 +265,11 @@ std::shared_ptr<pf::gpu::BitmapData> toBitmap(cairo_surface_t* surface) {
 }
 
 }  // namespace
+
+double numberOr(const Value& description, std::string_view key, double fallback) {
+    const Value x = description.get(key);
+    return x.isNumber() ? x.toNumber() : fallback;
+}
 
 fs::path defaultSvgDir() { return fs::path(PF_CONTENT_SOURCE_DIR) / "svg"; }
 
