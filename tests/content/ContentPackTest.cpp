@@ -285,6 +285,21 @@ TEST(ContentSources, everySvgStepNamesAFile) {
         if (entry.path().extension() == ".json") collect(pf::Json::parseOrNull(readFile(entry.path())));
     for (const std::string& name : named)
         EXPECT_TRUE(fs::is_regular_file(fs::path(PF_CONTENT_SOURCE) / "svg" / (name + ".svg"))) << name;
+    // Every SVG of content/svg/ renders, those no bundle draws yet too.
+    const fs::path svgDir = fs::path(PF_CONTENT_SOURCE) / "svg";
+    int drawn = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(svgDir)) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string name = entry.path().lexically_relative(svgDir).replace_extension().generic_string();
+        std::string error;
+        auto picture = content::ContentPack::drawPicture(
+            Value::object({{"size", Value::array({Value(64), Value(64)})},
+                           {"draw", Value::array({Value::object({{"svg", Value(name)}})})}}),
+            error, svgDir);
+        EXPECT_TRUE(picture) << name << ": " << error;
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
