@@ -1,8 +1,6 @@
 // ContentPack: the content build.
 #include "ContentPack.h"
 
-#include "Drawing.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "Drawing.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
