@@ -252,7 +252,18 @@ std::shared_ptr<pf::classic::DisplayObject> makeClip(std::string_view name) {
     if (name == ModuleClips::kAlert) {
         auto clip = panel(560, 320, kPanel);
         clip->setName(std::string(name));
-        clip->addChild(text("t1", 30, 30, 500, 190, 22, kInk));
+        // The title on an orange ribbon over the panel's top edge ("提示"
+        // unless the alert names one).
+        auto ribbon = std::make_shared<pf::classic::Sprite>();
+        ribbon->graphics().lineStyle(4, 0xC86F00);
+        ribbon->graphics().beginFill(0xFF9F1C);
+        ribbon->graphics().drawRoundRect(180, -22, 200, 48, 48);
+        ribbon->graphics().endFill();
+        clip->addChild(ribbon);
+        auto title = text("tx_title", 180, -16, 200, 40, 24, 0xFFFFFF);
+        title->setText("提示");
+        clip->addChild(title);
+        clip->addChild(text("t1", 30, 40, 500, 180, 22, kInk));
         clip->addChild(button("b1", 80, 236));
         clip->addChild(button("b2", 320, 236));
         return clip;
