@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
                                    {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)},
                                                               {"mcName", pf::Value("圆技能")}})},
                                    {"cd", pf::Value(coolDown)},
-                                   {"startTime", pf::Value(Util::timestamp())}}),
+                                   {"startTime", pf::Value(KGameSprite::skillClock())}}),
                 player);
             ico->setX(1200);
             ico->setY(200);

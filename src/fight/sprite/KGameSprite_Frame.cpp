@@ -35,10 +35,7 @@ double KGameSprite::wallClock() {
     return t ? t->getNow() : nowMs();
 }
 
-double KGameSprite::skillClock() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->localNow() : 0;
-}
+double KGameSprite::skillClock() { return KSetTimeout::getInstance().localNow(); }
 
 // ----- the update -----
 
