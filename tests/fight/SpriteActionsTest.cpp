@@ -497,6 +497,24 @@ TEST_F(SpriteActionsTest, namedElementsBecomeACopyOrADetachedEffect) {
     EXPECT_EQ(nested->parent(), holder.get());
 }
 
+TEST_F(SpriteActionsTest, scriptsReachTheActionsByName) {
+    auto s = warrior();
+    EXPECT_DOUBLE_EQ(s->getProperty("stature").toNumber(), 180);
+    EXPECT_TRUE(s->setProperty("isHoleMovie", Value(true)));
+    EXPECT_TRUE(s->_isHoleMovie);
+    s->callMethod("gotoAndPlayLabel", std::vector<Value>{Value("攻击")});
+    frame(66);
+    shown(1);
+    EXPECT_EQ(s->getProperty("clickGotoLabel").toString(), "攻击2");
+    EXPECT_TRUE(s->callMethod("clickA", {}).toBoolean());
+    EXPECT_EQ(playing(*s), "攻击2");
+    EXPECT_EQ(s->getProperty("currLabelObj").get("etmt").toNumber(), 300);
+    // Up 3, 2, 1, 0 and down 1, 2, 3: seven steps of 2 from the floor.
+    const Value flight = s->callMethod("getPowerLen", std::vector<Value>{Value(2), Value(-3), Value(1)});
+    EXPECT_EQ(flight.get("num").toNumber(), 7);
+    EXPECT_EQ(flight.get("len_num").toNumber(), 14);
+}
+
 // ----- the skills' clock -----
 
 TEST_F(SpriteActionsTest, skillCoolDownsRunOnTheEnginesPausableClock) {

@@ -639,6 +639,8 @@ private:
     double stature_ = NaN, bodyWeight_ = NaN, weightFactor_ = 1;
     int positionFrame_ = -1;
     std::unordered_map<const void*, pf::Value> aimedPush_;
+    // Script face of the parts above (KGameSprite_ActionMembers.cpp).
+    static void actionMembers(pf::Members<KGameSprite>& t);
 
 public:
     std::string_view className() const override { return "KGameSprite"; }
