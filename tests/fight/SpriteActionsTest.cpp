@@ -239,6 +239,17 @@ TEST_F(SpriteActionsTest, switchingToRunningNeedsARunLabel) {
     EXPECT_FALSE(plain->defaultContralRun());
 }
 
+TEST_F(SpriteActionsTest, theIntegratorTakesTheRealSpeedAndTheScaleReadsBackAsSet) {
+    auto s = warrior();
+    s->gotoAndPlayLabel("跑");  // the label's speed factor is 1.5
+    s->timeScale(2);
+    EXPECT_DOUBLE_EQ(s->rTimeScale(), 2);
+    EXPECT_DOUBLE_EQ(s->kml->timeScale, 3);
+    s->scale(0.5);
+    EXPECT_DOUBLE_EQ(s->scale(), 0.5);
+    EXPECT_DOUBLE_EQ(s->stature(), 90);
+}
+
 // ----- frame-script keys -----
 
 TEST_F(SpriteActionsTest, aFramesKeysApplyOncePerShownFrame) {
