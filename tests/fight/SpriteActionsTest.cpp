@@ -536,6 +536,11 @@ TEST_F(SpriteActionsTest, skillCoolDownsRunOnTheEnginesPausableClock) {
     EXPECT_NEAR(ico->coolDownLeft(), 1, 1e-9);
     frame(500);
     EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
+    // While the engine pauses, the cool-down waits with it.
+    KSetTimeout::getInstance().stop();
+    frame(2000);
+    EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
+    KSetTimeout::getInstance().play();
     frame(600);
     EXPECT_EQ(ico->coolDownLeft(), 0);
     KSkillIco::clearSkillUICatch();
