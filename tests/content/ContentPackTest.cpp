@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -228,6 +229,36 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
     EXPECT_FALSE(content::ContentPack::drawPicture(
         pf::Json::parseOrNull(R"({"size": [4, 4], "draw": [{"ellipse": [2, 2, 0, 1], "fill": "#FFFF0000"}]})"), error));
     EXPECT_NE(error.find("radii"), std::string::npos) << error;
+
+    // An SVG step renders the file into its box, keeping its proportions.
+    const pf::test::TempDir svgs;
+    svgs.write("cue/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">
+                                   <circle cx="5" cy="5" r="5" fill="#00FF00"/></svg>)");
+    auto svg = content::ContentPack::drawPicture(
+        pf::Json::parseOrNull(R"({"size": [40, 20], "draw": [{"svg": "cue/dot", "x": 20, "width": 20}]})"), error,
+        svgs.path());
+    ASSERT_TRUE(svg) << error;
+    EXPECT_EQ(svg->getPixel32(30, 10), 0xFF00FF00u) << "the middle of its box";
+    EXPECT_EQ(svg->getPixel32(10, 10), 0u) << "left of its box";
+    EXPECT_EQ(svg->getPixel32(21, 1), 0u) << "the corner of the circle's square";
+}
+
+// Every SVG step of content/ names a file of content/svg/.
+TEST(ContentSources, everySvgStepNamesAFile) {
+    std::set<std::string> named;
+    std::function<void(const Value&)> collect = [&](const Value& v) {
+        if (auto list = v.asArray())
+            for (const Value& item : list->items()) collect(item);
+        if (auto object = v.asObject())
+            for (const auto& [key, item] : *object) {
+                if (key == "svg" && item.isString()) named.insert(item.toString());
+                collect(item);
+            }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(PF_CONTENT_SOURCE))
+        if (entry.path().extension() == ".json") collect(pf::Json::parseOrNull(readFile(entry.path())));
+    for (const std::string& name : named)
+        EXPECT_TRUE(fs::is_regular_file(fs::path(PF_CONTENT_SOURCE) / "svg" / (name + ".svg"))) << name;
 }
 
 TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
@@ -366,6 +397,7 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
         const char* soundsJson;
         std::string espeak;
         const char* error;
+        const char* svg = nullptr;  // svg/x.svg of the source, when set
     };
     const Case cases[] = {
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"rect":[0,0,8,8],"fill":"red"}]}}})", "[]",
@@ -378,6 +410,12 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
          (dir / "no-such-espeak").string(), "espeak-ng is missing"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"t","tones":[[-5,10]]}])",
          "espeak-ng", "out of range"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"nothing"}]}}})", "[]", "espeak-ng",
+         "the svg \"nothing\" is missing"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"../x"}]}}})", "[]", "espeak-ng",
+         "needs a name like"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"x"}]}}})", "[]", "espeak-ng",
+         "x.svg is not a valid SVG", "<svg xmlns='http://www.w3.org/2000/svg'><circle r='3'"},
     };
     for (const Case& c : cases) {
         const pf::test::TempDir source, target;
@@ -385,6 +423,7 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
         source.write("sounds.json", c.soundsJson);
         source.write("course.json", R"({"class":{},"mission":{}})");
         source.write("player.json", "{}");
+        if (c.svg) source.write("svg/x.svg", c.svg);
         content::ContentPack::Options o{source.path(), target / "app", target / "server", c.espeak};
         const auto error = content::ContentPack::build(o);
         ASSERT_TRUE(error) << c.bundleJson;

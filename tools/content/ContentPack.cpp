@@ -1,6 +1,8 @@
 // ContentPack: the content build.
 #include "ContentPack.h"
 
+#include "Drawing.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +22,6 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/CompressedTexture.h"
-#include "platform/gpu/TextLayout.h"
 #include "support/BundleBuilder.h"
 #include "support/KmcBuilder.h"
 #include "support/ZipBuilder.h"
@@ -36,8 +37,7 @@ namespace fs = std::filesystem;
 using pf::Value;
 
 constexpr int kSampleRate = 22050;
-// Pictures and sounds stay small: anything larger is a broken description.
-constexpr int kMaxPictureSide = 4096;
+// Sounds stay short: anything longer is a broken description.
 constexpr double kMaxToneMs = 60000;
 constexpr double kToneAmplitude = 0.3;
 constexpr double kToneFadeMs = 8;
@@ -106,200 +106,6 @@ std::optional<std::string> packPages(const fs::path& source, const fs::path& app
         const std::string name = page.filename().string() + ".zip";
         if (!writeBytes(appDir / "assets" / "h5" / name, bytes.data(), bytes.size())) return "cannot write " + name;
     }
-    return std::nullopt;
-}
-
-double num(const Value& v, std::string_view key, double fallback = 0) {
-    const Value x = v.get(key);
-    return x.isNumber() ? x.toNumber() : fallback;
-}
-
-// Straight-alpha "over" of one colour at one pixel with extra coverage.
-void blend(pf::gpu::BitmapData& bmp, int x, int y, std::uint32_t argb, double coverage) {
-    if (x < 0 || y < 0 || x >= bmp.width() || y >= bmp.height() || coverage <= 0) return;
-    const double sa = ((argb >> 24) & 0xFF) / 255.0 * std::min(coverage, 1.0);
-    std::uint8_t* p = bmp.pixels().data() + (static_cast<std::size_t>(y) * bmp.width() + x) * 4;
-    const double da = p[3] / 255.0;
-    const double oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    const double src[3] = {static_cast<double>((argb >> 16) & 0xFF), static_cast<double>((argb >> 8) & 0xFF),
-                           static_cast<double>(argb & 0xFF)};
-    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::lround((src[c] * sa + p[c] * da * (1 - sa)) / oa));
-    p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
-}
-
-std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double ca = (a >> shift) & 0xFF;
-        const double cb = (b >> shift) & 0xFF;
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-    }
-    return out;
-}
-
-// Coverage of a pixel centre by a rounded rectangle (one pixel of soft edge).
-double roundRectCoverage(double px, double py, double x, double y, double w, double h, double r) {
-    r = std::clamp(r, 0.0, std::min(w, h) / 2);
-    const double cx = std::clamp(px, x + r, x + w - r);
-    const double cy = std::clamp(py, y + r, y + h - r);
-    const double inside = r > 0 ? r - std::hypot(px - cx, py - cy) : std::min({px - x, x + w - px, py - y, y + h - py});
-    return std::clamp(inside + 0.5, 0.0, 1.0);
-}
-
-// One pixel of a filled shape: its outline where the outer edge covers it
-// and the inner one does not, its fill inside the inner edge.
-void paintShape(pf::gpu::BitmapData& bmp, int px, int py, std::uint32_t fill, std::optional<std::uint32_t> border,
-                double outer, double inner) {
-    if (border) blend(bmp, px, py, *border, outer - inner);
-    blend(bmp, px, py, fill, inner);
-}
-
-std::optional<std::string> drawRect(pf::gpu::BitmapData& bmp, const Value& op) {
-    const Value box = op.get("rect");
-    auto list = box.asArray();
-    if (!list || list->length() != 4) return "a rect needs [x, y, w, h]";
-    const double x = list->get(0).toNumber(), y = list->get(1).toNumber();
-    const double w = list->get(2).toNumber(), h = list->get(3).toNumber();
-    const auto top = ContentPack::colour(op.get("fill"));
-    if (!top) return "a rect needs a fill colour";
-    const auto bottom = op.has("to") ? ContentPack::colour(op.get("to")) : top;
-    if (!bottom) return "a rect's \"to\" is not a colour";
-    const auto border = op.has("border") ? ContentPack::colour(op.get("border")) : std::nullopt;
-    const double borderWidth = num(op, "borderWidth", border ? 4 : 0);
-    const double r = num(op, "radius");
-    const int x0 = std::max(0, static_cast<int>(std::floor(x))), x1 = std::min(bmp.width(), static_cast<int>(std::ceil(x + w)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(y))), y1 = std::min(bmp.height(), static_cast<int>(std::ceil(y + h)));
-    for (int py = y0; py < y1; ++py) {
-        const std::uint32_t fill = mix(*top, *bottom, h > 1 ? (py + 0.5 - y) / h : 0);
-        for (int px = x0; px < x1; ++px) {
-            const double outer = roundRectCoverage(px + 0.5, py + 0.5, x, y, w, h, r);
-            const double inner = border && borderWidth > 0
-                                     ? roundRectCoverage(px + 0.5, py + 0.5, x + borderWidth, y + borderWidth,
-                                                         w - 2 * borderWidth, h - 2 * borderWidth,
-                                                         std::max(0.0, r - borderWidth))
-                                     : outer;
-            paintShape(bmp, px, py, fill, border, outer, inner);
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> drawCircle(pf::gpu::BitmapData& bmp, const Value& op) {
-    auto list = op.get("circle").asArray();
-    if (!list || list->length() != 3) return "a circle needs [cx, cy, r]";
-    const double cx = list->get(0).toNumber(), cy = list->get(1).toNumber(), r = list->get(2).toNumber();
-    const auto fill = ContentPack::colour(op.get("fill"));
-    if (!fill) return "a circle needs a fill colour";
-    Value rect = Value::object({{"rect", Value::array({Value(cx - r), Value(cy - r), Value(2 * r), Value(2 * r)})},
-                                {"fill", op.get("fill")},
-                                {"radius", Value(r)}});
-    for (const char* key : {"to", "border", "borderWidth"})
-        if (op.has(key)) rect.set(key, op.get(key));
-    return drawRect(bmp, rect);
-}
-
-// Coverage of a pixel centre by an ellipse: its distance to the edge,
-// estimated from the ellipse's implicit function and its gradient (one
-// pixel of soft edge, like the rounded rectangle's).
-double ellipseCoverage(double px, double py, double cx, double cy, double rx, double ry) {
-    if (rx <= 0 || ry <= 0) return 0;
-    const double nx = (px - cx) / rx, ny = (py - cy) / ry;
-    const double q = std::hypot(nx, ny);
-    if (q < 1e-9) return 1;
-    const double gradient = std::hypot(nx / rx, ny / ry) / q;
-    return std::clamp((1 - q) / gradient + 0.5, 0.0, 1.0);
-}
-
-// A filled ellipse [cx, cy, rx, ry], with an optional top-to-bottom
-// gradient ("to") and an outline ("border", "borderWidth") inside its edge.
-std::optional<std::string> drawEllipse(pf::gpu::BitmapData& bmp, const Value& op) {
-    auto list = op.get("ellipse").asArray();
-    if (!list || list->length() != 4) return "an ellipse needs [cx, cy, rx, ry]";
-    const double cx = list->get(0).toNumber(), cy = list->get(1).toNumber();
-    const double rx = list->get(2).toNumber(), ry = list->get(3).toNumber();
-    if (!(rx > 0 && ry > 0)) return "an ellipse's radii must be above 0";
-    const auto top = ContentPack::colour(op.get("fill"));
-    if (!top) return "an ellipse needs a fill colour";
-    const auto bottom = op.has("to") ? ContentPack::colour(op.get("to")) : top;
-    if (!bottom) return "an ellipse's \"to\" is not a colour";
-    const auto border = op.has("border") ? ContentPack::colour(op.get("border")) : std::nullopt;
-    const double borderWidth = num(op, "borderWidth", border ? 4 : 0);
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx))), x1 = std::min(bmp.width(), static_cast<int>(std::ceil(cx + rx)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry))), y1 = std::min(bmp.height(), static_cast<int>(std::ceil(cy + ry)));
-    for (int py = y0; py < y1; ++py) {
-        const std::uint32_t fill = mix(*top, *bottom, std::clamp((py + 0.5 - (cy - ry)) / (2 * ry), 0.0, 1.0));
-        for (int px = x0; px < x1; ++px) {
-            const double outer = ellipseCoverage(px + 0.5, py + 0.5, cx, cy, rx, ry);
-            const double inner = border && borderWidth > 0
-                                     ? ellipseCoverage(px + 0.5, py + 0.5, cx, cy, rx - borderWidth, ry - borderWidth)
-                                     : outer;
-            paintShape(bmp, px, py, fill, border, outer, inner);
-        }
-    }
-    return std::nullopt;
-}
-
-// A polyline of the given width with round ends and joins, drawn hard-edged
-// (every covered pixel takes the colour fully, none in between), so a
-// picture's drawn pixels are exactly the stroke's.
-std::optional<std::string> drawLine(pf::gpu::BitmapData& bmp, const Value& op) {
-    auto list = op.get("line").asArray();
-    if (!list || list->length() < 1) return "a line needs points [[x, y], ...]";
-    std::vector<std::pair<double, double>> points;
-    for (const Value& p : list->items()) {
-        auto xy = p.asArray();
-        if (!xy || xy->length() != 2) return "a line point needs [x, y]";
-        points.emplace_back(xy->get(0).toNumber(), xy->get(1).toNumber());
-    }
-    const auto colour = ContentPack::colour(op.get("color"));
-    if (!colour) return "a line needs a colour";
-    const double half = num(op, "width", 1) / 2;
-    if (!(half > 0)) return "a line's width must be above 0";
-    double minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
-    for (auto [x, y] : points) {
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
-    auto distance = [&](double px, double py) {
-        double best = std::hypot(px - points[0].first, py - points[0].second);
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const auto [ax, ay] = points[i - 1];
-            const auto [bx, by] = points[i];
-            const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-            best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
-        }
-        return best;
-    };
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX - half)));
-    const int x1 = std::min(bmp.width(), static_cast<int>(std::ceil(maxX + half)) + 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY - half)));
-    const int y1 = std::min(bmp.height(), static_cast<int>(std::ceil(maxY + half)) + 1);
-    for (int py = y0; py < y1; ++py)
-        for (int px = x0; px < x1; ++px)
-            if (distance(px + 0.5, py + 0.5) <= half) bmp.setPixel32(px, py, *colour);
-    return std::nullopt;
-}
-
-std::optional<std::string> drawText(pf::gpu::BitmapData& bmp, const Value& op) {
-    auto box = op.get("box").asArray();
-    if (!box || box->length() != 4) return "a text needs a box [x, y, w, h]";
-    pf::gpu::TextFormat format;
-    format.size = num(op, "size", 24);
-    format.bold = op.get("bold").toBoolean();
-    if (op.has("align")) format.horizontalAlign = op.get("align").toString();
-    const auto colour = op.has("color") ? ContentPack::colour(op.get("color")) : std::optional<std::uint32_t>(0xFF000000);
-    if (!colour) return "a text's colour is not a colour";
-    const double bx = box->get(0).toNumber(), by = box->get(1).toNumber();
-    auto laid = pf::gpu::TextLayout::layout(op.get("text").toString(), format, box->get(2).toNumber(),
-                                            box->get(3).toNumber(), true, true, 1);
-    if (!laid.bitmap) return "no font draws \"" + op.get("text").toString() + "\" (is fonts-wqy-microhei installed?)";
-    const int ox = static_cast<int>(std::lround(bx + laid.textBounds.x));
-    const int oy = static_cast<int>(std::lround(by + laid.textBounds.y));
-    for (int y = 0; y < laid.bitmap->height(); ++y)
-        for (int x = 0; x < laid.bitmap->width(); ++x)
-            blend(bmp, ox + x, oy + y, *colour, (laid.bitmap->getPixel32(x, y) >> 24) / 255.0);
     return std::nullopt;
 }
 
@@ -407,47 +213,15 @@ std::vector<std::uint8_t> speak(const std::string& text, const std::string& espe
 
 }  // namespace
 
-std::optional<std::uint32_t> ContentPack::colour(const Value& text) {
-    if (!text.isString()) return std::nullopt;
-    const std::string s = text.toString();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
-    std::uint32_t v = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        const char c = s[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + static_cast<std::uint32_t>(d);
-    }
-    return s.size() == 7 ? (0xFF000000u | v) : v;
+std::optional<std::uint32_t> ContentPack::colour(const Value& text) { return parseColour(text); }
+
+std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& description, std::string& error,
+                                                              const fs::path& svgDir) {
+    return content::drawPicture(description, svgDir, error);
 }
 
-std::shared_ptr<pf::gpu::BitmapData> ContentPack::drawPicture(const Value& description, std::string& error) {
-    auto size = description.get("size").asArray();
-    const int w = size && size->length() == 2 ? size->get(0).toInt32() : 0;
-    const int h = size && size->length() == 2 ? size->get(1).toInt32() : 0;
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        error = "a picture needs \"size\": [w, h] of 1 to 4096 pixels";
-        return nullptr;
-    }
-    auto bmp = std::make_shared<pf::gpu::BitmapData>(w, h);
-    auto ops = description.get("draw").asArray();
-    for (std::size_t i = 0; ops && i < ops->length(); ++i) {
-        const Value op = ops->get(i);
-        std::optional<std::string> failed = op.has("rect")     ? drawRect(*bmp, op)
-                                            : op.has("circle") ? drawCircle(*bmp, op)
-                                            : op.has("ellipse") ? drawEllipse(*bmp, op)
-                                            : op.has("text")   ? drawText(*bmp, op)
-                                            : op.has("line")   ? drawLine(*bmp, op)
-                                                               : std::optional<std::string>("unknown drawing step");
-        if (failed) {
-            error = *failed;
-            return nullptr;
-        }
-    }
-    return bmp;
-}
-
-std::optional<std::string> ContentPack::buildBundle(const Value& description, const fs::path& assetsDir) {
+std::optional<std::string> ContentPack::buildBundle(const Value& description, const fs::path& assetsDir,
+                                                    const fs::path& svgDir) {
     const std::string name = description.get("name").toString();
     if (!plainName(name)) return "a bundle needs a plain \"name\"";
     pf::test::BundleBuilder builder(name);
@@ -455,7 +229,7 @@ std::optional<std::string> ContentPack::buildBundle(const Value& description, co
     if (!pictures || pictures->size() == 0) return name + ": a bundle needs \"pictures\"";
     for (const auto& [link, picture] : *pictures) {
         std::string error;
-        auto bmp = drawPicture(picture, error);
+        auto bmp = drawPicture(picture, error, svgDir);
         if (!bmp) return name + "/" + link + ": " + error;
         builder.picture(link, bmp);
     }
@@ -490,7 +264,8 @@ std::optional<std::string> ContentPack::buildBundle(const Value& description, co
     return std::nullopt;
 }
 
-std::optional<std::string> ContentPack::buildMovieLibrary(const Value& description, const fs::path& resDir) {
+std::optional<std::string> ContentPack::buildMovieLibrary(const Value& description, const fs::path& resDir,
+                                                          const fs::path& svgDir) {
     const std::string name = description.get("fileName").toString();
     const std::string folder = description.has("folder") ? description.get("folder").toString() : "scene";
     if (!plainName(name) || !plainName(folder)) return "a movie library needs a plain \"fileName\" and \"folder\"";
@@ -502,7 +277,7 @@ std::optional<std::string> ContentPack::buildMovieLibrary(const Value& descripti
     if (auto pictures = description.get("pictures").asObject()) {
         for (const auto& [link, picture] : *pictures) {
             std::string error;
-            auto bmp = drawPicture(picture, error);
+            auto bmp = drawPicture(picture, error, svgDir);
             if (!bmp) return name + "/" + link + ": " + error;
             // One atlas a picture: the scene's pictures are as wide as the scene.
             builder.picture(link, link, bmp);
@@ -516,7 +291,8 @@ std::optional<std::string> ContentPack::buildMovieLibrary(const Value& descripti
     return std::nullopt;
 }
 
-std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& source, const fs::path& resDir) {
+std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& source, const fs::path& resDir,
+                                                            const fs::path& svgDir) {
     std::error_code ec;
     if (!fs::is_directory(source, ec)) return std::nullopt;
     std::vector<fs::path> files;
@@ -528,7 +304,7 @@ std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& sour
     for (const auto& file : files) {
         auto description = readJson(file, error);
         if (!description) return error;
-        if (auto failed = buildMovieLibrary(*description, resDir)) return file.filename().string() + ": " + *failed;
+        if (auto failed = buildMovieLibrary(*description, resDir, svgDir)) return file.filename().string() + ": " + *failed;
     }
     return buildFightTables(source / "tables", resDir / "vmserver", {});
 }
@@ -568,7 +344,7 @@ std::optional<std::string> ContentPack::buildBundles(const fs::path& source, con
     for (const std::string& name : names) {
         auto description = readJson(source / "bundles" / (name + ".json"), error);
         if (!description) return error;
-        if (auto failed = buildBundle(*description, assetsDir)) return name + ": " + *failed;
+        if (auto failed = buildBundle(*description, assetsDir, source / "svg")) return name + ": " + *failed;
     }
     return std::nullopt;
 }
@@ -584,7 +360,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
     for (const auto& file : bundleFiles) {
         auto description = readJson(file, error);
         if (!description) return error;
-        if (auto failed = buildBundle(*description, options.appDir / "assets")) return file.filename().string() + ": " + *failed;
+        if (auto failed = buildBundle(*description, options.appDir / "assets", options.source / "svg")) return file.filename().string() + ": " + *failed;
     }
 
     auto sounds = readJson(options.source / "sounds.json", error);
@@ -603,7 +379,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
 
     if (auto failed = buildLessonVoices(options.source, options.appDir, options.espeak)) return failed;
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
-    if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res")) return failed;
+    if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res", options.source / "svg")) return failed;
     // The local game server answers the fight's batched client from the same tables.
     if (auto failed = buildFightTables(options.source / "fight" / "tables", options.appDir / "res" / "vmserver",
                                        options.serverDir / "tables"))

@@ -3,9 +3,10 @@
 // app and the local game server read.
 //
 //   content/bundles/*.json   one asset bundle each: its pictures, drawn here
-//                            (rectangles, rounded panels, vertical gradients,
-//                            circles, text in the CJK font and hard-edged
-//                            polylines of a width), and its
+//                            with cairo (rounded panels, vertical gradients,
+//                            circles, ellipses, outlines, text in the CJK font,
+//                            hard-edged polylines) and librsvg (SVG files of
+//                            content/svg/, see Drawing.h), and its
 //                            sections ("img", "spr", "text", ...) as the
 //                            bundle holds them; placement records get the
 //                            neutral transform where they leave it out;
@@ -46,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawing.h"
 #include "platform/dyn/Value.h"
 
 namespace pf::gpu {
@@ -72,21 +74,28 @@ public:
                                                    const std::vector<std::string>& names,
                                                    const std::filesystem::path& assetsDir);
     // One bundle from its description into `assetsDir`/<name>/.
-    static std::optional<std::string> buildBundle(const pf::Value& description, const std::filesystem::path& assetsDir);
+    // SVG steps of its pictures read `svgDir` (the source tree's content/svg
+    // unless told otherwise).
+    static std::optional<std::string> buildBundle(const pf::Value& description, const std::filesystem::path& assetsDir,
+                                                  const std::filesystem::path& svgDir = defaultSvgDir());
     // One engine movie library {"fileName", "folder", "pictures": {name:
     // picture}, "symbols", ...} into `resDir`/<folder>/ (default "scene").
-    static std::optional<std::string> buildMovieLibrary(const pf::Value& description, const std::filesystem::path& resDir);
+    static std::optional<std::string> buildMovieLibrary(const pf::Value& description, const std::filesystem::path& resDir,
+                                                        const std::filesystem::path& svgDir = defaultSvgDir());
     // Every library of `source`/fight into `resDir` (tests build the fight content so).
     static std::optional<std::string> buildFightLibraries(const std::filesystem::path& source,
-                                                          const std::filesystem::path& resDir);
+                                                          const std::filesystem::path& resDir,
+                                                          const std::filesystem::path& svgDir = defaultSvgDir());
     // Every table `source`/<name>.json (sheet -> id -> rows) as the engine's
     // table file `tableDir`/<name>.jobj, and, unless `jsonDir` is empty, as
     // JSON text `jsonDir`/<name>.json for the local game server.
     static std::optional<std::string> buildFightTables(const std::filesystem::path& source,
                                                        const std::filesystem::path& tableDir,
                                                        const std::filesystem::path& jsonDir);
-    // A picture from its description {"size": [w, h], "draw": [...]}.
-    static std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, std::string& error);
+    // A picture from its description {"size": [w, h], "draw": [...]}
+    // (the steps are listed in Drawing.h).
+    static std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, std::string& error,
+                                                            const std::filesystem::path& svgDir = defaultSvgDir());
     // One sound's WAV bytes; empty with the reason in `error` on failure.
     static std::vector<std::uint8_t> makeSound(const pf::Value& description, const std::string& espeak,
                                                std::string& error);
