@@ -104,9 +104,11 @@ std::shared_ptr<pf::classic::MovieClip> figure(const LessonTimeline& t) {
     const int frames = t.figureFrames();
     auto fig = std::make_shared<pf::classic::MovieClip>(frames);
     fig->setName(lessons::symbolName(lessons::kFigureSymbol));
-    fig->addChild(lessons::art::figureBody());
-    // Arms behind the face's parts; the mouth last.
-    for (int symbol : {43, 41, 44, 42}) fig->placeGraphic(partSymbol(t, symbol, frames), 1, oneByOne(frames));
+    // The arms behind the body, the face's parts over the head.
+    for (int symbol : {43, 41, 44, 42}) {
+        if (symbol == 41) fig->placeOnFrames(lessons::art::figureBody(), 1, frames);
+        fig->placeGraphic(partSymbol(t, symbol, frames), 1, oneByOne(frames));
+    }
     fig->setX(kFigureX);
     fig->setY(kFigureY);
     fig->setScaleX(kFigureScale);

@@ -9,7 +9,10 @@
 
 #include "LessonLetters.h"
 #include "Pinyin.h"
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/GradientBox.h"
+#include "platform/gpu/BitmapData.h"
+#include "platform/io/Files.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Value.h"
@@ -222,6 +225,87 @@ std::shared_ptr<Sprite> eyesPose(int pose) {
         }
     }
     return s;
+}
+
+// ----- the figure as the pack draws it -----
+
+// The figure's parts as pictures, each in its box of the figure's 400 × 520
+// frame ("assets/lessonart/figure.json"); none when the pack has not all.
+struct FigurePart {
+    std::shared_ptr<pf::gpu::BitmapData> picture;
+    double x = 0, y = 0;
+};
+constexpr double kPictureScale = 380.0 / 520;  // the frame in the figure's box
+constexpr double kPictureLeft = (300 - 400 * kPictureScale) / 2;
+
+const std::map<std::string, FigurePart>& figurePictures() {
+    static const std::map<std::string, FigurePart> parts = [] {
+        std::map<std::string, FigurePart> out;
+        const auto& files = pf::io::Files::instance();
+        const auto index = files.read(pf::io::Root::Application, "assets/lessonart/figure.json");
+        if (!index) return out;
+        const auto boxes = pf::Json::parse(std::string(index->begin(), index->end()));
+        for (const char* name : {"body", "head", "eyes", "mouth", "arm_left", "arm_right"}) {
+            auto box = boxes ? boxes->get(name).asArray() : nullptr;
+            const auto bytes = files.read(pf::io::Root::Application, std::string("assets/lessonart/figure_") + name + ".png");
+            auto picture = bytes ? pf::gpu::BitmapData::decode(*bytes) : nullptr;
+            if (!box || box->length() != 4 || !picture) return std::map<std::string, FigurePart>{};
+            out[name] = {picture, box->get(0).toNumber(), box->get(1).toNumber()};
+        }
+        return out;
+    }();
+    return parts;
+}
+
+// A part turned by `degrees` and stretched about the point (px, py) of the
+// figure's frame, set into the figure's box.
+std::shared_ptr<Sprite> picturePart(const FigurePart& part, double px, double py, double degrees = 0, double sx = 1,
+                                    double sy = 1, double dx = 0) {
+    auto picture = std::make_shared<pf::classic::Bitmap>(part.picture);
+    picture->setX(part.x - px);
+    picture->setY(part.y - py);
+    auto pivot = std::make_shared<Sprite>();
+    pivot->addChild(picture);
+    pivot->setX(px + dx);
+    pivot->setY(py);
+    pivot->setRotation(degrees);
+    pivot->setScaleX(sx);
+    pivot->setScaleY(sy);
+    auto frame = std::make_shared<Sprite>();
+    frame->addChild(pivot);
+    frame->setScaleX(kPictureScale);
+    frame->setScaleY(kPictureScale);
+    frame->setX(kPictureLeft);
+    return frame;
+}
+
+std::shared_ptr<Sprite> picturePose(const std::map<std::string, FigurePart>& parts, Part part, int pose) {
+    switch (part) {
+        case Part::Head: {
+            static constexpr std::array<double, 5> kAngles = {0, -2.5, -5, 2.5, 5};
+            return picturePart(parts.at("head"), 200, 300, kAngles[static_cast<std::size_t>(std::clamp(pose, 1, 5) - 1)]);
+        }
+        case Part::Mouth: {
+            static constexpr std::array<std::pair<double, double>, 4> kShapes = {{{1, 0.3}, {0.9, 0.65}, {1, 1}, {0.62, 0.9}}};
+            const auto [sx, sy] = kShapes[static_cast<std::size_t>(std::clamp(pose, 1, 4) - 1)];
+            return picturePart(parts.at("mouth"), 200, 236, 0, sx, sy);
+        }
+        case Part::Eyes: {
+            const double sy = pose == 4 ? 0.5 : pose == 5 ? 0.12 : 1;
+            const double dx = pose == 2 ? -3 : pose == 3 ? 3 : 0;
+            return picturePart(parts.at("eyes"), 200, 178, 0, 1, sy, dx);
+        }
+        case Part::Arms: {
+            static constexpr std::array<std::pair<double, double>, 7> kAngles = {
+                {{0, 0}, {0, -70}, {0, -95}, {0, -120}, {0, -140}, {100, -100}, {0, -50}}};
+            const auto [left, right] = kAngles[static_cast<std::size_t>(std::clamp(pose, 1, 7) - 1)];
+            auto both = std::make_shared<Sprite>();
+            both->addChild(picturePart(parts.at("arm_left"), 136, 322, left));
+            both->addChild(picturePart(parts.at("arm_right"), 264, 322, right));
+            return both;
+        }
+    }
+    return std::make_shared<Sprite>();
 }
 
 }  // namespace
@@ -441,6 +525,12 @@ std::shared_ptr<Shape> strokePiece(const Stroke& stroke, double from, double to,
 }
 
 std::shared_ptr<Sprite> figureBody() {
+    if (const auto& parts = figurePictures(); !parts.empty()) {
+        auto s = std::make_shared<Sprite>();
+        ellipse(s->graphics(), 150, 378, 110, 12, 0x1E3A5F, 0, 0, 0.15);  // its shadow on the grass
+        s->addChild(picturePart(parts.at("body"), 0, 0));
+        return s;
+    }
     auto s = std::make_shared<Sprite>();
     Graphics& g = s->graphics();
     ellipse(g, 150, 378, 120, 14, 0x1E3A5F, 0, 0, 0.15);  // its shadow on the grass
@@ -467,8 +557,10 @@ int poseCount(Part part) {
 std::shared_ptr<pf::classic::MovieClip> poseSymbol(Part part) {
     const int count = poseCount(part);
     auto clip = std::make_shared<pf::classic::MovieClip>(count);
+    const auto& pictures = figurePictures();
     for (int pose = 1; pose <= count; ++pose) {
-        std::shared_ptr<Sprite> art = part == Part::Head    ? headPose(pose)
+        std::shared_ptr<Sprite> art = !pictures.empty()     ? picturePose(pictures, part, pose)
+                                      : part == Part::Head  ? headPose(pose)
                                       : part == Part::Mouth ? mouthPose(pose)
                                       : part == Part::Arms  ? armsPose(pose)
                                                             : eyesPose(pose);

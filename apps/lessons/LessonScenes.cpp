@@ -264,16 +264,19 @@ std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cueWord(const Syllable
 
 void LessonScenes::figure(int first, int last) {
     if (last < first) return;
-    auto body = figureBody();
     auto fit = [](const std::shared_ptr<pf::classic::DisplayObject>& art) {
         art->setX(kFigureX);
         art->setY(kFigureY);
         art->setScaleX(kFigureScale);
         art->setScaleY(kFigureScale);
     };
-    fit(body);
-    place(body, first, last);
+    // The arms behind the body, the face's parts over the head.
     for (Part part : {Part::Arms, Part::Head, Part::Eyes, Part::Mouth}) {
+        if (part == Part::Head) {
+            auto body = figureBody();
+            fit(body);
+            place(body, first, last);
+        }
         auto poses = poseSymbol(part);
         fit(poses);
         std::vector<int> frames;

@@ -1,8 +1,10 @@
 // The lesson movies' voices and cue pictures.
 #include "LessonVoices.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 
 #include "ContentPack.h"
@@ -50,6 +52,37 @@ std::optional<std::string> say(const std::string& name, const std::string& phone
     const auto bytes = ContentPack::makeSound(Value::object({{"say", Value(phonemes)}}), espeak, error);
     if (bytes.empty()) return name + ": " + error;
     if (!write(appDir / "Sound" / (name + ".mp3"), bytes)) return "cannot write the sound " + name;
+    return std::nullopt;
+}
+
+// The figure's parts, each drawn by content/svg/figure/<part>.svg in its box
+// of the figure's frame (the box is the drawing's viewBox).
+const char* const kFigureParts[] = {"body", "head", "eyes", "mouth", "arm_left", "arm_right"};
+
+std::optional<std::string> buildFigure(const fs::path& source, const fs::path& appDir) {
+    Value boxes = Value::object();
+    for (const char* part : kFigureParts) {
+        const fs::path file = source / "svg" / "figure" / (std::string(part) + ".svg");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;  // no figure drawn: the movies draw their own
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::smatch m;
+        static const std::regex kViewBox(R"(viewBox="\s*([-0-9.]+)[ ,]+([-0-9.]+)[ ,]+([0-9.]+)[ ,]+([0-9.]+)\s*")");
+        if (!std::regex_search(text, m, kViewBox)) return file.filename().string() + ": no viewBox";
+        const double x = std::stod(m[1]), y = std::stod(m[2]), w = std::stod(m[3]), h = std::stod(m[4]);
+        if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return file.filename().string() + ": a viewBox out of range";
+        const Value picture = Value::object({{"size", Value::array({Value(std::ceil(w)), Value(std::ceil(h))})},
+                                             {"draw", Value::array({Value::object({{"svg", Value("figure/" + std::string(part))}})})}});
+        std::string error;
+        auto bmp = ContentPack::drawPicture(picture, error);
+        if (!bmp) return std::string("figure ") + part + ": " + error;
+        if (!write(appDir / "assets" / "lessonart" / ("figure_" + std::string(part) + ".png"), bmp->encodePng()))
+            return std::string("cannot write the figure's ") + part;
+        boxes.set(part, Value::array({Value(x), Value(y), Value(w), Value(h)}));
+    }
+    const std::string json = pf::Json::stringify(boxes).value_or("{}");
+    if (!write(appDir / "assets" / "lessonart" / "figure.json", std::vector<std::uint8_t>(json.begin(), json.end())))
+        return "cannot write figure.json";
     return std::nullopt;
 }
 
@@ -112,6 +145,7 @@ std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::p
                 return "cannot write the cue picture " + name;
         }
     }
+    if (auto failed = buildFigure(source, appDir)) return failed;
     for (const auto& [name, phrase] : kPhrases)
         if (auto failed = say(name, *pinyin::phrasePhonemes(phrase), appDir, espeak)) return failed;
     return std::nullopt;

@@ -5,7 +5,10 @@
 // initial in the tones of its reading, "py_bo1"), the voice of a picture
 // cue's word where the course gives its pinyin ("py_word_<syllable>"), the
 // greeting and the praise; and the picture of every syllable's cue that
-// content/svg/cue/<syllable>.svg draws, as "assets/lessonart/cue_<syllable>.png".
+// content/svg/cue/<syllable>.svg draws, as "assets/lessonart/cue_<syllable>.png";
+// and the speaking figure's parts that content/svg/figure/<part>.svg draw
+// ("assets/lessonart/figure_<part>.png", their boxes in the figure's frame
+// in "assets/lessonart/figure.json").
 //
 // A lesson's syllables are those its record lists ("音节": texts, or records
 // with the syllable, its word and the word's pinyin), else those its name
