@@ -46,15 +46,6 @@ constexpr double kFigureX = 110, kFigureY = 160, kFigureScale = 1.12;
 constexpr int kToneValues[] = {46, 86, 126, 166};
 constexpr int kCueValue = 206;
 
-Part partOf(int symbol) {
-    switch (symbol) {
-        case 41: return Part::Head;
-        case 42: return Part::Mouth;
-        case 43: return Part::Arms;
-        default: return Part::Eyes;
-    }
-}
-
 std::vector<int> oneByOne(int frames) {
     std::vector<int> v(static_cast<std::size_t>(frames));
     std::iota(v.begin(), v.end(), 1);
@@ -73,7 +64,7 @@ std::shared_ptr<pf::classic::MovieClip> posed(Part part, std::vector<int> poses,
 std::shared_ptr<lessons::SyncedClip> syncedClip(const LessonTimeline& t, const lessons::SyncedClipRow& row) {
     auto clip = std::make_shared<lessons::SyncedClip>(std::string(t.key), row.firstFrame, row.frames);
     clip->setName(lessons::syncedClipName(row.firstFrame));
-    const Part part = partOf(row.partSymbol);
+    const Part part = lessons::art::partOfSymbol(row.partSymbol);
     std::vector<int> poses;
     for (int n = 1; n <= row.frames; ++n) poses.push_back(lessons::art::poseAt(part, row.firstFrame + n - 1, true));
     posed(part, std::move(poses), *clip);
@@ -91,7 +82,7 @@ std::shared_ptr<pf::classic::MovieClip> partSymbol(const LessonTimeline& t, int 
             last = std::max(last, row.firstFrame + row.frames);
         }
     // The resting pose before and after them.
-    const Part p = partOf(symbol);
+    const Part p = lessons::art::partOfSymbol(symbol);
     for (auto [from, to] : {std::pair{1, first - 1}, std::pair{last + 1, frames}}) {
         if (to < from) continue;
         auto rest = lessons::art::poseSymbol(p);
@@ -116,10 +107,8 @@ std::shared_ptr<pf::classic::MovieClip> figure(const LessonTimeline& t) {
     return fig;
 }
 
-lessons::LessonDescription description(const LessonTimeline& t) {
-    lessons::LessonDescription d{kLessonTitle, lessonSyllables()};
-    if (d.syllables.empty())
-        for (const std::string& s : pinyin::syllablesOfName(d.title)) d.syllables.push_back({s, "", ""});
+lessons::LessonPlan description(const LessonTimeline& t) {
+    lessons::LessonPlan d = lessons::lessonPlan(kLessonAnimation, kLessonTitle[0] ? kLessonTitle : std::string(t.title));
     if (d.syllables.empty()) d.syllables.push_back({std::string(t.syllable), "", ""});
     return d;
 }
@@ -136,7 +125,7 @@ public:
     explicit LessonAnimation(const LessonTimeline& t) : LessonMainTimeline(t) {
         auto voices = std::make_shared<lessons::VoiceTrack>(*this);
         addChild(voices);
-        lessons::LessonDescription d = description(t);
+        lessons::LessonPlan d = description(t);
         // The movie's own syllable leads on its scripted range.
         lessons::SyllableCue own{std::string(t.syllable), "", ""};
         for (const lessons::SyllableCue& c : d.syllables)

@@ -75,7 +75,11 @@ std::shared_ptr<pf::classic::Shape> strokePiece(const Stroke& stroke, double fro
 // ----- the figure -----
 
 enum class Part { Head, Mouth, Arms, Eyes };
-inline constexpr int kPartCount = 4;
+// The part that each part symbol of a figure with a timeline of its own
+// moves: 41 the head, 42 the mouth, 43 the arms, 44 the eyes.
+inline Part partOfSymbol(int symbol) {
+    return symbol == 41 ? Part::Head : symbol == 42 ? Part::Mouth : symbol == 43 ? Part::Arms : Part::Eyes;
+}
 
 // The figure's body, without its moving parts, in the figure's own box
 // (300 × 380, its feet on the bottom edge).

@@ -1,7 +1,6 @@
 // LessonMovie: the lesson movie of a lesson without a timeline of its own,
-// made from the description of its letters that the build generates from
-// the course (LessonMovieInfo.h: the class name, the lesson's name, its
-// syllables and their picture cues). Its root class, named after the
+// made from the description of what its lesson teaches (content/lessons.json,
+// built into the movies; LessonMovieInfo.h names the movie and its lesson). Its root class, named after the
 // animation, is a timeline on the 1280 × 640 design stage that teaches each
 // syllable (LessonScenes) and speaks it (VoiceTrack). It plays from frame 1
 // and calls nothing outside itself; its player stops it at the end.
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "LessonMovieInfo.h"
-#include "Pinyin.h"
 #include "lessons/LessonScenes.h"
 #include "lessons/VoiceTrack.h"
 #include "platform/classic/ModuleEntry.h"
@@ -17,19 +15,12 @@
 
 namespace {
 
-lessons::LessonDescription description() {
-    lessons::LessonDescription d{kLessonMovieTitle, lessonSyllables()};
-    if (d.syllables.empty())
-        for (const std::string& s : pinyin::syllablesOfName(d.title)) d.syllables.push_back({s, "", ""});
-    return d;
-}
-
 class LessonMovie final : public pf::classic::MovieClip {
 public:
     LessonMovie() {
         auto voices = std::make_shared<lessons::VoiceTrack>(*this);
         addChild(voices);
-        lessons::LessonDescription d = description();
+        lessons::LessonPlan d = lessons::lessonPlan(kLessonMovieClass, kLessonTitle);
         // The length first: the scenes are laid out over it.
         {
             lessons::LessonScenes measure(*this, *voices, d);

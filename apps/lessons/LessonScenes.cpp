@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "LessonCourse.h"
 #include "Pinyin.h"
+#include "platform/dyn/Json.h"
 #include "platform/classic/Bitmap.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/io/Files.h"
@@ -30,18 +32,20 @@ constexpr int kToneStep = 45;
 
 const char* const kHeadings[] = {"认一认", "读一读", "写一写", "说一说", "唱一唱", "练一练"};
 
-std::string asciiName(const std::string& syllable) {
-    std::string out;
-    for (const std::string& l : pinyin::letters(syllable)) out += l;
-    return out.empty() ? syllable : out;
-}
-
 }  // namespace
 
-std::string cuePicturePath(const std::string& syllable) { return "assets/lessonart/cue_" + asciiName(syllable) + ".png"; }
-std::string wordVoiceName(const std::string& syllable) { return "py_word_" + asciiName(syllable); }
+std::string cuePicturePath(const std::string& picture) { return "assets/lessonart/cue_" + picture + ".png"; }
 
-LessonScenes::LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices, LessonDescription lesson)
+LessonPlan lessonPlan(const std::string& movie, const std::string& title) {
+    static const std::optional<pf::Value> description = pf::Json::parse(kLessonCourseJson);
+    if (description)
+        if (auto plan = course::planOf(*description, movie)) return std::move(*plan);
+    LessonPlan plan{movie, title, {}, {}};
+    for (const std::string& s : pinyin::syllablesOfName(title)) plan.syllables.push_back({s, "", ""});
+    return plan;
+}
+
+LessonScenes::LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices, LessonPlan lesson)
     : timeline_(timeline), voices_(voices), lesson_(std::move(lesson)) {
     const auto frames = static_cast<std::size_t>(timeline_.totalFrames()) + 2;
     talking_.assign(frames, 0);
@@ -58,7 +62,8 @@ int LessonScenes::passFrames(const SyllableCue& cue) const {
 int LessonScenes::lessonFrames() const {
     int frames = kOpeningFrames + kClosingFrames;
     for (const SyllableCue& cue : lesson_.syllables) frames += passFrames(cue);
-    if (lesson_.syllables.empty()) frames += 240;
+    for (const ShowCard& card : lesson_.cards) frames += cardFrames(card);
+    if (lesson_.syllables.empty() && lesson_.cards.empty()) frames += 240;
     return frames;
 }
 
@@ -82,6 +87,12 @@ void LessonScenes::teach(int first, int last) {
     opening(first, std::min(first + kOpeningFrames - 1, closeFirst - 1));
     int frame = first + kOpeningFrames;
     if (lesson_.syllables.empty()) {
+        for (const ShowCard& card : lesson_.cards) {
+            const int frames = cardFrames(card);
+            if (frame + frames > closeFirst) break;
+            showCard(card, frame, frame + frames - 1);
+            frame += frames;
+        }
         if (frame < closeFirst) review(frame, closeFirst - 1);
     } else {
         for (std::size_t k = 0;; ++k) {
@@ -155,10 +166,10 @@ void LessonScenes::pass(const SyllableCue& cue, int first, int last, const std::
 
     // The picture cue and its word.
     auto cueCard = card(kCueX, kCueY, kCueW, kCueH, 0xFFF7E0, 0xE0A800);
-    cueCard->addChild(cuePicture(cue, kCueX + (kCueW - 250) / 2, kCueY + 14, 250));
+    cueCard->addChild(cuePicture(course::cuePictureName(cue), reading, kCueX + (kCueW - 250) / 2, kCueY + 14, 250));
     cueCard->addChild(cueWord(cue, 40, kCueX, kCueY + 268, kCueW));
     place(cueCard, frame, last);
-    speak(frame + 8, cue.word.empty() || cue.wordPinyin.empty() ? pinyin::voiceName(reading, 1) : wordVoiceName(cue.syllable), 40);
+    speak(frame + 8, pinyin::voiceName(reading, 1));
     speak(frame + 54, pinyin::voiceName(reading, 1));
     frame += 90;
 
@@ -228,32 +239,60 @@ void LessonScenes::toneCards(const SyllableCue& cue, const std::vector<int>& ton
         voices_.add(toneFrames[k], pinyin::voiceName(reading, tone));
     }
     auto cueCard = card(840, 120, 330, 300, 0xFFF7E0, 0xE0A800);
-    cueCard->addChild(cuePicture(cue, 840 + 50, 130, 230));
+    cueCard->addChild(cuePicture(course::cuePictureName(cue), reading, 840 + 50, 130, 230));
     cueCard->addChild(cueWord(cue, 36, 840, 366, 330));
     place(cueCard, cueFrame, last);
 }
 
-std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cuePicture(const SyllableCue& cue, double x, double y,
+std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cuePicture(const std::string& picture,
+                                                                     const std::string& fallback, double x, double y,
                                                                      double size) const {
-    // The picture the pack draws for the syllable; a round sign with the
-    // syllable when the pack has none.
-    if (auto bytes = pf::io::Files::instance().read(pf::io::Root::Application, cuePicturePath(cue.syllable)))
+    // The picture the pack draws; a round sign with the syllable when the
+    // pack has none.
+    if (auto bytes = pf::io::Files::instance().read(pf::io::Root::Application, cuePicturePath(picture)))
         if (auto data = pf::gpu::BitmapData::decode(*bytes); data && data->width() > 0 && data->height() > 0) {
-            auto picture = std::make_shared<pf::classic::Bitmap>(data);
+            auto bitmap = std::make_shared<pf::classic::Bitmap>(data);
             const double scale = size / std::max(data->width(), data->height());
-            picture->setScaleX(scale);
-            picture->setScaleY(scale);
-            picture->setX(x + (size - data->width() * scale) / 2);
-            picture->setY(y + (size - data->height() * scale) / 2);
-            return picture;
+            bitmap->setScaleX(scale);
+            bitmap->setScaleY(scale);
+            bitmap->setX(x + (size - data->width() * scale) / 2);
+            bitmap->setY(y + (size - data->height() * scale) / 2);
+            return bitmap;
         }
     auto sign = std::make_shared<pf::classic::Sprite>();
     sign->graphics().lineStyle(6, 0xE0A800);
     sign->graphics().beginFill(kYellow);
     sign->graphics().drawCircle(x + size / 2, y + size / 2, size * 0.42);
     sign->graphics().endFill();
-    sign->addChild(pinyinText(pinyin::reading(cue.syllable), 1, size * 0.36, 0xFFFFFF, x, y + size * 0.26, size));
+    if (!fallback.empty()) sign->addChild(pinyinText(fallback, 1, size * 0.36, 0xFFFFFF, x, y + size * 0.26, size));
     return sign;
+}
+
+int LessonScenes::cardFrames(const ShowCard&) const { return 20 + 60 + 90 + 40; }
+
+void LessonScenes::showCard(const ShowCard& card, int first, int last) {
+    // The card's text large, then its pictures one by one, then it is read twice.
+    auto big = ::lessons::art::card(kLetterX, kLetterY, kLetterW, kLetterH, 0xFFFFFF, kBlueDark);
+    const double size = card.text.size() > 12 ? 60 : card.text.size() > 6 ? 84 : 140;
+    big->addChild(text(card.text, size, kBlue, kLetterX, kLetterY + (kLetterH - size * 1.5) / 2, kLetterW));
+    place(big, first, last);
+    auto pictures = ::lessons::art::card(kCueX, kCueY, kCueW, kCueH, 0xFFF7E0, 0xE0A800);
+    place(pictures, first + 10, last);
+    const int count = std::clamp(card.count, 1, 20);
+    const int columns = count <= 1 ? 1 : count <= 4 ? 2 : count <= 9 ? 3 : 4;
+    const int rows = (count + columns - 1) / columns;
+    const double cell = std::min((kCueW - 40) / columns, (kCueH - 80) / rows);
+    for (int k = 0; k < count; ++k) {
+        const double x = kCueX + (kCueW - columns * cell) / 2 + (k % columns) * cell;
+        const double y = kCueY + 16 + (k / columns) * cell;
+        place(cuePicture(card.picture, "", x + 4, y + 4, cell - 8), first + 20 + k * 60 / count, last);
+    }
+    if (!card.caption.empty()) place(text(card.caption, 34, kText, kCueX, kCueY + kCueH - 56, kCueW), first + 20, last);
+    if (!card.say.empty()) {
+        speak(first + 84, course::sayVoiceName(card.say), 60);
+        speak(first + 160, course::sayVoiceName(card.say), 50);
+    }
+    place(stars(kLetterX + 40, kToneY + 10, kCueX + kCueW - kLetterX - 80, 110, 5), first + 150, last);
 }
 
 std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cueWord(const SyllableCue& cue, double size, double x,

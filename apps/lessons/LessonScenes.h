@@ -3,47 +3,44 @@
 // as keyframes place art (the timeline runs no script of it): an opening
 // with the lesson's name, then for each syllable its letters written large
 // on the four-line grid stroke by stroke, its picture cue with its word, and
-// its four tones, each card spoken as it appears; a close with stars. A
+// its four tones, each card spoken as it appears (a lesson of numbers or of
+// lines shows each of its cards with its pictures and reads it); a close
+// with stars. A
 // speaking figure stands beside the cards, talking while a voice speaks and
 // waving at the opening and the close.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LessonPlan.h"
 #include "lessons/LessonArt.h"
 #include "lessons/VoiceTrack.h"
 #include "platform/classic/MovieClip.h"
 
 namespace lessons {
 
-// One syllable a lesson teaches and the word of its picture cue (its
-// characters, and their pinyin with tone numbers when known).
-struct SyllableCue {
-    std::string syllable;
-    std::string word;
-    std::string wordPinyin;
-};
+using course::LessonPlan;
+using course::ShowCard;
+using course::SyllableCue;
 
-struct LessonDescription {
-    std::string title;
-    std::vector<SyllableCue> syllables;
-};
+// What the lesson whose movie is `movie` teaches, from the course
+// description built into the movies; without one, the syllables that its
+// name `title` lists.
+LessonPlan lessonPlan(const std::string& movie, const std::string& title);
 
 // Frames at 30 a second.
 inline constexpr int kOpeningFrames = 90;
 inline constexpr int kClosingFrames = 120;
 
-// The name of a picture cue's drawing in the pack: "assets/lessonart/cue_<syllable>.png".
-std::string cuePicturePath(const std::string& syllable);
-// The voice of a picture cue's word.
-std::string wordVoiceName(const std::string& syllable);
+// A picture cue's drawing in the pack: "assets/lessonart/cue_<picture>.png".
+std::string cuePicturePath(const std::string& picture);
 // The voices every movie uses besides the syllables: its greeting and its praise.
 inline constexpr const char* kHelloVoice = "py_hello";
 inline constexpr const char* kPraiseVoice = "py_praise";
 
 class LessonScenes {
 public:
-    LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices, LessonDescription lesson);
+    LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices, LessonPlan lesson);
 
     // The frames that one pass over every syllable takes, with the opening
     // and the close.
@@ -64,12 +61,14 @@ public:
     // own says on its scripted range.
     void toneCards(const SyllableCue& cue, const std::vector<int>& toneFrames, int cueFrame, int last);
 
-    const LessonDescription& lesson() const { return lesson_; }
+    const LessonPlan& lesson() const { return lesson_; }
 
 private:
     int passFrames(const SyllableCue& cue) const;
     // One syllable from `first` to `last`; `heading` above its cards.
     void pass(const SyllableCue& cue, int first, int last, const std::string& heading);
+    int cardFrames(const ShowCard& card) const;
+    void showCard(const ShowCard& card, int first, int last);
     void opening(int first, int last);
     void review(int first, int last);
     void close(int first, int last);
@@ -78,11 +77,12 @@ private:
     void place(const std::shared_ptr<pf::classic::DisplayObject>& art, int first, int last);
     std::shared_ptr<pf::classic::DisplayObject> cueWord(const SyllableCue& cue, double size, double x, double y,
                                                         double width) const;
-    std::shared_ptr<pf::classic::DisplayObject> cuePicture(const SyllableCue& cue, double x, double y, double size) const;
+    std::shared_ptr<pf::classic::DisplayObject> cuePicture(const std::string& picture, const std::string& fallback, double x,
+                                                           double y, double size) const;
 
     pf::classic::MovieClip& timeline_;
     VoiceTrack& voices_;
-    LessonDescription lesson_;
+    LessonPlan lesson_;
     // Per main frame (index = frame): the figure talks, the figure waves.
     std::vector<char> talking_, waving_;
 };

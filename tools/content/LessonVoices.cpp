@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ContentPack.h"
+#include "LessonPlan.h"
 #include "Pinyin.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
@@ -25,18 +26,6 @@ constexpr int kCueSide = 320;
 
 // The phrases every movie says besides its syllables.
 const std::pair<const char*, const char*> kPhrases[] = {{"py_hello", "ni3 hao3"}, {"py_praise", "zhen1 bang4"}};
-
-std::string textOf(const Value& record, std::initializer_list<const char*> keys) {
-    for (const char* key : keys)
-        if (record.get(key).isString()) return record.get(key).toString();
-    return {};
-}
-
-std::string asciiName(const std::string& syllable) {
-    std::string out;
-    for (const std::string& l : pinyin::letters(syllable)) out += l;
-    return out;
-}
 
 bool write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
@@ -88,62 +77,66 @@ std::optional<std::string> buildFigure(const fs::path& source, const fs::path& a
 
 }  // namespace
 
-std::vector<LessonSyllable> lessonSyllables(const Value& lesson) {
-    std::vector<LessonSyllable> out;
-    for (const char* field : {"音节", "syllables"}) {
-        auto list = lesson.get(field).asArray();
-        if (!list) continue;
-        for (const Value& entry : list->items()) {
-            if (entry.isString()) out.push_back({entry.toString(), "", ""});
-            else if (entry.isObject())
-                out.push_back({textOf(entry, {"音节", "syllable", "letters"}), textOf(entry, {"词", "word", "图片", "picture"}),
-                               textOf(entry, {"拼音", "pinyin"})});
-        }
-        if (!out.empty()) return out;
-    }
-    for (const std::string& s : pinyin::syllablesOfName(lesson.get("name").toString())) out.push_back({s, "", ""});
-    return out;
-}
-
 std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::path& appDir, const std::string& espeak) {
-    std::ifstream in(source / "course.json", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
     std::string why;
-    const auto course = pf::Json::parse(text, &why);
-    if (!course) return "course.json: " + why;
-    std::set<std::string> readings, done;
-    std::vector<LessonSyllable> all;
-    if (auto subjects = course->get("class").asObject())
+    auto readJson = [&](const fs::path& file) -> std::optional<Value> {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return pf::Json::parse(text, &why);
+    };
+    // The syllables and cards of every lesson: the description's, and the
+    // syllables the course's lesson names list.
+    std::vector<course::SyllableCue> syllables;
+    std::vector<course::ShowCard> cards;
+    if (fs::exists(source / "lessons.json")) {
+        const auto description = readJson(source / "lessons.json");
+        if (!description) return "lessons.json: " + why;
+        for (course::LessonPlan& plan : course::lessonPlans(*description)) {
+            syllables.insert(syllables.end(), plan.syllables.begin(), plan.syllables.end());
+            cards.insert(cards.end(), plan.cards.begin(), plan.cards.end());
+        }
+    }
+    const auto courseData = readJson(source / "course.json");
+    if (!courseData) return "course.json: " + why;
+    if (auto subjects = courseData->get("class").asObject())
         for (const auto& [subject, lessons] : *subjects)
             if (auto list = lessons.asObject())
                 for (const auto& [id, lesson] : *list)
-                    for (LessonSyllable& s : lessonSyllables(lesson)) all.push_back(std::move(s));
-    for (const LessonSyllable& s : all) {
+                    for (const std::string& s : pinyin::syllablesOfName(lesson.get("name").toString()))
+                        syllables.push_back({s, "", ""});
+
+    std::set<std::string> done;
+    auto cuePicture = [&](const std::string& name) -> std::optional<std::string> {
+        std::error_code ec;
+        if (name.empty() || !done.insert("cue " + name).second ||
+            !fs::is_regular_file(source / "svg" / "cue" / (name + ".svg"), ec))
+            return std::nullopt;
+        const Value picture =
+            Value::object({{"size", Value::array({Value(kCueSide), Value(kCueSide)})},
+                           {"draw", Value::array({Value::object({{"svg", Value("cue/" + name)}})})}});
+        std::string error;
+        auto bmp = ContentPack::drawPicture(picture, error);
+        if (!bmp) return "cue " + name + ": " + error;
+        if (!write(appDir / "assets" / "lessonart" / ("cue_" + name + ".png"), bmp->encodePng()))
+            return "cannot write the cue picture " + name;
+        return std::nullopt;
+    };
+    for (const course::SyllableCue& s : syllables) {
         const std::string reading = pinyin::reading(s.syllable);
-        if (!pinyin::phonemes(reading, 1)) return "course.json: \"" + s.syllable + "\" is not a pinyin syllable";
-        if (readings.insert(reading).second)
+        if (!pinyin::phonemes(reading, 1)) return "\"" + s.syllable + "\" is not a pinyin syllable";
+        if (done.insert(reading).second)
             for (int tone = 1; tone <= 4; ++tone)
                 if (auto failed = say(pinyin::voiceName(reading, tone), *pinyin::phonemes(reading, tone), appDir, espeak))
                     return failed;
-        const std::string name = asciiName(s.syllable);
-        if (!done.insert(name).second) continue;
-        if (!s.wordPinyin.empty()) {
-            const auto phrase = pinyin::phrasePhonemes(s.wordPinyin);
-            if (!phrase) return "course.json: the pinyin \"" + s.wordPinyin + "\" of " + s.word + " is not read";
-            if (auto failed = say("py_word_" + name, *phrase, appDir, espeak)) return failed;
-        }
-        // The cue's picture, where the content draws one.
-        std::error_code ec;
-        if (fs::is_regular_file(source / "svg" / "cue" / (name + ".svg"), ec)) {
-            const Value picture = Value::object(
-                {{"size", Value::array({Value(kCueSide), Value(kCueSide)})},
-                 {"draw", Value::array({Value::object({{"svg", Value("cue/" + name)}})})}});
-            std::string error;
-            auto bmp = ContentPack::drawPicture(picture, error);
-            if (!bmp) return "cue " + name + ": " + error;
-            if (!write(appDir / "assets" / "lessonart" / ("cue_" + name + ".png"), bmp->encodePng()))
-                return "cannot write the cue picture " + name;
-        }
+        if (auto failed = cuePicture(course::cuePictureName(s))) return failed;
+    }
+    for (const course::ShowCard& c : cards) {
+        if (auto failed = cuePicture(c.picture)) return failed;
+        if (c.say.empty() || !done.insert("say " + c.say).second) continue;
+        const auto phrase = pinyin::phrasePhonemes(c.say);
+        if (!phrase) return "the reading \"" + c.say + "\" of " + c.text + " is not pinyin with tone numbers";
+        if (auto failed = say(course::sayVoiceName(c.say), *phrase, appDir, espeak)) return failed;
     }
     if (auto failed = buildFigure(source, appDir)) return failed;
     for (const auto& [name, phrase] : kPhrases)
