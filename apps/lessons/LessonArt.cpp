@@ -9,6 +9,7 @@
 
 #include "LessonLetters.h"
 #include "Pinyin.h"
+#include "movies/MovieLabel.h"
 #include "platform/classic/Bitmap.h"
 #include "platform/classic/GradientBox.h"
 #include "platform/gpu/BitmapData.h"
@@ -345,18 +346,8 @@ std::shared_ptr<Sprite> card(double x, double y, double w, double h, std::uint32
 
 std::shared_ptr<pf::classic::TextField> text(const std::string& s, double size, std::uint32_t colour, double x,
                                              double y, double width, bool bold) {
-    auto field = std::make_shared<pf::classic::TextField>();
-    pf::classic::TextFormat format;
-    format.size = size;
-    format.color = colour;
-    format.bold = bold;
-    format.align = "center";
-    field->setDefaultTextFormat(format);
-    field->setBoxSize(width, size * 1.5);
-    field->setText(s);
-    field->setSelectable(false);
+    auto field = movies::label(s, size, y, width, colour, bold);
     field->setX(x);
-    field->setY(y);
     return field;
 }
 
