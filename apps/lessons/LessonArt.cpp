@@ -384,7 +384,7 @@ std::shared_ptr<Sprite> pinyinText(const std::string& syllable, int tone, double
         s->addChild(fields[i]);
         if (i == marked) {
             const double cx = at + widths[i] / 2 - 2 + size * 0.02;
-            const double my = y + size * (chars[i] == "\xC3\xBC" ? 0.1 : 0.24);
+            const double my = y + size * (chars[i] == "\xC3\xBC" ? 0.0 : 0.24);
             Graphics& g = s->graphics();
             g.lineStyle(size * 0.09, colour);
             switch (tone) {
