@@ -368,7 +368,8 @@ std::shared_ptr<Sprite> pinyinText(const std::string& syllable, int tone, double
     std::vector<double> widths;
     double total = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
-        const std::string shown = i == marked && chars[i] == "i" ? "\xC4\xB1" : chars[i];  // dotless i
+        // "ü" as "u" with its dots drawn (the font's dots read as a bar).
+        const std::string shown = i == marked && chars[i] == "i" ? "\xC4\xB1" : chars[i] == "\xC3\xBC" ? "u" : chars[i];
         auto field = text(shown, size, colour, 0, y, size * 2, true);
         pf::classic::TextFormat format;
         format.align = "left";
@@ -382,9 +383,15 @@ std::shared_ptr<Sprite> pinyinText(const std::string& syllable, int tone, double
     for (std::size_t i = 0; i < fields.size(); ++i) {
         fields[i]->setX(at - 2);
         s->addChild(fields[i]);
+        if (chars[i] == "\xC3\xBC") {
+            Graphics& g = s->graphics();
+            g.beginFill(colour);
+            for (double side : {-1.0, 1.0}) g.drawCircle(at + widths[i] / 2 - 2 + side * size * 0.12, y + size * 0.3, size * 0.065);
+            g.endFill();
+        }
         if (i == marked) {
             const double cx = at + widths[i] / 2 - 2 + size * 0.02;
-            const double my = y + size * (chars[i] == "\xC3\xBC" ? 0.0 : 0.24);
+            const double my = y + size * (chars[i] == "\xC3\xBC" ? 0.09 : 0.24);
             Graphics& g = s->graphics();
             g.lineStyle(size * 0.09, colour);
             switch (tone) {

@@ -40,8 +40,13 @@ LessonPlan lessonPlan(const std::string& movie, const std::string& title) {
     static const std::optional<pf::Value> description = pf::Json::parse(kLessonCourseJson);
     if (description)
         if (auto plan = course::planOf(*description, movie)) return std::move(*plan);
+    // The syllables its name lists, with the description's cues for them.
     LessonPlan plan{movie, title, {}, {}};
-    for (const std::string& s : pinyin::syllablesOfName(title)) plan.syllables.push_back({s, "", ""});
+    for (const std::string& s : pinyin::syllablesOfName(title)) {
+        const pf::Value cue = description ? description->get("cues").get(std::string_view(s)) : pf::Value();
+        plan.syllables.push_back({s, cue.get("word").isString() ? cue.get("word").toString() : "",
+                                  cue.get("picture").isString() ? cue.get("picture").toString() : ""});
+    }
     return plan;
 }
 
