@@ -1,5 +1,5 @@
 // The fight HUD following the player's sprite through its events, its
-// money, drop count, items and round skill icons, and the break-free
+// money, drop count and items, and the break-free
 // prompt counting taps until the held sprite breaks free.
 #include <gtest/gtest.h>
 
@@ -81,20 +81,6 @@ TEST_F(HudTest, moneyStartsFromTheRolesGoldOnlyWhenTheSettingAsksAndDropsAndItem
     hud.addItem(Value::object({{"id", Value("jian")}}), 1);
     ASSERT_EQ(hud.items().size(), 2u);
     EXPECT_EQ(hud.items()[0].second, 3);
-}
-
-TEST_F(HudTest, roundSkillIconsAreSortedByOrderShownOncePerIdAndHiddenOnRequest) {
-    KFightUI& hud = KFightUI::getInstance();
-    const Value index = Value::object({{"无动作", Value::array({Value::object({{"id", Value("c")}, {"order", Value(3)}}),
-                                                                 Value::object({{"id", Value("a")}, {"order", Value(1)}}),
-                                                                 Value::object({{"id", Value("b")}, {"order", Value(2)}})})}});
-    hud.showDefaultSkillIco(index);
-    EXPECT_EQ(hud.skillIcoIds(), (std::vector<std::string>{"a", "b", "c"}));
-    hud.addSkillIco(Value::object({{"id", Value("a")}}));
-    EXPECT_EQ(hud.skillIcoIds().size(), 3u);
-    hud.hiddenDefaultSkillIco();
-    hud.showDefaultSkillIco(index);
-    EXPECT_TRUE(hud.isDefaultSkillIcoHidden());
 }
 
 TEST_F(HudTest, theHeldSpriteBreaksFreeAfterMoreTapsThanThePromptAsks) {

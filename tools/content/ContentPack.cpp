@@ -313,10 +313,13 @@ std::optional<std::string> ContentPack::buildFightTables(const fs::path& source,
                                                          const fs::path& jsonDir) {
     std::error_code ec;
     if (!fs::is_directory(source, ec)) return std::nullopt;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(source, ec))
+    std::vector<fs::path> files, folders;
+    for (const auto& entry : fs::directory_iterator(source, ec)) {
         if (entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.is_directory()) folders.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
     std::string error;
     for (const auto& file : files) {
         auto table = readJson(file, error);
@@ -327,6 +330,26 @@ std::optional<std::string> ContentPack::buildFightTables(const fs::path& source,
         if (!writeBytes(tableDir / (name + ".jobj"), bytes.data(), bytes.size())) return "cannot write " + name + ".jobj";
         if (!jsonDir.empty() && !writeText(jsonDir / (name + ".json"), pf::Json::stringify(*table).value_or("null")))
             return "cannot write " + name + ".json";
+    }
+    // A folder of row lists (the drop tables "wpdlb": one list of rows a
+    // table) goes to the folder of that name, table by table.
+    for (const auto& folder : folders) {
+        const std::string sub = folder.filename().string();
+        std::vector<fs::path> lists;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".json") lists.push_back(entry.path());
+        std::sort(lists.begin(), lists.end());
+        for (const auto& file : lists) {
+            auto rows = readJson(file, error);
+            if (!rows) return error;
+            if (!rows->isArray()) return sub + "/" + file.filename().string() + ": a table of this folder is a list of rows";
+            const std::string name = file.stem().string();
+            const std::vector<std::uint8_t> bytes = pf::amf3::encode(*rows);
+            if (!writeBytes(tableDir / sub / (name + ".jobj"), bytes.data(), bytes.size()))
+                return "cannot write " + sub + "/" + name + ".jobj";
+            if (!jsonDir.empty() && !writeText(jsonDir / sub / (name + ".json"), pf::Json::stringify(*rows).value_or("null")))
+                return "cannot write " + sub + "/" + name + ".json";
+        }
     }
     return std::nullopt;
 }

@@ -88,7 +88,9 @@ public:
                                                           const std::filesystem::path& svgDir = defaultSvgDir());
     // Every table `source`/<name>.json (sheet -> id -> rows) as the engine's
     // table file `tableDir`/<name>.jobj, and, unless `jsonDir` is empty, as
-    // JSON text `jsonDir`/<name>.json for the local game server.
+    // JSON text `jsonDir`/<name>.json for the local game server; a folder
+    // `source`/<folder>/ holds tables that are lists of rows (the drop
+    // tables "wpdlb"), written to <folder>/ beside them.
     static std::optional<std::string> buildFightTables(const std::filesystem::path& source,
                                                        const std::filesystem::path& tableDir,
                                                        const std::filesystem::path& jsonDir);

@@ -9,9 +9,12 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "fight/hud/KFightUI.h"
+#include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/CheckFloorY.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
@@ -202,6 +205,15 @@ void KGameSprite::construct() {
 void KGameSprite::isCheckSkillIco(bool v) {
     if (v == isCheckSkillIco_) return;
     isCheckSkillIco_ = v;
+    // The HUD showing this sprite shows or hides its round icons.
+    if (KFightUI* ui = KFightUI::instance(); ui && ui->bp().get() == this) {
+        if (v) {
+            ui->showDefaultSkillIco(actionSkillActionCatch);
+        } else {
+            RoundSkillIco::dispose();
+            ui->hiddenDefaultSkillIco();
+        }
+    }
     dispatchEventWith(EVENT_SKILLICO_ENABLE_MODIFY);
 }
 
@@ -441,8 +453,20 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] { disposeHeld(followTipD); });
     step([&] { listenerCatch = pf::Value::null(); });
+    step([&] {
+        // Every kept row ends (its clip and end timer), then the runner goes.
+        if (auto* kept = bufferCatchObj_.objectPtr()) {
+            std::vector<pf::Value> rows;
+            for (const auto& [name, row] : *kept) rows.push_back(row);
+            for (const pf::Value& row : rows) bufferDispose(row);
+        }
+        bufferCatchObj_ = pf::Value::null();
+    });
     step([&] { bufferCatch = pf::Value::null(); });
-    step([&] { disposeHeld(ebl); });
+    step([&] {
+        if (ebl_) ebl_->dispose();
+        ebl_.reset();
+    });
     step([&] {
         if (debugCross_) debugCross_->removeFromParent(true);
         debugCross_.reset();

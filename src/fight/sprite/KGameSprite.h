@@ -62,6 +62,7 @@ class ModuleClasses;
 namespace pf::gpu {
 class Quad;
 }
+class BufferRunner;
 class CheckFloorY;
 class KMoveLogic;
 class KWorld;
@@ -192,6 +193,9 @@ public:
     void play() override;
     virtual void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr);
     virtual pf::Value getNextFrameMove() { return pf::Value::null(); }
+    // In the air: higher than minJumpY above the floor (the per-frame
+    // update adds rising frames and pending landings).
+    virtual bool isFly() const { return -jumpY_ > minJumpY; }
     void advanceTime(double seconds) override;
 
     // ----- small state operations -----
@@ -328,8 +332,58 @@ public:
     virtual void die();
     // Only for a dead sprite.
     void revive();
-    // The defeat rewards; drops come with the drop logic.
-    virtual void dieShowProp() {}
+    // The scene shows str over the sprite (white, size 1, no random offset).
+    void showEffectText(const std::string& str);
+    // The display condition of an effect or area record (`showCon`).
+    bool checkShowCon(const pf::Value& o);
+
+    // ----- fight data, AI and drops (KGameSprite_FightData.cpp) -----
+    // The processed copy of the last assignment (null before).
+    const pf::Value& fightData() const { return fightData_; }
+    // The AI controller; only persons make one, so null here.
+    virtual pf::Value getAi() { return ai; }
+    // Gives a sprite this one spawned its fight data.
+    void setPropFightData(KGameSprite& target, double numScale = 0.5);
+    // Shows at once the drops of the tables in ids ("|"-separated).
+    void showPropById(const std::string& ids);
+    // The defeat rewards, paid once per assignment of fight data.
+    virtual void dieShowProp();
+
+    // ----- skills (KGameSprite_Skills.cpp) -----
+    // Evaluates o.con; a condition that does not parse is false and logged.
+    bool checkCon(const pf::Value& o, KGameSprite* u_g);
+    bool checkConFun(const std::string& key, const pf::Value& obj);
+    bool addSkill(const pf::Value& o, KGameSprite* u_g = nullptr, bool isAddBuffer = true);
+    void addSkillAction(const pf::Value& o);
+    void updateSkill(const pf::Value& skill);
+    bool isCurrSkilling() const;
+    void updateStartTime(const pf::Value& o);
+    const pf::Value& currSkillObj() const { return currSkillObj_; }
+    void currSkillObj(const pf::Value& o);
+    pf::Value getCurrSkillObj() const { return gotoSkillObj.isNullish() ? currSkillObj_ : gotoSkillObj; }
+    pf::Value getSkillObjById(const std::string& id) const;
+    void checkShowSkillIco();
+    int maxPower() const { return _maxPower; }
+
+    // ----- lasting effects (KGameSprite_Buffers.cpp) -----
+    bool addBuffer(const pf::Value& o, KGameSprite* u_g = nullptr, bool isAddBuffer = true);
+    void execBufferByObj(const pf::Value& o, KGameSprite* u_g = nullptr, bool restartCD = false,
+                         const pf::Value& u_data = pf::Value::null());
+    void execBuffer(const pf::Value& o, bool isClone = true);
+    void checkBufferTimeout();
+    void bufferHitFin();
+    void removeBuffer(const std::string& bufferID);
+    void recoverDefault();
+    void execEffect(const pf::Value& effectStr);
+    void addBufferObj(const pf::Value& o);
+    pf::Value getBufferCatchObj() const { return bufferCatchObj_; }
+    void bufferDispose(const pf::Value& o);
+    pf::Value getSaveBufferCatchObj() const;
+    void setSaveBufferCatchObj(const pf::Value& buffer);
+    // The lasting-effect runner of the sprite (made on first use by
+    // `bufferRunnerFactory`; none while no runner is installed).
+    const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
+    static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -375,7 +429,6 @@ public:
 
     // Lasting effects, effect clips and projectiles.
     pf::Value bufferCatch = pf::Value::null();
-    pf::Value ebl = pf::Value::null();
     std::optional<std::string> defaultHitEffect;
     double delayDispose = NaN;
     bool movieOnly = false;
@@ -508,7 +561,18 @@ protected:
     virtual void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,
                           bool isPoint, int hitNum, bool isNoHitCheck = false);
     virtual bool execSoFun(const pf::Value& so, bool isCheckDelay = true);
-    bool checkIsShowEffect(const pf::Value& cfo) override { (void)cfo; return true; }
+    bool checkIsShowEffect(const pf::Value& cfo) override { return checkShowCon(cfo); }
+    // Action chains: a chain loses its entries from the first one that
+    // cannot end by itself; `finAct` ends the chain being played.
+    void checkFinActArr();
+    void finAct();
+    // Fight data, skills and lasting effects.
+    void checkProp();
+    void setPropArr(const pf::Value& rows);
+    void execBufferById(const pf::Value& bufferID, const std::string& id, KGameSprite* u_g = nullptr,
+                        const pf::Value& action = pf::Value::null(), const pf::Value& u_data = pf::Value::null());
+    void addBufferCatch(const std::string& id, const pf::Value& o);
+    virtual void checkSkillIco() {}
     // The sprite's own events that later parts answer ("area" of the first
     // frame, "mcProp", "EVENT_ADD_AROUND_SOUND", "EVENT_EFFECT_AREA",
     // "EVENT_KILL_EFFECT", "EVENT_PROP_KEEP", "eventUnderAttack", the first
@@ -652,6 +716,31 @@ private:
     double comboTimer_ = 0, currHitedTimer_ = 0;
     std::weak_ptr<KGameSprite> currHited_;
     bool batiForce_ = false;
+    bool isBtNoScaleNum_ = false;
     void batiSpent();
+    // The armour meter takes num; true when it broke.
+    bool batiTake(double num);
+    // The idle body height (the clip's height until it is measured).
+    double waitHeightOr();
     void clearHitNum();
+    // Fight data and drops.
+    pf::Value fightData_ = pf::Value::null();
+    bool isShowDieProp_ = false;
+    void chooseAI();
+    // Skills.
+    pf::Value currSkillObj_ = pf::Value::null();
+    pf::Value cdCatch_ = pf::Value::null();
+    std::vector<pf::Value> updateSkillV_;
+    bool hpSkillListening_ = false;
+    bool actionMatches(const std::string& key, const pf::Value& value);
+    bool enemyNear(double ms);
+    bool checkExpend(const pf::Value& rows);
+    void addSkillIco(const pf::Value& o);
+    // Lasting effects.
+    pf::Value bufferCatchObj_ = pf::Value::null();
+    std::shared_ptr<BufferRunner> ebl_;
+    void flushBufferAction(const pf::Value& arr, const std::string& id, KGameSprite* u_g, const pf::Value& action,
+                           const pf::Value& u_data);
+    // Script face of the parts above (KGameSprite_FightMembers.cpp).
+    static void fightMembers(pf::Members<KGameSprite>& t);
 };

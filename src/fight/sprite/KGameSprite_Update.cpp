@@ -89,6 +89,19 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     gotoAndPlayParentTime = gotoAndPlayTime;
     KSetTimeout* timeouts = KSetTimeout::instance();
     gotoAndPlayTime = timeouts ? timeouts->getNow() : nowMs();
+    // The skills of the new action: icons first, then each skill registered
+    // under the label (newest first) passes its gate.
+    if (isCheckSkillIco()) checkShowSkillIco();
+    if (const pf::Value list = skillActionObj.get(std::string_view(label)); list.isArray()) {
+        const std::vector<pf::Value> skills = list.asArray()->items();
+        for (std::size_t i = skills.size(); i-- > 0;) addSkill(skills[i]);
+    }
+    // A label start with no current skill drops a queued skill that waits
+    // for no action.
+    if (currSkillObj().isNullish() && !delaySo.isNullish()) {
+        const std::string con = delaySo.get("con").isNullish() ? std::string() : delaySo.get("con").toString();
+        if (con.find("无技能") == std::string::npos && con.find("动作:") == std::string::npos) delaySo = pf::Value::null();
+    }
     if (cn == classCode) dispatchEventWith(EVENT_GOTOANDPLAYLABEL, false, pf::Value(label));
     return record;
 }
@@ -136,12 +149,8 @@ void KGameSprite::cancelPast(bool) {}
 
 void KGameSprite::setMissionObj(const pf::Value& o) { missionObj = o; }
 
-void KGameSprite::clearBufferAction(const pf::Value&) {}
-
 void KGameSprite::hiddenGlobalEffect(const std::string& geName, bool isHidden) {
     KGameMovieClip::hiddenGlobalEffect(geName, isHidden);
 }
-
-void KGameSprite::setFightData(const pf::Value& o) { mo = o; }
 
 void KGameSprite::flushBindDisplay() { KGameMovieClip::flushBindDisplay(); }
