@@ -7,25 +7,39 @@
 // ("res/person/daocaoren.kmc", made by class name through the symbol's
 // className) stand on the two walking lines in depth order; the second
 // swings at the fourth, who stands within its reach in the other group, and
-// the hits it lands are counted ("--debug-area" draws the boxes).
+// the hits it lands are counted ("--debug-area" draws the boxes). The fight
+// HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
+// first scarecrow as the player's sprite, with the pad, hp bars and a
+// speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--sprites=N] [--debug-area] [--headless --frames=N --screenshot=FILE]
+//              [--scale=S] [--sprites=N] [--debug-area] [--no-hud] [--no-warrior]
+//              [--headless --frames=N --screenshot=FILE]
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/AppLoadFile.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
+#include "fight/hud/KContral.h"
+#include "fight/hud/KFightUI.h"
+#include "fight/hud/KMosterHP.h"
+#include "fight/hud/KSkillIco.h"
+#include "fight/hud/TalkBubbleLogic.h"
+#include "fight/hud/RoleInfo.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/gpu/Event.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -127,6 +141,9 @@ int main(int argc, char** argv) {
             auto sprite = Util::newPerson(*person, pf::Value("root")).asHost<KGameSprite>();
             if (!sprite) break;
             sprite->setName("稻草人" + std::to_string(i + 1));
+            // Each is a fighter of the monster table's scarecrow row: hit
+            // points, armour, team, rewards, skills and drops.
+            sprite->setFightData(RoleInfo::getInstance().getMosterData("daocaoren"));
             scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
@@ -138,6 +155,96 @@ int main(int argc, char** argv) {
             }
         }
         scene->flushDepth();
+    }
+    // The warrior of the content pack ("res/person/wushi.kmc") drills its
+    // actions through the label machine: each return to idle starts the
+    // next one a moment later (attack, jump, attack with the key a pressed
+    // in its window, which chains the second swing); "--no-warrior" leaves
+    // it out.
+    std::shared_ptr<KGameSprite> warrior;
+    int warriorLabels = 0;
+    if (!cmd.hasFlag("--no-warrior")) {
+        auto lib = std::make_shared<pf::Value>();
+        auto libAnswered = std::make_shared<bool>(false);
+        assets.addLoad("wushi", pf::Value("person"), pf::Fn::make([lib, libAnswered](const pf::Value& l, const pf::Value&) {
+                           *lib = l;
+                           *libAnswered = true;
+                       }));
+        assets.loadStart();
+        for (int i = 0; i < kLoadFrames && !*libAnswered; ++i) runtime.step(1);
+        warrior = lib->isObject() ? Util::newPerson(*lib, pf::Value("root")).asHost<KGameSprite>() : nullptr;
+        if (!warrior) std::fprintf(stderr, "fight_demo: no person library \"wushi\"\n");
+    }
+    if (warrior) {
+        warrior->setName("武士");
+        scene->addPerson(warrior, 2);
+        warrior->setX(1560);
+        warrior->turnDirection(true);
+        auto drill = std::make_shared<int>(0);
+        KGameSprite* w = warrior.get();
+        warrior->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [w, drill, &warriorLabels](pf::gpu::Event& e) {
+            ++warriorLabels;
+            if (e.data().toString() != "待机") return;
+            const int step = (*drill)++ % 3;
+            KSetTimeout::getInstance().setTimeout(
+                [w, step] {
+                    w->gotoAndPlayLabel(step == 1 ? "跳" : "攻击");
+                    if (step == 2) KSetTimeout::getInstance().setTimeout([w] { w->clickA(); }, 150);
+                },
+                600);
+        });
+        warrior->gotoAndPlayLabel("待机");
+        scene->flushDepth();
+    }
+    // The HUD over the scene, following the first scarecrow as the player's
+    // sprite, with the pad (touches the scene does not take move it) and hp
+    // bars over the others; "--no-hud" leaves them out.
+    std::unique_ptr<KContral> pad;
+    std::vector<std::unique_ptr<KMosterHP>> hpBars;
+    std::unique_ptr<TalkBubbleLogic> bubble;
+    if (!cmd.hasFlag("--no-hud")) {
+        auto hudAnswered = std::make_shared<bool>(false);
+        assets.addLoad(KFightUI::kLibName, pf::Value(KFightUI::kLibFolder),
+                       pf::Fn::make([hudAnswered](const pf::Value&, const pf::Value&) { *hudAnswered = true; }));
+        assets.loadStart();
+        for (int i = 0; i < kLoadFrames && !*hudAnswered; ++i) runtime.step(1);
+        std::shared_ptr<KGameSprite> player = scene->persons.empty() ? nullptr : scene->persons.front();
+        KFightUI& hud = KFightUI::getInstance();
+        if (player) {
+            player->group("-1");
+            hud.setBp(player);
+        }
+        if (!hud.show(&gpu.stage())) std::fprintf(stderr, "fight_demo: no HUD library \"%s\"\n", KFightUI::kLibName);
+        hud.addMoney(120);
+        hud.flushPropLen(2);
+        const pf::Value potion = pf::Value::object(
+            {{"id", pf::Value("红药")},
+             {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)}, {"mcName", pf::Value("红药")}})}});
+        hud.addItem(potion, 1);
+        hud.addItem(potion, 2);
+        hud.addSkillIco(pf::Value::object({{"id", pf::Value("旋风斩")}, {"order", pf::Value(1)}}));
+        hud.addSkillIco(pf::Value::object({{"id", pf::Value("冲锋")}, {"order", pf::Value(2)}}));
+        if (player) pad = std::make_unique<KContral>(player);
+        // A free skill icon whose cool-down has a third to run at the end.
+        if (player) {
+            const double coolDown = frames > 0 ? frames * 1000.0 / 30 * 1.5 : 3000;
+            auto ico = KSkillIco::make(
+                pf::Value::object({{"id", pf::Value("冲锋")},
+                                   {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)},
+                                                              {"mcName", pf::Value("圆技能")}})},
+                                   {"cd", pf::Value(coolDown)},
+                                   {"startTime", pf::Value(KGameSprite::skillClock())}}),
+                player);
+            ico->setX(1200);
+            ico->setY(200);
+        }
+        for (const auto& person : scene->persons)
+            if (person != player) hpBars.push_back(std::make_unique<KMosterHP>(person));
+        // The third scarecrow greets the player in a bubble.
+        if (scene->persons.size() > 2) {
+            bubble = std::make_unique<TalkBubbleLogic>(scene->persons[2]);
+            bubble->talkBubble("一起来练习吧！", NAN, scene->persons[2]->name(), true);
+        }
     }
     // The camera pans from the scene's left end to the given point.
     const double panTo = numberOption(cmd, "--pan-to", 1700);
@@ -163,11 +270,17 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
-            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, wrote %s\n",
+            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
+                        "%d warrior labels, wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
-                        hits ? hits->hitNum : 0, screenshot->c_str());
+                        hits ? hits->hitNum : 0, warriorLabels, screenshot->c_str());
         }
     }
+    bubble.reset();
+    KSkillIco::clearSkillUICatch();
+    hpBars.clear();
+    pad.reset();
+    KFightUI::dispose();
     FightHooks::uninstall();
     assets.disposeAll(pf::Value::null(), true);
     gpu.dispose();

@@ -10,6 +10,7 @@
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
+#include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -46,6 +47,16 @@ void install() {
     ExecKScript::fightOperation = fightOperation;
     // The engine stores send the role's id with their server requests.
     RoleInfoLink::roleIdHook = [] { return RoleInfo::getInstance().roleId; };
+    // Until the loot displays fly them, a defeat's coins and drops reach the HUD.
+    FightRewards::showProps = [](KGameSprite&, const pf::Value& rows, int coin) {
+        if (KFightUI* ui = KFightUI::instance()) {
+            ui->addMoney(coin);
+            ui->flushPropLen(ui->propLen() + static_cast<int>(rows.length()));
+        }
+    };
+    FightRewards::showMoney = [](KGameSprite&, int coin) {
+        if (KFightUI* ui = KFightUI::instance()) ui->addMoney(coin);
+    };
     connectGameClient();
 }
 
@@ -54,6 +65,9 @@ void uninstall() {
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
     RoleInfoLink::roleIdHook = nullptr;
+    FightRewards::showProps = nullptr;
+    FightRewards::showMoney = nullptr;
+    FightRewards::fightMoney = 0;
     if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
     HttpConnect::client = nullptr;
     RoleInfo::dispose();

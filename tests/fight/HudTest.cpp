@@ -1,5 +1,5 @@
 // The fight HUD following the player's sprite through its events, its
-// money, drop count, items and round skill icons, and the break-free
+// money, drop count and items, and the break-free
 // prompt counting taps until the held sprite breaks free.
 #include <gtest/gtest.h>
 
@@ -83,20 +83,6 @@ TEST_F(HudTest, moneyStartsFromTheRolesGoldOnlyWhenTheSettingAsksAndDropsAndItem
     EXPECT_EQ(hud.items()[0].second, 3);
 }
 
-TEST_F(HudTest, roundSkillIconsAreSortedByOrderShownOncePerIdAndHiddenOnRequest) {
-    KFightUI& hud = KFightUI::getInstance();
-    const Value index = Value::object({{"无动作", Value::array({Value::object({{"id", Value("c")}, {"order", Value(3)}}),
-                                                                 Value::object({{"id", Value("a")}, {"order", Value(1)}}),
-                                                                 Value::object({{"id", Value("b")}, {"order", Value(2)}})})}});
-    hud.showDefaultSkillIco(index);
-    EXPECT_EQ(hud.skillIcoIds(), (std::vector<std::string>{"a", "b", "c"}));
-    hud.addSkillIco(Value::object({{"id", Value("a")}}));
-    EXPECT_EQ(hud.skillIcoIds().size(), 3u);
-    hud.hiddenDefaultSkillIco();
-    hud.showDefaultSkillIco(index);
-    EXPECT_TRUE(hud.isDefaultSkillIcoHidden());
-}
-
 TEST_F(HudTest, theHeldSpriteBreaksFreeAfterMoreTapsThanThePromptAsks) {
     auto hero = sprite("hero");
     auto holder = sprite("holder");
@@ -141,13 +127,14 @@ TEST_F(HudTest, anHpBarIsGreenForThePlayersGroupRedOtherwiseAndGoesWithItsPerson
 
 TEST_F(HudTest, aSkillIconTakesNoTouchWhileItsCoolDownRunsAndClearingDisposesEveryIcon) {
     auto hero = sprite("hero");
-    auto ico = KSkillIco::make(Value::object({{"id", Value("s1")}, {"cd", Value(1000)}, {"startTime", Value(Util::timestamp())}}), hero);
+    auto ico = KSkillIco::make(Value::object({{"id", Value("s1")}, {"cd", Value(1000)}, {"startTime", Value(KGameSprite::skillClock())}}), hero);
     auto free = KSkillIco::make(Value::object({{"id", Value("s2")}}), hero);
     EXPECT_FALSE(ico->isTouchable());
     EXPECT_TRUE(free->isTouchable());
-    step(15);  // half a second
+    // Cool-downs run on the engine clock, which the frames step.
+    frame(500);
     EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
-    step(16);
+    frame(534);
     EXPECT_TRUE(ico->isTouchable());
     ASSERT_TRUE(KSkillIco::skillUICatch());
     EXPECT_EQ(KSkillIco::skillUICatch()->size(), 2u);

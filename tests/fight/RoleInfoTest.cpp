@@ -10,6 +10,7 @@
 #include "ContentPack.h"
 #include "SpriteFixture.h"
 #include "engine/foundation/HttpConnect.h"
+#include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
 #include "fight/hud/KGameUtil.h"
@@ -24,9 +25,7 @@ class RoleInfoTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        const auto failed = content::ContentPack::buildFightTables(PF_CONTENT_SOURCE "/fight/tables",
-                                                                   dir / "app" / "res" / "vmserver", {});
-        ASSERT_FALSE(failed) << *failed;
+        buildContentTables();
         RoleInfo::dispose();
         // The host's analytics hook, recording each game event.
         Util::rootObject = Value::object(
@@ -148,6 +147,50 @@ TEST_F(RoleInfoTest, theEngineStoresSendTheRecordsRoleId) {
     EXPECT_EQ(RoleInfoLink::roleId(), 7);
     FightHooks::uninstall();
     EXPECT_EQ(RoleInfoLink::roleId(), 1);
+}
+
+TEST_F(RoleInfoTest, tradeSpendsAndEarnsGoldRefusesWhatCannotBePaidAndKeepsTheItems) {
+    role().setDebugInfo(Value::object({{"gold", Value(100)}}));
+    EXPECT_TRUE(role().buyItem("yao_hp", 2, 60));
+    EXPECT_FALSE(role().buyItem("yao_hp", 1, 50));
+    EXPECT_FALSE(role().sellItem("yao_hp", 3, 10));
+    EXPECT_EQ(role().gold(), 40);
+    EXPECT_EQ(role().propNum("yao_hp"), 2);
+    EXPECT_TRUE(role().sellItem("yao_hp", 2, 20));
+    EXPECT_EQ(role().gold(), 60);
+    EXPECT_EQ(role().propNum("yao_hp"), 0);
+    EXPECT_TRUE(role().buyItem("yao_mp", 1, 10));
+    // The next record reads the items back from the store.
+    RoleInfo::dispose();
+    EXPECT_EQ(role().propNum("yao_mp"), 1);
+    EXPECT_EQ(SaveLogic::getInstance().getObject("prop").get("yao_mp").toNumber(), 1);
+}
+
+TEST_F(RoleInfoTest, equipmentComesFromThePluginsAnswerElseTheTableAndTheWornWeaponSetsTheDamageType) {
+    role().wuqi = Value::object({{"jian", Value::object({{"model", Value("jian")}, {"e1", Value("力量")},
+                                                         {"dam_type", Value("ice")}})}});
+    role().setDebugInfo(Value::object({{"gold", Value(500)}}));
+    const Value fromTable = role().getPropInfo("jian");
+    EXPECT_EQ(fromTable.get("e1").toString(), "力量");
+    EXPECT_EQ(fromTable.get("dam_type").toString(), "ice");
+    EXPECT_FALSE(role().buyEquip("jian", 600));
+    EXPECT_FALSE(role().buyEquip("none", 1));
+    ASSERT_TRUE(role().buyEquip("jian", 200));
+    EXPECT_EQ(role().gold(), 300);
+    ASSERT_EQ(role().equipArr().asArray()->length(), 1u);
+
+    auto hero = sprite("hero");
+    role().setUser(hero);
+    role().equip("1", role().equipArr().asArray()->get(0));
+    EXPECT_EQ(hero->dam_type, "ice");
+    role().unequip("1");
+    EXPECT_EQ(hero->dam_type, "phy");
+
+    Util::pluginObj().set("getPropInfo", Value(pf::Fn::make([](const Value& id) {
+                                  return Value::object({{"id", id}, {"e1", Value("插件")}});
+                              })));
+    EXPECT_EQ(role().getPropInfo("jian").get("e1").toString(), "插件");
+    Util::pluginObj().remove(Value("getPropInfo"));
 }
 
 TEST(KGameUtilTest, weightGrowsFromFiftyKilogramsAtAHundredAndFiftyCentimetres) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ContentPack.h"
 #include "SceneFixture.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Json.h"
@@ -64,6 +65,14 @@ protected:
         auto b = pf::test::KmcBuilder::fromDescription(*description);
         for (const auto& [pic, size] : pictures) b.picture(pic, pic, size.first, size.second, 0xFF996633);
         return loadLibrary(b, pictures);
+    }
+
+    // The content pack's fight tables, as the content builder writes them
+    // into the packaged folder's table folder.
+    void buildContentTables() {
+        const auto failed = content::ContentPack::buildFightTables(PF_CONTENT_SOURCE "/fight/tables",
+                                                                   dir / "app" / "res" / "vmserver", {});
+        ASSERT_FALSE(failed) << *failed;
     }
 
     std::shared_ptr<KWorld> scene;

@@ -15,6 +15,9 @@
 //   content/sounds.json      sounds: {"name", "say"} spoken by espeak-ng's
 //                            Mandarin voice, or {"name", "tones"} of
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
+//                            synthesized here, with "wave" ("sine", "bell",
+//                            "soft"), "attack", "decay" and "ring" (ms) and
+//                            "volume" (0 to 1) where given
 //   content/course.json      the course data {class, mission}
 //   content/player.json      the player record the server pushes at login
 //   content/news.json        what the local server announces at login
@@ -88,7 +91,9 @@ public:
                                                           const std::filesystem::path& svgDir = defaultSvgDir());
     // Every table `source`/<name>.json (sheet -> id -> rows) as the engine's
     // table file `tableDir`/<name>.jobj, and, unless `jsonDir` is empty, as
-    // JSON text `jsonDir`/<name>.json for the local game server.
+    // JSON text `jsonDir`/<name>.json for the local game server; a folder
+    // `source`/<folder>/ holds tables that are lists of rows (the drop
+    // tables "wpdlb"), written to <folder>/ beside them.
     static std::optional<std::string> buildFightTables(const std::filesystem::path& source,
                                                        const std::filesystem::path& tableDir,
                                                        const std::filesystem::path& jsonDir);

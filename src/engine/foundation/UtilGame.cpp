@@ -66,7 +66,12 @@ double Util::getPersonHeight(const Value& mcObj) {
 }
 
 Value Util::getPropById(const std::string& id) {
-    const std::string table = "res/" + vmDir + "/wpdlb/" + PinYinUtil::toPinyin(id) + ".jobj";
+    // A drop-table id names one file of the drop folder, never a path.
+    const std::string name = PinYinUtil::toPinyin(id);
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return Value::null();
+    const std::string table = "res/" + vmDir + "/wpdlb/" + name + ".jobj";
     const Value rows = KAssetManager::getInstance().readJson(table);
     auto list = rows.asArray();
     if (!list) return Value::null();

@@ -48,9 +48,8 @@ void KUI::Element::copyBack() const {
 
 // ----- construction -----
 
-std::shared_ptr<KUI> KUI::create(const pf::Value& libObj, const std::string& mcName, bool isInSkeleton,
-                                 double set_libScale, bool set_blendMode, KMovieClip* parentKM) {
-    pf::Value lib = libObj.isString() ? KAssetManager::getInstance().getLibObj(libObj.toString()) : libObj;
+KUI::Options KUI::optionsFor(const pf::Value& lib, const std::string& mcName, bool isInSkeleton,
+                             double set_libScale, bool set_blendMode, KMovieClip* parentKM) {
     const std::string symbolName = mcName.empty() ? "root" : mcName;
     const pf::Value symbol = lib.isNullish() ? pf::Value::null() : lib["mcObjs"][symbolName];
     // A stage-fit symbol takes its library scale from the design height.
@@ -60,7 +59,24 @@ std::shared_ptr<KUI> KUI::create(const pf::Value& libObj, const std::string& mcN
     options.set_blendMode = set_blendMode;
     options.set_libScale = set_libScale;
     options.parentKM = parentKM;
+    return options;
+}
+
+pf::Value KUI::libraryOf(const pf::Value& libObj) {
+    return libObj.isString() ? KAssetManager::getInstance().getLibObj(libObj.toString()) : libObj;
+}
+
+std::shared_ptr<KUI> KUI::create(const pf::Value& libObj, const std::string& mcName, bool isInSkeleton,
+                                 double set_libScale, bool set_blendMode, KMovieClip* parentKM) {
+    const pf::Value lib = libraryOf(libObj);
+    const Options options = optionsFor(lib, mcName, isInSkeleton, set_libScale, set_blendMode, parentKM);
     auto ui = std::make_shared<KUI>(options);
+    setUp(ui, lib, mcName, options);
+    return ui;
+}
+
+void KUI::setUp(const std::shared_ptr<KUI>& ui, const pf::Value& lib, const std::string& mcName,
+                const Options& options) {
     bind(ui, lib, mcName, 1, options);
     ui->srcW = ui->KMovieClip::width();
     ui->srcH = ui->KMovieClip::height();
@@ -79,7 +95,6 @@ std::shared_ptr<KUI> KUI::create(const pf::Value& libObj, const std::string& mcN
         ui->_w = ui->srcW;
         ui->_h = ui->srcH;
     }
-    return ui;
 }
 
 KUI::KUI(const Options& options) : KMovieClip(options) {}

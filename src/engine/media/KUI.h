@@ -74,6 +74,14 @@ public:
     // for both takes the clip away. A missing side is the piece's own.
     void setMask(double width, double height, const std::shared_ptr<pf::gpu::DisplayObject>& piece);
 
+    // For subclasses: the options create() gives a symbol, and the binding
+    // and layout it does after making the clip.
+    static Options optionsFor(const pf::Value& lib, const std::string& mcName, bool isInSkeleton = true,
+                              double set_libScale = 1, bool set_blendMode = true, KMovieClip* parentKM = nullptr);
+    static pf::Value libraryOf(const pf::Value& libObj);
+    static void setUp(const std::shared_ptr<KUI>& ui, const pf::Value& lib, const std::string& mcName,
+                      const Options& options);
+
     // ----- state open to tests and subclasses -----
     double srcW = 0, srcH = 0;
     double screenW = kNaN, screenH = kNaN;

@@ -2,12 +2,15 @@
 // KMosterHP: the hp bar over a person: green for the player's group "-1",
 // red for any other. `flush` takes the fraction from the person's hp and
 // maxHP; the bar goes away (isRemoved) when the person dies or is gone.
+// It is drawn over the person's head from the HUD library's symbol
+// "怪物血条" (its fills "绿血" and "红血") when that library is loaded.
 #include <cstdint>
 #include <memory>
 
 #include "platform/gpu/EventDispatcher.h"
 
 class KGameSprite;
+class KMovieClip;
 
 class KMosterHP {
 public:
@@ -21,12 +24,14 @@ public:
     // 0..1 of the bar that is filled.
     double fraction() const { return fraction_; }
     bool isRemoved() const { return removed_; }
+    const std::shared_ptr<KMovieClip>& view() const { return view_; }
 
 private:
     void remove();
 
     std::weak_ptr<KGameSprite> person_;
-    pf::gpu::EventListenerId dieId_{};
+    pf::gpu::EventListenerId dieId_{}, hpId_{};
+    std::shared_ptr<KMovieClip> view_;
     std::uint32_t color_ = kRed;
     double fraction_ = 1;
     bool removed_ = false;

@@ -54,7 +54,11 @@ RoleInfo* RoleInfo::instance() { return theRecord().get(); }
 
 void RoleInfo::dispose() { theRecord().reset(); }
 
-RoleInfo::RoleInfo() : data_(Value::object()), souls_(Value::array()) {}
+RoleInfo::RoleInfo()
+    : data_(Value::object()), souls_(Value::array()), props_(Value::object()), equipArr_(Value::array()) {
+    // The items carried stay from one run to the next.
+    if (const Value kept = SaveLogic::getInstance().getObject("prop"); kept.isObject()) props_ = kept;
+}
 
 Value RoleInfo::table(const std::string& file) {
     try {
@@ -151,6 +155,11 @@ Value RoleInfo::getGidFromModel(const std::string& model) const {
 }
 
 Value RoleInfo::getPropInfo(const std::string& equipId) const {
+    // Content's own rule answers first.
+    if (const Value plugin = Util::pluginObj().get("getPropInfo"); plugin.isFunction()) {
+        const Value args[] = {Value(equipId)};
+        if (Value answer = plugin.call(args); !answer.isNullish()) return answer;
+    }
     const Value row = wuqi.isObject() ? wuqi.get(std::string_view(equipId)) : Value::null();
     if (!row.isObject()) return Value::null();
     Value info = Value::object({{"id", Value(equipId)}});
@@ -250,6 +259,81 @@ bool RoleInfo::useItem(const std::string& id, bool isEquip) {
     }
     Util::saveSDK("useItem", Value::object({{"id", Value(id)}, {"isEquip", Value(isEquip)}}));
     return true;
+}
+
+double RoleInfo::gold() const {
+    const double g = data_.get("gold").toNumber();
+    return std::isnan(g) ? 0 : g;
+}
+
+int RoleInfo::propNum(const std::string& itemId) const {
+    const double n = props_.get(std::string_view(itemId)).toNumber();
+    return std::isnan(n) ? 0 : static_cast<int>(n);
+}
+
+void RoleInfo::saveProps() { SaveLogic::getInstance().saveObject("prop", props_); }
+
+bool RoleInfo::buyItem(const std::string& itemId, int num, double money) {
+    if (itemId.empty() || num <= 0 || !(money >= 0) || money > gold()) return false;
+    data_.set("gold", Value(gold() - money));
+    props_.set(std::string_view(itemId), Value(propNum(itemId) + num));
+    saveProps();
+    save();
+    Util::saveSDK("buyItem", Value::object({{"itemId", Value(itemId)}, {"num", Value(num)}, {"money", Value(money)}}));
+    dispatchEventWith(EVENT_DATA_CHANGE);
+    return true;
+}
+
+bool RoleInfo::sellItem(const std::string& itemId, int num, double money) {
+    if (num <= 0 || !(money >= 0) || propNum(itemId) < num) return false;
+    const int left = propNum(itemId) - num;
+    if (left > 0) props_.set(std::string_view(itemId), Value(left));
+    else props_.remove(Value(itemId));
+    data_.set("gold", Value(gold() + money));
+    saveProps();
+    save();
+    Util::saveSDK("sellItem", Value::object({{"itemId", Value(itemId)}, {"num", Value(num)}, {"money", Value(money)}}));
+    dispatchEventWith(EVENT_DATA_CHANGE);
+    return true;
+}
+
+bool RoleInfo::buyEquip(const std::string& equipId, double price) {
+    if (!(price >= 0) || price > gold()) return false;
+    const Value piece = getPropInfo(equipId);
+    if (!piece.isObject()) return false;
+    data_.set("gold", Value(gold() - price));
+    equipArr_.asArray()->push(piece);
+    SaveLogic::getInstance().saveObject("equipArr", equipArr_, true);
+    save();
+    Util::saveSDK("buyEquip", Value::object({{"gold", Value(price)}, {"equipId", Value(equipId)}}));
+    dispatchEventWith(EVENT_DATA_CHANGE);
+    return true;
+}
+
+bool RoleInfo::equip(const std::string& slot, const Value& piece) {
+    if (slot.empty() || !piece.isObject()) return false;
+    Value worn = data_.get("equip").isObject() ? data_.get("equip") : Value::object();
+    worn.set(std::string_view(slot), Value::object({{"id", piece.get("id")}, {"info", piece}}));
+    data_.set("equip", worn);
+    SaveLogic::getInstance().saveObject("equip", worn);
+    save();
+    if (auto sprite = user(); sprite && slot == "1") setUser(sprite);
+    dispatchEventWith(EVENT_DATA_CHANGE);
+    return true;
+}
+
+void RoleInfo::unequip(const std::string& slot) {
+    Value worn = data_.get("equip");
+    if (!worn.isObject() || !worn.has(std::string_view(slot))) return;
+    worn.remove(Value(slot));
+    SaveLogic::getInstance().saveObject("equip", worn);
+    save();
+    if (auto sprite = user(); sprite && slot == "1") setUser(sprite);
+    dispatchEventWith(EVENT_DATA_CHANGE);
+}
+
+void RoleInfo::unequipSkill(const std::string& id) {
+    Util::saveSDK("unequipSkill", Value::object({{"id", Value(id)}}));
 }
 
 void RoleInfo::setRoleName(const std::string& name) {

@@ -11,7 +11,10 @@
 //                        `buffer` names lasting effects) and "技能功能"
 //                        (effect id -> rows with `var`)
 // The role's data goes to the per-user store under "roleInfo", the souls
-// under "soul" (through the game server when a game link exists).
+// under "soul" (through the game server when a game link exists), the items
+// it carries (id -> count) under "prop", the equipment it owns under
+// "equipArr" (through the game server too) and what it wears (slot ->
+// piece) under "equip".
 #include <memory>
 #include <string>
 
@@ -58,8 +61,9 @@ public:
     pf::Value getFightData() const;
     pf::Value getMosterData(const std::string& id) const;
     pf::Value getGidFromModel(const std::string& model) const;
-    // Random effects e1..e4 from the equipment row's effect groups ("a|b|c")
-    // and one of its damage types; null for an unknown id.
+    // The plug-in's answer (`getPropInfo` of Util::pluginObj) when it gives
+    // one; else random effects e1..e4 from the equipment row's effect groups
+    // ("a|b|c") and one of its damage types; null for an unknown id.
     pf::Value getPropInfo(const std::string& equipId) const;
     pf::Value getSkillContArr(const std::string& skillId) const;
     pf::Value getSkillContent(const std::string& ids) const;
@@ -81,6 +85,21 @@ public:
     // False (with the tip) while an effect the item gives is held by the
     // player's sprite; else the item is used.
     bool useItem(const std::string& id, bool isEquip = false);
+    // Trade: gold for items and equipment. A purchase without the gold, or
+    // a sale of more than the role carries, is refused (false) and changes
+    // nothing.
+    double gold() const;
+    int propNum(const std::string& itemId) const;
+    bool buyItem(const std::string& itemId, int num, double money);
+    bool sellItem(const std::string& itemId, int num, double money);
+    // A new piece of equipment (its detail record from getPropInfo) joins
+    // the owned list; wearing one puts it in its slot, taking it off empties
+    // the slot; the slot-1 weapon gives the player's sprite its damage type.
+    bool buyEquip(const std::string& equipId, double gold);
+    const pf::Value& equipArr() const { return equipArr_; }
+    bool equip(const std::string& slot, const pf::Value& piece);
+    void unequip(const std::string& slot);
+    void unequipSkill(const std::string& id);
     void setRoleName(const std::string& name);
     void addReputation(double n);
 
@@ -96,7 +115,11 @@ private:
     pf::Value levelRows() const;
     void recomputeLevel();
 
+    void saveProps();
+
     pf::Value data_;
     pf::Value souls_;
+    pf::Value props_;
+    pf::Value equipArr_;
     std::weak_ptr<KGameSprite> user_;
 };

@@ -1,7 +1,12 @@
 // ZhengTuo: the break-free prompt; see the header.
 #include "fight/hud/ZhengTuo.h"
 
+#include <cmath>
+
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
+#include "engine/movie/KMovieClip.h"
+#include "platform/dyn/Fn.h"
 #include "engine/foundation/Util.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/gpu/Stage.h"
@@ -27,6 +32,7 @@ ZhengTuo& ZhengTuo::getInstance() {
 }
 
 ZhengTuo::~ZhengTuo() {
+    removeClip();
     if (touchId_ != pf::gpu::EventListenerId{} && Util::stage) Util::stage->removeEventListener("touch", touchId_);
     if (closeTimer_ != 0)
         if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(closeTimer_);
@@ -49,6 +55,42 @@ void ZhengTuo::show(const std::shared_ptr<KGameSprite>& kg, int clickFinNum) {
             for (const auto& t : touch->touches())
                 if (t->phase() == pf::gpu::TouchPhase::Began) click();
         });
+    if (view_) return;
+    KAssetManager& assets = KAssetManager::getInstance();
+    if (const pf::Value lib = assets.getLibObj(kLibName); lib.isObject()) {
+        showClip(lib);
+        return;
+    }
+    assets.addLoad(kLibName, pf::Value(kLibFolder), pf::Fn::make([](const pf::Value& lib, const pf::Value&) {
+                       if (ZhengTuo* p = instance(); p && p->listening_ && !p->view_) p->showClip(lib);
+                   }));
+    assets.loadStart();
+}
+
+void ZhengTuo::showClip(const pf::Value& lib) {
+    auto sprite = kg_.lock();
+    if (!lib.isObject() || !Util::stage) return;
+    view_ = KMovieClip::create(lib, kLibName);
+    if (!view_) return;
+    view_->setTouchable(false);
+    // Over the held sprite's head, on the stage.
+    if (sprite && sprite->parent()) {
+        const double body = std::isnan(sprite->waitHeight) ? sprite->height() : sprite->waitHeight;
+        const pf::gpu::Point at = sprite->parent()->localToGlobal({sprite->x(), sprite->y() - body});
+        view_->setX(at.x);
+        view_->setY(at.y);
+    } else {
+        view_->setX(Util::stage->stageWidth() / 2);
+        view_->setY(Util::stage->stageHeight() / 2);
+    }
+    Util::stage->addChild(view_);
+}
+
+void ZhengTuo::removeClip() {
+    if (!view_) return;
+    view_->removeFromParent();
+    view_->dispose();
+    view_.reset();
 }
 
 void ZhengTuo::click() {

@@ -6,16 +6,23 @@
 // "弹刀" when it has that label and is not in a hit reaction, the sprite is
 // unstuck and plays "击倒". `hidden` stops counting and closes the prompt
 // 100 ms later.
+//
+// While open it shows the clip "连续点击提示" of the library
+// "other/连续点击提示.kmc" over the held sprite (loading the library when
+// it is not loaded yet).
 #include <memory>
 
 #include "platform/gpu/EventDispatcher.h"
 
 class KGameSprite;
+class KMovieClip;
 
 class ZhengTuo {
 public:
     static constexpr int kDefaultClickFinNum = 20;
     static constexpr double kCloseDelayMs = 100;
+    static constexpr const char* kLibName = "连续点击提示";
+    static constexpr const char* kLibFolder = "other";
 
     // The open prompt, or null.
     static ZhengTuo* instance();
@@ -31,9 +38,12 @@ public:
     int clickNum() const { return clickNum_; }
     bool isListening() const { return listening_; }
     std::shared_ptr<KGameSprite> kg() const { return kg_.lock(); }
+    const std::shared_ptr<KMovieClip>& view() const { return view_; }
 
 private:
     void breakFree();
+    void showClip(const pf::Value& lib);
+    void removeClip();
 
     std::weak_ptr<KGameSprite> kg_;
     int clickFinNum_ = kDefaultClickFinNum;
@@ -41,4 +51,5 @@ private:
     bool listening_ = false;
     double closeTimer_ = 0;
     pf::gpu::EventListenerId touchId_{};
+    std::shared_ptr<KMovieClip> view_;
 };

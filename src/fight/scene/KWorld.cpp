@@ -57,7 +57,9 @@ constexpr double kMinJumpFire = -400;
 
 KWorld::KWorld() = default;
 
-KWorld::~KWorld() = default;
+// A display registered for touches may outlive the scene: its leave
+// listener goes with the scene.
+KWorld::~KWorld() { clearTouchDisplays(); }
 
 std::shared_ptr<KWorld> KWorld::create(const pf::Value& libObj, const pf::Value& mcName, bool isShowDark) {
     auto scene = std::make_shared<KWorld>();

@@ -42,6 +42,7 @@ namespace pf::gpu {
 class FilterChain;
 class FragmentFilter;
 class Quad;
+class TouchEvent;
 class Tween;
 }  // namespace pf::gpu
 class CameraLogic;
@@ -153,6 +154,21 @@ public:
     double getCameraWidth();
     double getCameraHeight();
     double getCameraLeft();
+    // ----- texts over the fight (KWorld_Texts.cpp) -----
+    // A damage number, a combo count or a named text at (x, y), kept inside
+    // the camera's view; the damage-number batch draws it.
+    void showEffectText(const std::string& str, double x, double y, double color = 0xFFFFFF, double scale = 1,
+                        bool isRandP = true);
+    struct EffectText {
+        std::string str;
+        double x = 0, y = 0, color = 0xFFFFFF, scale = 1;
+    };
+    // The texts handed to the batch, newest last, while its "effect"
+    // library is not there to draw them (the last kEffectTextsKept).
+    static constexpr std::size_t kEffectTextsKept = 64;
+    std::vector<EffectText> effectTexts;
+    bool isNotShowHitTip = false;
+    double paddingX = NaN;
     double getCameraRight();
     double getCameraTop();
     double getCameraBottom();
@@ -187,6 +203,27 @@ public:
     void removeWorldDispose(const pf::Value& o);
     // Projectiles registered apart (the scene effects add them).
     std::vector<std::shared_ptr<KGameSprite>> props;
+
+    // ----- touch routing (KWorld_Touch.cpp) -----
+    // Displays that take touches before the controls: the newest first. A
+    // display's callback gets (d, a deep copy of argas...) and consumes a
+    // touch that hits it; a game sprite's gets (d, cs) and consumes the
+    // point when it answers true. Touch areas join with the named areas.
+    void addTouchDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::Value& retFun,
+                         const pf::Value& argas = pf::Value::null());
+    void removeTouchDisplay(const pf::gpu::DisplayObject* d);
+    pf::Value getTouchDisplay(const pf::gpu::DisplayObject* d) const;
+    void addTouchGameSprite(const std::shared_ptr<KGameSprite>& gs, const pf::Value& retFun,
+                            const pf::Value& cs = pf::Value::null());
+    void removeTouchGameSprite(const KGameSprite* gs);
+    bool touchDisplayFun(const pf::gpu::DisplayObject* d);
+    // p in the units of line 1's sprite layer, gp the same point on the
+    // stage (taken from p when absent); true when consumed.
+    bool setTouchPoint(pf::gpu::Point p, std::optional<pf::gpu::Point> gp = std::nullopt, int checkType = 0,
+                       bool isTouch = false);
+    // Routes a touch's began phase; true when consumed.
+    bool touchHandle(const pf::gpu::TouchEvent& e);
+    bool checkTouch = true, isTouchIn = true, isTouchEventIn = false;
 
     void dispose() override;
 
@@ -261,6 +298,7 @@ private:
     std::shared_ptr<KBackground> groupFor(const std::string& layerName);
     void clearLayers();
     void cancelTimers();
+    void clearTouchDisplays();
     void stopCameraTween();
     double powerScaleOr1() const;
     void checkBackArrival();
@@ -289,4 +327,11 @@ private:
     bool disposed_ = false;
     double flushDepthID_ = 0;
     std::vector<pf::Value> worldDisplayCatch_;
+    struct TouchEntry {
+        std::weak_ptr<pf::gpu::DisplayObject> d;
+        pf::Value retFun, argas, cs;
+        bool isGameSprite = false;
+        pf::gpu::EventListenerId leaveId{};
+    };
+    std::vector<TouchEntry> touchDisplays_;
 };

@@ -207,6 +207,7 @@ void KWorld::dispose() {
     const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     // Timers of the scene find nothing to do after this: they are cancelled.
     cancelTimers();
+    clearTouchDisplays();
     if (KSetTimeout* timeouts = KSetTimeout::instance(); timeouts && flushDepthID_ != 0) timeouts->clearTimeout(flushDepthID_);
     flushDepthID_ = 0;
     auto guarded = [](auto&& body) {

@@ -9,16 +9,21 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "fight/hud/KFightUI.h"
+#include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
+#include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/CheckFloorY.h"
+#include "fight/sprite/FireEffectLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/Tween.h"
 
 namespace {
 
@@ -202,6 +207,15 @@ void KGameSprite::construct() {
 void KGameSprite::isCheckSkillIco(bool v) {
     if (v == isCheckSkillIco_) return;
     isCheckSkillIco_ = v;
+    // The HUD showing this sprite shows or hides its round icons.
+    if (KFightUI* ui = KFightUI::instance(); ui && ui->bp().get() == this) {
+        if (v) {
+            ui->showDefaultSkillIco(actionSkillActionCatch);
+        } else {
+            RoundSkillIco::dispose();
+            ui->hiddenDefaultSkillIco();
+        }
+    }
     dispatchEventWith(EVENT_SKILLICO_ENABLE_MODIFY);
 }
 
@@ -362,12 +376,15 @@ void KGameSprite::jumpY(double v) {
     jumpY_ = v;
     KGameMovieClip::setY(y_ + jumpY_);
     if (was0 != (jumpY_ == 0)) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
+    // A fire trail waiting for the sprite to come low enough starts now.
+    if (checkFireEffect && fel) {
+        KWorld* w = world();
+        if (jumpY_ > (w ? w->MIN_JUMP_FIRE : -400 * Util::powerScale)) {
+            checkFireEffect = false;
+            fel->start();
+        }
+    }
     if (!disposing_) moveNotify();
-}
-
-void KGameSprite::scale(double s) {
-    scaleS_ = s;
-    KGameMovieClip::scale(worldScale_ * s);
 }
 
 void KGameSprite::setWorld(KWorld* w) {
@@ -386,11 +403,6 @@ double KGameSprite::backWaitWidth() {
 }
 
 double KGameSprite::frontWaitWidth() { return backWaitWidth(); }
-
-double KGameSprite::bodyWeight() {
-    const double h = std::isnan(waitHeight) ? height() : waitHeight * std::abs(scaleY());
-    return h * fight_detail::readNum(mcObj().get("property"), "wbl", 1);
-}
 
 // ----- disposal -----
 
@@ -441,8 +453,20 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] { disposeHeld(followTipD); });
     step([&] { listenerCatch = pf::Value::null(); });
+    step([&] {
+        // Every kept row ends (its clip and end timer), then the runner goes.
+        if (auto* kept = bufferCatchObj_.objectPtr()) {
+            std::vector<pf::Value> rows;
+            for (const auto& [name, row] : *kept) rows.push_back(row);
+            for (const pf::Value& row : rows) bufferDispose(row);
+        }
+        bufferCatchObj_ = pf::Value::null();
+    });
     step([&] { bufferCatch = pf::Value::null(); });
-    step([&] { disposeHeld(ebl); });
+    step([&] {
+        if (ebl_) ebl_->dispose();
+        ebl_.reset();
+    });
     step([&] {
         if (debugCross_) debugCross_->removeFromParent(true);
         debugCross_.reset();
@@ -461,6 +485,8 @@ void KGameSprite::disposeSceneParts() {
     step([&] {
         disposeHeld(shadowImg);
         if (kml) kml->dispose();
+        if (fel) fel->dispose();
+        if (dieFade_) dieFade_->clearOnComplete();
     });
     isSetWorld_ = false;
 }

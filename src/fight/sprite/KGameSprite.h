@@ -29,10 +29,15 @@
 //                            test and the top of a jump;
 //   KGameSprite_HP.cpp       hit points, armour, hit counters, death and
 //                            revival;
-//   KGameSprite_Update.cpp   the per-frame update, the label machine,
-//                            jump and fall, init, horizontal moves and the
-//                            damage step: for now the hooks they fill, with
-//                            the least behaviour the scene relies on.
+//   KGameSprite_Frame.cpp    the per-frame update, frame-script keys,
+//                            pushes, speed and scale;
+//   KGameSprite_Labels.cpp   the action-label machine: entry, end, end
+//                            label, rising, death, walking and running;
+//   KGameSprite_Setup.cpp    set-up from the clip properties, stature and
+//                            weight, skills by id, named child clips;
+//   KGameSprite_Update.cpp   jump and fall, horizontal moves and the damage
+//                            step: for now the hooks they fill, with the
+//                            least behaviour the scene relies on.
 //
 // Subclasses (persons "BP"/"SCBP", monsters) override the virtual
 // operations below; the list keeps the declaration order of the overridable
@@ -62,9 +67,15 @@ class ModuleClasses;
 namespace pf::gpu {
 class Quad;
 }
+class BufferRunner;
 class CheckFloorY;
 class KMoveLogic;
 class KWorld;
+class FireEffectLogic;
+struct JumpLineLogic;
+namespace pf::gpu {
+class Tween;
+}
 
 class KGameSprite : public KGameMovieClip, public InterfaceWorldFloorDisplay {
 public:
@@ -192,6 +203,9 @@ public:
     void play() override;
     virtual void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr);
     virtual pf::Value getNextFrameMove() { return pf::Value::null(); }
+    // In the air: higher than minJumpY above the floor (the per-frame
+    // update adds rising frames and pending landings).
+    virtual bool isFly() const { return -jumpY_ > minJumpY; }
     void advanceTime(double seconds) override;
 
     // ----- small state operations -----
@@ -328,8 +342,58 @@ public:
     virtual void die();
     // Only for a dead sprite.
     void revive();
-    // The defeat rewards; drops come with the drop logic.
-    virtual void dieShowProp() {}
+    // The scene shows str over the sprite (white, size 1, no random offset).
+    void showEffectText(const std::string& str);
+    // The display condition of an effect or area record (`showCon`).
+    bool checkShowCon(const pf::Value& o);
+
+    // ----- fight data, AI and drops (KGameSprite_FightData.cpp) -----
+    // The processed copy of the last assignment (null before).
+    const pf::Value& fightData() const { return fightData_; }
+    // The AI controller; only persons make one, so null here.
+    virtual pf::Value getAi() { return ai; }
+    // Gives a sprite this one spawned its fight data.
+    void setPropFightData(KGameSprite& target, double numScale = 0.5);
+    // Shows at once the drops of the tables in ids ("|"-separated).
+    void showPropById(const std::string& ids);
+    // The defeat rewards, paid once per assignment of fight data.
+    virtual void dieShowProp();
+
+    // ----- skills (KGameSprite_Skills.cpp) -----
+    // Evaluates o.con; a condition that does not parse is false and logged.
+    bool checkCon(const pf::Value& o, KGameSprite* u_g);
+    bool checkConFun(const std::string& key, const pf::Value& obj);
+    bool addSkill(const pf::Value& o, KGameSprite* u_g = nullptr, bool isAddBuffer = true);
+    void addSkillAction(const pf::Value& o);
+    void updateSkill(const pf::Value& skill);
+    bool isCurrSkilling() const;
+    void updateStartTime(const pf::Value& o);
+    const pf::Value& currSkillObj() const { return currSkillObj_; }
+    void currSkillObj(const pf::Value& o);
+    pf::Value getCurrSkillObj() const { return gotoSkillObj.isNullish() ? currSkillObj_ : gotoSkillObj; }
+    pf::Value getSkillObjById(const std::string& id) const;
+    void checkShowSkillIco();
+    int maxPower() const { return _maxPower; }
+
+    // ----- lasting effects (KGameSprite_Buffers.cpp) -----
+    bool addBuffer(const pf::Value& o, KGameSprite* u_g = nullptr, bool isAddBuffer = true);
+    void execBufferByObj(const pf::Value& o, KGameSprite* u_g = nullptr, bool restartCD = false,
+                         const pf::Value& u_data = pf::Value::null());
+    void execBuffer(const pf::Value& o, bool isClone = true);
+    void checkBufferTimeout();
+    void bufferHitFin();
+    void removeBuffer(const std::string& bufferID);
+    void recoverDefault();
+    void execEffect(const pf::Value& effectStr);
+    void addBufferObj(const pf::Value& o);
+    pf::Value getBufferCatchObj() const { return bufferCatchObj_; }
+    void bufferDispose(const pf::Value& o);
+    pf::Value getSaveBufferCatchObj() const;
+    void setSaveBufferCatchObj(const pf::Value& buffer);
+    // The lasting-effect runner of the sprite (made on first use by
+    // `bufferRunnerFactory`; none while no runner is installed).
+    const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
+    static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -375,7 +439,6 @@ public:
 
     // Lasting effects, effect clips and projectiles.
     pf::Value bufferCatch = pf::Value::null();
-    pf::Value ebl = pf::Value::null();
     std::optional<std::string> defaultHitEffect;
     double delayDispose = NaN;
     bool movieOnly = false;
@@ -484,6 +547,102 @@ public:
     std::weak_ptr<KGameSprite> parentKGS, hitKGS, p_kgs;
     double parentTurnTime = NaN;
 
+    // ===== the second half: per-frame update and frame-script keys
+    // (KGameSprite_Frame.cpp), the action-label machine
+    // (KGameSprite_Labels.cpp), set-up from the clip properties and skills
+    // by id with the named child clips (KGameSprite_Setup.cpp) =====
+    // The wall clock (ms) of hit and label times, and the pausable engine
+    // clock of skill start times and cool-downs.
+    static double wallClock();
+    static double skillClock();
+    // The speed as set, without the label's speed factor.
+    double rTimeScale() const { return KGameMovieClip::timeScale(); }
+    // Camera help: a zoom on the sprite through the scene, its camera point.
+    void cameraScale(double cs, double s = 0.05, double moveTime = 0.2);
+    double cameraX() const;
+    double cameraY() const;
+    // The frame's named points (a JSON text is parsed); keys naming a
+    // symbol ("_mc") or a library ("_lib") spawn separated sprites there,
+    // once per shown frame.
+    pf::Value checkPosition(const pf::Value& position, bool isSpawn = true);
+    // The flight of a push from the current height: {len_num, num}.
+    pf::Value getPowerLen(double px, double py, double gravity) const;
+    // A press of the key a: plays the click label of the window, if any.
+    bool clickA();
+    const std::optional<std::string>& clickGotoLabel() const { return clickGotoLabel_; }
+    int isExecso() const { return isExecsoType; }
+    void playDieLabel();
+    bool defaultContralRun() const { return defaultContralRun_; }
+    void defaultContralRun(bool v);
+    // Stature in cm (measured from the body box once) and body weight in kg.
+    double stature();
+    // The record of the label being played.
+    const pf::Value& labelRecord() const { return currLabelObj; }
+    const pf::Value& endLabelRecord() const { return beLabel; }
+    // Skills of the skill table by id ("|"-separated); the rows run, or null.
+    pf::Value execSkillById(const pf::Value& ids, bool isSkillFun = false);
+    // The interrupted label whose boxes carry over when it is entered again.
+    std::optional<std::string> extendsArea;
+    // Per-frame state: last update time, last handled frame, the once-only
+    // push object, the hold released at the next play, the fire trail.
+    double parentEnterFrameTime = NaN;
+    int parentFrame = 0;
+    pf::Value aldObj = pf::Value::null();
+    int delayPlayHoldMove = 0;
+    bool checkFireEffect = false;
+    bool isClickA = false;
+    bool turnEnable = false;
+    std::shared_ptr<FireEffectLogic> fel;
+    std::shared_ptr<JumpLineLogic> jumpLineLogic;
+    // The idle body box, measured at the idle label's first entry.
+    pf::Value waitArea = pf::Value::null();
+    // -1 no shadow (clip property `noShadow`), 0 a disc, 1 the frame's
+    // silhouette, 2 a second disc.
+    int shadowType = 0;
+    // A copy of this sprite placed where the element d is drawn.
+    void formatCopyPosition(KGameSprite& copy, const pf::gpu::DisplayObject& d);
+    // Adds d to the sprite's parent just above the sprite.
+    void addChildAtEnd(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+
+protected:
+    void checkDelaySoHandle();
+    void gotoAndPlayEndLabel();
+    void hiddenDie();
+    void dieEnd();
+    void cameraOut();
+    // Lane jumps asked by frames (persons only).
+    void frameJumpLine();
+    bool isPersonClass() const { return cn == "BP" || cn == "SCBP"; }
+
+private:
+    // One frame-script object (rows 1 to 7), then rows 8 to 12 for the
+    // object in hand (a power-frame entry in place of the frame's own).
+    void applyFrameScript(const pf::Value& so);
+    void applyMotionKeys(const pf::Value& so, const pf::Value& outer, bool isPowerEntry);
+    void applyOInfo(const pf::Value& info);
+    void applyFrameInfo();
+    // The shared push record of a frame-script object, and this sprite's
+    // aimed copy of it (the shared one stays unaimed).
+    pf::Value pushRecord(const pf::Value& so);
+    pf::Value aimPush(const pf::Value& shared);
+    void frameShake(const pf::Value& shake);
+    void frameCameraIn();
+    void qishen();
+    void setEndLabel(const pf::Value& record);
+    void execSkillFun(const pf::Value& rows, const std::string& id);
+    // Cancels the engine timeout waiting in slot.
+    void cancelTimer(double& slot);
+    std::optional<std::string> clickGotoLabel_;
+    bool defaultContralRun_ = false;
+    double endLabelTimer_ = 0, endRetryTimer_ = 0, qishenTimer_ = 0, cameraOutTimer_ = 0;
+    std::shared_ptr<pf::gpu::Tween> dieFade_;
+    double stature_ = NaN, bodyWeight_ = NaN, weightFactor_ = 1;
+    int positionFrame_ = -1;
+    std::unordered_map<const void*, pf::Value> aimedPush_;
+    // Script face of the parts above (KGameSprite_ActionMembers.cpp).
+    static void actionMembers(pf::Members<KGameSprite>& t);
+
+public:
     std::string_view className() const override { return "KGameSprite"; }
     static const pf::Members<KGameSprite>& members();
     bool hasProperty(std::string_view name) const override;
@@ -508,7 +667,18 @@ protected:
     virtual void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,
                           bool isPoint, int hitNum, bool isNoHitCheck = false);
     virtual bool execSoFun(const pf::Value& so, bool isCheckDelay = true);
-    bool checkIsShowEffect(const pf::Value& cfo) override { (void)cfo; return true; }
+    bool checkIsShowEffect(const pf::Value& cfo) override { return checkShowCon(cfo); }
+    // Action chains: a chain loses its entries from the first one that
+    // cannot end by itself; `finAct` ends the chain being played.
+    void checkFinActArr();
+    void finAct();
+    // Fight data, skills and lasting effects.
+    void checkProp();
+    void setPropArr(const pf::Value& rows);
+    void execBufferById(const pf::Value& bufferID, const std::string& id, KGameSprite* u_g = nullptr,
+                        const pf::Value& action = pf::Value::null(), const pf::Value& u_data = pf::Value::null());
+    void addBufferCatch(const std::string& id, const pf::Value& o);
+    virtual void checkSkillIco() {}
     // The sprite's own events that later parts answer ("area" of the first
     // frame, "mcProp", "EVENT_ADD_AROUND_SOUND", "EVENT_EFFECT_AREA",
     // "EVENT_KILL_EFFECT", "EVENT_PROP_KEEP", "eventUnderAttack", the first
@@ -652,6 +822,31 @@ private:
     double comboTimer_ = 0, currHitedTimer_ = 0;
     std::weak_ptr<KGameSprite> currHited_;
     bool batiForce_ = false;
+    bool isBtNoScaleNum_ = false;
     void batiSpent();
+    // The armour meter takes num; true when it broke.
+    bool batiTake(double num);
+    // The idle body height (the clip's height until it is measured).
+    double waitHeightOr();
     void clearHitNum();
+    // Fight data and drops.
+    pf::Value fightData_ = pf::Value::null();
+    bool isShowDieProp_ = false;
+    void chooseAI();
+    // Skills.
+    pf::Value currSkillObj_ = pf::Value::null();
+    pf::Value cdCatch_ = pf::Value::null();
+    std::vector<pf::Value> updateSkillV_;
+    bool hpSkillListening_ = false;
+    bool actionMatches(const std::string& key, const pf::Value& value);
+    bool enemyNear(double ms);
+    bool checkExpend(const pf::Value& rows);
+    void addSkillIco(const pf::Value& o);
+    // Lasting effects.
+    pf::Value bufferCatchObj_ = pf::Value::null();
+    std::shared_ptr<BufferRunner> ebl_;
+    void flushBufferAction(const pf::Value& arr, const std::string& id, KGameSprite* u_g, const pf::Value& action,
+                           const pf::Value& u_data);
+    // Script face of the parts above (KGameSprite_FightMembers.cpp).
+    static void fightMembers(pf::Members<KGameSprite>& t);
 };

@@ -7,6 +7,9 @@
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
+#include "fight/hud/KGameUtil.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
@@ -50,7 +53,6 @@ void KGameSprite::batiSpent() {
 
 void KGameSprite::modifyHP(double num, const pf::Value& p, double armorNum, const pf::Value& attackObj,
                            bool isOverflow) {
-    (void)attackObj;
     if (!(hp > 0)) return;
     // A gain without overflow stops at the maximum; above it (after an
     // overflowing gain) it changes nothing rather than turning into damage.
@@ -65,24 +67,135 @@ void KGameSprite::modifyHP(double num, const pf::Value& p, double armorNum, cons
         else
             die();
     }
+    // The text stands at the given point, else over the body without offset.
+    const bool atPoint = p.isObject() || p.isHost();
+    const double textY = atPoint ? p.get("y").toNumber() : y_ + jumpY_ - waitHeightOr() * scaleY();
+    double color = num > 0 ? 0x00FF00 : hitColor;
     if (std::isnan(armorNum) && num < 0) armorNum = num;
     if (!btl.isNullish() && !std::isnan(armorNum) && !isDie && !batiForce_) {
-        batiNum += armorNum;
-        if (batiNum <= 0) {
-            // The armour breaks: one more break, regeneration comes with the meter.
-            batiNum = 0;
-            batiForce_ = true;
+        const bool player = fightData_.isObject() && fightData_.has("job");
+        if (!player || KGameUtil::isDefaultRigidBody || defaultRigidBody) {
+            const bool broke = batiTake(armorNum);
+            if (!broke) isRigidBody(true);
+        }
+    }
+    const pf::Value skill = getCurrSkillObj();
+    if (checkKeepProperty("霸体") || skill.get("bati").toString() == "2") isRigidBody(true);
+    dispatchEventWith(EVENT_MODIFY_HP, false, pf::Value(num));
+    KWorld* w = world();
+    if (w) {
+        const double n = std::ceil(std::abs(num));
+        if (n != 0) {
+            double size = 2;
+            if (uaObj.isObject() && uaObj.get("isCrit").toBoolean()) {
+                size = 2 + (uaObj.has("crits") ? uaObj.get("crits").toNumber() : 4);
+                color = critHitColor;
+            }
+            w->showEffectText(pf::Value(n).toString(), x(), textY, color, size, atPoint);
+        }
+    }
+    if (const pf::Value hook = Util::pluginObj().get("showUnderAttackNum"); hook.isFunction()) {
+        try {
+            const pf::Value args[] = {pf::Value(num), pf::Value(x()), pf::Value(textY), attackObj, hostOf(this)};
+            hook.call(args);
+        } catch (const std::exception& e) {
+            Log::debug(std::string("Util.pluginObj.showUnderAttackNum:") + e.what(), Log::ERROR);
+        }
+    }
+    if (isDie && w) w->showEffectText(Util::skewtype == "hexie" ? "消灭" : "dead", x(), textY);
+}
+
+double KGameSprite::waitHeightOr() {
+    return std::isnan(waitHeight) ? height() / std::max(1e-9, std::abs(scaleY())) : waitHeight;
+}
+
+bool KGameSprite::batiTake(double num) {
+    // The armour meter: gains stop at the cap, a loss to 0 breaks it.
+    if (num == 0 || std::isnan(num)) return false;
+    const double cap = batiCap();
+    if (num > 0 && batiNum >= maxBatiNum) return false;
+    batiNum += num;
+    bool broke = false;
+    if (batiNum >= cap) {
+        batiNum = cap;
+    } else if (batiNum <= 0) {
+        batiNum = 0;
+        batiForce_ = true;
+        broke = true;
+        if (cap < maxBatiNum * 0.1) {
+            Log::debug("装甲被损坏过量，霸体无法再恢复。");
+        } else {
             ++batiDisableNum_;
             dispatchEventWith(EVENT_BATI_DISABLE, false, pf::Value::null());
-        } else {
-            isRigidBody(true);
         }
-        dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value(armorNum));
     }
-    if (checkKeepProperty("霸体")) isRigidBody(true);
-    dispatchEventWith(EVENT_MODIFY_HP, false, pf::Value(num));
-    // The rising numbers wait for the scene's text flight; p gives their place.
-    (void)p;
+    dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value(num));
+    return broke;
+}
+
+void KGameSprite::showEffectText(const std::string& str) {
+    if (KWorld* w = world()) w->showEffectText(str, x(), y_ + jumpY_ - height() * 0.8, 0xFFFFFF, 1, false);
+}
+
+bool KGameSprite::checkShowCon(const pf::Value& o) {
+    if (!o.isObject()) return true;
+    pf::Value con = o.get("showCon");
+    if (con.isNullish()) return true;
+    if (!con.isObject()) {
+        con = Util::formatParams(con);
+        if (!con.isObject()) return true;
+        o.set("showCon", con);
+    }
+    if (con.has("击中") && !isCurrHited()) return false;
+    if (con.has("地面显示") && isFly()) return false;
+    if (con.has("不和谐") && Util::skewtype == "hexie") return false;
+    if (con.has("技能")) {
+        const std::string want = con.get("技能").toString();
+        const pf::Value skill = getCurrSkillObj();
+        if (skill.isNullish()) {
+            if (want != "无技能") return false;
+        } else if (!(want == "无技能" && !isCurrSkilling())) {
+            const std::vector<std::string> ids = movie::splitFields(want, '|');
+            const bool found = std::find(ids.begin(), ids.end(), skill.get("id").toString()) != ids.end();
+            if (!found) return false;
+        }
+    }
+    if (con.has("场景")) {
+        // A failing stage test counts as not passed (and is logged).
+        if (const pf::Value hook = Util::pluginObj().get("checkShowConStage"); hook.isFunction()) {
+            try {
+                const pf::Value args[] = {con.get("场景")};
+                if (!hook.call(args).toBoolean()) return false;
+            } catch (const std::exception& e) {
+                Log::debug(std::string("Util.pluginObj.checkShowConStage:") + e.what(), Log::ERROR);
+                return false;
+            }
+        }
+    }
+    if (con.has("脚本")) {
+        const std::string name = con.get("脚本").toString();
+        std::vector<pf::Value> args{o};
+        if (const pf::Value words = con.get("参数"); !words.isNullish())
+            for (const std::string& w : movie::splitFields(words.toString(), ' '))
+                if (!w.empty()) args.emplace_back(w);
+        // Only the clip's own script variables and the plug-in table are asked.
+        const pf::Value own = eck ? kobj.get(std::string_view(name)) : pf::Value::null();
+        if (own.isFunction()) {
+            try {
+                return own.call(args).toBoolean();
+            } catch (const std::exception& e) {
+                Log::debug(std::string("showCon 脚本:") + e.what(), Log::ERROR);
+            }
+        }
+        if (const pf::Value hook = Util::pluginObj().get(std::string_view(name)); hook.isFunction()) {
+            try {
+                return hook.call(args).toBoolean();
+            } catch (const std::exception& e) {
+                Log::debug(std::string("showCon 脚本:") + e.what(), Log::ERROR);
+            }
+        }
+    }
+    return true;
 }
 
 void KGameSprite::setBatiNum(double num, bool isRecover) {
@@ -95,7 +208,7 @@ void KGameSprite::setBatiNum(double num, bool isRecover) {
         return;
     }
     if (btl.isNullish()) btl = pf::Value::object();
-    maxBatiNum = maxHP * num / 100;
+    maxBatiNum = isBtNoScaleNum_ ? num : maxHP * num / 100;
     if (isRecover || std::isnan(batiNum)) recoveryBt();
     dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value::null());
 }
@@ -133,7 +246,8 @@ void KGameSprite::batiDecay(int v) {
 pf::Value KGameSprite::addHitNum(KGameSprite* attacker, const pf::Value& data) {
     ++hitNum;
     appendRecord(hitNumCatch, hostOf(attacker), data);
-    // The "hit" text over the sprite (from the fourth hit) waits for the hit-text display.
+    if (isShowUnderAttackHitNum && hitNum > 3)
+        if (KWorld* w = world()) w->showEffectText(std::to_string(hitNum) + "hit", x(), data.get("p").get("y").toNumber());
     return hitNumCatch;
 }
 
@@ -153,6 +267,14 @@ pf::Value KGameSprite::addAttackHitNum(KGameSprite* target, const pf::Value& dat
     try {
         dispatchEventWith("EVENT_ATTACK", false, ev);
     } catch (const std::exception&) {
+    }
+    if (const pf::Value attackFun = kobj.get("attackFun"); attackFun.isFunction()) {
+        try {
+            const pf::Value args[] = {hostOf(target), data};
+            attackFun.call(args);
+        } catch (const std::exception& e) {
+            Log::debug(std::string("attackFun err:") + e.what(), Log::ERROR);
+        }
     }
     return attackHitNumCatch;
 }
@@ -198,9 +320,16 @@ void KGameSprite::die() {
     }
     cancelPast();
     isNoCheckFloor = true;
+    // Every sprite stuck to this one lets go.
+    if (auto stuck = pastArr.asArray()) {
+        const std::vector<pf::Value> held = stuck->items();
+        for (const pf::Value& p : held)
+            if (auto s = p.asHost<KGameSprite>()) s->cancelPast();
+    }
+    pastArr = pf::Value::null();
     const pf::Value property = mcObj().get("property");
-    if (!property.isObject() || static_cast<int>(property.get("dieNum").toNumber()) == 0) dieShowProp();
-    // The death label comes with the label machine's death step.
+    if (!property.isObject() || property.get("dieNum").toInt32() == 0) dieShowProp();
+    playDieLabel();
 }
 
 void KGameSprite::revive() {
@@ -208,6 +337,7 @@ void KGameSprite::revive() {
     isDie = false;
     _isHoleMovie = false;
     hp = 1;
+    isShowDieProp_ = false;
     hitStop = false;
     isCheckBorder = true;
     isCheckWorldBorder = true;
@@ -219,4 +349,34 @@ void KGameSprite::revive() {
         gotoAndPlayLabel("保险");
     recoveryBt();
     isNoUnderAttack = true;
+}
+
+void KGameSprite::checkFinActArr() {
+    auto chain = actArr.asArray();
+    if (!chain) return;
+    auto& entries = chain->items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string text = entries[i].toString();
+        const auto colon = text.find(':');
+        const std::string label = colon != std::string::npos && colon > 0 ? text.substr(0, colon) : text;
+        const pf::Value record = getLabelObject(label);
+        if (!record.isObject()) continue;
+        const pf::Value loop = record.get("loop");
+        const bool endless = !loop.isNullish() && loop.toInt32() == 0;
+        if (!(endless || record.get("noLoop").toBoolean())) continue;
+        if (!record.get("f_label").isNullish() || !record.get("fi_label").isNullish()) continue;
+        Log::debug("从标签:“" + label +
+                       "”开始移除后面的动作，因为这个标签不会自动停止，不是设置了不循环，就是设置了无限循环",
+                   Log::TIP);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i), entries.end());
+        break;
+    }
+    if (entries.empty()) actArr = pf::Value::null();
+}
+
+void KGameSprite::finAct() {
+    if (!actplayStart) return;
+    actplayStart = false;
+    defaultRigidBody = false;
+    dispatchEventWith(EVENT_PLAY_ACT_FIN, false, pf::Value::null());
 }

@@ -103,7 +103,6 @@ const std::vector<Plain>& plainFields() {
         value("powerFrameObject", &S::powerFrameObject);
         // Lasting effects, effect clips and projectiles.
         value("bufferCatch", &S::bufferCatch);
-        value("ebl", &S::ebl);
         text("defaultHitEffect", &S::defaultHitEffect);
         num("delayDispose", &S::delayDispose);
         flag("movieOnly", &S::movieOnly);
@@ -301,7 +300,7 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                 .field("createTime", [](const S& s) { return pf::Value(s.createTime); })
                 .field("missionObj", [](const S& s) { return s.missionObj; },
                        [](S& s, const pf::Value& v) { s.setMissionObj(v); })
-                .field("fightData", [](const S& s) { return s.mo; },
+                .field("fightData", [](const S& s) { return s.fightData(); },
                        [](S& s, const pf::Value& v) { s.setFightData(v); })
                 .field("currTurnFrontLabel",
                        [](const S& s) { return s.currTurnFrontLabel.empty() ? none() : pf::Value(s.currTurnFrontLabel); })
@@ -557,6 +556,8 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                     s.dispose();
                     return none();
                 });
+        fightMembers(t);
+        actionMembers(t);
         return t;
     }();
     return table;

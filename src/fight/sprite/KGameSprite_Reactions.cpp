@@ -53,6 +53,7 @@ void KGameSprite::isUnderAttack(bool v) {
     }
     // What the sprite was doing ends.
     actArr = pf::Value::null();
+    finAct();
     isBinded = false;
     if (!noAutoCameraP) {
         cameraPX = 0;

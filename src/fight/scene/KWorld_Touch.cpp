@@ -1,0 +1,152 @@
+// KWorld's touch routing: displays registered to take touches (tip icons,
+// sprites that talk when touched) are asked before the player's controls.
+#include <cmath>
+
+#include "engine/foundation/Util.h"
+#include "engine/media/KHitCheck.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Members.h"
+#include "platform/dyn/NumberConversion.h"
+#include "platform/gpu/Touch.h"
+#include "platform/gpu/TouchEvent.h"
+
+namespace {
+
+using pf::Value;
+
+// The stage box a game sprite stands in: its idle size around its feet.
+bool inStandingBox(const KGameSprite& gs, const pf::gpu::Point& gp) {
+    const pf::gpu::DisplayObject* parent = gs.parent();
+    if (!parent) return false;
+    const double w = std::abs(gs.waitWidth * gs.scaleX());
+    const double h = gs.waitHeight * gs.scaleY();
+    if (std::isnan(w) || std::isnan(h)) return false;
+    const double left = gs.x() - static_cast<double>(pf::toInt32(w) >> 1);
+    const double top = gs.y() - h + gs.jumpY();
+    const pf::gpu::Point a = parent->localToGlobal({left, top});
+    const pf::gpu::Point b = parent->localToGlobal({left + w, top + h});
+    return gp.x >= std::min(a.x, b.x) && gp.x <= std::max(a.x, b.x) && gp.y >= std::min(a.y, b.y) &&
+           gp.y <= std::max(a.y, b.y);
+}
+
+}  // namespace
+
+void KWorld::addTouchDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, const Value& retFun,
+                             const Value& argas) {
+    if (!d) return;
+    TouchEntry entry{d, retFun, argas.isNullish() ? Value::array() : argas, Value::null(), false, {}};
+    pf::gpu::DisplayObject* raw = d.get();
+    entry.leaveId = d->addEventListener(pf::gpu::Event::kRemovedFromStage,
+                                        [this, raw](pf::gpu::Event&) { removeTouchDisplay(raw); });
+    touchDisplays_.push_back(std::move(entry));
+}
+
+void KWorld::addTouchGameSprite(const std::shared_ptr<KGameSprite>& gs, const Value& retFun, const Value& cs) {
+    if (!gs) return;
+    touchDisplays_.push_back(TouchEntry{gs, retFun, Value::null(), cs, true, {}});
+}
+
+void KWorld::removeTouchDisplay(const pf::gpu::DisplayObject* d) {
+    if (!d) return;
+    for (auto it = touchDisplays_.rbegin(); it != touchDisplays_.rend(); ++it) {
+        auto shown = it->d.lock();
+        if (shown.get() != d) continue;
+        if (it->leaveId != pf::gpu::EventListenerId{}) shown->removeEventListener(pf::gpu::Event::kRemovedFromStage, it->leaveId);
+        touchDisplays_.erase(std::next(it).base());
+        return;
+    }
+}
+
+Value KWorld::getTouchDisplay(const pf::gpu::DisplayObject* d) const {
+    for (auto it = touchDisplays_.rbegin(); it != touchDisplays_.rend(); ++it)
+        if (d && it->d.lock().get() == d)
+            return Value::object({{"d", pf::hostOrNull(it->d.lock())}, {"retFun", it->retFun}, {"argas", it->argas},
+                                  {"cs", it->cs}});
+    return Value::null();
+}
+
+namespace {
+
+// One call of an entry's callback: (d, copies of the arguments...) or (d, cs).
+Value callEntry(const std::shared_ptr<pf::gpu::DisplayObject>& d, const Value& retFun, const Value& argas,
+                const Value& cs, bool isGameSprite) {
+    if (!retFun.isFunction()) return Value(false);
+    std::vector<Value> args{pf::hostOrNull(d)};
+    if (isGameSprite) {
+        args.push_back(cs);
+    } else if (auto list = Util::clone(argas).asArray()) {
+        for (const Value& a : list->items()) args.push_back(a);
+    }
+    return retFun.call(args);
+}
+
+}  // namespace
+
+bool KWorld::touchDisplayFun(const pf::gpu::DisplayObject* d) {
+    for (auto it = touchDisplays_.rbegin(); it != touchDisplays_.rend(); ++it) {
+        auto shown = it->d.lock();
+        if (!d || shown.get() != d) continue;
+        const TouchEntry entry = *it;
+        try {
+            callEntry(shown, entry.retFun, entry.argas, entry.cs, entry.isGameSprite);
+        } catch (...) {
+        }
+        return true;
+    }
+    return false;
+}
+
+bool KWorld::setTouchPoint(pf::gpu::Point p, std::optional<pf::gpu::Point> gp, int checkType, bool isTouch) {
+    if (!gp) gp = mosterSp ? mosterSp->localToGlobal(p) : p;
+    if (checkType != 1) {
+        // A callback may change the registry: walk a copy, newest first.
+        const std::vector<TouchEntry> entries = touchDisplays_;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            auto d = it->d.lock();
+            if (!d || !d->parent()) continue;
+            if (auto* gs = dynamic_cast<KGameSprite*>(d.get()); gs && it->isGameSprite) {
+                if (!inStandingBox(*gs, *gp)) continue;
+                try {
+                    if (callEntry(d, it->retFun, it->argas, it->cs, true).toBoolean()) return true;
+                } catch (...) {
+                }
+                continue;
+            }
+            if (it->isGameSprite || !isTouch || !KHitCheck::checkHitDisplay(d.get(), gp->x, gp->y)) continue;
+            try {
+                callEntry(d, it->retFun, it->argas, it->cs, false);
+            } catch (...) {
+            }
+            return true;
+        }
+    }
+    if (isTouch && !isTouchIn) return false;
+    // The touch areas take part once the named areas are built.
+    return false;
+}
+
+bool KWorld::touchHandle(const pf::gpu::TouchEvent& e) {
+    if (!checkTouch) return false;
+    std::shared_ptr<pf::gpu::Touch> touch;
+    for (const auto& t : e.touches())
+        if (t->phase() == pf::gpu::TouchPhase::Began) {
+            touch = t;
+            break;
+        }
+    if (!touch) return false;
+    const pf::gpu::Point gp{touch->globalX(), touch->globalY()};
+    const pf::gpu::Point p = mosterSp ? mosterSp->globalToLocal(gp) : gp;
+    return setTouchPoint(p, gp, 0, true);
+}
+
+void KWorld::clearTouchDisplays() {
+    for (auto& entry : touchDisplays_)
+        if (auto d = entry.d.lock(); d && entry.leaveId != pf::gpu::EventListenerId{})
+            d->removeEventListener(pf::gpu::Event::kRemovedFromStage, entry.leaveId);
+    touchDisplays_.clear();
+}
+
+void KWorld::removeTouchGameSprite(const KGameSprite* gs) { removeTouchDisplay(gs); }

@@ -1,0 +1,27 @@
+#pragma once
+// BufferRunner: what a game sprite hands its lasting-effect rows to, one
+// row at a time. The sprite chooses, copies, counts and keeps the rows
+// (KGameSprite_Buffers.cpp); the runner applies one row (a stun, armour, a
+// change of hit points, a held named value through the sprite's
+// `addBufferObj`), plays its clip, repeats it and ends it after its time
+// (through the sprite's `bufferDispose`). The combat layer's runner
+// installs itself through `KGameSprite::bufferRunnerFactory`; without one
+// the sprite keeps and counts its rows and nothing runs them.
+#include <string>
+
+#include "platform/dyn/Value.h"
+
+class BufferRunner {
+public:
+    virtual ~BufferRunner() = default;
+    // Runs one row (the sprite's own copy).
+    virtual void start(const pf::Value& row) = 0;
+    // The running held effect whose property has that key, or null.
+    virtual pf::Value checkKeep(const std::string& key) = 0;
+    // Ends held effects whose property is one of the names ("|"-separated).
+    virtual void cancelProperty(const std::string& names) = 0;
+    // Plays the effect-sheet row of that id on the sprite ("特效表").
+    virtual void playEffect(const pf::Value& eid) { (void)eid; }
+    // Cancels pending repeats; the sprite is going.
+    virtual void dispose() = 0;
+};
