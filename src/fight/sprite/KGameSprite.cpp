@@ -310,12 +310,6 @@ void KGameSprite::f_label(const std::optional<std::string>& v) {
     touchFloorRotation = NaN;
 }
 
-void KGameSprite::line(int v) {
-    if (KWorld::forceLine != 0) v = KWorld::forceLine;
-    line_ = v;
-    jScale(v == 1 ? 1 : JumpLineLogic::jumpTargetScale);
-}
-
 double KGameSprite::displayWidth() const { return const_cast<KGameSprite*>(this)->width(); }
 double KGameSprite::displayHeight() const { return const_cast<KGameSprite*>(this)->height(); }
 
@@ -356,6 +350,7 @@ void KGameSprite::setX(double v) {
     if (!disposing_) {
         moveNotify();
         checkAld(static_cast<int>(checkHitPointTime));
+        afterMove(true);
     }
 }
 
@@ -374,7 +369,10 @@ void KGameSprite::jumpY(double v) {
     jumpY_ = v;
     KGameMovieClip::setY(y_ + jumpY_);
     if (was0 != (jumpY_ == 0)) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
-    if (!disposing_) moveNotify();
+    if (!disposing_) {
+        moveNotify();
+        afterMove(false);
+    }
 }
 
 void KGameSprite::scale(double s) {
@@ -475,6 +473,9 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] {
         if (KWorld* w = world()) {
+            checkWorldCamera(false);
+            w->removeFollowCameraDisplay(this);
+            isCameraFollow = false;
             std::erase_if(w->props, [this](const auto& p) { return p.get() == this; });
             w->removeGameSprite(this);
         }
