@@ -4,6 +4,9 @@
 
 #include "SpriteFixture.h"
 #include "fight/scene/CameraLogic.h"
+#include "fight/scene/GotoCameraLogic.h"
+#include "fight/scene/KWorldContent.h"
+#include "fight/scene/KBackground.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/MutilePersonCamera.h"
 #include "fight/sprite/CheckFloorY.h"
@@ -72,8 +75,10 @@ protected:
         auto s = sprite();
         scene->addPerson(s, line);
         scene->flushDepth();
-        s->setX(x);
         frame();
+        s->setX(x);
+        s->gotoAndPlayLabel("待机");
+        frame(70);
         return s;
     }
 };
@@ -218,9 +223,9 @@ TEST_F(AreasTest, aFlyingSpriteOnTheCheckListZoomsOut) {
     EXPECT_NEAR(scene->getCameraScale(), scene->checkScale(640 / (640 - top)), 0.01);
 }
 
-TEST_F(AreasTest, DISABLED_wallsPushBorderBoxesOutAndEventAreasReportComings) {
+TEST_F(AreasTest, wallsPushBorderBoxesOutAndEventAreasReportComings) {
     borderBoxes();
-    areaScene({{"排挤_墙", 1000, 400, 100, 250}, {"事件_开门", 500, 400, 100, 250}, {"通道", 990, 300, 130, 400},
+    areaScene({{"排挤_墙", 1000, 400, 100, 250}, {"事件_开门", 500, 400, 100, 250}, {"通道", 960, 300, 180, 400},
                {"排挤界2", 1200, 400, 100, 250}});
     // The pass lies over the first wall: take it out for the push test first.
     const Value pass = scene->getAreaBorderObjectById("通道");
@@ -335,7 +340,7 @@ TEST_F(AreasTest, touchesReachDisplaysFirstThenPortalsAndIcons) {
     EXPECT_EQ(events.back(), "ico_宝箱");
 }
 
-TEST_F(AreasTest, DISABLED_cameraRectanglesCallBackOnArrival) {
+TEST_F(AreasTest, cameraRectanglesCallBackOnArrival) {
     const Value rects = Value::object({{"门口", Value::object({{"x", 400}, {"y", 0}, {"w", 640}, {"h", 640}})},
                                        {"全部", Value::object({{"x", 0}, {"y", 0}, {"w", 2560}, {"h", 640}})},
                                        {"自动缩放_洞", Value::object({{"x", 1800}, {"y", 0}, {"w", 400}, {"h", 320}})}});
@@ -352,7 +357,7 @@ TEST_F(AreasTest, DISABLED_cameraRectanglesCallBackOnArrival) {
     EXPECT_DOUBLE_EQ(scene->leftBorder, 400);
     EXPECT_DOUBLE_EQ(scene->rightBorder, 1040);
     for (int i = 0; i < 30 && arrived == 0; ++i) frame();
-        EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(arrived, 1);
     EXPECT_EQ(got.toString(), "cs");
     ASSERT_TRUE(scene->currCameraLabel());
     scene->gotoCamera(Value("门口"), fin);
@@ -378,7 +383,7 @@ TEST_F(AreasTest, DISABLED_cameraRectanglesCallBackOnArrival) {
 
 // The content pack's meadow: a sprite walking into its stone wall is
 // pushed back out, one stepping over its pit falls out of the scene.
-TEST_F(AreasTest, DISABLED_theMeadowsWallPushesAndItsPitSwallows) {
+TEST_F(AreasTest, theMeadowsWallPushesAndItsPitSwallows) {
     borderBoxes();
     if (scene) scene->dispose();
     scene = sceneOf(contentLibrary("caodi"));
@@ -389,7 +394,7 @@ TEST_F(AreasTest, DISABLED_theMeadowsWallPushesAndItsPitSwallows) {
     ASSERT_TRUE(scene->getAreaBorderObjectById("ico_宝箱").isObject());
     scene->checkWorldBorder();
     const Value wall = scene->getAreaBorderObjectById("排挤_石墙");
-    auto s = person(1700 + 5);
+    auto s = person(1400 + 5);
     const double push = s->checkWorldBorder();
     EXPECT_LT(push, 0);
     s->addOppsitMove(push);

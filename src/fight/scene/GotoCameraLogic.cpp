@@ -45,7 +45,9 @@ void GotoCameraLogic::gotoCameraNum(double l, double r, double scale, const pf::
     s = scale;
     if (!listening_) {
         listening_ = true;
+        // A zoom about a point does not move the content: its steps count too.
         moveId_ = world_->addEventListener(KWorld::EVENT_CAMERA_MOVE, [this](pf::gpu::Event&) { checkArrival(); });
+        scaleId_ = world_->addEventListener(KWorld::EVENT_CAMERA_SCALE, [this](pf::gpu::Event&) { checkArrival(); });
     }
     checkArrival();
 }
@@ -80,7 +82,9 @@ void GotoCameraLogic::isLockCurrCamera(bool b) {
 void GotoCameraLogic::stopListening() {
     if (!listening_) return;
     listening_ = false;
-    if (world_) world_->removeEventListener(KWorld::EVENT_CAMERA_MOVE, moveId_);
+    if (!world_) return;
+    world_->removeEventListener(KWorld::EVENT_CAMERA_MOVE, moveId_);
+    world_->removeEventListener(KWorld::EVENT_CAMERA_SCALE, scaleId_);
 }
 
 void GotoCameraLogic::dispose() {

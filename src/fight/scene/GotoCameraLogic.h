@@ -2,7 +2,8 @@
 // GotoCameraLogic: the scene camera's move onto a range of the scene (a
 // camera rectangle, or the whole scene). It sets the walkable borders to
 // the range, zooms so the range at least fills the stage's width, and on
-// arrival (the view no longer covers the whole range) narrows the
+// arrival (the view no longer covers the whole range, checked after every
+// relayed camera move and zoom step) narrows the
 // camera's horizontal range to it, lets the sprites re-check the borders
 // when asked, and calls back. One per scene (`KWorld::gcl`).
 #include <limits>
@@ -50,5 +51,5 @@ private:
     pf::Value finFun_ = pf::Value::null();
     pf::Value cs_ = pf::Value::null();
     bool listening_ = false;
-    pf::gpu::EventListenerId moveId_{};
+    pf::gpu::EventListenerId moveId_{}, scaleId_{};
 };
