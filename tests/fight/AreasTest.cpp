@@ -8,6 +8,7 @@
 #include "fight/scene/KWorldContent.h"
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorldBackground.h"
+#include "fight/scene/KWorldMCHitCheck.h"
 #include "fight/scene/MutilePersonCamera.h"
 #include "fight/sprite/CheckFloorY.h"
 #include "platform/dyn/Array.h"
@@ -411,4 +412,40 @@ TEST_F(AreasTest, theMeadowsWallPushesAndItsPitSwallows) {
     EXPECT_EQ(fell, 1);
     EXPECT_EQ(died, 1);
     EXPECT_TRUE(faller->isDisposed());
+}
+
+TEST_F(AreasTest, attacksHitSceneObjectsWithinTheirLimits) {
+    auto a = person(500);
+    KWorldMCHitCheck check(scene.get());
+    const Value area = Value::object({{"x", 100}, {"y", 100}, {"w", 50}, {"h", 50}, {"x2", 150}, {"y2", 150},
+                                      {"km", Value(std::static_pointer_cast<pf::Host>(scene))}, {"o", Value::object()}});
+    int told = 0;
+    a->addEventListener(KGameSprite::EVENT_ATTACK_WORLD, [&](pf::gpu::Event&) { ++told; });
+    struct Row {
+        const char* what;
+        double x, y, x2, y2;
+        bool hit;
+    };
+    const Row rows[] = {
+        {"a point on the edge", 150, 150, 0, 0, true},
+        {"a box only touching the edge", 150, 120, 180, 130, false},
+        {"an overlapping box", 140, 120, 180, 130, true},
+    };
+    for (const Row& r : rows) {
+        const Value box = Value::object({{"id", "攻击"}});
+        EXPECT_EQ(check.check(r.x, r.y, r.x2, r.y2, box, a.get(), area, 0), r.hit) << r.what;
+    }
+    EXPECT_EQ(told, 2);
+    // One box: once per 500 ms by default, at most mhn times.
+    const Value box = Value::object({{"onHit", Value::object({{"mhn", 3}, {"gotoLabel", "攻击"}})}});
+    int hits = 0;
+    for (int i = 0; i < 8; ++i) {
+        hits += check.check(120, 120, 0, 0, box, a.get(), area, 0) ? 1 : 0;
+        frame(300);
+    }
+    EXPECT_EQ(hits, 3) << "500 ms apart, three at most";
+    EXPECT_EQ(a->getCurrLabel().value_or(""), "攻击") << "the box's label";
+    // Another box of the same attacker counts apart; a box with nhc never hits.
+    EXPECT_TRUE(check.check(120, 120, 0, 0, Value::object({{"id", "b"}}), a.get(), area, 0));
+    EXPECT_FALSE(check.check(120, 120, 0, 0, Value::object({{"nhc", true}}), a.get(), area, 0));
 }
