@@ -339,6 +339,11 @@ TEST_F(AreasTest, touchesReachDisplaysFirstThenPortalsAndIcons) {
     // A point query picks the nearest counting area.
     EXPECT_TRUE(scene->setTouchPoint(pf::gpu::Point{0, 0}, pf::gpu::Point{0, 0}, 1, false));
     EXPECT_EQ(events.back(), "ico_宝箱");
+    // An icon that cannot be measured (out of the display tree) is not touched.
+    icon->removeFromParent();
+    events.clear();
+    EXPECT_FALSE(scene->setTouchPoint(p, pf::gpu::Point{r.x + r.width / 2, r.y + r.height / 2}, 0, true));
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(AreasTest, cameraRectanglesCallBackOnArrival) {
@@ -380,6 +385,32 @@ TEST_F(AreasTest, cameraRectanglesCallBackOnArrival) {
     scene->stopAutoCameraScale(true);
     s->setX(1900);
     EXPECT_DOUBLE_EQ(scene->getSrcCamerScale(), scene->defaultCameraScale());
+}
+
+TEST_F(AreasTest, cameraListenersFireOnEveryMoveWhileDueAndEmptyRangesDivideByNothing) {
+    const Value rects = Value::object({{"远处", Value::object({{"x", 1000}, {"y", 0}, {"w", 300}, {"h", 640}})},
+                                       {"点", Value::object({{"x", 700}, {"y", 0}, {"w", 0}, {"h", 0}})}});
+    areaScene({}, Value::object({{"cameraObj", rects}}));
+    int calls = 0;
+    const Value f(pf::Fn::make([&](const Value&, const Value&) {
+        ++calls;
+        return Value();
+    }));
+    scene->addAutoCameraListener("远处", f);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(calls, 0) << "the rectangle still lies right of the view";
+    scene->cameraMoveToP(2200, 320, KWorld::NaN, 1);
+    frame();
+    const int first = calls;
+    EXPECT_GT(first, 0);
+    scene->cameraMoveToP(1800, 320, KWorld::NaN, 1);
+    frame();
+    EXPECT_GT(calls, first) << "again on the next move while due";
+    scene->removeAutoCameraListener("远处", f);
+    // A rectangle of no extent: borders that meet set no minimum zoom.
+    scene->gotoCamera(Value("点"), Value::null());
+    EXPECT_TRUE(std::isfinite(scene->cameraScaleNum()));
+    EXPECT_DOUBLE_EQ(scene->leftBorder, scene->rightBorder);
 }
 
 // The content pack's meadow: a sprite walking into its stone wall is

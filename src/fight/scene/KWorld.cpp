@@ -169,9 +169,7 @@ void KWorld::clearLayers() {
         const std::vector<KWorldBackground*> layers = group->layers();
         for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->dispose();
     }
-    areaBorders.clear();
-    floorSoundV = pf::Value::array();
-    bgAreaPoints_.clear();
+    releaseAreas();
 }
 
 void KWorld::setMovieObject(const pf::Value& lib, const pf::Value& symbolName) {

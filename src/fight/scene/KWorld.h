@@ -381,10 +381,14 @@ private:
     void clearLayers();
     void cancelTimers();
     void clearTouchDisplays();
+    // Stops the icons' fades and forgets the touch areas.
+    void clearTouchAreas();
     void stopCameraTween();
     double powerScaleOr1() const;
     void fireCameraListeners();
     void hideIconsAtStart();
+    // Forgets the named areas, breaking the links between areas and records.
+    void releaseAreas();
     std::optional<std::string> _currCameraLabel;
     bool _stopAutoCameraScale = false;
     bool _storyLockCamera = false;

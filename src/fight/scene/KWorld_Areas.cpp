@@ -336,6 +336,27 @@ void KWorld::updateFloor(const Value& km) {
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->updateFloor(km);
 }
 
+void KWorld::releaseAreas() {
+    // An area and its record name each other: the pair is broken so both go.
+    for (const Value& registry : areaBorders)
+        if (const pf::Object* ids = registry.objectPtr())
+            for (const auto& [id, list] : *ids)
+                if (const pf::Array* records = list.arrayPtr())
+                    for (const Value& r : records->items()) {
+                        const Value area = r.get("o");
+                        if (area.isObject()) {
+                            area.remove(Value("setObj"));
+                            area.remove(Value("ico"));
+                            area.remove(Value("tobj"));
+                        }
+                        r.remove(Value("inD"));
+                        r.remove(Value("parr"));
+                    }
+    areaBorders.clear();
+    floorSoundV = Value::array();
+    bgAreaPoints_.clear();
+}
+
 void KWorld::hideIconsAtStart() {
     for (const Value& registry : areaBorders)
         if (const pf::Object* ids = registry.objectPtr())

@@ -283,9 +283,8 @@ void KWorld::dispose() {
         gcl->dispose();
         gcl.reset();
     }
-    touchAreas_.clear();
-    areaBorders.clear();
-    bgAreaPoints_.clear();
+    clearTouchAreas();
+    releaseAreas();
     // 17. The camera.
     if (cl) {
         cl->dispose();

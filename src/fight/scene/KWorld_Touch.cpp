@@ -242,6 +242,11 @@ void KWorld::checkIco(const Value& o2, double x) {
     fadeIcon(tobj, ico, 0);
 }
 
+void KWorld::clearTouchAreas() {
+    for (const auto& a : touchAreas_) fadeIcon(a.tobj, nullptr, 0);
+    touchAreas_.clear();
+}
+
 Value KWorld::touchAreas() const {
     Value out = Value::array();
     for (const auto& a : touchAreas_)
