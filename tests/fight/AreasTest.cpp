@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SpriteFixture.h"
+#include "engine/foundation/Util.h"
+#include "fight/FightHooks.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/GotoCameraLogic.h"
 #include "fight/scene/KWorldContent.h"
@@ -479,4 +482,29 @@ TEST_F(AreasTest, attacksHitSceneObjectsWithinTheirLimits) {
     // Another box of the same attacker counts apart; a box with nhc never hits.
     EXPECT_TRUE(check.check(120, 120, 0, 0, Value::object({{"id", "b"}}), a.get(), area, 0));
     EXPECT_FALSE(check.check(120, 120, 0, 0, Value::object({{"nhc", true}}), a.get(), area, 0));
+}
+
+TEST_F(AreasTest, aFramePositionSplitsOffAPersonOfTheSameLibrary) {
+    pf::ModuleClasses classes("fight-test");
+    FightHooks::registerClasses(classes);
+    const Value lib = contentLibrary("daocaoren");
+    auto s = Util::newPerson(lib, Value("root")).asHost<KGameSprite>();
+    ASSERT_TRUE(s);
+    s->group("稻草");
+    scene->addPerson(s, 2);
+    scene->flushDepth();
+    s->setX(800);
+    frame();
+    const std::size_t before = scene->persons.size();
+    const Value parsed = s->checkPosition(Value(R"({"分身_mcroot_标签攻击": {"x": 30, "y": -20}, "_mc无": {"x": 0, "y": 0}})"));
+    ASSERT_TRUE(parsed.isObject()) << "the text is parsed";
+    ASSERT_EQ(scene->persons.size(), before + 1) << "a key with _mc at its start splits nothing";
+    auto made = scene->persons.back();
+    EXPECT_EQ(made->group(), "稻草");
+    EXPECT_EQ(made->line(), 2);
+    EXPECT_NEAR(made->x(), 800 + 30 * s->scaleX(), 1e-6);
+    EXPECT_EQ(made->getCurrLabel().value_or(""), "攻击");
+    EXPECT_NEAR(made->jumpY(), -20 * s->scaleY(), 1e-6);
+    EXPECT_FALSE(s->checkPosition(Value(R"({"x_mc没有": {"x": 0, "y": 0}})")).isNull());
+    EXPECT_EQ(scene->persons.size(), before + 1) << "a symbol the library lacks splits nothing";
 }
