@@ -13,6 +13,7 @@
 #include "hall/CloseProgram.h"
 #include "hall/Hall_ClassOne.h"
 #include "hall/HallScreens.h"
+#include "hall/LessonRoute.h"
 #include "hall/ReportWindow.h"
 #include "hall/View_update.h"
 #include "net/NetMessageModel.h"
@@ -281,11 +282,10 @@ void View_Map::clickOneF(int id) {
                 return;
             }
             if (HallScreens::stopBGM) HallScreens::stopBGM();
-            if (HallScreens::startClass)
-                HallScreens::startClass(id, pf::Value(pf::Fn::make([weak] {
-                                            if (auto again = weak.lock()) again->goHome();
-                                        })),
-                                        pf::Value::null(), true);
+            LessonRoute::start(id, pf::Value(pf::Fn::make([weak] {
+                                   if (auto again = weak.lock()) again->goHome();
+                               })),
+                               pf::Value::null(), true);
         },
         id, false, true);
 }

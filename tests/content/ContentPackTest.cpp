@@ -58,7 +58,7 @@ const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_dengl
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
                                "xingxingshouji", "title_1011",   "title_1022",   "title_1031",   "shu_1",
-                               "shu_2",          "title_1032",   "title_1033"};
+                               "shu_2",          "title_1032",   "title_1033",   "donghuajieshu", "jiesu"};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -173,15 +173,19 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
 }
 
 TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
-    // The notice's title is drawn in white on its gradient: the row through
-    // the text has white pixels, the corner keeps the gradient's colour.
+    // The notice's title is drawn in white on its orange ribbon and its
+    // message in dark brown on the panel's gradient: the rows through the
+    // texts have pixels of their colours, the panel keeps its gradient's.
     auto atlas = pf::gpu::BitmapData::load(*out / "app" / "assets" / "SWF_Notice" / "SWF_Notice.png");
     ASSERT_TRUE(atlas);
-    int white = 0;
-    for (int x = 40; x < 600; ++x)
-        if ((atlas->getPixel32(x, 160) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    int white = 0, brown = 0;
+    for (int x = 171; x < 471; ++x)
+        if ((atlas->getPixel32(x, 33) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    for (int x = 191; x < 611; ++x)
+        if (pf::gpu::test::pixelNear(*atlas, x, 141, 0x4A3728)) ++brown;
     EXPECT_GT(white, 20);
-    EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 1, 1, 0x6A82FB));
+    EXPECT_GT(brown, 20);
+    EXPECT_TRUE(pf::gpu::test::pixelNear(*atlas, 601, 281, 0xFFE6B0, 6));
 
     // Each picture of an atlas stands in a frame of its own edge pixels, so
     // sampling at its edge never meets a neighbour or the clear space.
@@ -243,6 +247,28 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
     EXPECT_EQ(svg->getPixel32(21, 1), 0u) << "the corner of the circle's square";
 }
 
+// A bell's notes ring on under the next ones and fade; a chord of them
+// is brought to the generator's level and never clips.
+TEST(ContentSounds, bellNotesRingOnAndFadeWithoutClipping) {
+    std::string error;
+    const auto bytes = content::ContentPack::makeSound(
+        pf::Json::parseOrNull(R"({"tones": [[1568, 50], [2093, 50]], "wave": "bell", "decay": 100, "ring": 300})"),
+        "", error);
+    ASSERT_GT(bytes.size(), 44u) << error;
+    std::vector<int> samples;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    EXPECT_NEAR(static_cast<double>(samples.size()), 22050 * 0.4, 2) << "the last note rings 300 ms past its slot";
+    auto loudest = [&](std::size_t from, std::size_t to) {
+        int peak = 0;
+        for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    };
+    const std::size_t tenth = samples.size() / 10;
+    EXPECT_LE(loudest(0, samples.size()), static_cast<int>(0.3 * 32767) + 1);
+    EXPECT_GT(loudest(0, tenth), 4 * loudest(samples.size() - tenth, samples.size())) << "the tail fades";
+}
+
 // Every SVG step of content/ names a file of content/svg/.
 TEST(ContentSources, everySvgStepNamesAFile) {
     std::set<std::string> named;
@@ -259,6 +285,21 @@ TEST(ContentSources, everySvgStepNamesAFile) {
         if (entry.path().extension() == ".json") collect(pf::Json::parseOrNull(readFile(entry.path())));
     for (const std::string& name : named)
         EXPECT_TRUE(fs::is_regular_file(fs::path(PF_CONTENT_SOURCE) / "svg" / (name + ".svg"))) << name;
+    // Every SVG of content/svg/ renders, those no bundle draws yet too.
+    const fs::path svgDir = fs::path(PF_CONTENT_SOURCE) / "svg";
+    int drawn = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(svgDir)) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string name = entry.path().lexically_relative(svgDir).replace_extension().generic_string();
+        std::string error;
+        auto picture = content::ContentPack::drawPicture(
+            Value::object({{"size", Value::array({Value(64), Value(64)})},
+                           {"draw", Value::array({Value::object({{"svg", Value(name)}})})}}),
+            error, svgDir);
+        EXPECT_TRUE(picture) << name << ": " << error;
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
@@ -410,6 +451,8 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
          (dir / "no-such-espeak").string(), "espeak-ng is missing"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"t","tones":[[-5,10]]}])",
          "espeak-ng", "out of range"},
+        {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})", R"([{"name":"t","tones":[[440,10]],"wave":"harp"}])",
+         "espeak-ng", "\"wave\" is"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"nothing"}]}}})", "[]", "espeak-ng",
          "the svg \"nothing\" is missing"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"../x"}]}}})", "[]", "espeak-ng",

@@ -89,6 +89,7 @@ void CourseMapFixture::SetUp() {
         end(Value::object({{"更新", Value::array()}, {"删除", Value::array()}}));
     };
     MainClass::installHallScreens();
+    MainClass::installLessonRoute();
     classes = std::make_unique<pf::ModuleClasses>("course_map_tests");
     registerHallClasses(*classes);
 }

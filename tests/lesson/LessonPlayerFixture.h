@@ -16,8 +16,8 @@
 #include "bundle/view/TmpMovieClip.h"
 #include "core/GpuRuntimeLayer.h"
 #include "core/MySceneManager.h"
+#include "hall/LessonRoute.h"
 #include "lesson/AnimateController.h"
-#include "lesson/LessonRoute.h"
 #include "lesson/View_Animate.h"
 #include "net/SData.h"
 #include "platform/classic/ModuleFiles.h"
@@ -97,16 +97,11 @@ protected:
         SData_Mission::getInstance().Dic = pf::Json::parse(
             R"({"1011": {"类型": "单选", "音效": "title_1011", "title": "找出 a", "数据": {"swf": "SWF_1011"}}})").value();
 
-        LessonRoute::subject = [] { return std::string("拼音"); };
-        LessonRoute::nowClass = [this]() -> int& { return nowClass; };
-        LessonRoute::nowStep = [this]() -> int& { return nowStep; };
-        LessonRoute::mapScene = [this](const std::string& subject) {
+        nowClass = 0;
+        nowStep = 0;
+        LessonRoute::courseMap = [this](const std::string& subject) {
             opened.push_back("map:" + subject);
             return Value(std::static_pointer_cast<pf::Host>(std::make_shared<NamedScene>("View_Map")));
-        };
-        LessonRoute::gameScene = [this] {
-            opened.push_back("game");
-            return Value(std::static_pointer_cast<pf::Host>(std::make_shared<NamedScene>("View_GameMain")));
         };
         LessonRoute::completeStep = [this](const Value& fun) {
             completions.push_back(nowStep);
@@ -188,8 +183,9 @@ protected:
 
     std::shared_ptr<pf::classic::Stage> classic;
     std::vector<std::shared_ptr<View_Animate>> players;
-    int nowClass = 0;
-    int nowStep = 0;
+    // The position of the lesson flow.
+    int& nowClass = LessonRoute::nowClass;
+    int& nowStep = LessonRoute::nowStep;
     std::vector<std::string> opened;
     std::vector<int> completions;
     std::vector<std::string> started;

@@ -191,7 +191,8 @@ TEST_F(LessonPlayerTest, anAnimationBeforeAMissionPrefetchesAndStartsTheNextStep
     // The step's success opens the mini-game host.
     pf::Value(startSuccess).call();
     step(30);
-    EXPECT_EQ(opened, std::vector<std::string>{"game"});
+    EXPECT_EQ(sceneName(), "View_GameMain");
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(LessonPlayerTest, backButtonAndBackKeyLeaveForTheMapWithoutReporting) {

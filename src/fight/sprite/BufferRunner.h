@@ -20,6 +20,8 @@ public:
     virtual pf::Value checkKeep(const std::string& key) = 0;
     // Ends held effects whose property is one of the names ("|"-separated).
     virtual void cancelProperty(const std::string& names) = 0;
+    // Plays the effect-sheet row of that id on the sprite ("特效表").
+    virtual void playEffect(const pf::Value& eid) { (void)eid; }
     // Cancels pending repeats; the sprite is going.
     virtual void dispose() = 0;
 };
