@@ -11,11 +11,19 @@ if(PF_SANITIZE)
 endif()
 
 # Registers a GoogleTest executable with CTest, labelled by its folder.
+# SANITIZED_SLOTS n: under the sanitizers each of its tests counts as n of
+# ctest's parallel jobs (for tests whose instrumented process is large, so
+# that -j$(nproc) does not run the machine out of memory).
 function(pf_add_test_executable name label)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SANITIZED_SLOTS" "")
+  set(slots 1)
+  if(PF_SANITIZE AND arg_SANITIZED_SLOTS)
+    set(slots ${arg_SANITIZED_SLOTS})
+  endif()
   add_executable(${name})
   target_link_libraries(${name} PRIVATE pf_options GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} PROCESSORS ${slots}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
