@@ -106,6 +106,7 @@ void View_Map::onLoaded() {
     courseData_->listenF(Strings::CMD_SData, pf::Value(pf::Fn::make([weak](const pf::Value& body) {
                              auto s = weak.lock();
                              if (!s || s->destroyed_) return;
+                             // The tables in place whichever listener of the push runs first.
                              SData::onPush(body);
                              s->checkLocks();
                              for (const auto& one : s->Arr_one)
