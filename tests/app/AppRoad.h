@@ -164,13 +164,21 @@ protected:
         return done();
     }
 
+    // The course map on show with lesson 101's node open: the course tables,
+    // pushed after the login's answer, have come (on a loaded machine they
+    // may come a few frames after the map).
+    bool mapOpen() {
+        gpu::DisplayObject* first = sceneName() == "View_Map" ? node(101) : nullptr;
+        return first && !first->getProperty("isLocked").toBoolean();
+    }
+
     // Starts the app, accepts the agreement and waits for the course map
     // with its nodes after the device login, then `settle` frames more.
     void startToTheMap(int settle = 0) {
         launcher = launchModule(runtime, stage, accept);
         ASSERT_TRUE(accept) << "the agreement is asked on a first start";
         accept();
-        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node(101); }, 1800)) << sceneName();
+        ASSERT_TRUE(runUntil([this] { return mapOpen(); }, 1800)) << sceneName();
         runtime.step(settle);
     }
 

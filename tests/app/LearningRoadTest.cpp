@@ -30,8 +30,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     tap(640, 360);
 
     // The device login leads to the product's first screen: the course map.
-    ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); }, 1800)) << sceneName();
-    ASSERT_FALSE(node101()->getProperty("isLocked").toBoolean());
+    ASSERT_TRUE(runUntil([this] { return mapOpen(); }, 1800)) << sceneName();
     EXPECT_LE(node101()->getProperty("step").toInt32(), 0) << "no progress yet";
     EXPECT_EQ(starFrames(*node101()), (std::vector<int>{0, 0, 0}));
     runtime.step(60);  // the map's camera and its opening settle

@@ -99,6 +99,20 @@ TEST_F(CourseMapTest, nodesLocksAndStarsComeFromTheCourseAndTheProgress) {
     EXPECT_TRUE(trailHas("Hall.可以操作"));
 }
 
+TEST_F(CourseMapTest, courseTablesThatComeAfterTheMapOpenItsLessonsThen) {
+    // A server slow with its push: the map is up before the course tables.
+    login(false);
+    pushProgress(R"({"101": 2})");
+    map = open();
+    ASSERT_TRUE(stepUntil([&] { return !map->busy; }));
+    ASSERT_TRUE(map->Arr_one[1]->isLocked);
+    pushCourse();
+    ASSERT_TRUE(stepUntil([&] { return !map->Arr_one[1]->isLocked; }));
+    EXPECT_EQ(map->Arr_one[1]->step, 3);
+    EXPECT_EQ(frameOf(1, 3), 1);
+    EXPECT_TRUE(map->Arr_one[20]->isLocked) << "a lesson without steps stays locked";
+}
+
 TEST_F(CourseMapTest, aTapOnAnOpenNodeStartsItsLessonWithCommand102) {
     login();
     map = open();
