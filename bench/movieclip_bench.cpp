@@ -125,9 +125,10 @@ void BM_Step1000ClipsUpdate(benchmark::State& state) {
 BENCHMARK(BM_Step1000ClipsUpdate)->Unit(benchmark::kMillisecond);
 
 // Update and draw one frame (the readback of a pixel waits until the GPU
-// has finished, so the time includes the drawing).
-void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) {
-    Scene& s = scene();
+// has finished, so the time includes the drawing); with `atlas` the three
+// pictures are cut from one atlas.
+void stepAndDraw(benchmark::State& state, bool atlas) {
+    Scene& s = scene(atlas);
     for (auto _ : state) {
         s.step();
         s.gpu->render(true);
@@ -137,20 +138,9 @@ void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) {
     state.counters["draw_calls"] = s.gpu->lastDrawCount();
     state.counters["clips"] = kClips;
 }
+void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) { stepAndDraw(state, false); }
 BENCHMARK(BM_Step1000ClipsUpdateAndDraw)->Unit(benchmark::kMillisecond);
-
-// The same with the three pictures cut from one atlas.
-void BM_Step1000AtlasClipsUpdateAndDraw(benchmark::State& state) {
-    Scene& s = scene(true);
-    for (auto _ : state) {
-        s.step();
-        s.gpu->render(true);
-        auto px = s.gpu->context()->readPixels(0, 0, 1, 1);
-        benchmark::DoNotOptimize(px);
-    }
-    state.counters["draw_calls"] = s.gpu->lastDrawCount();
-    state.counters["clips"] = kClips;
-}
+void BM_Step1000AtlasClipsUpdateAndDraw(benchmark::State& state) { stepAndDraw(state, true); }
 BENCHMARK(BM_Step1000AtlasClipsUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

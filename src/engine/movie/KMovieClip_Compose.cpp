@@ -49,6 +49,9 @@ double numberOr(const pf::Value& v, double fallback) { return v.isNullish() ? fa
 struct KMovieClip::Pass {
     bool isInit = false;
     std::vector<KMovieClip*> stepped;
+    // The layer's composition ran listeners (a nested clip's first frame, a
+    // prop's event), which may have changed the record.
+    bool ranListeners = false;
 };
 
 void KMovieClip::installMedia(std::shared_ptr<IMovieMedia> media) { mediaSlot() = std::move(media); }
@@ -179,8 +182,10 @@ void KMovieClip::showDisplayFun(bool isInit) {
             }
             parentCFOObj_[i] = record;
             try {
+                pass.ranListeners = false;
                 const RecordFields f = RecordFields::of(record);
-                if (composeLayer(static_cast<int>(i), record, f, pass)) finishLayer(static_cast<int>(i), record, f, pass);
+                if (composeLayer(static_cast<int>(i), record, f, pass))
+                    finishLayer(static_cast<int>(i), record, pass.ranListeners ? RecordFields::of(record) : f, pass);
             } catch (const std::exception& e) {
                 Log::debug(std::string("卧槽，解析帧动画出现错误了:") + e.what());
             }
@@ -354,6 +359,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields&
     }
     stopParticle(slot);
     if (symbol.isObject()) {
+        pass.ranListeners = true;
         if (isGameSprite() && hasPart(f.mcName->toString(), "道具")) {
             composeProp(slot, record, link);
         } else {
