@@ -102,7 +102,8 @@ TEST_F(CourseMapTest, nodesLocksAndStarsComeFromTheCourseAndTheProgress) {
 TEST_F(CourseMapTest, courseTablesThatComeAfterTheMapOpenItsLessonsThen) {
     // A server slow with its push: the map is up before the course tables.
     login(false);
-    pushProgress(R"({"101": 2})");
+    // Lesson 101 all seven games done.
+    pushProgress(R"({"101": 7})");
     map = open();
     ASSERT_TRUE(stepUntil([&] { return !map->busy; }));
     ASSERT_TRUE(map->Arr_one[1]->isLocked);
@@ -110,7 +111,8 @@ TEST_F(CourseMapTest, courseTablesThatComeAfterTheMapOpenItsLessonsThen) {
     ASSERT_TRUE(stepUntil([&] { return !map->Arr_one[1]->isLocked; }));
     EXPECT_EQ(map->Arr_one[1]->step, 3);
     EXPECT_EQ(frameOf(1, 3), 1);
-    EXPECT_TRUE(map->Arr_one[20]->isLocked) << "a lesson without steps stays locked";
+    EXPECT_LE(map->Arr_one[3]->step, 0) << "a lesson without progress gains no stars";
+    EXPECT_EQ(frameOf(3, 1), 0);
 }
 
 TEST_F(CourseMapTest, aTapOnAnOpenNodeStartsItsLessonWithCommand102) {
