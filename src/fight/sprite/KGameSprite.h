@@ -416,6 +416,34 @@ public:
     const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
     static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
 
+    // ----- effect strings (KGameSprite_EffectStrings.cpp) -----
+    // Runs a lasting-effect string on this sprite (pairs joined by ",").
+    // playType 0 runs it now; 1 is one alternative of a list (a plain
+    // string is handed back for later); 2 follows a conditional alternative
+    // that ran (a plain string is skipped). Answers null for a missing
+    // parameter row, {ret} for what ran or is loading, the parsed object for
+    // a deferred stun or bind, the deferred effect record otherwise.
+    pf::Value showEffectByString(const pf::Value& dape, int playType = 0, KGameSprite* gs = nullptr,
+                                 const pf::Value& ho = pf::Value::null(), const pf::Value& km = pf::Value::null());
+    // The alternatives of an attack record's `dape` (";"-separated), last
+    // first: every conditional one that holds runs, else the first plain one.
+    void playEffectDAPE(const pf::Value& h_o, KGameSprite* gs = nullptr, const pf::Value& ho = pf::Value::null());
+    // Spawns the short-lived effect sprites of an effect-sprite string at
+    // pobj {x, y, w, line, par, dir} (this sprite's place when null).
+    void playEffectByStr(const pf::Value& str, KGameSprite* gs = nullptr, const pf::Value& h_o = pf::Value::null(),
+                         bool isDelay = false, pf::Value pobj = pf::Value::null());
+    // A bind from parsed options (束缚逻辑, 束缚时间, 强制地面, 取消属性, 免疫).
+    void bindLogicByObj(const pf::Value& o, KGameSprite* gs);
+    // Holds an effect on the sprite through its runner; nothing on a disposed
+    // sprite. Ends the running effects that 取消属性 and 免疫 name first.
+    void playEffectLogic(const pf::Value& libObj, const std::string& mcName, int keepNum, double keepTime,
+                         double speed, double color, const pf::Value& property, const pf::Value& km = pf::Value::null());
+    // The bind itself: the bound clip (library, symbol), its time in ms and
+    // its kind (1 keeps the sprite on the ground). Persons bind; the base
+    // remembers it.
+    virtual void bindLogic(const pf::Value& libObj, const std::string& mcName, double time, int type,
+                           KGameSprite* gs);
+
     // ===== fields =====
     // Team, fight values, death and drops.
     double hp = NaN, maxHP = NaN;
@@ -772,6 +800,9 @@ private:
     std::shared_ptr<BufferRunner> ebl_;
     void flushBufferAction(const pf::Value& arr, const std::string& id, KGameSprite* u_g, const pf::Value& action,
                            const pf::Value& u_data);
+    // One effect sprite of an effect-sprite string.
+    void spawnEffectSprite(const pf::Value& o, const pf::Value& lib, const std::string& symbol, KGameSprite& gs,
+                           const pf::Value& h_o, const pf::Value& pobj, double ps);
     // Script face of the parts above (KGameSprite_FightMembers.cpp).
     static void fightMembers(pf::Members<KGameSprite>& t);
     // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).
