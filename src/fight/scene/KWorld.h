@@ -281,6 +281,24 @@ public:
     void removeWorldDispose(const pf::Value& o);
     // Projectiles registered apart (the scene effects add them).
     std::vector<std::shared_ptr<KGameSprite>> props;
+    // ----- scene effects (KWorld_Effects.cpp) -----
+    // The full-scene tint over the floor layer, under the walking lines;
+    // it ends by itself after autoBackTime ms (NaN: stays).
+    void fanxiang(bool b, double color = 0xFF0000, double al = 0.5, double autoBackTime = 1000);
+    // The kill effect of a sprite: the sprites it stopped (only those that
+    // were playing), the followers to give back, the restore timer.
+    struct KillEffect {
+        bool running = false;
+        std::weak_ptr<KGameSprite> sprite;
+        std::vector<std::weak_ptr<KGameSprite>> stopped, followers;
+        double timer = 0;
+    };
+    KillEffect killEffect;
+    // Ends a running kill effect: the stopped sprites play again, the
+    // camera returns to the followers. Safe to call when none runs.
+    void endKillEffect();
+    // The tint quad while shown (null before the first tint).
+    const std::shared_ptr<pf::gpu::Quad>& tintQuad() const { return fxQ_; }
 
     // ----- touch routing (KWorld_Touch.cpp) -----
     // Displays that take touches before the controls: the newest first. A
@@ -426,6 +444,8 @@ private:
     std::optional<pf::gpu::Rectangle> stageRect_;
     std::shared_ptr<pf::gpu::Quad> touchQuad_;
     std::shared_ptr<FloorSprite> topSp_, topSp2_, alltopSp_;
+    std::shared_ptr<pf::gpu::Quad> fxQ_;
+    double fxTimer_ = 0, overNum_ = 0;
     std::shared_ptr<pf::gpu::Sprite> middleSp_;
     std::shared_ptr<pf::gpu::FilterChain> fc_;
     std::map<std::string, std::weak_ptr<pf::gpu::DisplayObject>> displayNameObject_;

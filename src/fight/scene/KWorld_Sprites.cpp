@@ -209,6 +209,14 @@ void KWorld::dispose() {
     const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     // Timers of the scene find nothing to do after this: they are cancelled.
     cancelTimers();
+    if (KSetTimeout* t = KSetTimeout::instance()) {
+        if (killEffect.timer != 0) t->clearTimeout(killEffect.timer);
+        if (fxTimer_ != 0) t->clearTimeout(fxTimer_);
+    }
+    killEffect = {};
+    fxTimer_ = 0;
+    if (fxQ_) fxQ_->removeFromParent(true);
+    fxQ_.reset();
     clearTouchDisplays();
     if (KSetTimeout* timeouts = KSetTimeout::instance(); timeouts && flushDepthID_ != 0) timeouts->clearTimeout(flushDepthID_);
     flushDepthID_ = 0;

@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include <map>
 #include <unordered_map>
 
 #include "engine/movie/KGameMovieClip.h"
@@ -415,6 +416,36 @@ public:
     // `bufferRunnerFactory`; none while no runner is installed).
     const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
     static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
+
+    // ----- effect clips and the blade light (KGameSprite_EffectClips.cpp) -----
+    // Loads the library model (".kmc" added) from the folder dir, then makes
+    // the clip with the options cs.
+    void showEffect(const std::string& model, const std::string& dir = "effect",
+                    const pf::Value& cs = pf::Value::null());
+    // A clip made at once from a loaded library; null without the library.
+    std::shared_ptr<KMovieClip> showEffectLib(const pf::Value& libObj, const std::string& mcName, double scale = 1,
+                                              double y = NaN, const pf::Value& property = pf::Value::null(),
+                                              bool isCheckDir = false);
+    // A free-standing clip of {lib, mc, dir, ...}; names that would leave
+    // the resource folders are refused.
+    void showEffectByObj(const pf::Value& o);
+    // The listed clips of that name, or null.
+    pf::Value getEffectByName(const std::string& name) const;
+    // Ends them, the last made first ("销毁" when they have it).
+    void disposeEffectByName(const std::string& name);
+    // Attaches a clip beside the sprite in its layer (once).
+    void addEffect(const std::shared_ptr<pf::gpu::DisplayObject>& km, bool isBehind = false,
+                   const pf::Value& o = pf::Value::null());
+    void removeEffect(const std::shared_ptr<pf::gpu::DisplayObject>& km);
+    // Places the attached clips (after delay ms; several asks give one).
+    void flushPastPosition(double delay = 10);
+    bool isShowDaoguang() const;
+    // Removes the blade-light pieces of the sprite's frames.
+    void clearDaoguang();
+    // The alpha of a held row's clip fading from al to eal over its time.
+    static double effectFadeAlpha(const pf::Value& row, double al, double eal, double now);
+    // Ends the kill effect now.
+    void unKillEffectHandle();
 
     // ----- effect strings (KGameSprite_EffectStrings.cpp) -----
     // Runs a lasting-effect string on this sprite (pairs joined by ",").
@@ -800,6 +831,21 @@ private:
     std::shared_ptr<BufferRunner> ebl_;
     void flushBufferAction(const pf::Value& arr, const std::string& id, KGameSprite* u_g, const pf::Value& action,
                            const pf::Value& u_data);
+    // Effect clips.
+    std::shared_ptr<KMovieClip> loadEffectRet(const pf::Value& libObj, const pf::Value& cs);
+    void placeEffect(KMovieClip& km, const pf::Value& cs);
+    void killEffectHandle(const pf::Value& data);
+    // Boxes drawn in an effect clip act as the sprite's own.
+    void effectAreaHandle(const pf::Value& km);
+    struct AttachedEffect {
+        std::weak_ptr<pf::gpu::DisplayObject> km;
+        pf::Value o;
+        double h = 0;
+        bool isBehind = false;
+    };
+    std::vector<AttachedEffect> addEffectCatch_;
+    std::map<std::string, std::vector<std::weak_ptr<KMovieClip>>> effectCatch_;
+    double pastFlushTimer_ = 0;
     // One effect sprite of an effect-sprite string.
     void spawnEffectSprite(const pf::Value& o, const pf::Value& lib, const std::string& symbol, KGameSprite& gs,
                            const pf::Value& h_o, const pf::Value& pobj, double ps);
