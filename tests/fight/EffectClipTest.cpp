@@ -182,3 +182,35 @@ TEST_F(EffectClipTest, TheTintEndsByItselfAndIsBlackInTheMildMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectClipTest, TheShakeRunsDownAndAnswersByName) {
+    EXPECT_EQ(scene->currShakeNum(), 0);
+    EXPECT_EQ(scene->currShakePowerNum(), 0);
+    scene->noShake = true;
+    scene->shake(3);
+    EXPECT_EQ(scene->currShakeNum(), 0);
+    scene->noShake = false;
+    // Frame keys reach the shake by name.
+    ASSERT_TRUE(scene->hasProperty("shake"));
+    scene->callMethod("shake", std::vector<Value>{Value(3), Value(1), Value(0), Value(1.2)});
+    EXPECT_GT(scene->currShakeNum(), 0);
+    EXPECT_GT(scene->currShakePowerNum(), 0);
+    scene->shake(30);
+    EXPECT_LE(scene->currShakeNum(), 20);
+    for (int i = 0; i < 60; ++i) frame(50);
+    EXPECT_EQ(scene->currShakeNum(), 0);
+}
+
+TEST_F(EffectClipTest, AProjectileIsRegisteredOnce) {
+    auto knife = sprite("knife");
+    scene->addProp(knife);
+    scene->addProp(knife);
+    EXPECT_EQ(scene->props.size(), 1u);
+    scene->removeProp(knife.get());
+    scene->removeProp(knife.get());
+    EXPECT_TRUE(scene->props.empty());
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "engine/foundation/KSetTimeout.h"
+#include "platform/gpu/GpuRuntime.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
@@ -215,6 +216,18 @@ void KWorld::dispose() {
     }
     killEffect = {};
     fxTimer_ = 0;
+    if (shakeTimer_ != 0)
+        if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(shakeTimer_);
+    shakeTimer_ = 0;
+    // A sound wave's freeze never outlives the scene.
+    if (closeSID_) Util::runtime().cancelTimer(*closeSID_);
+    closeSID_.reset();
+    if (waveStoppedDisplay_) {
+        waveStoppedDisplay_ = false;
+        if (pf::gpu::GpuRuntime* gpu = pf::gpu::GpuRuntime::current()) gpu->start();
+    }
+    if (sw_) sw_->removeFromParent(true);
+    sw_.reset();
     if (fxQ_) fxQ_->removeFromParent(true);
     fxQ_.reset();
     clearTouchDisplays();
