@@ -14,7 +14,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/RenderContext.h"

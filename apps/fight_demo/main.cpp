@@ -10,10 +10,11 @@
 // the hits it lands are counted ("--debug-area" draws the boxes). The fight
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
 // first scarecrow as the player's sprite, with the pad, hp bars and a
-// speech bubble.
+// speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
+//              [--no-warrior]
 //              [--headless --frames=N --screenshot=FILE]
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 
 #include "engine/foundation/AppLoadFile.h"
 #include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
@@ -38,6 +40,7 @@
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/gpu/Event.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -154,6 +157,46 @@ int main(int argc, char** argv) {
         }
         scene->flushDepth();
     }
+    // The warrior of the content pack ("res/person/wushi.kmc") drills its
+    // actions through the label machine: each return to idle starts the
+    // next one a moment later (attack, jump, attack with the key a pressed
+    // in its window, which chains the second swing); "--no-warrior" leaves
+    // it out.
+    std::shared_ptr<KGameSprite> warrior;
+    int warriorLabels = 0;
+    if (!cmd.hasFlag("--no-warrior")) {
+        auto lib = std::make_shared<pf::Value>();
+        auto libAnswered = std::make_shared<bool>(false);
+        assets.addLoad("wushi", pf::Value("person"), pf::Fn::make([lib, libAnswered](const pf::Value& l, const pf::Value&) {
+                           *lib = l;
+                           *libAnswered = true;
+                       }));
+        assets.loadStart();
+        for (int i = 0; i < kLoadFrames && !*libAnswered; ++i) runtime.step(1);
+        warrior = lib->isObject() ? Util::newPerson(*lib, pf::Value("root")).asHost<KGameSprite>() : nullptr;
+        if (!warrior) std::fprintf(stderr, "fight_demo: no person library \"wushi\"\n");
+    }
+    if (warrior) {
+        warrior->setName("武士");
+        scene->addPerson(warrior, 2);
+        warrior->setX(1560);
+        warrior->turnDirection(true);
+        auto drill = std::make_shared<int>(0);
+        KGameSprite* w = warrior.get();
+        warrior->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [w, drill, &warriorLabels](pf::gpu::Event& e) {
+            ++warriorLabels;
+            if (e.data().toString() != "待机") return;
+            const int step = (*drill)++ % 3;
+            KSetTimeout::getInstance().setTimeout(
+                [w, step] {
+                    w->gotoAndPlayLabel(step == 1 ? "跳" : "攻击");
+                    if (step == 2) KSetTimeout::getInstance().setTimeout([w] { w->clickA(); }, 150);
+                },
+                600);
+        });
+        warrior->gotoAndPlayLabel("待机");
+        scene->flushDepth();
+    }
     // The HUD over the scene, following the first scarecrow as the player's
     // sprite, with the pad (touches the scene does not take move it) and hp
     // bars over the others; "--no-hud" leaves them out.
@@ -191,7 +234,7 @@ int main(int argc, char** argv) {
                                    {"ico", pf::Value::object({{"libObj", pf::Value(KFightUI::kLibName)},
                                                               {"mcName", pf::Value("圆技能")}})},
                                    {"cd", pf::Value(coolDown)},
-                                   {"startTime", pf::Value(Util::timestamp())}}),
+                                   {"startTime", pf::Value(KGameSprite::skillClock())}}),
                 player);
             ico->setX(1200);
             ico->setY(200);
@@ -238,9 +281,10 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
-            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, wrote %s\n",
+            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
+                        "%d warrior labels, wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
-                        hits ? hits->hitNum : 0, screenshot->c_str());
+                        hits ? hits->hitNum : 0, warriorLabels, screenshot->c_str());
         }
     }
     bubble.reset();

@@ -80,6 +80,7 @@ const std::vector<std::string>& scriptAllowList() {
         "com.MyClass.MySceneManager",
         "com.MyClass.MySourceManager",
         "com.MyClass.MySourceManagerOne",
+        "com.MyClass.MySourceManager_App",
         "com.MyClass.Tools.Tool_Function",
         "com.MyClass.Tools.Tool_Textfield",
         "com.MyClass.Tools.Tool_ObjUtils",
@@ -88,6 +89,8 @@ const std::vector<std::string>& scriptAllowList() {
         "com.MyClass.Tools.Tool_StringBuild",
         "com.MyClass.Tools.TmpTween",
         "com.lumet.radar.game.KWorld",
+        "gpu.MeshStyle",
+        "gpu.AlphaThresholdStyle",
     };
     return list;
 }

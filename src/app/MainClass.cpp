@@ -25,8 +25,6 @@
 #include "hall/Hall_chart.h"
 #include "hall/View_Home.h"
 #include "hall/View_Map.h"
-#include "lesson/GameEvents.h"
-#include "lesson/LessonRoute.h"
 #include "lesson/View_Animate.h"
 #include "lesson/View_GameMain.h"
 #include "net/CMD102.h"
@@ -114,21 +112,12 @@ void MainClass::installHallScreens() {
     HallScreens::checkBGM = [] { View_Home::checkBGM(); };
     HallScreens::stopBGM = [] { View_Home::stopBGM(); };
     HallScreens::filingNumber = [](const std::string&) { return HallSettings::filingNumber; };
-    HallScreens::startClass = [](int id, const pf::Value& funBad, const pf::Value& funSuc, bool start) {
-        MainClass::onStartClass(id, funBad, funSuc, start);
-    };
     installAccountScreens();
 }
 
 namespace {
 
 bool succeeded(const pf::Value& reply) { return reply.isObject() && reply.get("结果").toBoolean(); }
-
-// The subject of the lesson: the course map's, the pinyin course before any map opened.
-std::string lessonSubject() {
-    const std::string subject = View_Map::subject();
-    return subject.empty() ? std::string("拼音") : subject;
-}
 
 }  // namespace
 
@@ -153,11 +142,7 @@ void MainClass::installLessonRoute() {
         onStartClass(id, funBad, funSuc, start);
     };
     LessonRoute::completeStep = [](const pf::Value& fun) { onCompleteStep(fun); };
-    LessonRoute::mapScene = [](const std::string& subject) { return courseMap(subject); };
-    LessonRoute::gameScene = [] { return pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())); };
-    LessonRoute::subject = [] { return lessonSubject(); };
-    LessonRoute::nowClass = []() -> int& { return nowClass; };
-    LessonRoute::nowStep = []() -> int& { return nowStep; };
+    LessonRoute::courseMap = [](const std::string& subject) { return courseMap(subject); };
 }
 
 std::shared_ptr<MainClass> MainClass::create() {
@@ -192,23 +177,6 @@ void MainClass::construct() {
     });
 }
 
-void MainClass::linkLessons() {
-    LessonLink::nowClass = [] { return nowClass; };
-    LessonLink::nowStep = [] { return nowStep; };
-    LessonLink::setNowStep = [](int step) { nowStep = step; };
-    LessonLink::missionStatisticName = [] { return missionStatisticName; };
-    LessonLink::completeStep = [](const pf::Value& onDone) { onCompleteStep(onDone); };
-    LessonLink::startClass = [](int id, const pf::Value& onFail, const pf::Value& onSuccess, bool start) {
-        onStartClass(id, onFail, onSuccess, start);
-    };
-    LessonLink::backToMap = [] { openCourseMap({}); };
-    // A mission's intro movie plays in the lesson player without its bar;
-    // the player takes itself away at the end and calls onEnd.
-    LessonLink::playIntroMovie = [](const std::string& movie, const pf::Value& onEnd) {
-        View_Animate::create(movie, onEnd, pf::Value::object({{"无UI", pf::Value(true)}}));
-    };
-}
-
 void MainClass::start() {
     tornDown_ = false;
     NetMessageModel::getInstance();
@@ -223,7 +191,6 @@ void MainClass::start() {
     FightHooks::connectGameClient();
     // The player service handles the server's pushes from the first connection on.
     PlayerMain::getPlayer();
-    linkLessons();
 
     MainManager::getInstence().init(Config::mStage);
     MgsSocket::CMDHeart = kStatisticsHeartbeat;
@@ -368,11 +335,11 @@ void MainClass::tearDown() {
 // ----- lessons -----
 
 void MainClass::openCourseMap(const std::string& subject) {
-    fadeTo(courseMap(subject.empty() ? lessonSubject() : subject));
+    fadeTo(courseMap(subject.empty() ? LessonRoute::subject() : subject));
 }
 
 pf::Value MainClass::lessonRecord(int id) {
-    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(lessonSubject()));
+    const pf::Value subject = SData_Class::getInstance().Dic.get(std::string_view(LessonRoute::subject()));
     return subject.get(std::string_view(std::to_string(id)));
 }
 
@@ -385,7 +352,7 @@ void MainClass::sendRecord(const std::string& type) {
 void MainClass::showStartNotice() {
     MyCustomWindow::create(Strings::SWF_Notice, pf::Value("spr_view2"),
                            pf::Value(pf::Fn::make([](const pf::Value& btn) {
-                               if (btn.toString() == "btn_exit") MySceneManager::setScene(courseMap(lessonSubject()));
+                               if (btn.toString() == "btn_exit") MySceneManager::setScene(courseMap(LessonRoute::subject()));
                            })));
 }
 
@@ -405,7 +372,7 @@ void MainClass::onStartClass(int id, const pf::Value& funBad, const pf::Value& f
                                 return;
                             }
                             nowClass = id;
-                            const std::string subject = lessonSubject();
+                            const std::string subject = LessonRoute::subject();
                             const int base = SData_Class::getInstance().Dic.get("beginClasses").get(std::string_view(subject)).toInt32();
                             missionStatisticName = statisticName(subject, id, base, nowStep);
                             MyStatisticManager::onStartMission(pf::Value(missionStatisticName));
@@ -485,10 +452,6 @@ void MainClass::sendCompleteStep(int lesson, int step, const std::string& statis
 
 void MainClass::restoreDefaults() {
     LessonRoute::restoreDefaults();
-    nowClass = 0;
-    nowStep = 0;
-    missionStatisticName.clear();
-    LessonLink::clear();
     HallScreens::clear();
     HallScenes::fallback = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "hall/LessonRoute.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
@@ -23,11 +24,12 @@ class TmpMovieClip_Ori;
 
 class MainClass : public pf::Host {
 public:
-    // The lesson being played and the index of its step, from 0.
-    static inline int nowClass = 0;
-    static inline int nowStep = 0;
+    // The lesson being played and the index of its step, from 0: the
+    // position of the lesson flow that every screen of it reads.
+    static inline int& nowClass = LessonRoute::nowClass;
+    static inline int& nowStep = LessonRoute::nowStep;
     // The statistics name of the running step ("拼音-03-0").
-    static inline std::string missionStatisticName;
+    static inline std::string& missionStatisticName = LessonRoute::missionStatisticName;
 
     // Ports of the game server by product name.
     struct Ports {
@@ -48,16 +50,17 @@ public:
     static void onStartClass(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start = false);
     // The notice of a lesson that did not start; its exit opens the course map.
     static void showStartNotice();
-    // Fills the course map's screen links: the lesson start through
-    // onStartClass, stand-ins for the screens not built yet.
+    // Fills the course map's screen links, stand-ins for the screens not
+    // built yet.
     static void installHallScreens();
+    // Points the screens of the lesson flow at this controller's lesson
+    // commands and the course map.
+    static void installLessonRoute();
     // Switches with the fade to a new course map of that subject (the
     // pinyin map for none).
     static void openCourseMap(const std::string& subject);
     // Reports the step nowClass / nowStep as finished; `fun` gets the reward.
     static void onCompleteStep(const pf::Value& fun);
-    // Gives the game host (LessonLink) its way to the lesson flow.
-    static void linkLessons();
 
     // The restart (Config.FunRestart).
     void on重启();
@@ -79,8 +82,6 @@ public:
 private:
     MainClass() = default;
     void construct();
-    // Points the lesson player at this controller's lesson commands and screens.
-    static void installLessonRoute();
     void start();
     void logoStep();
     void aniEnd();

@@ -1,6 +1,6 @@
-// The bundle tool classes reached by name. Members that hand over textures or
-// bundle objects stay C++-only; what scripts reach is text, numbers, display
-// objects and callbacks.
+// The bundle tool classes reached by name. Textures reach scripts as
+// TextureValue, bundles as SwfValue, pictures as MyLoaderBitmap and mesh
+// styles as MeshStyleValue; display objects and clip wrappers as themselves.
 #include "bundle/BundleClasses.h"
 
 #include <functional>
@@ -12,18 +12,27 @@
 
 #include "bundle/source/MySourceManager.h"
 #include "bundle/source/MySourceManagerOne.h"
+#include "bundle/source/MySourceManager_App.h"
 #include "bundle/tools/Tool_ImgUtils.h"
 #include "bundle/tools/Tool_Textfield.h"
 #include "bundle/tools/Tool_ViewFit.h"
+#include "bundle/swf/SwfValue.h"
 #include "bundle/tween/TmpTween.h"
+#include "bundle/view/MyMC.h"
+#include "core/MyLoaderBitmap.h"
+#include "core/tools/ClassValue.h"
 #include "core/tools/ScriptArgs.h"
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/DisplayObject.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/DisplayObjectContainer.h"
+#include "platform/gpu/AlphaThresholdStyle.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/MeshStyleValue.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/TextField.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/Tween.h"
 
 namespace {
@@ -50,6 +59,18 @@ void addGetters(Members& members, std::function<Source*()> source) {
         return shown(source()->getObjFromSwf(a.value(0), a.value(1)));
     });
     members.emplace_back("getJson", [source](const ScriptArgs& a) { return source()->getJson(a.text(0)); });
+    members.emplace_back("getTexture",
+                         [source](const ScriptArgs& a) { return TextureValue::wrap(source()->getTexture(a.text(0))); });
+    members.emplace_back("getTextureVector", [source](const ScriptArgs& a) {
+        pf::Value list = pf::Value::array();
+        for (const auto& texture : source()->getTextureVector(a.text(0)))
+            list.asArray()->push(TextureValue::wrap(texture));
+        return list;
+    });
+    members.emplace_back("getTextureFromSWF", [source](const ScriptArgs& a) {
+        return TextureValue::wrap(source()->getTextureFromSWF(a.text(0), a.text(1)));
+    });
+    members.emplace_back("getSwf", [source](const ScriptArgs& a) { return SwfValue::wrap(source()->getSwf(a.text(0))); });
 }
 
 pf::Fn callable(const Body& body) {
@@ -82,6 +103,12 @@ Members managerMembers() {
     return members;
 }
 
+// The class value a script set as the implementation class.
+pf::Value& classManager() {
+    static pf::Value value = pf::Value::null();
+    return value;
+}
+
 void registerSourceManager(pf::ModuleClasses& module) {
     auto& manager = module.add("com.MyClass.MySourceManager");
     manager.staticVar("LoadWaite", MySourceManager::LoadWaite)
@@ -103,6 +130,31 @@ void registerSourceManager(pf::ModuleClasses& module) {
                                                       },
                                                       nullptr, pf::Fn()});
     ScriptArgs::action(manager, "destroyF", [](const ScriptArgs&) { MySourceManager::destroyF(); });
+    // A class whose instances are implementations (MySourceManager_App by
+    // name); the facade made next constructs it, and falls back to its own
+    // when the class makes none.
+    manager.staticMember("ClassManager",
+                         pf::StaticMember{[] { return MySourceManager::ClassManager ? classManager() : pf::Value::null(); },
+                                          [](const pf::Value& v) {
+                                              auto cls = v.asHost<ClassValue>();
+                                              classManager() = cls ? v : pf::Value::null();
+                                              MySourceManager::ClassManager =
+                                                  cls ? std::function<std::shared_ptr<MySourceManager_App>()>([cls] {
+                                                      return cls->construct({}).asHost<MySourceManager_App>();
+                                                  })
+                                                      : nullptr;
+                                          },
+                                          pf::Fn()});
+    manager.staticMember("Dic_BD", pf::StaticMember{[] {
+                                                        pf::Value kept = pf::Value::object();
+                                                        for (const auto& [name, bitmap] : MySourceManager::Dic_BD)
+                                                            kept.set(std::string_view(name), pf::Value(std::make_shared<MyLoaderBitmap>(bitmap)));
+                                                        return kept;
+                                                    },
+                                                    nullptr, pf::Fn()});
+    module.add("com.MyClass.MySourceManager_App").factory([](std::span<const pf::Value>) {
+        return pf::Value(std::static_pointer_cast<pf::Host>(std::make_shared<MySourceManager_App>()));
+    });
     manager.staticMember("FunKMCNameHandle",
                          pf::StaticMember{nullptr,
                                           [](const pf::Value& v) {
@@ -124,8 +176,12 @@ pf::Value groupObject(const std::shared_ptr<MySourceManagerOne>& group) {
     addGetters(members, source);
     members.emplace_back("getTXT", [group](const ScriptArgs& a) { return group->getTXT(a.text(0)); });
     members.emplace_back("addSource", [group](const ScriptArgs& a) {
-        group->addSource(a.value(0), a.value(1), a.value(2, pf::Value(false)), a.flag(3, true));
+        group->addSource(a.value(0), a.value(1), a.value(2, pf::Value(false)), a.flag(3, true), a.rest(4));
         return pf::Value();
+    });
+    members.emplace_back("getMMC", [group](const ScriptArgs& a) {
+        std::shared_ptr<MyMC> clip = group->getMMC(a.text(0), a.text(1));
+        return clip ? pf::Value(std::static_pointer_cast<pf::Host>(clip)) : pf::Value::null();
     });
     members.emplace_back("setSwfAutoSmooth", [group](const ScriptArgs& a) {
         group->setSwfAutoSmooth(a.text(0));
@@ -159,9 +215,9 @@ void registerSourceGroup(pf::ModuleClasses& module) {
                                         [](const pf::Value& v) {
                                             const pf::Fn* fn = v.asFunction();
                                             MySourceManagerOne::Fun获得LoadView =
-                                                fn ? std::function<pf::Value(int, const pf::Value&)>(
-                                                         [f = *fn](int count, const pf::Value& view) {
-                                                             return f(pf::Value(count), view);
+                                                fn ? std::function<pf::Value(std::span<const pf::Value>)>(
+                                                         [f = *fn](std::span<const pf::Value> args) {
+                                                             return f.call(args);
                                                          })
                                                    : nullptr;
                                         },
@@ -183,6 +239,16 @@ void registerImageTools(pf::ModuleClasses& module) {
         auto image = a.value(0).asHost<pf::gpu::Image>();
         return image ? shown(Tool_ImgUtils::cloneImage(*image)) : pf::Value::null();
     });
+    ScriptArgs::method(images, "onNewImageFromTexture", [](const ScriptArgs& a) {
+        return shown(Tool_ImgUtils::onNewImageFromTexture(TextureValue::of(a.value(0))));
+    });
+    // A picture as loaders give it, or a classic bitmap.
+    ScriptArgs::method(images, "getTextureFromBitmap", [](const ScriptArgs& a) {
+        std::shared_ptr<pf::gpu::BitmapData> pixels = MyLoaderBitmap::pixelsOf(a.value(0));
+        if (!pixels)
+            if (auto bitmap = a.value(0).asHost<pf::classic::Bitmap>()) pixels = bitmap->bitmapData();
+        return TextureValue::wrap(Tool_ImgUtils::getTextureFromBitmap(pixels));
+    });
     ScriptArgs::method(images, "_生成ImageNum", [](const ScriptArgs& a) {
         return shown(Tool_ImgUtils::_生成ImageNum(
             a.text(0), a.value(1).asHost<pf::gpu::DisplayObjectContainer>(), a.text(2),
@@ -198,6 +264,13 @@ void registerTextTools(pf::ModuleClasses& module) {
         return shown(Tool_Textfield::newTextfield(a.number(0), a.number(1), a.text(2), font ? &*font : nullptr,
                                                   a.number(4), a.value(5).toUint32(), a.text(6, "中"),
                                                   a.text(7, "中"), a.flag(8), a.flag(9)));
+    });
+    ScriptArgs::method(text, "newMyTextfield", [](const ScriptArgs& a) {
+        const std::optional<std::string> font =
+            a.value(3).isNullish() ? std::nullopt : std::optional<std::string>(a.text(3));
+        return shown(Tool_Textfield::newMyTextfield(a.number(0), a.number(1), a.text(2), font ? &*font : nullptr,
+                                                    a.number(4), a.value(5).toUint32(), a.text(6, "中"),
+                                                    a.text(7, "中"), a.flag(8), a.flag(9)));
     });
     ScriptArgs::method(text, "copyTextfield", [](const ScriptArgs& a) {
         auto field = a.value(0).asHost<pf::gpu::TextField>();
@@ -216,6 +289,17 @@ void registerTextTools(pf::ModuleClasses& module) {
     ScriptArgs::method(text, "verticalAlign", [](const ScriptArgs& a) { return Tool_Textfield::verticalAlign(a.text(0)); });
     ScriptArgs::method(text, "horizontalAlign",
                        [](const ScriptArgs& a) { return Tool_Textfield::horizontalAlign(a.text(0)); });
+}
+
+// The GPU layer's mesh styles, made by name for changeMeshStyle.
+void registerMeshStyles(pf::ModuleClasses& module) {
+    module.add("gpu.MeshStyle").factory([](std::span<const pf::Value>) {
+        return pf::gpu::MeshStyleValue::wrap(std::make_shared<pf::gpu::MeshStyle>());
+    });
+    module.add("gpu.AlphaThresholdStyle").factory([](std::span<const pf::Value> args) {
+        const ScriptArgs a(args);
+        return pf::gpu::MeshStyleValue::wrap(std::make_shared<pf::gpu::AlphaThresholdStyle>(a.number(0, 0.5)));
+    });
 }
 
 void registerViewFit(pf::ModuleClasses& module) {
@@ -242,6 +326,7 @@ void registerBundleClasses(pf::ModuleClasses& module) {
     registerImageTools(module);
     registerTextTools(module);
     registerViewFit(module);
+    registerMeshStyles(module);
     module.add("com.MyClass.Tools.TmpTween").factory([](std::span<const pf::Value> args) {
         const ScriptArgs a(args);
         auto tween = a.value(0).asHost<pf::gpu::Tween>();

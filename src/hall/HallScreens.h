@@ -1,8 +1,8 @@
 #pragma once
 // HallScreens: the screens and services the course map leads to that live
 // in other parts of the app (the home screen and its music, the agreement,
-// customer-service, pinyin and practice screens, the phone-binding popup,
-// and the lesson start of the application controller). The main module's
+// customer-service, pinyin and practice screens and the phone-binding
+// popup; a lesson starts through LessonRoute). The main module's
 // controller fills them when it starts; an empty entry is a step skipped.
 #include <functional>
 #include <memory>
@@ -29,9 +29,6 @@ struct HallScreens {
     // The hall music: started when it is not playing, and stopped.
     static inline std::function<void()> checkBGM;
     static inline std::function<void()> stopBGM;
-    // Starts a lesson (id, failure step, success step, from its first step).
-    static inline std::function<void(int id, const pf::Value& funBad, const pf::Value& funSuc, bool start)>
-        startClass;
     // The website filing number shown on the hall overlay, by product.
     static inline std::function<std::string(const std::string& product)> filingNumber;
 
@@ -45,7 +42,6 @@ struct HallScreens {
         bindPhone = nullptr;
         checkBGM = nullptr;
         stopBGM = nullptr;
-        startClass = nullptr;
         filingNumber = nullptr;
     }
 };

@@ -208,6 +208,8 @@ void MainAND::loadBytes(std::vector<std::uint8_t> bytes, std::vector<std::uint8_
         return;
     }
     loader = result.value();
+    // Says which module runs: the packaged one or an update, its signature checked.
+    if (!useLocalSwf) log("使用更新的主SWF：" + nowFile + "，版本" + Value(version_->getVer("Main")).toString());
     try {
         const ClassRecord* rootClass =
             loader->rootClass().empty() ? nullptr : loader->findClass(loader->rootClass());

@@ -7,7 +7,7 @@
 #include "core/Config.h"
 #include "core/MainManagerOne.h"
 #include "core/MySceneManager.h"
-#include "lesson/LessonRoute.h"
+#include "hall/LessonRoute.h"
 #include "lesson/PlayerClips.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/MovieClip.h"
@@ -213,8 +213,7 @@ void AnimateController::clickEnd() {
     if (!MC) return;
     auto keep = shared_from_this();
     onHide();
-    const std::string subject = LessonRoute::subject ? LessonRoute::subject() : std::string();
-    if (LessonRoute::mapScene) MySceneManager::setScene(LessonRoute::mapScene(subject));
+    LessonRoute::backToMap(false);
 }
 
 void AnimateController::clickRe() {

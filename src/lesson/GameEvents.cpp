@@ -23,14 +23,3 @@ pf::Value lesson(const std::string& subject, int lesson) {
 }
 
 }  // namespace GameEvents
-
-void LessonLink::clear() {
-    nowClass = nullptr;
-    nowStep = nullptr;
-    setNowStep = nullptr;
-    missionStatisticName = nullptr;
-    completeStep = nullptr;
-    startClass = nullptr;
-    backToMap = nullptr;
-    playIntroMovie = nullptr;
-}

@@ -14,9 +14,10 @@
 #include "core/Config.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_Function.h"
+#include "hall/LessonRoute.h"
 #include "lesson/AnimateController.h"
-#include "lesson/LessonRoute.h"
 #include "lesson/PlayerClips.h"
+#include "lesson/View_GameMain.h"
 #include "net/SData.h"
 #include "platform/classic/LoadedModule.h"
 #include "platform/classic/MovieClip.h"
@@ -27,13 +28,6 @@
 #include "ui/ClassicClips.h"
 
 namespace {
-
-std::string subjectNow() { return LessonRoute::subject ? LessonRoute::subject() : std::string("拼音"); }
-int nowClass() { return LessonRoute::nowClass ? LessonRoute::nowClass() : 0; }
-int& nowStepRef() {
-    static int none = 0;
-    return LessonRoute::nowStep ? LessonRoute::nowStep() : none;
-}
 
 pf::Value tuple(const std::string& name, const char* type) {
     return pf::Value::array({pf::Value(name), pf::Value(type)});
@@ -157,18 +151,19 @@ void View_Animate::onMissing() {
 
 pf::Value View_Animate::steps() const {
     const pf::Value lesson =
-        SData_Class::getInstance().Dic.get(std::string_view(subjectNow())).get(std::string_view(std::to_string(nowClass())));
+        SData_Class::getInstance().Dic.get(std::string_view(LessonRoute::subject())).get(
+        std::string_view(std::to_string(LessonRoute::nowClass)));
     return lesson.get("步骤");
 }
 
 void View_Animate::prefetch() {
     if (!mso) return;
-    const pf::Value next = steps().get(pf::Value(nowStepRef() + 1));
+    const pf::Value next = steps().get(pf::Value(LessonRoute::nowStep + 1));
     if (!next.isNumber()) return;
     const pf::Value mission = SData_Mission::getInstance().Dic.get(std::string_view(next.toString()));
     if (!mission.isObject()) return;
     pf::Value list = pf::Value::array();
-    const std::string bundle = subjectBundle(subjectNow());
+    const std::string bundle = subjectBundle(LessonRoute::subject());
     if (!bundle.empty()) list.asArray()->push(tuple(bundle, "swf"));
     if (!mission.get("音效").isNullish() && !mission.get("音效").toString().empty())
         list.asArray()->push(tuple(mission.get("音效").toString(), "mp3"));
@@ -201,8 +196,7 @@ void View_Animate::onPlayEnd() {
                        })),
                        pf::Value(false));
     else isSource = true;
-    if (LessonRoute::completeStep)
-        LessonRoute::completeStep(pf::Value(pf::Fn::make([weak] {
+    LessonRoute::complete(pf::Value(pf::Fn::make([weak] {
             if (auto self = weak.lock()) {
                 self->isNet = true;
                 self->checkRealCanEnd();
@@ -257,24 +251,23 @@ void View_Animate::onRealEnd() {
     }
     const pf::Value list = steps();
     const int count = list.isArray() ? static_cast<int>(list.asArray()->length()) : 0;
-    int& step = nowStepRef();
+    int& step = LessonRoute::nowStep;
     if (step + 1 >= count) {
         toMap();
         return;
     }
     step += 1;
-    if (!LessonRoute::startClass) return;
-    LessonRoute::startClass(nowClass(), pf::Value::null(), pf::Value(pf::Fn::make([] {
-                                if (!LessonRoute::gameScene) return;
-                                MySceneManager::Effect = pf::Value(true);
-                                MySceneManager::setScene(LessonRoute::gameScene());
-                                MySceneManager::Effect = pf::Value::null();
-                            })),
-                            false);
+    LessonRoute::start(LessonRoute::nowClass, pf::Value::null(), pf::Value(pf::Fn::make([] {
+                           MySceneManager::Effect = pf::Value(true);
+                           MySceneManager::setScene(
+                               pf::Value(std::static_pointer_cast<pf::Host>(View_GameMain::create())));
+                           MySceneManager::Effect = pf::Value::null();
+                       })),
+                       false);
 }
 
 void View_Animate::toMap() {
-    if (LessonRoute::mapScene) MySceneManager::setScene(LessonRoute::mapScene(subjectNow()));
+    LessonRoute::backToMap(false);
 }
 
 // ----- keys, activation, teardown -----

@@ -15,7 +15,7 @@
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
-#include "hall/View_Map.h"
+#include "hall/LessonRoute.h"
 #include "hall/View_update.h"
 #include "lesson/GameEvents.h"
 #include "lesson/MyGame_ColorFill.h"
@@ -27,6 +27,7 @@
 #include "lesson/MyGame_LineConnection.h"
 #include "lesson/MyGame_LineOneToMore.h"
 #include "lesson/MyGame_SingleSelect.h"
+#include "lesson/View_Animate.h"
 #include "net/MyStatisticManager.h"
 #include "net/NetMessageModel.h"
 #include "net/Net_SocketCMD.h"
@@ -85,10 +86,10 @@ std::shared_ptr<View_GameMain> View_GameMain::create() {
 
 View_GameMain::~View_GameMain() = default;
 
-std::string View_GameMain::subject() const { return View_Map::subject(); }
+std::string View_GameMain::subject() const { return LessonRoute::subject(); }
 
 pf::Value View_GameMain::lessonSteps() const {
-    pf::Value steps = GameEvents::lesson(subject(), LessonLink::currentClass()).get("步骤");
+    pf::Value steps = GameEvents::lesson(subject(), LessonRoute::nowClass).get("步骤");
     return steps.isArray() ? steps : pf::Value::array();
 }
 
@@ -149,10 +150,10 @@ void View_GameMain::init() {
         std::stable_sort(Arr_starMc.begin(), Arr_starMc.end(),
                          [](const auto& a, const auto& b) { return a->y() > b->y(); });
     }
-    onShowStep(LessonLink::currentStep());
+    onShowStep(LessonRoute::nowStep);
 
     pf::Value steps = lessonSteps();
-    pf::Value id = steps.get(pf::Value(LessonLink::currentStep()));
+    pf::Value id = steps.get(pf::Value(LessonRoute::nowStep));
     pf::Value record = id.isNumber() ? GameEvents::mission(id.toInt32()) : pf::Value::null();
     if (record.isNull()) {
         AlertWindow::showF("没有找到此游戏的配置,mid:" + id.toString(), pf::Value::null(),
@@ -161,22 +162,25 @@ void View_GameMain::init() {
                            })));
         return;
     }
-    int next = LessonLink::currentClass() + 1;
+    int next = LessonRoute::nowClass + 1;
     if (!GameEvents::lesson(subject(), next).isNull()) View_update::create({}, next, false, false);
 
     pf::Value intro = record.get("数据").get("开场swf动画");
-    if (intro.isString() && !intro.toString().empty() && LessonLink::playIntroMovie) {
+    if (intro.isString() && !intro.toString().empty()) {
         busy_ = true;
         acUI->setBusy(true);
         int mission = id.toInt32();
-        LessonLink::playIntroMovie(intro.toString(), pf::Value(pf::Fn::make([weak, mission] {
+        // The intro plays in the lesson player without its bar; the player
+        // takes itself away at the end.
+        View_Animate::create(intro.toString(), pf::Value(pf::Fn::make([weak, mission] {
                                        auto h = weak.lock();
                                        if (!h || h->destroyed_) return;
                                        h->busy_ = false;
                                        h->acUI->setBusy(false);
                                        h->sm->playBackMusic(kMusic);
                                        h->onClickClassF(mission);
-                                   })));
+                                   })),
+                             pf::Value::object({{"无UI", pf::Value(true)}}));
         return;
     }
     sm->playBackMusic(kMusic);
@@ -216,7 +220,7 @@ void View_GameMain::onClickClassF(int m) {
     if (busy_ || destroyed_) return;
     pf::Value prefetch = pf::Value::array();
     pf::Value steps = lessonSteps();
-    pf::Value nextId = steps.get(pf::Value(LessonLink::currentStep() + 1));
+    pf::Value nextId = steps.get(pf::Value(LessonRoute::nowStep + 1));
     pf::Value nextRecord = nextId.isNumber() ? GameEvents::mission(nextId.toInt32()) : pf::Value::null();
     if (!nextRecord.isNull()) {
         pf::Value data = nextRecord.get("数据");
@@ -275,7 +279,7 @@ void View_GameMain::onClickUIF(const std::string& name) {
     if (name == "btn_exit") {
         LoadingSmall::removeF();
         MyStatisticManager::onMissionFailed(
-            pf::Value(LessonLink::missionStatisticName ? LessonLink::missionStatisticName() : std::string()),
+            pf::Value(LessonRoute::missionStatisticName),
             "btn_exit");
         backToMapF();
     } else if (name == "btn_tip") {
@@ -385,7 +389,7 @@ void View_GameMain::onCompOne(const pf::Value& value) {
         v.set("y", pf::Value(y));
     }
 
-    flyEndIndex = LessonLink::currentStep() - (firstStepIsText() ? 1 : 0);
+    flyEndIndex = LessonRoute::nowStep - (firstStepIsText() ? 1 : 0);
     bool hasStar = flyEndIndex >= 0 && flyEndIndex < static_cast<int>(Arr_starMc.size());
     if (hasStar) {
         auto& c = Arr_starMc[static_cast<std::size_t>(flyEndIndex)];
@@ -437,7 +441,7 @@ void View_GameMain::onCompOne(const pf::Value& value) {
     endSoundFinish = false;
     endAniNetFinish = false;
 
-    if (LessonLink::currentClass() == 1) {
+    if (LessonRoute::nowClass == 1) {
         endSoundFinish = true;
     } else {
         static const char* voices[] = {"chenggong_01", "chenggong_02", "chenggong_03"};
@@ -475,10 +479,9 @@ void View_GameMain::sucwinEnd(bool all) {
     }
     if (isFinish != 0) return;
     isFinish = 1;
-    onShowStep(LessonLink::currentStep() + 1);
+    onShowStep(LessonRoute::nowStep + 1);
     std::weak_ptr<View_GameMain> weak = self();
-    if (LessonLink::completeStep)
-        LessonLink::completeStep(pf::Value(pf::Fn::variadic(
+    LessonRoute::complete(pf::Value(pf::Fn::variadic(
             [weak](std::span<const pf::Value>) {
                 if (auto h = weak.lock()) h->netCompStep();
                 return pf::Value();
@@ -508,11 +511,10 @@ void View_GameMain::nextStep() {
     }
     wentOn_ = true;
     busy_ = false;
-    int step = LessonLink::currentStep() + 1;
-    if (LessonLink::setNowStep) LessonLink::setNowStep(step);
+    int step = ++LessonRoute::nowStep;
     pf::Value steps = lessonSteps();
     if (step >= static_cast<int>(steps.length())) {
-        if (LessonLink::currentClass() == 1) return;
+        if (LessonRoute::nowClass == 1) return;
         playSound("tongguanyinyue");
         sprCompWin = MySourceManager::getInstance().getSprFromSwf(kSwf, "spr_过关弹窗");
         auto win = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(sprCompWin);
@@ -529,9 +531,8 @@ void View_GameMain::nextStep() {
         })));
         return;
     }
-    if (!LessonLink::startClass) return;
     pf::Value mission = steps.get(pf::Value(step));
-    LessonLink::startClass(LessonLink::currentClass(), pf::Value::null(), pf::Value(pf::Fn::variadic(
+    LessonRoute::start(LessonRoute::nowClass, pf::Value::null(), pf::Value(pf::Fn::variadic(
                                                                               [weak, mission](std::span<const pf::Value>) {
                                                                                   auto h = weak.lock();
                                                                                   if (!h || h->destroyed_) return pf::Value();
@@ -545,9 +546,9 @@ void View_GameMain::nextStep() {
 
 void View_GameMain::onClickCompWin(const std::string& name) {
     if (destroyed_) return;
-    int lesson = LessonLink::currentClass();
+    int lesson = LessonRoute::nowClass;
     if (name == "btn_重玩") {
-        if (LessonLink::startClass) LessonLink::startClass(lesson, pf::Value::null(), pf::Value::null(), true);
+        LessonRoute::start(lesson, pf::Value::null(), pf::Value::null(), true);
     } else if (name == "btn_ok") {
         int next = lesson + 1;
         if (GameEvents::lesson(subject(), next).isNull()) {
@@ -556,8 +557,7 @@ void View_GameMain::onClickCompWin(const std::string& name) {
         }
         View_update::create(
             [next](bool ok) {
-                if (ok && LessonLink::startClass)
-                    LessonLink::startClass(next, pf::Value::null(), pf::Value::null(), true);
+                if (ok) LessonRoute::start(next, pf::Value::null(), pf::Value::null(), true);
             },
             next, false, true);
     } else {
@@ -566,7 +566,7 @@ void View_GameMain::onClickCompWin(const std::string& name) {
 }
 
 void View_GameMain::backToMapF() {
-    if (LessonLink::backToMap) LessonLink::backToMap();
+    LessonRoute::backToMap(true);
 }
 
 void View_GameMain::destroyF() {

@@ -7,7 +7,7 @@
 // plays a success voice and then shows the next mission in place, hands
 // over to the lesson flow, or shows the pass window after the last step.
 //
-// It plays step `LessonLink::nowStep` of lesson `LessonLink::nowClass` in the
+// It plays step `LessonRoute::nowStep` of lesson `LessonRoute::nowClass` in the
 // subject `View_Map::data`. A lesson with more games than star places flies
 // no star for the later games and still reports each step.
 #include <functional>

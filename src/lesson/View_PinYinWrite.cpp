@@ -5,8 +5,8 @@
 #include "bundle/tools/Tool_ViewFit.h"
 #include "core/MySceneManager.h"
 #include "core/util/LSOManager.h"
+#include "hall/LessonRoute.h"
 #include "hall/View_Map.h"
-#include "lesson/LessonRoute.h"
 #include "lesson/MyGame_Draw.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -88,7 +88,7 @@ View_PinYinWrite::~View_PinYinWrite() = default;
 
 void View_PinYinWrite::initF() {
     LoadingSmall::removeF();
-    if (LessonRoute::nowClass) LessonRoute::nowClass() = -1;
+    LessonRoute::nowClass = -1;
     sprView = container(mso->getSprFromSwf(kSwf, "spr_view"));
     if (!sprView) sprView = std::make_shared<pf::gpu::Sprite>();
     addChild(sprView);

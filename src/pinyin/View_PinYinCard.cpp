@@ -10,8 +10,8 @@
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
 #include "hall/HallScenes.h"
+#include "hall/LessonRoute.h"
 #include "hall/View_Map.h"
-#include "lesson/LessonRoute.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
@@ -96,7 +96,7 @@ std::shared_ptr<pf::gpu::DisplayObjectContainer> View_PinYinCard::card(int numbe
 void View_PinYinCard::initF() {
     mso_->addSource(pf::Value::array({tuple("SWF_pinyin", "swf")}), pf::Value::null(), pf::Value(false));
     LoadingSmall::removeF();
-    if (LessonRoute::nowClass) LessonRoute::nowClass() = -1;
+    LessonRoute::nowClass = -1;
     sprView_ = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(mso_->getSprFromSwf(kBundle, "spr_view"));
     if (!sprView_) {
         Config::Log("拼音卡片缺少spr_view");

@@ -6,6 +6,7 @@
 #include "core/CoreHooks.h"
 #include "core/MainManager.h"
 #include "core/MyEventManagerOne.h"
+#include "core/MyLoader.h"
 #include "core/tools/ClassValue.h"
 #include "core/tools/GpuDisplayHooks.h"
 #include "core/tools/Tool_Function.h"
@@ -470,6 +471,8 @@ void CorviScript_component::installGlobals() {
         return newClassByName(args[0].toString(), args.subspan(1));
     }));
     bind("getGlobalValue", pf::Fn::make([this](std::string name) { return getGlobalValue(name); }));
+    bind("loadPic", pf::Fn::make([this](std::string url, pf::Value cb) { loadPic(url, cb); }));
+    bind("loadString", pf::Fn::make([this](std::string url, pf::Value cb) { loadString(url, cb); }));
     bind("addEventListener", pf::Fn::variadic([this](std::span<const pf::Value> args) {
         if (args.size() >= 2) addEventListener(args[0].toString(), args[1], args.size() > 2 && args[2].toBoolean());
         return pf::Value::undefined();
@@ -671,6 +674,21 @@ pf::Value CorviScript_component::newClassByName(const std::string& cname, std::s
     return pf::Value::null();
 }
 
+void CorviScript_component::loadPic(const std::string& url, const pf::Value& cb) { load(MyLoader::TypePIC, url, cb); }
+
+void CorviScript_component::loadString(const std::string& url, const pf::Value& cb) {
+    load(MyLoader::TypeString, url, cb);
+}
+
+void CorviScript_component::load(std::string_view kind, const std::string& url, const pf::Value& cb) {
+    std::weak_ptr<CorviScript_component> weak = std::static_pointer_cast<CorviScript_component>(shared_from_this());
+    MyLoader::make(pf::Value(std::string(kind)), pf::Value(url), pf::Value(pf::Fn::make([weak, cb](const pf::Value& result) {
+                       auto self = weak.lock();
+                       if (!self || !self->owner_.lock()) return;
+                       Tool_Function::onRunFunction(cb, result);
+                   })));
+}
+
 std::shared_ptr<MyEventManagerOne> CorviScript_component::group() {
     if (!meo_) meo_ = std::make_shared<MyEventManagerOne>();
     return meo_;
@@ -757,6 +775,11 @@ pf::Value CorviScript_component::callMethod(std::string_view name, std::span<con
         return pf::Value::undefined();
     }
     if (name == "getGlobalValue") return getGlobalValue(at(0).toString());
+    if (name == "loadPic" || name == "loadString") {
+        if (name == "loadPic") loadPic(at(0).toString(), at(1));
+        else loadString(at(0).toString(), at(1));
+        return pf::Value::undefined();
+    }
     if (name == "runFun") return runFun(at(0).toString(), args.empty() ? args : args.subspan(1));
     return pf::Host::callMethod(name, args);
 }

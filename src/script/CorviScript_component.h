@@ -52,6 +52,10 @@ public:
     bool haveScriptFunction(const std::string& name);
     pf::Value getClassByName(const std::string& cname);
     pf::Value newClassByName(const std::string& cname, std::span<const pf::Value> args);
+    // Load a picture (MyLoader's "pic") or a text ("str") and give cb the
+    // result, null on failure; a component torn down by then calls nothing.
+    void loadPic(const std::string& url, const pf::Value& cb);
+    void loadString(const std::string& url, const pf::Value& cb);
     void addEventListener(const std::string& ename, const pf::Value& fun, bool once = false);
     void dispatchEvent(const std::string& ename, const pf::Value& val = pf::Value::null(),
                        const pf::Value& cb = pf::Value::null());
@@ -84,6 +88,7 @@ public:
     pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
 private:
+    void load(std::string_view kind, const std::string& url, const pf::Value& cb);
     // The script names globals after the framework's classes; the list the
     // component offers (only those on the allow-list become globals).
     static const std::vector<std::string>& frameworkClasses();

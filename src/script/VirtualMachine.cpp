@@ -1,9 +1,11 @@
 #include "script/VirtualMachine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <unordered_set>
 
@@ -53,13 +55,24 @@ enum In : std::int32_t {
     JLT, JGT, JLE, JGE, JEQ, JNE, JSEQ, JSNE,
     JNLT, JNGT, JNLE, JNGE, JNEQ, JNNE, JNSEQ, JNSNE,
     // A local's increment or decrement followed by a jump: slot L pad.
-    // (JMP takes three words too, so that a jump to one of these can be
-    // replaced by a copy of it.)
     INCJ, DECJ,
+    // A sum written into a local followed by a jump: a b slot L. (JMP takes
+    // five words, so that a jump to one of these or the two above can be
+    // replaced by a copy of it.)
+    ADDJ,
     // CALL of a name that is no local of the body: the search goes from a
     // frame that holds no other names straight to the globals.
     CALLG,
+    // A member read whose only consumer is the instruction after it, done
+    // by that instruction: an addition (other object key r side, side 1
+    // when the member is the right operand), a comparison tested at once
+    // (fused-jump other object key L side) and a test (object key L
+    // jump-when-true).
+    ADDM, JCMPM, IFM,
+    // JCMPM of a length: fused-jump other object L side.
+    JCMPL,
 };
+static_assert(JCMPL < 256, "the dispatch table holds every instruction");
 
 // The fused jump of a comparison and its test, or END when it has none.
 In fusedJump(Op op, bool jumpWhenTrue) {
@@ -166,6 +179,14 @@ std::size_t utf16Length(const std::string& s) {
     return units;
 }
 
+// The element a number names in an array of `size`: a whole number below
+// it. The test runs on the integer, one conversion each way.
+[[gnu::always_inline]] inline bool elementIndex(double d, std::size_t size, std::size_t& i) {
+    if (!(d >= 0 && d < 4294967296.0)) return false;
+    i = static_cast<std::uint32_t>(d);
+    return static_cast<double>(i) == d && i < size;
+}
+
 // The common member reads without a call: an array element by number, an
 // array's length, a property of a plain object or function found on it or
 // its prototypes. False when the general read must answer.
@@ -175,10 +196,8 @@ std::size_t utf16Length(const std::string& s) {
     if (o->kind == Kind::Arr) {
         auto& items = static_cast<Arr*>(o)->items;
         if (key.isNum()) {
-            double d = key.num;
-            if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
-            auto i = static_cast<std::size_t>(d);
-            if (static_cast<double>(i) != d) return false;
+            std::size_t i;
+            if (!elementIndex(key.num, items.size(), i)) return false;
             out = items[i].tag == Tag::Absent ? Val() : items[i];
             return true;
         }
@@ -207,10 +226,8 @@ std::size_t utf16Length(const std::string& s) {
     if (o->kind == Kind::Arr) {
         if (!key.isNum()) return false;
         auto& items = static_cast<Arr*>(o)->items;
-        double d = key.num;
-        if (!(d >= 0 && d < static_cast<double>(items.size()))) return false;
-        auto i = static_cast<std::size_t>(d);
-        if (static_cast<double>(i) != d) return false;
+        std::size_t i;
+        if (!elementIndex(key.num, items.size(), i)) return false;
         items[i] = value;
         return true;
     }
@@ -290,7 +307,7 @@ std::size_t VirtualMachine::heldBytes(const GcObj* o) {
         case Kind::Host: return sizeof(HostBox);
         case Kind::Frame: {
             auto* f = static_cast<const Frame*>(o);
-            return sizeof(Frame) + (f->slots.capacity() + f->args.capacity()) * sizeof(Val);
+            return sizeof(Frame) + (f->slots.heapCapacity() + f->args.capacity()) * sizeof(Val);
         }
         default: {
             auto* obj = static_cast<const Obj*>(o);
@@ -302,21 +319,75 @@ std::size_t VirtualMachine::heldBytes(const GcObj* o) {
     }
 }
 
+// The storage of each kind of object, for giving it back to its pool.
+std::size_t VirtualMachine::objectSize(Kind kind) {
+    switch (kind) {
+        case Kind::Str: return sizeof(Str);
+        case Kind::Obj: return sizeof(Obj);
+        case Kind::Arr: return sizeof(Arr);
+        case Kind::Fun: return sizeof(Fun);
+        case Kind::Native: return sizeof(vm::Native);
+        case Kind::Host: return sizeof(HostBox);
+        case Kind::Frame: return sizeof(Frame);
+    }
+    return 0;
+}
+
 template <class T, class... A>
 T* VirtualMachine::allocate(A&&... args) {
+    static_assert(sizeof(T) <= kPooledBytes);
     charge(sizeof(T));
-    T* object = new T(std::forward<A>(args)...);
+    Pool& pool = pools_[sizeof(T) / kPoolGrain];
+    void* storage;
+    if (pool.free) {
+        storage = pool.free;
+        pool.free = pool.free->next;
+        --pool.count;
+    } else {
+        storage = ::operator new(sizeof(T));
+    }
+    T* object;
+    try {
+        object = new (storage) T(std::forward<A>(args)...);
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
     object->nextObject = objects_;
     objects_ = object;
     ++objectCount_;
     return object;
 }
 
+// A dead object's storage goes back to the pool of its size (up to a bound,
+// past which it goes back to the heap), so a script that makes and drops
+// many objects of one kind reuses the same storage.
+void VirtualMachine::release(GcObj* o) {
+    const std::size_t size = objectSize(o->kind);
+    o->~GcObj();
+    Pool& pool = pools_[size / kPoolGrain];
+    if (pool.count >= kPoolKeeps) {
+        ::operator delete(o);
+        return;
+    }
+    auto* cell = reinterpret_cast<FreeCell*>(o);
+    cell->next = pool.free;
+    pool.free = cell;
+    ++pool.count;
+}
+
 void VirtualMachine::freeAll() {
     for (GcObj* o = objects_; o;) {
         GcObj* next = o->nextObject;
-        delete o;
+        release(o);
         o = next;
+    }
+    for (Pool& pool : pools_) {
+        while (FreeCell* cell = pool.free) {
+            pool.free = cell->next;
+            ::operator delete(cell);
+        }
+        pool.count = 0;
     }
     objects_ = nullptr;
     objectCount_ = 0;
@@ -439,7 +510,7 @@ void VirtualMachine::collectGarbage() {
         }
         *link = o->nextObject;
         if (o->kind == Kind::Str && static_cast<Str*>(o)->interned) strings_.erase(static_cast<Str*>(o)->text);
-        delete o;
+        release(o);
     }
     objectCount_ = live;
     collectAt_ = std::max<std::size_t>(100000, live * 2);
@@ -736,6 +807,12 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     // Instructions folded into the one before.
     std::vector<char> folded(static_cast<std::size_t>(n), 0);
     std::vector<std::int32_t> resultInto(static_cast<std::size_t>(n), 0), retarget(static_cast<std::size_t>(n), 0);
+    // Cells whose value is a member read left to their consumer: its object
+    // and key operands.
+    std::vector<std::pair<std::int32_t, std::int32_t>> memberOperand(static_cast<std::size_t>(n));
+    std::vector<char> hasMember(static_cast<std::size_t>(n), 0);
+    // Calls that take their one argument from a local's slot.
+    std::vector<std::int32_t> argSlot(static_cast<std::size_t>(n), 0);
     auto opAt = [&](int at) -> std::optional<Op> {
         if (at <= 0 || at >= n || cellInstr[static_cast<std::size_t>(at)] != at) return std::nullopt;
         return std::get<Op>(cells[static_cast<std::size_t>(at)]);
@@ -743,6 +820,16 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
     auto intAt = [&](int at) -> int {
         const int* v = at < n ? std::get_if<int>(&cells[static_cast<std::size_t>(at)]) : nullptr;
         return v ? *v : -1;
+    };
+    // Whether the comparison at `at` is tested by the IF or NIF right after
+    // it and nothing else, so that it becomes one fused jump.
+    auto testedAtOnce = [&](int at) {
+        int target = intAt(at + 3);
+        int test = at + 4;
+        std::optional<Op> consumer = opAt(test);
+        return target == test + 1 && producers[static_cast<std::size_t>(target)] == 1 &&
+               cellInstr[static_cast<std::size_t>(target)] == test && !jumpTarget[static_cast<std::size_t>(test)] &&
+               (consumer == Op::IF || consumer == Op::NIF);
     };
     for (int i : starts) {
         Op op = std::get<Op>(cells[static_cast<std::size_t>(i)]);
@@ -809,6 +896,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         // instruction, or a later one when what lies between only computes
         // (no call, no assignment, no jump) in a body that makes no closure,
         // so nothing can change the local in between.
+        // The one argument of a call, read from a local right before it: the
+        // call takes it from the local's slot.
+        if (op == Op::GETL && !named) {
+            int slot = slotOfLocal(body, name(i + 1));
+            int target = intAt(i + 2);
+            int call = next + 2;
+            std::optional<Op> callOp = opAt(call);
+            if (slot > 0 && target == next + 1 && opAt(next) == Op::PUSH && pushInPlace[static_cast<std::size_t>(next)] &&
+                !jumpTarget[static_cast<std::size_t>(next)] && !jumpTarget[static_cast<std::size_t>(call)] &&
+                argBaseCell[static_cast<std::size_t>(call)] == target &&
+                intAt(callOp == Op::CALLM ? call + 3 : call + 2) == 1) {
+                argSlot[static_cast<std::size_t>(call)] = slot;
+                continue;
+            }
+        }
         if (op == Op::GETL && !named) {
             int slot = slotOfLocal(body, name(i + 1));
             const int* target = std::get_if<int>(&cells[static_cast<std::size_t>(i + 2)]);
@@ -854,6 +956,37 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 cellInstr[static_cast<std::size_t>(target)] == next && !jumpTarget[static_cast<std::size_t>(next)])
                 resultCell = target;
         }
+        // A member read by the one instruction that consumes it, when that
+        // is an addition, a comparison tested at once or a test: the read
+        // moves into that instruction (which reads it before its other
+        // operand, as the two instructions did).
+        if (op == Op::GETM || op == Op::GETMV) {
+            // The consumer may come after reads of locals (the other operand)
+            // where nothing but this body reaches its locals, so that they
+            // read the same before and after the member read.
+            const Body& b = bodies[static_cast<std::size_t>(body)];
+            int user = next;
+            while (!named && !b.hasClosures && !jumpTarget[static_cast<std::size_t>(user)] &&
+                   (opAt(user) == Op::GETL || opAt(user) == Op::LIT))
+                user += 1 + static_cast<int>(operandKinds(*opAt(user)).size());
+            const int cell = intAt(i + static_cast<int>(kinds.size()));
+            std::int32_t key = -1;
+            if (op == Op::GETM)
+                key = value(i + 2);
+            else if (std::get<Op>(cells[static_cast<std::size_t>(i + 2)]) == Op::GETL && !named)
+                key = slotOfLocal(body, name(i + 3));
+            std::optional<Op> consumer = opAt(user);
+            const bool single = cell > 0 && producers[static_cast<std::size_t>(cell)] == 1 &&
+                                cellInstr[static_cast<std::size_t>(cell)] == user &&
+                                !jumpTarget[static_cast<std::size_t>(user)] && (cell == user + 1 || cell == user + 2);
+            if (single && (op == Op::GETM || key > 0) &&
+                (consumer == Op::ADD || ((consumer == Op::IF || consumer == Op::NIF) && cell == user + 1) ||
+                 (fusedJump(*consumer, false) != END && testedAtOnce(user)))) {
+                memberOperand[static_cast<std::size_t>(cell)] = {value(i + 1), key};
+                hasMember[static_cast<std::size_t>(cell)] = 1;
+                continue;  // the cell maps to the consumer's instruction
+            }
+        }
         if (resultCell > 0) {
             std::optional<Op> consumer = opAt(next);
             // A comparison tested right away jumps itself.
@@ -874,11 +1007,27 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                     target = body;
                     jumpWhenTrue = !jumpWhenTrue;
                 }
-                code.push_back(fusedJump(op, jumpWhenTrue));
-                code.push_back(value(i + 1));
-                code.push_back(value(i + 2));
-                jumps.emplace_back(code.size(), target);
-                code.push_back(0);
+                if (hasMember[static_cast<std::size_t>(i + 1)] || hasMember[static_cast<std::size_t>(i + 2)]) {
+                    const bool right = hasMember[static_cast<std::size_t>(i + 2)];
+                    auto [object, key] = memberOperand[static_cast<std::size_t>(right ? i + 2 : i + 1)];
+                    // A loop's test against an array's length reads it straight.
+                    const bool length = key < 0 && program->constants[static_cast<std::size_t>(-1 - key)].isStr() &&
+                                        program->constants[static_cast<std::size_t>(-1 - key)].str() == lengthName_;
+                    code.push_back(length ? JCMPL : JCMPM);
+                    code.push_back(fusedJump(op, jumpWhenTrue));
+                    code.push_back(value(right ? i + 1 : i + 2));
+                    code.push_back(object);
+                    if (!length) code.push_back(key);
+                    jumps.emplace_back(code.size(), target);
+                    code.push_back(0);
+                    code.push_back(right ? 1 : 0);
+                } else {
+                    code.push_back(fusedJump(op, jumpWhenTrue));
+                    code.push_back(value(i + 1));
+                    code.push_back(value(i + 2));
+                    jumps.emplace_back(code.size(), target);
+                    code.push_back(0);
+                }
                 folded[static_cast<std::size_t>(next)] = 1;
                 continue;
             }
@@ -889,12 +1038,21 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 if (slot > 0) {
                     resultInto[static_cast<std::size_t>(i + static_cast<int>(kinds.size()))] = slot;
                     folded[static_cast<std::size_t>(next)] = 1;
-                    // A local stepped in place and a jump after it, as ends a
-                    // counted loop, make one instruction.
+                    // A local stepped in place, or a sum written into a local,
+                    // and a jump after it, as ends a counted loop, make one
+                    // instruction.
                     int jump = next + 4;
-                    if ((op == Op::INC || op == Op::DEC) && value(i + 1) == slot && opAt(jump) == Op::JMP &&
-                        !jumpTarget[static_cast<std::size_t>(jump)]) {
-                        code.push_back(op == Op::INC ? INCJ : DECJ);
+                    const bool step = (op == Op::INC || op == Op::DEC) && value(i + 1) == slot;
+                    const bool sum = op == Op::ADD && !hasMember[static_cast<std::size_t>(i + 1)] &&
+                                     !hasMember[static_cast<std::size_t>(i + 2)];
+                    if ((step || sum) && opAt(jump) == Op::JMP && !jumpTarget[static_cast<std::size_t>(jump)]) {
+                        if (step) {
+                            code.push_back(op == Op::INC ? INCJ : DECJ);
+                        } else {
+                            code.push_back(ADDJ);
+                            code.push_back(value(i + 1));
+                            code.push_back(value(i + 2));
+                        }
                         code.push_back(slot);
                         int target = count(jump + 1);
                         if (target > n) bad(jump + 1);
@@ -920,6 +1078,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         // Where a call finds its arguments: a first operand cell, or 0 for
         // the argument stack.
         auto argBase = [&]() -> std::int32_t {
+            if (argSlot[static_cast<std::size_t>(i)] > 0) return argSlot[static_cast<std::size_t>(i)];
             int cell = argBaseCell[static_cast<std::size_t>(i)];
             return cell > 0 ? proto.firstTemp + tempOf[static_cast<std::size_t>(cell)] : 0;
         };
@@ -963,6 +1122,29 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             }
             default: break;
         }
+        if (op == Op::ADD && (hasMember[static_cast<std::size_t>(i + 1)] || hasMember[static_cast<std::size_t>(i + 2)])) {
+            const bool right = hasMember[static_cast<std::size_t>(i + 2)];
+            auto [object, key] = memberOperand[static_cast<std::size_t>(right ? i + 2 : i + 1)];
+            code.push_back(ADDM);
+            code.push_back(value(right ? i + 1 : i + 2));
+            code.push_back(object);
+            code.push_back(key);
+            code.push_back(result(i + 3));
+            code.push_back(right ? 1 : 0);
+            continue;
+        }
+        if ((op == Op::IF || op == Op::NIF) && hasMember[static_cast<std::size_t>(i + 1)]) {
+            auto [object, key] = memberOperand[static_cast<std::size_t>(i + 1)];
+            code.push_back(IFM);
+            code.push_back(object);
+            code.push_back(key);
+            int target = retarget[static_cast<std::size_t>(i)] > 0 ? retarget[static_cast<std::size_t>(i)] : count(i + 2);
+            if (target > n) bad(i + 2);
+            jumps.emplace_back(code.size(), target);
+            code.push_back(0);
+            code.push_back(op == Op::NIF ? 1 : 0);
+            continue;
+        }
         if (op == Op::CALL && !named && slotOfLocal(body, name(i + 1)) < 0 && name(i + 1) != "arguments" &&
             name(i + 1) != "parameters")
             code.push_back(CALLG);
@@ -985,7 +1167,7 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
                 default: bad(at);
             }
         }
-        if (op == Op::JMP) code.push_back(0);
+        if (op == Op::JMP) code.insert(code.end(), {0, 0, 0});
         if (op == Op::CALL || op == Op::CALLM || op == Op::CALLF || op == Op::NEW) code.push_back(argBase());
         if (op == Op::FUNC || op == Op::COR)
             // The body's prototype number goes after the address.
@@ -1005,10 +1187,8 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
         if (folded[static_cast<std::size_t>(i)] || at >= code.size() || code[at] != kOp(Op::JMP)) continue;
         std::size_t to = static_cast<std::size_t>(code[at + 1]);
         for (int hops = 0; hops < 8 && code[to] == kOp(Op::JMP); ++hops) to = static_cast<std::size_t>(code[to + 1]);
-        if (code[to] == INCJ || code[to] == DECJ) {
-            code[at] = code[to];
-            code[at + 1] = code[to + 1];
-            code[at + 2] = code[to + 2];
+        if (code[to] == INCJ || code[to] == DECJ || code[to] == ADDJ) {
+            for (std::size_t k = 0; k < (code[to] == ADDJ ? 5u : 3u); ++k) code[at + k] = code[to + k];
         } else {
             code[at + 1] = static_cast<std::int32_t>(to);
         }
@@ -1041,6 +1221,11 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
 
 // ----- frames -----
 
+// An argument taken from a local that holds nothing is undefined.
+namespace {
+[[gnu::always_inline]] inline Val present(Val v) { return v.tag == Tag::Absent ? Val() : v; }
+}  // namespace
+
 Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope) {
     Frame* f;
     if (!freeFrames_.empty()) {
@@ -1065,15 +1250,16 @@ Frame* VirtualMachine::newFrame(int proto, const Program* program, GcObj* scope)
 void VirtualMachine::bindArguments(Frame* f, const Val* args, std::size_t count) {
     const Proto& p = f->program->protos[static_cast<std::size_t>(f->proto)];
     if (!p.argsInSlots) {
-        f->args.assign(args, args + count);
+        f->args.resize(count);
+        for (std::size_t i = 0; i < count; ++i) f->args[i] = present(args[i]);
         return;
     }
     Val* slots = f->slots.data();
     const std::size_t n = p.paramSlots.size();
-    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? args[i] : Val();
+    for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = i < count ? present(args[i]) : Val();
 }
 
-void VirtualMachine::releaseFrame(Frame* f) {
+[[gnu::always_inline]] inline void VirtualMachine::releaseFrame(Frame* f) {
     if (!f || f->captured || f == topFrame_) return;
     f->args.clear();
     f->scope = nullptr;
@@ -1589,16 +1775,19 @@ bool VirtualMachine::startCall(Val callee, Val self, bool selfGiven, int argc, i
             }
             frame_ = f;
             scope_ = f;
-            self_ = selfGiven ? self : Val::object(global_);
+            const Val thisValue = selfGiven ? self : Val::object(global_);
+            self_ = thisValue;
             running_ = program;
-            enterSelf();
-            pc = program->protos[static_cast<std::size_t>(protoIndex)].entry;
+            const vm::Proto& p = program->protos[static_cast<std::size_t>(protoIndex)];
+            f->slots[static_cast<std::size_t>(p.thisSlot)] = thisValue;
+            pc = p.entry;
             return true;
         }
     }
     // A runtime or host function runs at once; its arguments stay on the
     // stack (where the collector sees them) until it returns.
-    std::vector<Val> args(argv, argv + argc);
+    std::vector<Val> args(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) args[static_cast<std::size_t>(i)] = present(argv[i]);
     Val thisValue = selfGiven ? self : Val::object(global_);
     Val result;
     if (callee.isObj() && callee.ref->kind == Kind::Native) {
@@ -1704,8 +1893,8 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     return execute();
 }
 
-// The common call, inlined into the loop: a script function with its
-// arguments in the caller's cells. Gives the callee's entry.
+// The common call, inlined into the loop: a script function, its arguments
+// in the caller's cells or on the argument stack. Gives the callee's entry.
 [[gnu::always_inline]] inline int VirtualMachine::enterFunction(Fun* fun, Val self, bool selfGiven, int argc,
                                                                int argBase, int resultSlot, int nextPc) {
     const Program* program = fun->program;
@@ -1723,23 +1912,38 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     Val* slots = f->slots.data();
     for (int s = 1; s < p.firstTemp; ++s) slots[s] = Val::absent();
     f->scope = fun->scope;
-    const Val* argv = frame_->slots.data() + argBase;
+    // Arguments in the caller's cells, or on the argument stack.
+    const bool fromStack = argBase == 0;
+    if (fromStack && stack_.size() < static_cast<std::size_t>(argc))
+        fail("VirtualMachine [UnknownOperation] : a call past the stack");
+    const Val* argv = fromStack ? stack_.data() + stack_.size() - argc : frame_->slots.data() + argBase;
     if (p.argsInSlots) {
         const std::size_t n = p.paramSlots.size();
-        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? argv[i] : Val();
+        for (std::size_t i = 0; i < n; ++i) slots[p.paramSlots[i]] = static_cast<int>(i) < argc ? present(argv[i]) : Val();
     } else {
-        f->args.assign(argv, argv + argc);
+        bindArguments(f, argv, static_cast<std::size_t>(argc));
     }
+    if (fromStack) stack_.resize(stack_.size() - static_cast<std::size_t>(argc));
     pushCall(RecordKind::Function, nextPc, resultSlot);
     ++functionDepth_;
     frame_ = f;
     scope_ = f;
-    self_ = selfGiven ? self : Val::object(global_);
+    // Both copies of this from one register: read back from self_, the
+    // value would wait for its own stores.
+    const Val thisValue = selfGiven ? self : Val::object(global_);
+    self_ = thisValue;
     running_ = program;
-    f->slots[static_cast<std::size_t>(p.thisSlot)] = self_;
+    slots[p.thisSlot] = thisValue;
     return p.entry;
 }
 
+// The loop's threaded dispatch takes label addresses, which GCC and Clang
+// offer beyond the standard.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-label-as-value"
+#endif
 bool VirtualMachine::runLoop(bool resumed) {
     (void)resumed;
     int start = programCounter >= 0 && static_cast<std::size_t>(programCounter) < running_->cellToCode.size()
@@ -1759,8 +1963,9 @@ bool VirtualMachine::runLoop(bool resumed) {
 #define V(k) (code[pc + (k)] >= 0 ? R[code[pc + (k)]] : K[-1 - code[pc + (k)]])
 #define OUT(k) R[code[pc + (k)]]
 #define NAME(k) K[code[pc + (k)]].str()
-    // Steps are counted where a run can go round: at every jump, test and
-    // call. Every so many steps the time budget is checked and, when enough
+    // Steps are counted where a run can go round: at every jump, call and
+    // test that may jump back (a loop's test jumps forward into its body,
+    // and its end jumps back). Every so many steps the time budget is checked and, when enough
     // was made since the last one, garbage is collected.
 #define STEP()                                                                  \
     do {                                                                        \
@@ -1770,12 +1975,106 @@ bool VirtualMachine::runLoop(bool resumed) {
             if (wantsCollection()) collectGarbage();                            \
         }                                                                       \
     } while (false)
+    auto sumInto = [&](Val& out, Val a, Val b) __attribute__((always_inline)) {
+        if (a.isNum() && b.isNum())
+            out.setNumber(a.num + b.num);
+        else
+            out = add(a, b);
+    };
+    auto memberRead = [&](Val object, Val key) __attribute__((always_inline)) {
+        Val v;
+        if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
+        return v;
+    };
+    // Whether a fused jump jumps, for the comparison it names.
+    auto fusedJumps = [&](std::int32_t op, Val a, Val b) __attribute__((always_inline)) {
+        const bool nums = a.isNum() && b.isNum();
+        bool t;
+        switch (op) {
+            case JLT: case JNLT: t = nums ? a.num < b.num : binary(Op::CLT, a, b).boolean; break;
+            case JGT: case JNGT: t = nums ? a.num > b.num : binary(Op::CGT, a, b).boolean; break;
+            case JLE: case JNLE: t = nums ? a.num <= b.num : binary(Op::CLE, a, b).boolean; break;
+            case JGE: case JNGE: t = nums ? a.num >= b.num : binary(Op::CGE, a, b).boolean; break;
+            case JEQ: case JNEQ: t = nums ? a.num == b.num : looseEqual(a, b); break;
+            case JNE: case JNNE: t = nums ? a.num != b.num : !looseEqual(a, b); break;
+            case JSEQ: case JNSEQ: t = nums ? a.num == b.num : strictEqual(a, b); break;
+            default: t = nums ? a.num != b.num : !strictEqual(a, b); break;
+        }
+        return t == (op >= JNLT);
+    };
+#define STEP_BACK(target)            \
+    do {                             \
+        if ((target) <= pc) STEP();  \
+    } while (false)
 #define JUMP_IF(cond)                       \
     do {                                    \
-        STEP();                             \
+        STEP_BACK(code[pc + 3]);            \
         pc = (cond) ? code[pc + 3] : pc + 4; \
     } while (false)
+    // Threaded dispatch: each instruction that ends by going round the
+    // loop jumps straight to the next one's code through this table (the
+    // compiler copies the jump into every such end); the rest go through
+    // the switch.
+    static void* table[256];
+    static std::atomic<bool> tableReady{false};
+    if (!tableReady.load(std::memory_order_acquire)) [[unlikely]] {
+        // Machines on other threads may fill it at the same time.
+        static std::mutex filling;
+        std::lock_guard<std::mutex> lock(filling);
+        if (!tableReady.load(std::memory_order_relaxed)) {
+            for (void*& entry : table) entry = &&viaSwitch;
+            table[INCJ] = &&T_INCJ;
+            table[DECJ] = &&T_INCJ;
+            table[ADDJ] = &&T_ADDJ;
+            table[kOp(Op::JMP)] = &&T_JMP;
+            table[kOp(Op::IF)] = &&T_IF;
+            table[kOp(Op::NIF)] = &&T_NIF;
+            table[JLT] = &&T_JLT;
+            table[JNLT] = &&T_JLT;
+            table[JGT] = &&T_JGT;
+            table[JNGT] = &&T_JGT;
+            table[JLE] = &&T_JLE;
+            table[JNLE] = &&T_JLE;
+            table[JGE] = &&T_JGE;
+            table[JNGE] = &&T_JGE;
+            table[JEQ] = &&T_JEQ;
+            table[JNEQ] = &&T_JEQ;
+            table[JSEQ] = &&T_JEQ;
+            table[JNSEQ] = &&T_JEQ;
+            table[JNE] = &&T_JNE;
+            table[JNNE] = &&T_JNE;
+            table[JSNE] = &&T_JNE;
+            table[JNSNE] = &&T_JNE;
+            table[ADDM] = &&T_ADDM;
+            table[JCMPM] = &&T_JCMPM;
+            table[IFM] = &&T_IFM;
+            table[JCMPL] = &&T_JCMPL;
+            table[CALLG] = &&T_CALL;
+            table[kOp(Op::CALL)] = &&T_CALL;
+            table[CALLLS] = &&T_CALLL;
+            table[CALLLN] = &&T_CALLL;
+            table[kOp(Op::CALLM)] = &&T_CALLM;
+            table[kOp(Op::RET)] = &&T_RET;
+            table[kOp(Op::PUSH)] = &&T_PUSH;
+            table[kOp(Op::LIT)] = &&T_LIT;
+            table[GETLS] = &&T_GETLS;
+            table[SETLS] = &&T_SETLS;
+            table[kOp(Op::GETM)] = &&T_GETM;
+            table[GETMVS] = &&T_GETMV;
+            table[GETMVN] = &&T_GETMV;
+            table[kOp(Op::GETMV)] = &&T_GETMV;
+            table[kOp(Op::SETM)] = &&T_SETM;
+            table[kOp(Op::ADD)] = &&T_ADD;
+            table[kOp(Op::SUB)] = &&T_SUB;
+            table[kOp(Op::MUL)] = &&T_MUL;
+            table[kOp(Op::INC)] = &&T_INC;
+            table[kOp(Op::DEC)] = &&T_INC;
+            tableReady.store(true, std::memory_order_release);
+        }
+    }
     while (true) {
+        goto* table[code[pc]];
+    viaSwitch:
         switch (code[pc]) {
             case END:
                 leave(pc);
@@ -1789,74 +2088,118 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 1;
                 break;
             case INCJ:
-            case DECJ: {
+            case DECJ: T_INCJ: {
                 STEP();
                 Val& v = R[code[pc + 1]];
                 if (v.isNum())
-                    v.num += code[pc] == INCJ ? 1 : -1;
+                    v.setNumber(v.num + (code[pc] == INCJ ? 1 : -1));
                 else
                     v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
                                          : Val::number(toNumber(v) - 1);
                 pc = code[pc + 2];
                 break;
             }
-            case kOp(Op::JMP):
+            case ADDJ: T_ADDJ: {
+                sumInto(R[code[pc + 3]], V(1), V(2));
+                STEP();
+                if (wantsCollection()) collectGarbage();
+                pc = code[pc + 4];
+                break;
+            }
+            case kOp(Op::JMP): T_JMP:
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 pc = code[pc + 1];
                 break;
-            case kOp(Op::IF): {
-                STEP();
+            case kOp(Op::IF): T_IF: {
+                STEP_BACK(code[pc + 2]);
                 Val v = V(1);
                 pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? pc + 3 : code[pc + 2];
                 break;
             }
-            case kOp(Op::NIF): {
-                STEP();
+            case kOp(Op::NIF): T_NIF: {
+                STEP_BACK(code[pc + 2]);
                 Val v = V(1);
                 pc = (v.tag == Tag::Bool ? v.boolean : truthy(v)) ? code[pc + 2] : pc + 3;
                 break;
             }
-            case JLT: case JNLT: {
+            case JLT: case JNLT: T_JLT: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num < b.num : binary(Op::CLT, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNLT));
                 break;
             }
-            case JGT: case JNGT: {
+            case JGT: case JNGT: T_JGT: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num > b.num : binary(Op::CGT, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNGT));
                 break;
             }
-            case JLE: case JNLE: {
+            case JLE: case JNLE: T_JLE: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num <= b.num : binary(Op::CLE, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNLE));
                 break;
             }
-            case JGE: case JNGE: {
+            case JGE: case JNGE: T_JGE: {
                 Val a = V(1), b = V(2);
                 bool t = a.isNum() && b.isNum() ? a.num >= b.num : binary(Op::CGE, a, b).boolean;
                 JUMP_IF(t == (code[pc] == JNGE));
                 break;
             }
-            case JEQ: case JNEQ: case JSEQ: case JNSEQ: {
+            case JEQ: case JNEQ: case JSEQ: case JNSEQ: T_JEQ: {
                 Val a = V(1), b = V(2);
                 bool strict = code[pc] == JSEQ || code[pc] == JNSEQ;
                 bool t = a.isNum() && b.isNum() ? a.num == b.num : (strict ? strictEqual(a, b) : looseEqual(a, b));
                 JUMP_IF(t == (code[pc] == JNEQ || code[pc] == JNSEQ));
                 break;
             }
-            case JNE: case JNNE: case JSNE: case JNSNE: {
+            case JNE: case JNNE: case JSNE: case JNSNE: T_JNE: {
                 Val a = V(1), b = V(2);
                 bool strict = code[pc] == JSNE || code[pc] == JNSNE;
                 bool t = a.isNum() && b.isNum() ? a.num != b.num : !(strict ? strictEqual(a, b) : looseEqual(a, b));
                 JUMP_IF(t == (code[pc] == JNNE || code[pc] == JNSNE));
                 break;
             }
+            case ADDM: T_ADDM: {
+                Val m = memberRead(V(2), V(3));
+                Val other = V(1);
+                if (code[pc + 5])
+                    sumInto(OUT(4), other, m);
+                else
+                    sumInto(OUT(4), m, other);
+                pc += 6;
+                break;
+            }
+            case JCMPM: T_JCMPM: {
+                STEP_BACK(code[pc + 5]);
+                Val m = memberRead(V(3), V(4));
+                Val other = V(2);
+                bool jump = code[pc + 6] ? fusedJumps(code[pc + 1], other, m) : fusedJumps(code[pc + 1], m, other);
+                pc = jump ? code[pc + 5] : pc + 7;
+                break;
+            }
+            case JCMPL: T_JCMPL: {
+                STEP_BACK(code[pc + 4]);
+                Val object = V(3), m;
+                if (object.isObj() && object.ref->kind == Kind::Arr)
+                    m = Val::number(static_cast<double>(static_cast<Arr*>(object.ref)->items.size()));
+                else
+                    m = memberRead(object, Val::string(lengthName_));
+                Val other = V(2);
+                bool jump = code[pc + 5] ? fusedJumps(code[pc + 1], other, m) : fusedJumps(code[pc + 1], m, other);
+                pc = jump ? code[pc + 4] : pc + 6;
+                break;
+            }
+            case IFM: T_IFM: {
+                STEP_BACK(code[pc + 3]);
+                Val v = memberRead(V(1), V(2));
+                bool t = v.tag == Tag::Bool ? v.boolean : truthy(v);
+                pc = t == (code[pc + 4] != 0) ? code[pc + 3] : pc + 5;
+                break;
+            }
             case CALLG:
-            case kOp(Op::CALL): {
+            case kOp(Op::CALL): T_CALL: {
                 STEP();
                 if (wantsCollection()) collectGarbage();
                 Str* name = NAME(1);
@@ -1865,12 +2208,15 @@ bool VirtualMachine::runLoop(bool resumed) {
                                  : findBinding(name);
                 Val callee = found ? *found : Val();
                 int next = pc + 5;
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], next);
                     reload();
                     break;
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, next, true, name)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, next, true, name);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -1878,7 +2224,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 break;
             }
             case CALLLS:
-            case CALLLN: {
+            case CALLLN: T_CALLL: {
                 STEP();
                 Val callee;
                 Str* name = nullptr;
@@ -1889,19 +2235,22 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Val* found = findOwn(scope_, name);
                     callee = found ? *found : Val();
                 }
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && code[pc + 4] > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc + 5);
                     reload();
                     break;
                 }
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, name)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, pc + 5, false, name);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
                 reload();
                 break;
             }
-            case kOp(Op::CALLM): {
+            case kOp(Op::CALLM): T_CALLM: {
                 STEP();
                 Val object = V(1), key = V(2);
                 int argc = code[pc + 3], result = code[pc + 4], argBase = code[pc + 5];
@@ -1913,7 +2262,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     const std::size_t base = argBase > 0 ? stack_.size() : stack_.size() - static_cast<std::size_t>(argc);
                     const Val* argv = argBase > 0 ? R + argBase : stack_.data() + base;
                     std::vector<pf::Value> args;
-                    for (int i = 0; i < argc; ++i) args.push_back(toHost(argv[i]));
+                    for (int i = 0; i < argc; ++i) args.push_back(toHost(present(argv[i])));
                     Val value = fromHost(host->callMethod(toText(key), args));
                     stack_.resize(base);
                     pc += 6;
@@ -1937,13 +2286,15 @@ bool VirtualMachine::runLoop(bool resumed) {
                     callee = g ? *g : Val();
                     selfGiven = false;
                 }
-                if (callee.isObj() && callee.ref->kind == Kind::Fun && argBase > 0 && calls_.size() < callDepthLimit_) {
+                if (callee.isObj() && callee.ref->kind == Kind::Fun && calls_.size() < callDepthLimit_) {
                     pc = enterFunction(static_cast<Fun*>(callee.ref), object, selfGiven, argc, argBase, result, pc + 6);
                     reload();
                     break;
                 }
-                if (!startCall(callee, object, selfGiven, argc, argBase, result, pc, pc + 6, false,
-                               key.isStr() ? key.str() : nullptr)) {
+                int to = pc;
+                const bool going = startCall(callee, object, selfGiven, argc, argBase, result, to, pc + 6, false, key.isStr() ? key.str() : nullptr);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
@@ -1953,14 +2304,17 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::CALLF): {
                 STEP();
                 Val callee = V(1);
-                if (!startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], pc, pc + 5, false, nullptr)) {
+                int to = pc;
+                const bool going = startCall(callee, Val(), false, code[pc + 2], code[pc + 4], code[pc + 3], to, pc + 5, false, nullptr);
+                pc = to;
+                if (!going) {
                     leave(pc);
                     return true;
                 }
                 reload();
                 break;
             }
-            case kOp(Op::RET): {
+            case kOp(Op::RET): T_RET: {
                 Val v = V(1);
                 if (v.tag == Tag::Absent) v = Val();
                 returnValue_ = v;
@@ -2045,7 +2399,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case kOp(Op::PUSH): {
+            case kOp(Op::PUSH): T_PUSH: {
                 Val v = V(1);
                 stack_.push_back(v.tag == Tag::Absent ? Val() : v);
                 pc += 2;
@@ -2072,7 +2426,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                     scope_ = static_cast<Obj*>(scope_)->withParent;
                 pc += 1;
                 break;
-            case kOp(Op::LIT): {
+            case kOp(Op::LIT): T_LIT: {
                 Val v = V(1);
                 OUT(2) = v.tag == Tag::Absent ? Val() : v;
                 pc += 3;
@@ -2113,7 +2467,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case GETLS: {
+            case GETLS: T_GETLS: {
                 Val v = R[code[pc + 1]];
                 OUT(2) = v.tag == Tag::Absent ? Val() : v;
                 pc += 3;
@@ -2125,7 +2479,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 3;
                 break;
             }
-            case SETLS: {
+            case SETLS: T_SETLS: {
                 Val v = V(2);
                 if (v.tag == Tag::Absent) v = Val();
                 R[code[pc + 1]] = v;
@@ -2157,7 +2511,7 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::GETM): {
+            case kOp(Op::GETM): T_GETM: {
                 Val object = V(1), key = V(2), v;
                 if (!readMemberFast(object, key, lengthName_, v)) v = getMember(object, key);
                 R[code[pc + 3]] = v;
@@ -2166,7 +2520,7 @@ bool VirtualMachine::runLoop(bool resumed) {
             }
             case GETMVS:
             case GETMVN:
-            case kOp(Op::GETMV): {
+            case kOp(Op::GETMV): T_GETMV: {
                 Val key;
                 if (code[pc] == GETMVS) {
                     key = R[code[pc + 2]];
@@ -2180,10 +2534,19 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::SETM): {
-                Val v = V(3);
-                if (!writeMemberFast(V(1), V(2), v)) setMember(V(1), V(2), v);
-                if (v.tag == Tag::Absent) v = Val();
+            case kOp(Op::SETM): T_SETM: {
+                Val v = present(V(3));
+                if (!writeMemberFast(V(1), V(2), v)) {
+                    Val object = V(1), key = V(2);
+                    // An element added at an array's end.
+                    if (object.isObj() && object.ref->kind == Kind::Arr && key.isNum() &&
+                        key.num == static_cast<double>(static_cast<Arr*>(object.ref)->items.size())) {
+                        charge(sizeof(Val));
+                        static_cast<Arr*>(object.ref)->items.push_back(v);
+                    } else {
+                        setMember(object, key, v);
+                    }
+                }
                 OUT(4) = v;
                 pc += 5;
                 break;
@@ -2197,7 +2560,9 @@ bool VirtualMachine::runLoop(bool resumed) {
                     Obj* made = newObject();
                     made->proto = prototypeOf(fun);
                     int next = pc + 5;
-                    startCall(ctor, Val::object(made), true, argc, argBase, result, pc, next, false, nullptr);
+                    int to = pc;
+                    startCall(ctor, Val::object(made), true, argc, argBase, result, to, next, false, nullptr);
+                    pc = to;
                     calls_.back().kind = RecordKind::Construct;
                     calls_.back().constructed = made;
                     reload();
@@ -2205,7 +2570,10 @@ bool VirtualMachine::runLoop(bool resumed) {
                 }
                 if (ctor.tag == Tag::Host || (ctor.isObj() && ctor.ref->kind == Kind::Native)) {
                     int next = pc + 5;
-                    if (!startCall(ctor, Val(), false, argc, argBase, result, pc, next, false, nullptr)) {
+                    int to = pc;
+                    const bool going = startCall(ctor, Val(), false, argc, argBase, result, to, next, false, nullptr);
+                    pc = to;
+                    if (!going) {
                         leave(pc);
                         return true;
                     }
@@ -2254,21 +2622,26 @@ bool VirtualMachine::runLoop(bool resumed) {
                 pc += 4;
                 break;
             }
-            case kOp(Op::ADD): {
-                Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num + b.num) : add(a, b);
+            case kOp(Op::ADD): T_ADD: {
+                sumInto(OUT(3), V(1), V(2));
                 pc += 4;
                 break;
             }
-            case kOp(Op::SUB): {
+            case kOp(Op::SUB): T_SUB: {
                 Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num - b.num) : binary(Op::SUB, a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(3).setNumber(a.num - b.num);
+                else
+                    OUT(3) = binary(Op::SUB, a, b);
                 pc += 4;
                 break;
             }
-            case kOp(Op::MUL): {
+            case kOp(Op::MUL): T_MUL: {
                 Val a = V(1), b = V(2);
-                OUT(3) = (a.isNum() && b.isNum()) ? Val::number(a.num * b.num) : binary(Op::MUL, a, b);
+                if (a.isNum() && b.isNum())
+                    OUT(3).setNumber(a.num * b.num);
+                else
+                    OUT(3) = binary(Op::MUL, a, b);
                 pc += 4;
                 break;
             }
@@ -2307,12 +2680,13 @@ bool VirtualMachine::runLoop(bool resumed) {
             case kOp(Op::NOT): OUT(2) = Val::number(~pf::toInt32(toNumber(V(1)))); pc += 3; break;
             case kOp(Op::LNOT): OUT(2) = Val::boolean_(!truthy(V(1))); pc += 3; break;
             case kOp(Op::INC):
-            case kOp(Op::DEC): {
+            case kOp(Op::DEC): T_INC: {
                 Val a = V(1);
                 double step = code[pc] == kOp(Op::INC) ? 1 : -1;
-                Val v = a.isNum() ? Val::number(a.num + step)
-                                  : (step > 0 ? add(a, Val::number(1)) : Val::number(toNumber(a) - 1));
-                R[code[pc + 2]] = v;
+                if (a.isNum())
+                    R[code[pc + 2]].setNumber(a.num + step);
+                else
+                    R[code[pc + 2]] = step > 0 ? add(a, Val::number(1)) : Val::number(toNumber(a) - 1);
                 pc += 3;
                 break;
             }
@@ -2338,7 +2712,9 @@ bool VirtualMachine::runLoop(bool resumed) {
 #undef NAME
 #undef STEP
 #undef JUMP_IF
+#undef STEP_BACK
 }
+#pragma GCC diagnostic pop
 
 // ----- the host boundary -----
 

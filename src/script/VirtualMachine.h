@@ -22,6 +22,8 @@
 // budget, a call depth, a memory budget for the machine's values and a time
 // bound, so a script can fail with a script error but never hang the frame
 // or take all memory.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -151,6 +153,43 @@ private:
         int slot = 0;
     };
     class RunScope;
+    // A stack of plain records whose push and pop stay inline: a call and
+    // its return each touch one, and a vector's growth path kept them out
+    // of line.
+    template <class T>
+    class Stack {
+    public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        T& back() { return data_[size_ - 1]; }
+        T& operator[](std::size_t i) { return data_[i]; }
+        const T* begin() const { return data_.get(); }
+        const T* end() const { return data_.get() + size_; }
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }
+        void resize(std::size_t n) {
+            while (n > capacity_) grow();
+            for (std::size_t i = size_; i < n; ++i) data_[i] = T{};
+            size_ = n;
+        }
+        T& emplace_back() {
+            if (size_ == capacity_) [[unlikely]] grow();
+            return data_[size_++];
+        }
+        void push_back(T v) { emplace_back() = v; }
+
+    private:
+        void grow() {
+            std::size_t capacity = capacity_ ? capacity_ * 2 : 64;
+            auto bigger = std::make_unique<T[]>(capacity);
+            std::copy(begin(), end(), bigger.get());
+            data_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        std::unique_ptr<T[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
 
     [[noreturn]] void fail(const std::string& message);
     void enterHost();
@@ -163,8 +202,9 @@ private:
     bool startCall(vm::Val callee, vm::Val self, bool selfGiven, int argc, int argBase, int resultSlot, int& pc,
                    int nextPc, bool named, vm::Str* name);
     // A record of the current frame, this and program, built in place.
-    CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
+    [[gnu::always_inline]] CallRecord& pushCall(RecordKind kind, int returnPc, int resultSlot) {
         CallRecord& r = calls_.emplace_back();
+        r.constructed = nullptr;
         r.kind = kind;
         r.returnPc = returnPc;
         r.resultSlot = resultSlot;
@@ -209,6 +249,8 @@ private:
     // ----- heap -----
     template <class T, class... A>
     T* allocate(A&&... args);
+    static std::size_t objectSize(vm::Kind kind);
+    void release(vm::GcObj* o);
     void mark(vm::Val v);
     void markObject(vm::GcObj* o);
     void drainMarks();
@@ -226,13 +268,13 @@ private:
     vm::Val self_;
     vm::Val returnValue_;
     std::vector<vm::Val> stack_;
-    std::vector<CallRecord> calls_;
+    Stack<CallRecord> calls_;
     std::vector<SavedRun> saved_;
     std::size_t callBase_ = 0;
     int functionDepth_ = 0;
     bool hostEntry_ = false;
     SuspendedCall suspendedCall_;
-    std::vector<vm::Frame*> freeFrames_;
+    Stack<vm::Frame*> freeFrames_;
     std::unordered_map<std::string_view, vm::Str*> strings_;
     // Functions handed to the host, kept for the machine's life so that the
     // host sees one function value for each (it removes listeners by it).
@@ -248,6 +290,18 @@ private:
     std::size_t objectCount_ = 0;
     std::size_t collectAt_ = 100000;
     std::vector<vm::GcObj*> grey_;
+    // Storage of dead objects by size, for the next objects of that size.
+    struct FreeCell {
+        FreeCell* next;
+    };
+    struct Pool {
+        FreeCell* free = nullptr;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t kPoolGrain = 8;
+    static constexpr std::size_t kPooledBytes = 1024;
+    static constexpr std::size_t kPoolKeeps = 1 << 16;
+    std::array<Pool, kPooledBytes / kPoolGrain + 1> pools_{};
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
     std::size_t callDepthLimit_ = 200;

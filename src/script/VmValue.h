@@ -6,6 +6,7 @@
 // pointers. Every heap object belongs to one machine, which frees it with a
 // mark-and-sweep collection or when the machine goes; values cross into the
 // host only as pf::Value (VirtualMachine::toHost / fromHost).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,11 +19,18 @@
 
 #include "platform/dyn/Value.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class VirtualMachine;
 
 namespace vm {
 
-enum class Tag : std::uint8_t { Undefined, Null, Bool, Num, Str, Obj, Host, Absent };
+// The tag fills a whole word: a value is written as two words, so a copy of
+// it read as two words right after is forwarded from the stores (a byte
+// store of the tag would make every such read wait for the cache).
+enum class Tag : std::uint64_t { Undefined, Null, Bool, Num, Str, Obj, Host, Absent };
 
 enum class Kind : std::uint8_t { Str, Obj, Arr, Fun, Native, Host, Frame };
 
@@ -74,7 +82,7 @@ struct Val {
     static Val boolean_(bool b) {
         Val v;
         v.tag = Tag::Bool;
-        v.boolean = b;
+        v.bits = b ? 1 : 0;  // the whole word (the Boolean is its first byte)
         return v;
     }
     static Val string(Str* s) {
@@ -94,6 +102,18 @@ struct Val {
         v.tag = Tag::Host;
         v.ref = o;
         return v;
+    }
+    // Writes a number over the whole value in one 16-byte store. A value is
+    // copied by one 16-byte load, which waits for the cache when the value
+    // was written by two stores of its words (as a number built in place
+    // is), but is forwarded from one store of the whole.
+    void setNumber(double d) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(this),
+                         _mm_set_epi64x(std::bit_cast<long long>(d), static_cast<long long>(Tag::Num)));
+#else
+        *this = number(d);
+#endif
     }
     bool isNum() const { return tag == Tag::Num; }
     bool isStr() const { return tag == Tag::Str; }
@@ -121,8 +141,12 @@ struct Obj : GcObj {
 
     static constexpr std::size_t kIndexFrom = 8;
 
-    Val* find(Str* key) {
-        if (key->hint < props.size() && props[key->hint].first == key) return &props[key->hint].second;
+    [[gnu::always_inline]] Val* find(Str* key) {
+        if (key->hint < props.size() && props[key->hint].first == key) [[likely]]
+            return &props[key->hint].second;
+        return findAndHint(key);
+    }
+    [[gnu::noinline]] Val* findAndHint(Str* key) {
         if (index) {
             auto it = index->find(key);
             if (it == index->end()) return nullptr;
@@ -200,6 +224,47 @@ struct HostBox : GcObj {
     pf::Value value;
 };
 
+// A frame's cells: the first ones inside the frame itself, so that most
+// activations take one allocation; a body with more cells keeps them apart.
+class FrameSlots {
+public:
+    static constexpr std::uint32_t kInline = 8;
+    FrameSlots() = default;
+    FrameSlots(const FrameSlots&) = delete;
+    FrameSlots& operator=(const FrameSlots&) = delete;
+    ~FrameSlots() {
+        if (data_ != inline_) delete[] data_;
+    }
+    Val* data() { return data_; }
+    const Val* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Cells held apart from the frame.
+    std::size_t heapCapacity() const { return data_ == inline_ ? 0 : capacity_; }
+    void resize(std::size_t n) {
+        if (n > capacity_) {
+            Val* bigger = new Val[n];
+            for (std::uint32_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+            if (data_ != inline_) delete[] data_;
+            data_ = bigger;
+            capacity_ = static_cast<std::uint32_t>(n);
+        }
+        for (std::size_t i = size_; i < n; ++i) data_[i] = Val();
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    void fill(Val v) {
+        for (std::uint32_t i = 0; i < size_; ++i) data_[i] = v;
+    }
+    Val& operator[](std::size_t i) { return data_[i]; }
+    const Val* begin() const { return data_; }
+    const Val* end() const { return data_ + size_; }
+
+private:
+    Val* data_ = inline_;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    Val inline_[kInline];
+};
+
 // One activation: locals and the operand cells of its code, so every
 // activation of the same code has cells of its own.
 struct Frame : GcObj {
@@ -207,7 +272,7 @@ struct Frame : GcObj {
     int proto = 0;
     const struct Program* program = nullptr;
     // Slot 0 is the sink; locals follow, then operand cells.
-    std::vector<Val> slots;
+    FrameSlots slots;
     GcObj* scope = nullptr;
     Frame* parentEnvironment = nullptr;
     std::vector<Val> args;

@@ -25,7 +25,15 @@ void LoadingView::install() {
     // A group's view argument: a number is the background id, true the
     // first background, false or null no view at all (a game loading its
     // pieces, a screen prefetching the next one's).
-    MySourceManagerOne::Fun获得LoadView = [](int count, const pf::Value& view) {
+    // A load with extra arguments hands them over listed after these two.
+    MySourceManagerOne::Fun获得LoadView = [](std::span<const pf::Value> args) {
+        const bool listed = args.size() == 1 && args[0].isArray();
+        const auto at = [&](std::size_t i) {
+            if (listed) return args[0].get(pf::Value(static_cast<int>(i)));
+            return i < args.size() ? args[i] : pf::Value();
+        };
+        const int count = at(0).toInt32();
+        const pf::Value view = at(1);
         if (view.isNumber()) return pf::Value(make(count, view.toInt32()));
         if (view.isBoolean() && view.toBoolean()) return pf::Value(make(count, 0));
         return pf::Value::null();

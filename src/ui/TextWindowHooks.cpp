@@ -1,6 +1,7 @@
 // The text and window classes' hooks into the core, and their names.
 #include "ui/TextWindowHooks.h"
 
+#include "bundle/tools/Tool_Textfield.h"
 #include "core/CoreHooks.h"
 #include "core/tools/ScriptArgs.h"
 #include "platform/classic/Sprite.h"
@@ -31,6 +32,10 @@ void TextWindowHooks::install() {
     CoreHooks::removeLoadingSmall = [] { LoadingSmall::removeF(); };
     CoreHooks::destroyTextInputs = [] { MyTextInput::DestroyALL(); };
     CoreHooks::destroyTextGlyphs = [] { MyTextfield::destroyAll(); };
+    Tool_Textfield::FunNewMyTextfield = [](int width, int height, const std::string& text,
+                                           const pf::gpu::TextFormat& format) -> std::shared_ptr<pf::gpu::TextField> {
+        return MyTextfield::create(width, height, text, format);
+    };
     CoreHooks::showLossOverlay = [](const pf::Value& overlayClass) -> pf::Value {
         auto top = ClassicClips::topLayer();
         auto clip = ClassicClips::make(overlayClass);

@@ -79,14 +79,21 @@ for mark in '发送完成步骤：1' '收到音乐结束：xingxingshouji' '点�
 done
 if [ "$offer" = --offer-update ]; then
   for mark in '更新完成!  {更新::[Main, updateNote]' '调用重启' '初始化版本号：  {Main::2, updateNote::2}' \
-              'group:0的所有资源已经是最新'; do
+              '使用更新的主SWF：Main.swf，版本2' 'group:0的所有资源已经是最新'; do
     if ! grep -qF "$mark" "$log"; then
       echo "the update did not reach: $mark"
       failed=1
     fi
   done
-  # The stored module is the served one.
+  # The stored module is the served one, and the road above was played on
+  # it: every mark of the road comes after the launcher started it.
   [ -s "$work/storage/Main.swf" ] && [ -s "$work/storage/Main.swf.sig" ] || { echo "no stored main module"; failed=1; }
+  restarted=$(grep -nF '使用更新的主SWF：' "$log" | head -1 | cut -d: -f1)
+  first_mark=$(grep -nF '发送完成步骤：1' "$log" | head -1 | cut -d: -f1)
+  if [ -z "$restarted" ] || [ -z "$first_mark" ] || [ "$first_mark" -lt "$restarted" ]; then
+    echo "the road was not played on the updated main module"
+    failed=1
+  fi
 fi
 [ -s "$work/road-2790.png" ] || { echo "no screenshot of the exit window"; failed=1; }
 if [ "$failed" -ne 0 ]; then

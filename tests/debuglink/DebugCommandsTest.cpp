@@ -18,7 +18,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/classic/TextField.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"

@@ -294,16 +294,17 @@ TEST_F(ControlsTest, aFreeSkillIconStandsOnTheStageUnderItsClosingSectorUntilIts
     const Value skill = Value::object({{"id", Value("s1")},
                                        {"ico", Value::object({{"libObj", contentLibrary("fightui")}, {"mcName", Value("圆技能")}})},
                                        {"cd", Value(1000)},
-                                       {"startTime", Value(Util::timestamp())}});
+                                       {"startTime", Value(KGameSprite::skillClock())}});
     auto ico = KSkillIco::make(skill, person);
     EXPECT_EQ(ico->stage(), stage.get());
     ASSERT_TRUE(ico->sector());
     EXPECT_FALSE(ico->isTouchable());
-    step(15);
+    // Cool-downs run on the engine clock, which the frames step.
+    frame(500);
     ico->flushCoolDown();
     ASSERT_TRUE(ico->sector());
     EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
-    step(16);
+    frame(534);
     ico->flushCoolDown();
     EXPECT_FALSE(ico->sector());
     EXPECT_TRUE(ico->isTouchable());

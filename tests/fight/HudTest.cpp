@@ -127,13 +127,14 @@ TEST_F(HudTest, anHpBarIsGreenForThePlayersGroupRedOtherwiseAndGoesWithItsPerson
 
 TEST_F(HudTest, aSkillIconTakesNoTouchWhileItsCoolDownRunsAndClearingDisposesEveryIcon) {
     auto hero = sprite("hero");
-    auto ico = KSkillIco::make(Value::object({{"id", Value("s1")}, {"cd", Value(1000)}, {"startTime", Value(Util::timestamp())}}), hero);
+    auto ico = KSkillIco::make(Value::object({{"id", Value("s1")}, {"cd", Value(1000)}, {"startTime", Value(KGameSprite::skillClock())}}), hero);
     auto free = KSkillIco::make(Value::object({{"id", Value("s2")}}), hero);
     EXPECT_FALSE(ico->isTouchable());
     EXPECT_TRUE(free->isTouchable());
-    step(15);  // half a second
+    // Cool-downs run on the engine clock, which the frames step.
+    frame(500);
     EXPECT_NEAR(ico->coolDownLeft(), 0.5, 0.05);
-    step(16);
+    frame(534);
     EXPECT_TRUE(ico->isTouchable());
     ASSERT_TRUE(KSkillIco::skillUICatch());
     EXPECT_EQ(KSkillIco::skillUICatch()->size(), 2u);

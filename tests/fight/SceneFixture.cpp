@@ -3,7 +3,7 @@
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "fight/FightHooks.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"

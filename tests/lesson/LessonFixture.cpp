@@ -68,7 +68,7 @@ void LessonFixture::SetUp() {
     MgsSocket::needAutoBadResult = true;
     if (packaged) loadPackage();
     else loadBuilderBundles();
-    connectLessonLink();
+    connectLessonRoute();
 }
 
 void LessonFixture::loadBuilderBundles() {
@@ -114,14 +114,14 @@ void LessonFixture::loadPackage() {
     SData::onPush(pf::Json::parseOrNull(readText(std::filesystem::path(PF_TEST_SERVER_CONTENT_DIR) / "course.json")));
 }
 
-void LessonFixture::connectLessonLink() {
+void LessonFixture::connectLessonRoute() {
     View_Map::data = std::make_shared<MapData>("拼音");
-    LessonLink::nowClass = [this] { return nowClass; };
-    LessonLink::nowStep = [this] { return nowStep; };
-    LessonLink::setNowStep = [this](int s) { nowStep = s; };
-    LessonLink::backToMap = [this] { ++mapOpened; };
+    LessonRoute::courseMap = [this](const std::string&) {
+        ++mapOpened;
+        return Value::null();
+    };
     // As the main module's lesson class sends them.
-    LessonLink::completeStep = [this](const Value& onDone) {
+    LessonRoute::completeStep = [this](const Value& onDone) {
         auto cmd = std::make_shared<Net_SocketCMD>(102);
         cmd->writeValue_Dic("操作", Value("完成步骤"));
         cmd->writeValue_Dic("课程id", Value(nowClass));
@@ -133,7 +133,7 @@ void LessonFixture::connectLessonLink() {
                             true);
         cmd->sendF(true);
     };
-    LessonLink::startClass = [this](int id, const Value&, const Value& onSuccess, bool start) {
+    LessonRoute::startClass = [this](int id, const Value&, const Value& onSuccess, bool start) {
         ++lessonStarts;
         if (start) nowStep = 0;
         auto cmd = std::make_shared<Net_SocketCMD>(102);
@@ -176,7 +176,7 @@ void LessonFixture::TearDown() {
     if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
     MgsSocket::restoreDefaults();
     NetClock::reset();
-    LessonLink::clear();
+    LessonRoute::restoreDefaults();
     View_GameMain::pickVoice = nullptr;
     View_Map::data = nullptr;
     SData_Class::instance = nullptr;

@@ -1,14 +1,15 @@
 #pragma once
 // The mini-game host on the real headless GPU layer with its bundles made by
 // the bundle builder, a lesson of the "拼音" subject in the course tables, the
-// command channel on the test game server, and the lesson link filled as the
-// main module's lesson class fills it: step completion and lesson start as
+// command channel on the test game server, and the lesson route filled as the
+// main module's controller fills it: step completion and lesson start as
 // command 102 through the channel.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
+#include "hall/LessonRoute.h"
 #include "lesson/View_GameMain.h"
 #include "platform/dyn/Value.h"
 #include "support/GameServer.h"
@@ -16,6 +17,10 @@
 
 class LessonFixture : public UiFixture {
 protected:
+    LessonFixture() {
+        nowClass = 101;
+        nowStep = 0;
+    }
     void SetUp() override;
     void TearDown() override;
 
@@ -23,7 +28,7 @@ protected:
     // mission table) into the course tables.
     void loadBuilderBundles();
     void loadPackage();
-    void connectLessonLink();
+    void connectLessonRoute();
     void setLesson(const std::string& stepsJson, const std::string& missionsJson, int step = 0);
     // Opens the host on the view layer and runs frames until its first game
     // sent "课程开始" (or `frames` frames ran).
@@ -41,8 +46,9 @@ protected:
     pf::test::GameServer server;
     std::shared_ptr<View_GameMain> host;
     std::vector<std::string> events;
-    int nowClass = 101;
-    int nowStep = 0;
+    // The position of the lesson flow.
+    int& nowClass = LessonRoute::nowClass;
+    int& nowStep = LessonRoute::nowStep;
     int mapOpened = 0;
     int lessonStarts = 0;
     int completionReplies = 0;

@@ -16,9 +16,11 @@
 #include "bundle/view/TmpMovieClip.h"
 #include "core/GpuRuntimeLayer.h"
 #include "core/MySceneManager.h"
+#include "hall/LessonRoute.h"
 #include "lesson/AnimateController.h"
-#include "lesson/LessonRoute.h"
 #include "lesson/View_Animate.h"
+#include "lessons/LessonScenes.h"
+#include "lessons/VoiceTrack.h"
 #include "net/SData.h"
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/MovieClip.h"
@@ -45,7 +47,16 @@ constexpr double kTrackLength = 800;
 constexpr double kPlayPauseX = 100;
 constexpr double kCorner = 50;
 constexpr double kSkipX = 1227;
-constexpr int kMovieFrames = 360;
+// The length of the test movie SWF_lesson101 (one syllable, "a"), as the
+// lesson movies lay a lesson out.
+inline int movieFrames() {
+    static const int frames = [] {
+        pf::classic::MovieClip clip(1);
+        lessons::VoiceTrack voices(clip);
+        return lessons::LessonScenes(clip, voices, lessons::lessonPlan("SWF_lesson101", "单韵母 a")).lessonFrames();
+    }();
+    return frames;
+}
 
 // A host that stands for a screen the route opens.
 class NamedScene : public pf::Host {
@@ -97,16 +108,11 @@ protected:
         SData_Mission::getInstance().Dic = pf::Json::parse(
             R"({"1011": {"类型": "单选", "音效": "title_1011", "title": "找出 a", "数据": {"swf": "SWF_1011"}}})").value();
 
-        LessonRoute::subject = [] { return std::string("拼音"); };
-        LessonRoute::nowClass = [this]() -> int& { return nowClass; };
-        LessonRoute::nowStep = [this]() -> int& { return nowStep; };
-        LessonRoute::mapScene = [this](const std::string& subject) {
+        nowClass = 0;
+        nowStep = 0;
+        LessonRoute::courseMap = [this](const std::string& subject) {
             opened.push_back("map:" + subject);
             return Value(std::static_pointer_cast<pf::Host>(std::make_shared<NamedScene>("View_Map")));
-        };
-        LessonRoute::gameScene = [this] {
-            opened.push_back("game");
-            return Value(std::static_pointer_cast<pf::Host>(std::make_shared<NamedScene>("View_GameMain")));
         };
         LessonRoute::completeStep = [this](const Value& fun) {
             completions.push_back(nowStep);
@@ -188,8 +194,9 @@ protected:
 
     std::shared_ptr<pf::classic::Stage> classic;
     std::vector<std::shared_ptr<View_Animate>> players;
-    int nowClass = 0;
-    int nowStep = 0;
+    // The position of the lesson flow.
+    int& nowClass = LessonRoute::nowClass;
+    int& nowStep = LessonRoute::nowStep;
     std::vector<std::string> opened;
     std::vector<int> completions;
     std::vector<std::string> started;

@@ -17,6 +17,8 @@
 #include "platform/gpu/Sprite.h"
 #include "script/CorviScript_component.h"
 #include "script/cscomp_mouse.h"
+#include "platform/io/Files.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
@@ -183,6 +185,40 @@ TEST(CorviScript_componentRewriteTest, manyStructuredIndexesAndDeepBracketsRewri
     // The innermost index first, each outer one through the one inside it.
     EXPECT_NE(deep.find("{var ____v0=b.c;var ____v1=a[____v0];var ____v2=a[____v1];"), std::string::npos);
     EXPECT_NE(deep.find(";var ____v4999=a[____v4998]; x = a[____v4999]; }"), std::string::npos);
+}
+
+TEST_F(CorviScript_componentTest, scriptsLoadPicturesAndTextsUntilTheirComponentIsTornDown) {
+    writeApp("pics/face.png", png(0xFF00FF00, 6));
+    writeApp("texts/hello.txt", "你好");
+    auto owner = box(0, 0);
+    auto component = attach(owner,
+                            "function onInit(){ w = -1; t = \"\"; loadPic(\"pics/face.png\", function(b){ w = b.width; });"
+                            " loadString(\"texts/hello.txt\", function(s){ t = s; });"
+                            " loadString(\"texts/none.txt\", function(s){ gone = s == null; }); }");
+    // File reads answer on the process runtime's poll; the picture decodes a
+    // frame later.
+    const auto answered = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 60 && !done(); ++i) {
+            pf::Runtime::instance().runFrame();
+            step();
+        }
+        return done();
+    };
+    ASSERT_TRUE(answered([&] { return component->getGlobalValue("gone").toBoolean(); }));
+    ASSERT_TRUE(answered([&] { return component->getGlobalValue("w").toNumber() == 6; }));
+    EXPECT_EQ(component->getGlobalValue("t").toString(), "你好");
+
+    // Torn down before the answer: the callback is not run.
+    int answers = 0;
+    CorviScript_component::registCustomClass("answer", pf::Value(pf::Fn::make([&answers] { ++answers; })));
+    auto late = attach(box(0, 0), "function onInit(){ loadString(\"texts/hello.txt\", function(s){ answer(); }); }");
+    ASSERT_NE(late->cso(), nullptr);
+    Tool_ObjUtils::destroyF_One(late->owner());
+    EXPECT_EQ(late->cso(), nullptr);
+    EXPECT_TRUE(answered([] { return pf::io::Files::instance().pendingRequests() == 0; }));
+    step(2);
+    EXPECT_EQ(answers, 0) << "the read was answered, to nobody";
+    CorviScript_component::Dic_customClass().erase("answer");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include "core/CoreHooks.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/io/Files.h"
 #include "script/DY.h"
 #include "script/MyVBScript.h"
 #include "script/Script.h"
 #include "script/ScriptHost.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -82,10 +84,19 @@ TEST_F(MyAscriptClassTest, namesAndReflectionStayInsideTheAllowList) {
     pf::ClassRegistry::instance().remove("test.popup.Box");
 }
 
-TEST_F(MyAscriptClassTest, systemScriptOnlyLogsOnTheDesktop) {
+TEST_F(MyAscriptClassTest, systemScriptIsWrittenInTheChineseCodePageAndNotOpenedOnTheDesktop) {
+    pf::test::TempDir dir;
+    const pf::io::Roots saved = pf::io::Files::instance().roots();
+    pf::io::Files::instance().setRoots(pf::io::Roots(dir / "app", dir / "storage"));
+    dir.write("storage/temp.vbs", "an earlier script, longer than the next one");
     MyVBScript::exec("a;b");
+    EXPECT_EQ(dir.read("storage/temp.vbs"), "a\r\nb");
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("a\r\nb"), std::string::npos);
+    EXPECT_NE(log.back().find("temp.vbs"), std::string::npos);
+    // "按键" in GB2312.
+    MyVBScript::exec("\xE6\x8C\x89;\xE9\x94\xAE");
+    EXPECT_EQ(dir.read("storage/temp.vbs"), "\xB0\xB4\r\n\xBC\xFC");
+    pf::io::Files::instance().setRoots(saved);
 }
 
 }  // namespace

@@ -87,6 +87,50 @@ TEST_F(VirtualMachineTest, programsComputeTheirValues) {
     }
 }
 
+// Inside function bodies member reads join the addition, comparison or test
+// that takes them, and sums the jump after them; each with values that are
+// no numbers too.
+TEST_F(VirtualMachineTest, memberReadsAndSumsJoinedToTheirUseKeepTheirMeaning) {
+    struct Case {
+        std::string body;
+        pf::Value expected;
+    };
+    const Case cases[] = {
+        {"var a = [\"x\", 2, true]; var s = \"\"; for (var i = 0; i < a.length; i++) s = s + a[i]; return s;",
+         "x2true"},
+        {"var a = [1, 2, 3]; var s = 0; for (var i = 0; a.length > i; i++) s = a[i] + s; return s;", 6},
+        {"var o = {n: \"3\"}; var c = 0; for (var i = 0; i < o.n; i++) c++; return c;", 3},
+        {"var o = {}; var c = 0; for (var i = 0; i < o.n; i++) c++; return c;", 0},
+        {"var o = {n: 2}; return (o.n == \"2\") + \":\" + (o.n === \"2\") + \":\" + (o.m != null);", "true:false:false"},
+        {"var f = [0, \"\", null, {}, \"a\", 1]; var r = \"\"; for (var i = 0; i < f.length; i++) if (f[i]) r = r + i; return r;",
+         "345"},
+        {"var o = {s: \"a\"}; var r = \"\"; if (!o.s) r = \"none\"; else r = o.s + 1; return r;", "a1"},
+        {"var o = {v: 1, m: function(x){ this.v = this.v + x; }}; o.m(2); o.m(\"z\"); return o.v;", "3z"},
+        {"var s = \"\"; for (var t = \"a\"; t.length < 4; t = t + \"b\") s = s + t; return s;", "aababb"},
+        {"var j = 0; var n = 0; for (j = 1; j < 100; j = j + j) n++; return n + \":\" + j;", "7:128"},
+        {"var k = \"1\"; var n = 0; for (var i = 0; i < 3; i = i + k) n++; return n + \":\" + i;", "2:011"},
+        {"var s = \"abc\"; var o = {length: 2}; var n = 0; for (var i = 0; i < s.length; i++) n++;"
+         " for (var i = 0; i < o.length; i++) n++; return n;", 5},
+        {"var a = []; for (var i = 0; i < 3; i++) a[i] = i * 2; a[5] = 1; return a.length + \":\" + a[2] + a[5];",
+         "6:41"},
+        // One argument taken from a local's slot, set or not.
+        {"var h = {g: function(x){ return x === undefined; }}; var y; return h.g(y);", true},
+        {"var h = {g: function(x){ return x * 2; }}; var y = 4; return h.g(y) + h.g(1);", 10},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine fresh;
+        load(fresh, "function f(){ " + c.body + " } r = f();");
+        EXPECT_TRUE(strictEquals(fresh.getGlobal("r"), c.expected) || looseEquals(fresh.getGlobal("r"), c.expected))
+            << c.body << " gave " << fresh.getGlobal("r").toString();
+    }
+    EXPECT_EQ(run("function g(x){ return typeof x; } function f(){ var y; return g(y); } r = f();").toString(),
+              "undefined");
+    VirtualMachine fresh;
+    EXPECT_THROW(load(fresh, "function f(){ var o = null; if (o.x) return 1; return 2; } r = f();"), pf::ScriptError);
+    EXPECT_THROW(load(fresh, "function f(){ var o = null; for (var i = 0; i < o.n; i++) ; } r = f();"), pf::ScriptError);
+    EXPECT_THROW(load(fresh, "function f(){ var o = null; return 1 + o.n; } r = f();"), pf::ScriptError);
+}
+
 TEST_F(VirtualMachineTest, recursionKeepsEachActivationsOperands) {
     EXPECT_EQ(run("function fact(n){ if (n < 2) return 1; return n * fact(n - 1); } r = fact(10);").toNumber(), 3628800);
     EXPECT_EQ(run("function fib(n){ if (n < 2) return n; return fib(n - 1) + fib(n - 2); } r = fib(20);").toNumber(), 6765);

@@ -98,8 +98,9 @@ protected:
 
 TEST_F(LoadingViewTest, thePercentageFollowsTheResourceManagersProgress) {
     for (const char* name : {"A", "B", "C", "D"}) writeBundle(false, std::string("assets/") + name, name);
-    MySourceManagerOne::Fun获得LoadView = [this](int count, const Value& id) {
-        view = LoadingView::make(count, id.isNumber() ? id.toInt32() : -1);
+    MySourceManagerOne::Fun获得LoadView = [this](std::span<const Value> args) {
+        const Value id = args[1];
+        view = LoadingView::make(args[0].toInt32(), id.isNumber() ? id.toInt32() : -1);
         // Listens after the view, so it reads what the view made of each event.
         MainManager::getInstence().MEM->removeListenF(LoadingView::kProgressEvent, recorder);
         MainManager::getInstence().MEM->addListenF(LoadingView::kProgressEvent, recorder);
@@ -261,18 +262,28 @@ TEST_F(LoadingPictureTest, aPictureArrivingAfterRemovalIsDroppedAndRemovalAsksFo
 TEST_F(LoadingViewTest, installedResourceGroupsShowTheView) {
     LoadingView::install();
     ASSERT_TRUE(MySourceManagerOne::Fun获得LoadView);
-    view = MySourceManagerOne::Fun获得LoadView(3, Value(0)).asHost<LoadingView>();
+    const auto ask = [](const Value& v) {
+        const Value args[] = {Value(3), v};
+        return MySourceManagerOne::Fun获得LoadView(args);
+    };
+    view = ask(Value(0)).asHost<LoadingView>();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->parent(), ClassicClips::viewLayer().get());
     EXPECT_EQ(percent(), "0%");
     view->destroyF();
     // true asks for the first background; false and null for no view.
-    view = MySourceManagerOne::Fun获得LoadView(3, Value(true)).asHost<LoadingView>();
+    view = ask(Value(true)).asHost<LoadingView>();
     ASSERT_TRUE(view);
     view->destroyF();
     view = nullptr;
-    EXPECT_TRUE(MySourceManagerOne::Fun获得LoadView(3, Value(false)).isNull());
-    EXPECT_TRUE(MySourceManagerOne::Fun获得LoadView(3, Value::null()).isNull());
+    EXPECT_TRUE(ask(Value(false)).isNull());
+    EXPECT_TRUE(ask(Value::null()).isNull());
+    // A load with extra arguments lists them after the count and the view.
+    const Value listed[] = {pf::Value::array({Value(2), Value(true), Value("extra")})};
+    view = MySourceManagerOne::Fun获得LoadView(listed).asHost<LoadingView>();
+    ASSERT_TRUE(view);
+    view->destroyF();
+    view = nullptr;
 }
 
 TEST_F(LoadingViewTest, scriptsMakeTheViewByName) {

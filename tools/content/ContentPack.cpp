@@ -1,8 +1,6 @@
 // ContentPack: the content build.
 #include "ContentPack.h"
 
-#include "Drawing.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "Drawing.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
@@ -25,6 +24,7 @@
 #include "support/BundleBuilder.h"
 #include "support/KmcBuilder.h"
 #include "support/ZipBuilder.h"
+#include "LessonVoices.h"
 
 extern char** environ;
 
@@ -146,13 +146,54 @@ std::vector<std::uint8_t> wav(const std::vector<std::int16_t>& samples) {
     return out;
 }
 
-std::vector<std::uint8_t> tones(const Value& list, std::string& error) {
-    auto notes = list.asArray();
+// The timbres of the tone generator: partials (multiple of the pitch,
+// loudness, how much faster than the note's own decay they fade).
+struct Partial {
+    double ratio, gain, fade;
+};
+const std::vector<Partial>* timbre(const std::string& wave) {
+    static const std::vector<Partial> sine = {{1, 1, 1}};
+    // A small bell: a bright strike whose upper partials die first.
+    static const std::vector<Partial> bell = {{1, 1, 1}, {2, 0.5, 1.6}, {3, 0.22, 2.4}, {4.2, 0.14, 3.5}};
+    // A soft round tone for tunes and the "try again".
+    static const std::vector<Partial> soft = {{1, 1, 1}, {2, 0.18, 1.5}};
+    if (wave.empty() || wave == "sine") return &sine;
+    if (wave == "bell") return &bell;
+    if (wave == "soft") return &soft;
+    return nullptr;
+}
+
+// Notes [hertz, milliseconds] one after the other (0 hertz: a rest), each
+// with an envelope: a short rise ("attack" ms, default 8), then, with
+// "decay" (ms), an exponential fall, and a fall to silence over the last
+// 8 ms; "ring" (ms) lets each note sound on under the next ones (a bell's
+// or a plucked string's tail), "wave" picks the timbre ("sine", "bell",
+// "soft") and "volume" (0 to 1, default 1) the loudness.
+std::vector<std::uint8_t> tones(const Value& description, std::string& error) {
+    auto notes = description.get("tones").asArray();
     if (!notes || notes->length() == 0) {
         error = "\"tones\" needs a list of [hertz, milliseconds]";
         return {};
     }
-    std::vector<std::int16_t> samples;
+    const auto* partials = timbre(description.has("wave") ? description.get("wave").toString() : "");
+    if (!partials) {
+        error = "a sound's \"wave\" is \"sine\", \"bell\" or \"soft\"";
+        return {};
+    }
+    const double attackMs = numberOr(description, "attack", kToneFadeMs);
+    const double decayMs = numberOr(description, "decay", 0);
+    const double ringMs = numberOr(description, "ring", 0);
+    const double volume = numberOr(description, "volume", 1);
+    if (!(attackMs >= 0 && attackMs < kMaxToneMs) || !(decayMs >= 0 && decayMs < kMaxToneMs) ||
+        !(ringMs >= 0 && ringMs < kMaxToneMs) || !(volume > 0 && volume <= 1)) {
+        error = "a sound's attack, decay, ring or volume is out of range";
+        return {};
+    }
+    struct Note {
+        double hz;
+        int start, length;
+    };
+    std::vector<Note> list;
     double totalMs = 0;
     for (std::size_t i = 0; i < notes->length(); ++i) {
         auto note = notes->get(i).asArray();
@@ -161,19 +202,43 @@ std::vector<std::uint8_t> tones(const Value& list, std::string& error) {
             return {};
         }
         const double hz = note->get(0).toNumber(), ms = note->get(1).toNumber();
-        totalMs += ms;
-        if (!(hz >= 0 && hz < kSampleRate / 2.0) || !(ms > 0) || totalMs > kMaxToneMs) {
+        if (!(hz >= 0 && hz < kSampleRate / 2.0) || !(ms > 0) || totalMs + ms > kMaxToneMs) {
             error = "a note's pitch or length is out of range";
             return {};
         }
-        const int count = static_cast<int>(ms * kSampleRate / 1000);
-        const int fade = static_cast<int>(kToneFadeMs * kSampleRate / 1000);
-        for (int k = 0; k < count; ++k) {
-            const double envelope = std::min({1.0, static_cast<double>(k) / fade, static_cast<double>(count - k) / fade});
-            const double s = hz > 0 ? std::sin(2 * std::numbers::pi * hz * k / kSampleRate) : 0;
-            samples.push_back(static_cast<std::int16_t>(std::lround(s * envelope * kToneAmplitude * 32767)));
+        const int start = static_cast<int>(totalMs * kSampleRate / 1000);
+        totalMs += ms;
+        // A ringing note sounds on past its slot, never past the sound's limit.
+        const double sounding = std::min(ms + (hz > 0 ? ringMs : 0), kMaxToneMs - totalMs + ms);
+        list.push_back({hz, start, static_cast<int>(sounding * kSampleRate / 1000)});
+    }
+    std::vector<double> mix(static_cast<std::size_t>(totalMs * kSampleRate / 1000), 0.0);
+    const int attack = static_cast<int>(attackMs * kSampleRate / 1000);
+    const int fade = static_cast<int>(kToneFadeMs * kSampleRate / 1000);
+    for (const Note& n : list) {
+        if (n.hz <= 0) continue;
+        if (static_cast<std::size_t>(n.start + n.length) > mix.size()) mix.resize(static_cast<std::size_t>(n.start + n.length), 0.0);
+        for (int k = 0; k < n.length; ++k) {
+            double envelope = std::min(1.0, static_cast<double>(n.length - k) / std::max(1, fade));
+            if (attack > 0) envelope = std::min(envelope, static_cast<double>(k) / attack);
+            const double t = static_cast<double>(k) / kSampleRate;
+            double sample = 0;
+            for (const Partial& p : *partials) {
+                if (n.hz * p.ratio >= kSampleRate / 2.0) continue;
+                const double fall = decayMs > 0 ? std::exp(-t * 1000 * p.fade / decayMs) : 1;
+                sample += p.gain * fall * std::sin(2 * std::numbers::pi * n.hz * p.ratio * t);
+            }
+            mix[static_cast<std::size_t>(n.start + k)] += sample * envelope;
         }
     }
+    // Overlapping notes and partials add up: the loudest moment is brought
+    // to the generator's level, so a chord never clips.
+    double peak = 1;
+    for (double v : mix) peak = std::max(peak, std::abs(v));
+    std::vector<std::int16_t> samples;
+    samples.reserve(mix.size());
+    for (double v : mix)
+        samples.push_back(static_cast<std::int16_t>(std::lround(v / peak * volume * kToneAmplitude * 32767)));
     return wav(samples);
 }
 
@@ -355,7 +420,7 @@ std::optional<std::string> ContentPack::buildFightTables(const fs::path& source,
 
 std::vector<std::uint8_t> ContentPack::makeSound(const Value& description, const std::string& espeak, std::string& error) {
     if (description.has("say")) return speak(description.get("say").toString(), espeak, error);
-    if (description.has("tones")) return tones(description.get("tones"), error);
+    if (description.has("tones")) return tones(description, error);
     error = "a sound needs \"say\" or \"tones\"";
     return {};
 }
@@ -399,6 +464,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
             return "cannot write the sound " + name;
     }
 
+    if (auto failed = buildLessonVoices(options.source, options.appDir, options.espeak)) return failed;
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
     if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res", options.source / "svg")) return failed;
     // The local game server answers the fight's batched client from the same tables.

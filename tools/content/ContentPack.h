@@ -15,6 +15,9 @@
 //   content/sounds.json      sounds: {"name", "say"} spoken by espeak-ng's
 //                            Mandarin voice, or {"name", "tones"} of
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
+//                            synthesized here, with "wave" ("sine", "bell",
+//                            "soft"), "attack", "decay" and "ring" (ms) and
+//                            "volume" (0 to 1) where given
 //   content/course.json      the course data {class, mission}
 //   content/player.json      the player record the server pushes at login
 //   content/news.json        what the local server announces at login

@@ -26,10 +26,7 @@ using pf::Value;
 // Pictures stay small: anything larger is a broken description.
 constexpr int kMaxPictureSide = 4096;
 
-double num(const Value& v, std::string_view key, double fallback = 0) {
-    const Value x = v.get(key);
-    return x.isNumber() ? x.toNumber() : fallback;
-}
+double num(const Value& v, std::string_view key, double fallback = 0) { return numberOr(v, key, fallback); }
 
 void setColour(cairo_t* cr, std::uint32_t argb) {
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
@@ -107,34 +104,35 @@ std::optional<std::string> paintShape(cairo_t* cr, const Value& op, const char* 
     return std::nullopt;
 }
 
-std::optional<std::string> numbers(const Value& list, std::size_t count, double* out) {
+// A list of exactly `count` finite numbers into `out`.
+bool numbers(const Value& list, std::size_t count, double* out) {
     auto array = list.asArray();
-    if (!array || array->length() != count) return std::string("x");
+    if (!array || array->length() != count) return false;
     for (std::size_t i = 0; i < count; ++i) {
         const Value v = array->get(i);
-        if (!v.isNumber() || !std::isfinite(v.toNumber())) return std::string("x");
+        if (!v.isNumber() || !std::isfinite(v.toNumber())) return false;
         out[i] = v.toNumber();
     }
-    return std::nullopt;
+    return true;
 }
 
 std::optional<std::string> drawRect(cairo_t* cr, const Value& op) {
     double s[5];
-    if (numbers(op.get("rect"), 4, s)) return "a rect needs [x, y, w, h]";
+    if (!numbers(op.get("rect"), 4, s)) return "a rect needs [x, y, w, h]";
     s[4] = num(op, "radius");
     return paintShape(cr, op, "a rect", roundRectPath, s, s[1], s[1] + s[3]);
 }
 
 std::optional<std::string> drawCircle(cairo_t* cr, const Value& op) {
     double c[3];
-    if (numbers(op.get("circle"), 3, c)) return "a circle needs [cx, cy, r]";
+    if (!numbers(op.get("circle"), 3, c)) return "a circle needs [cx, cy, r]";
     const double s[5] = {c[0] - c[2], c[1] - c[2], 2 * c[2], 2 * c[2], c[2]};
     return paintShape(cr, op, "a circle", roundRectPath, s, s[1], s[1] + s[3]);
 }
 
 std::optional<std::string> drawEllipse(cairo_t* cr, const Value& op) {
     double s[4];
-    if (numbers(op.get("ellipse"), 4, s)) return "an ellipse needs [cx, cy, rx, ry]";
+    if (!numbers(op.get("ellipse"), 4, s)) return "an ellipse needs [cx, cy, rx, ry]";
     if (!(s[2] > 0 && s[3] > 0)) return "an ellipse's radii must be above 0";
     return paintShape(cr, op, "an ellipse", ellipsePath, s, s[1] - s[3], s[1] + s[3]);
 }
@@ -147,7 +145,7 @@ std::optional<std::string> drawLine(cairo_t* cr, const Value& op) {
     std::vector<std::pair<double, double>> points;
     for (const Value& p : list->items()) {
         double xy[2];
-        if (numbers(p, 2, xy)) return "a line point needs [x, y]";
+        if (!numbers(p, 2, xy)) return "a line point needs [x, y]";
         points.emplace_back(xy[0], xy[1]);
     }
     const auto colour = parseColour(op.get("color"));
@@ -177,7 +175,7 @@ std::optional<std::string> drawLine(cairo_t* cr, const Value& op) {
 // alignment); its glyph coverage is painted through cairo as a mask.
 std::optional<std::string> drawText(cairo_t* cr, const Value& op) {
     double box[4];
-    if (numbers(op.get("box"), 4, box)) return "a text needs a box [x, y, w, h]";
+    if (!numbers(op.get("box"), 4, box)) return "a text needs a box [x, y, w, h]";
     pf::gpu::TextFormat format;
     format.size = num(op, "size", 24);
     format.bold = op.get("bold").toBoolean();
@@ -268,6 +266,11 @@ std::shared_ptr<pf::gpu::BitmapData> toBitmap(cairo_surface_t* surface) {
 }
 
 }  // namespace
+
+double numberOr(const Value& description, std::string_view key, double fallback) {
+    const Value x = description.get(key);
+    return x.isNumber() ? x.toNumber() : fallback;
+}
 
 fs::path defaultSvgDir() { return fs::path(PF_CONTENT_SOURCE_DIR) / "svg"; }
 

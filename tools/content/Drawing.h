@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dyn/Value.h"
 
@@ -42,6 +43,9 @@ std::filesystem::path defaultSvgDir();
 // The picture, or null with the reason in `error`; SVG steps read `svgDir`.
 std::shared_ptr<pf::gpu::BitmapData> drawPicture(const pf::Value& description, const std::filesystem::path& svgDir,
                                                  std::string& error);
+
+// The number under `key` of a description, or `fallback` where it has none.
+double numberOr(const pf::Value& description, std::string_view key, double fallback = 0);
 
 // "#RRGGBB" or "#AARRGGBB" as 0xAARRGGBB (opaque without alpha).
 std::optional<std::uint32_t> parseColour(const pf::Value& text);

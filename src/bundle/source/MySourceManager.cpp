@@ -48,6 +48,7 @@ void MySourceManager::restoreDefaults() {
     DirMain.clear();
     ClassManager = nullptr;
     needVerbose = false;
+    Dic_BD.clear();
     FunKMCNameHandle = nullptr;
     MySourceManager_App::programDirStr.clear();
 }

@@ -4,6 +4,7 @@
 // the work, MySourceManager_App unless `ClassManager` names another; every
 // operation is forwarded unchanged.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class Swf;
 class SwfImage;
 class SwfSprite;
 namespace pf::gpu {
+class BitmapData;
 class DisplayObject;
 class Texture;
 }
@@ -35,6 +37,10 @@ public:
     // Makes the implementation in place of MySourceManager_App.
     static inline std::function<std::shared_ptr<MySourceManager_App>()> ClassManager;
     static inline bool needVerbose = false;
+    // Bundle pictures of the older update store uploaded without waiting
+    // (Config::canLoadAsync false), kept by bundle name for the GPU layer to
+    // upload again; a later load of the name replaces its entry.
+    static inline std::map<std::string, std::shared_ptr<pf::gpu::BitmapData>> Dic_BD;
     // Turns a requested engine-library name into the name of its file.
     static inline std::function<std::string(const std::string&)> FunKMCNameHandle;
 

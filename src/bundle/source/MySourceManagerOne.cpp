@@ -32,7 +32,7 @@ std::shared_ptr<MySourceManagerOne> MySourceManagerOne::make() {
 }
 
 void MySourceManagerOne::addSource(const pf::Value& list, const pf::Value& callback, const pf::Value& view,
-                                   bool autoClear) {
+                                   bool autoClear, std::span<const pf::Value> extra) {
     if (destroyed_ || !SM) return;
     if (Busy) {
         Arr_waite.push_back({list, callback, view, autoClear});
@@ -69,7 +69,17 @@ void MySourceManagerOne::addSource(const pf::Value& list, const pf::Value& callb
     for (const std::shared_ptr<MySourceManagerOne>& old : std::vector(waiteClear.begin(), waiteClear.end()))
         old->onRemoveSources(Arr_source);
 
-    if (Fun获得LoadView) LView = Fun获得LoadView(static_cast<int>(reduced.size()), view);
+    if (!Fun获得LoadView) return;
+    const pf::Value count(static_cast<int>(reduced.size()));
+    if (extra.empty()) {
+        const pf::Value args[] = {count, view};
+        LView = Fun获得LoadView(args);
+        return;
+    }
+    pf::Value listed = pf::Value::array({count, view});
+    for (const pf::Value& v : extra) listed.asArray()->push(v);
+    const pf::Value args[] = {listed};
+    LView = Fun获得LoadView(args);
 }
 
 void MySourceManagerOne::onRemoveLoadView() {

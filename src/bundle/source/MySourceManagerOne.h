@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ class Texture;
 
 class MySourceManagerOne : public std::enable_shared_from_this<MySourceManagerOne> {
 public:
-    // Makes the loading view: (number of tuples, view argument) -> the view.
-    static inline std::function<pf::Value(int count, const pf::Value& view)> Fun获得LoadView;
+    // Makes the loading view of a load: called with (number of tuples, view
+    // argument), or, for a load given extra arguments, with one argument,
+    // the list [number of tuples, view argument, extra...]; gives the view.
+    static inline std::function<pf::Value(std::span<const pf::Value> args)> Fun获得LoadView;
     // Destroyed groups whose final release is still pending, oldest first.
     static inline std::deque<std::shared_ptr<MySourceManagerOne>> waiteClear;
 
@@ -33,8 +36,10 @@ public:
 
     // view: false/null for none, true for background 0, a number for that
     // background. The list is reduced in place.
+    // `extra` goes to the loading-view hook; a call that has to wait drops it.
     void addSource(const pf::Value& list, const pf::Value& callback = pf::Value::null(),
-                   const pf::Value& view = pf::Value(false), bool autoClear = true);
+                   const pf::Value& view = pf::Value(false), bool autoClear = true,
+                   std::span<const pf::Value> extra = {});
     void onRemoveLoadView();
     void deleteSourceFromArray(const std::vector<std::string>& names);
     // The resource manager's getters; null (empty) once the group is destroyed.

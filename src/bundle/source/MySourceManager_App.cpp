@@ -79,7 +79,7 @@ void MySourceManager_App::schedule(int frames, std::function<void()> step) {
         return;
     }
     if (!MainManager::_instence) return;  // the frame loop is gone: shutdown
-    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    std::weak_ptr<MySourceManager_App> self = std::static_pointer_cast<MySourceManager_App>(shared_from_this());
     pf::Fn fn = pf::Fn::make([self, step = std::move(step)] {
         if (auto alive = self.lock()) step();
     });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bundle/source/SourceTuple.h"
+#include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
 
 class Swf;
@@ -29,7 +30,9 @@ class Texture;
 class TextureStore;
 }
 
-class MySourceManager_App : public std::enable_shared_from_this<MySourceManager_App> {
+// A host, so that a script can name the implementation class the facade
+// makes (`MySourceManager.ClassManager`).
+class MySourceManager_App : public pf::Host {
 public:
     // Recorded kinds of loaded resources.
     static constexpr std::string_view KindPic = "pic";
@@ -63,7 +66,8 @@ public:
     static inline std::function<void(const std::string& name)> removeSound;
 
     MySourceManager_App();
-    virtual ~MySourceManager_App();
+    ~MySourceManager_App() override;
+    std::string_view className() const override { return "MySourceManager_App"; }
     MySourceManager_App(const MySourceManager_App&) = delete;
     MySourceManager_App& operator=(const MySourceManager_App&) = delete;
 

@@ -119,7 +119,7 @@ void MySourceManager_App::loadPicture(const SourceTuple& item) {
 void MySourceManager_App::loadNetPicture(const SourceTuple& item) {
     const std::string key = item.key();
     if (loadUpdatedPicture(key)) return;
-    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    std::weak_ptr<MySourceManager_App> self = std::static_pointer_cast<MySourceManager_App>(shared_from_this());
     const std::uint64_t serial = itemSerial_;
     pf::Fn done = pf::Fn::make([self, serial, key](const pf::Value& result) {
         auto alive = self.lock();
@@ -173,7 +173,7 @@ void MySourceManager_App::loadBundle(const SourceTuple& item) {
         finishItem();
         return;
     }
-    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    std::weak_ptr<MySourceManager_App> self = std::static_pointer_cast<MySourceManager_App>(shared_from_this());
     const std::uint64_t serial = itemSerial_;
     SwfFiles::open(where->parent_path(), key, [self, serial, key](const std::shared_ptr<Swf>& swf) {
         auto alive = self.lock();
@@ -207,6 +207,8 @@ void MySourceManager_App::loadUpdatedBundle(const SourceTuple& item) {
         const double scale = bundleScale(bitmap->width());
         std::shared_ptr<pf::gpu::BitmapData> drawn = Tool_BitmapData::on生成NewBD_FromBDScale(bitmap, scale);
         std::shared_ptr<pf::gpu::Texture> texture = drawn ? pf::gpu::Texture::fromBitmapData(drawn, false, scale) : nullptr;
+        // The older store's synchronous upload keeps the drawn picture.
+        if (texture && !MySourceManager::NEWManager && !Config::canLoadAsync) MySourceManager::Dic_BD[key] = drawn;
         if (texture) {
             auto store = std::make_shared<pf::gpu::TextureStore>();
             store->addByteArray(key, *bytes);
@@ -256,7 +258,7 @@ void MySourceManager_App::loadKmc(const SourceTuple& item) {
     engine.addLoad(file + ".kmc", pf::Value::null(), {}, pf::Value::null(), pf::Value::null(), pf::Value(folder));
     // The engine answers on later frames; a manager stopped or past this item
     // meanwhile takes no answer.
-    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    std::weak_ptr<MySourceManager_App> self = std::static_pointer_cast<MySourceManager_App>(shared_from_this());
     const std::uint64_t serial = itemSerial_;
     engine.loadQueue([self, serial, file, key](double progress) {
         auto alive = self.lock();
@@ -282,7 +284,7 @@ void MySourceManager_App::loadSound(const SourceTuple& item) {
         finishItem();
         return;
     }
-    std::weak_ptr<MySourceManager_App> self = weak_from_this();
+    std::weak_ptr<MySourceManager_App> self = std::static_pointer_cast<MySourceManager_App>(shared_from_this());
     const std::uint64_t serial = itemSerial_;
     addSound(key, item.soundFolder(), item.type, [self, serial, key] {
         auto alive = self.lock();

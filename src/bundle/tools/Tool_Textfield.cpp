@@ -17,10 +17,9 @@ std::string Tool_Textfield::horizontalAlign(std::string_view word) {
     return "center";
 }
 
-std::shared_ptr<pf::gpu::TextField> Tool_Textfield::newTextfield(double width, double height, const std::string& text,
-                                                               const std::string* font, double size,
-                                                               std::uint32_t colour, std::string_view vertical,
-                                                               std::string_view horizontal, bool italic, bool bold) {
+pf::gpu::TextFormat Tool_Textfield::formatOf(const std::string* font, double size, std::uint32_t colour,
+                                             std::string_view vertical, std::string_view horizontal, bool italic,
+                                             bool bold) {
     pf::gpu::TextFormat format;
     if (font) format.font = *font;
     if (size > 0) format.size = size;
@@ -29,9 +28,27 @@ std::shared_ptr<pf::gpu::TextField> Tool_Textfield::newTextfield(double width, d
     format.horizontalAlign = horizontalAlign(horizontal);
     format.italic = italic;
     format.bold = bold;
-    auto field = std::make_shared<pf::gpu::TextField>(width, height, text, format);
+    return format;
+}
+
+std::shared_ptr<pf::gpu::TextField> Tool_Textfield::newTextfield(double width, double height, const std::string& text,
+                                                               const std::string* font, double size,
+                                                               std::uint32_t colour, std::string_view vertical,
+                                                               std::string_view horizontal, bool italic, bool bold) {
+    auto field = std::make_shared<pf::gpu::TextField>(
+        width, height, text, formatOf(font, size, colour, vertical, horizontal, italic, bold));
     field->setAutoScale(true);
     return field;
+}
+
+std::shared_ptr<pf::gpu::TextField> Tool_Textfield::newMyTextfield(double width, double height,
+                                                                 const std::string& text, const std::string* font,
+                                                                 double size, std::uint32_t colour,
+                                                                 std::string_view vertical, std::string_view horizontal,
+                                                                 bool italic, bool bold) {
+    if (!FunNewMyTextfield) return nullptr;
+    return FunNewMyTextfield(static_cast<int>(width), static_cast<int>(height), text,
+                             formatOf(font, size, colour, vertical, horizontal, italic, bold));
 }
 
 void Tool_Textfield::onChangeV_UpDown(pf::gpu::TextField& field, std::string_view word) {

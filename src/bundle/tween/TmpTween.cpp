@@ -76,3 +76,37 @@ void TmpTween::destroyF() {
     T = nullptr;
     FunEnd = pf::Value::null();
 }
+
+// ----- members reached by name -----
+
+bool TmpTween::hasProperty(std::string_view name) const {
+    return name == "isEnd" || name == "T" || name == "FunEnd" || name == "endValues";
+}
+
+pf::Value TmpTween::getProperty(std::string_view name) const {
+    if (name == "isEnd") return pf::Value(isEnd_);
+    if (name == "T") return T ? pf::Value(std::static_pointer_cast<pf::Host>(T)) : pf::Value::null();
+    if (name == "FunEnd") return FunEnd;
+    if (name == "endValues") return endValues;
+    return pf::Value();
+}
+
+bool TmpTween::setProperty(std::string_view name, const pf::Value& value) {
+    if (name == "FunEnd") FunEnd = value;
+    else if (name == "endValues") endValues = value;
+    else return false;
+    return true;
+}
+
+pf::Value TmpTween::callMethod(std::string_view name, std::span<const pf::Value> args) {
+    if (name == "enterF") {
+        auto keep = shared_from_this();
+        enterF();
+        return pf::Value();
+    }
+    if (name == "destroyF") {
+        destroyF();
+        return pf::Value();
+    }
+    return pf::Host::callMethod(name, args);
+}

@@ -28,7 +28,13 @@ public:
     bool isEnd() const override { return isEnd_; }
     void destroyF() override;
 
+    // Scripts read isEnd and T, read and write FunEnd and endValues, and
+    // call enterF and destroyF.
     std::string_view className() const override { return "TmpTween"; }
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
     std::shared_ptr<pf::gpu::Tween> T;
     pf::Value FunEnd;

@@ -31,6 +31,7 @@
 #include "platform/gpu/DisplayObject.h"
 #include "platform/gpu/Mesh.h"
 #include "platform/gpu/MeshStyle.h"
+#include "platform/gpu/MeshStyleValue.h"
 
 namespace {
 
@@ -512,6 +513,18 @@ void Tool_ObjUtils::changeMeshStyle(const pf::Value& target,
     for (const pf::Value& child : gpu->heldChildren(*node)) changeMeshStyle(child, makeStyle);
 }
 
+void Tool_ObjUtils::changeMeshStyle(const pf::Value& target, const pf::Value& styleClass) {
+    std::function<std::shared_ptr<pf::gpu::MeshStyle>()> make;
+    if (auto cls = styleClass.asHost<ClassValue>())
+        make = [cls] { return pf::gpu::MeshStyleValue::of(cls->construct({})); };
+    else if (const pf::Fn* fn = styleClass.asFunction())
+        make = [f = *fn] { return pf::gpu::MeshStyleValue::of(f()); };
+    // A class that makes no style leaves every mesh as it is.
+    std::shared_ptr<pf::gpu::MeshStyle> first = make ? make() : nullptr;
+    if (!first) return;
+    changeMeshStyle(target, [&first, &make] { return first ? std::exchange(first, nullptr) : make(); });
+}
+
 namespace {
 
 // Luminance weights of red, green and blue.
@@ -632,6 +645,7 @@ void Tool_ObjUtils::registerClass(pf::ModuleClasses& module) {
               [](const S& a) { return onGetValueFromObjAndDelete(a.value(0), a.value(1)); });
     S::method(r, "getRandomKeyFromObject", [](const S& a) { return getRandomKeyFromObject(a.value(0)); });
     S::action(r, "onClearObj", [](const S& a) { onClearObj(a.value(0)); });
+    S::action(r, "changeMeshStyle", [](const S& a) { changeMeshStyle(a.value(0), a.value(1)); });
     S::method(r, "getLengthOfObject", [](const S& a) { return getLengthOfObject(a.value(0)); });
     S::method(r, "getKeysOfObject", [](const S& a) { return getKeysOfObject(a.value(0)); });
     S::method(r, "getNewObjectFromPool", [](const S& a) { return getNewObjectFromPool(a.rest(0)); });

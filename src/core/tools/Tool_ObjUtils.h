@@ -114,6 +114,9 @@ public:
     // and containers' children) a new style made by `makeStyle`.
     static void changeMeshStyle(const pf::Value& target,
                                 const std::function<std::shared_ptr<pf::gpu::MeshStyle>()>& makeStyle);
+    // The same with the style a script names: a class whose instances are
+    // mesh styles, or a function giving one; anything else changes nothing.
+    static void changeMeshStyle(const pf::Value& target, const pf::Value& styleClass);
     // The colour matrix of a filter kind ("灰度" with an offset, "亮度" with
     // an offset, "反色", "颜色" with an RGB colour); none for another kind.
     static std::optional<pf::gpu::ColorMatrixFilter::Matrix20> colorMatrix(std::string_view kind,

@@ -8,7 +8,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/TextureRestore.h"
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"

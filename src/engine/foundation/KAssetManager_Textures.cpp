@@ -19,7 +19,7 @@
 #include "engine/foundation/UNTexture.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KTexture.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/dyn/ScriptError.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/SubTexture.h"
 
 namespace {

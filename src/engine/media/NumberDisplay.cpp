@@ -3,7 +3,7 @@
 
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/Image.h"
 
 NumberDisplay::NumberDisplay(pf::Value libObj, int num, std::string prefix)

@@ -7,7 +7,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KTexture.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "engine/text/TextBox.h"
 #include "platform/classic/GlowFilter.h"
 #include "platform/gpu/BitmapData.h"

@@ -495,6 +495,10 @@ public:
     pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
 protected:
+    // The end label of the playing label; a game sprite withholds it while
+    // an action sequence has steps left.
+    const std::optional<std::string>& endLabel() const { return eLabel_; }
+    void endLabel(std::optional<std::string> label) { eLabel_ = std::move(label); }
     // The show-condition hook of effect and particle records.
     virtual bool checkIsShowEffect(const pf::Value& cfo) { (void)cfo; return true; }
     virtual void formatEffectColor(KMovieClip& clip, const pf::Value& p);

@@ -14,7 +14,7 @@
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KGameMovieClip.h"
 #include "engine/movie/KMovieClip.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Dictionary.h"

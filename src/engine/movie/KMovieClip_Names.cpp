@@ -10,7 +10,7 @@
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KRenderTexture.h"
 #include "engine/movie/LayerElements.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/Event.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/movie/LayerElements.h"
 #include "engine/movie/MovieHelpers.h"
 #include "engine/movie/MovieTextures.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BlendMode.h"

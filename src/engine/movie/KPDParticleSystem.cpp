@@ -7,7 +7,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/MovieHelpers.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Tween.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/foundation/KAssetManager.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 
 pf::Value MovieTextures::resolveLib(const pf::Value& libObj) {

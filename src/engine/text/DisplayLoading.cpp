@@ -8,7 +8,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "engine/text/RichMarkup.h"
 #include "platform/dyn/NumberConversion.h"
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "engine/video/KVideoImage.h"
 #include "engine/video/VideoPath.h"
 #include "platform/gpu/BitmapData.h"

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/foundation/Util.h"
+#include "fight/sprite/KGameSprite.h"
 #include "platform/gpu/Rectangle.h"
 #include "platform/gpu/Shape.h"
 #include "platform/gpu/Stage.h"
@@ -51,7 +52,9 @@ double KSkillIco::coolDownLeft() const {
     const double cd = skill_.get("cd").toNumber();
     const double start = skill_.get("startTime").toNumber();
     if (!(cd > 0) || std::isnan(start)) return 0;
-    return std::clamp(1 - (Util::timestamp() - start) / cd, 0.0, 1.0);
+    // Start times are stamped on the skills' own clock, the engine's
+    // pausable one.
+    return std::clamp(1 - (KGameSprite::skillClock() - start) / cd, 0.0, 1.0);
 }
 
 void KSkillIco::flushCoolDown() {

@@ -28,6 +28,8 @@ public:
                                  int keepNum, double keepTime, double speed, double color, const pf::Value& km) {
         (void)libObj, (void)mcName, (void)property, (void)keepNum, (void)keepTime, (void)speed, (void)color, (void)km;
     }
+    // Plays the effect-sheet row of that id on the sprite ("特效表").
+    virtual void playEffect(const pf::Value& eid) { (void)eid; }
     // Cancels pending repeats; the sprite is going.
     virtual void dispose() = 0;
 };

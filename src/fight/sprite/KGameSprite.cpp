@@ -16,12 +16,14 @@
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/CheckFloorY.h"
+#include "fight/sprite/FireEffectLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/Tween.h"
 
 namespace {
 
@@ -369,15 +371,18 @@ void KGameSprite::jumpY(double v) {
     jumpY_ = v;
     KGameMovieClip::setY(y_ + jumpY_);
     if (was0 != (jumpY_ == 0)) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
+    // A fire trail waiting for the sprite to come low enough starts now.
+    if (checkFireEffect && fel) {
+        KWorld* w = world();
+        if (jumpY_ > (w ? w->MIN_JUMP_FIRE : -400 * Util::powerScale)) {
+            checkFireEffect = false;
+            fel->start();
+        }
+    }
     if (!disposing_) {
         moveNotify();
         afterMove(false);
     }
-}
-
-void KGameSprite::scale(double s) {
-    scaleS_ = s;
-    KGameMovieClip::scale(worldScale_ * s);
 }
 
 void KGameSprite::setWorld(KWorld* w) {
@@ -396,11 +401,6 @@ double KGameSprite::backWaitWidth() {
 }
 
 double KGameSprite::frontWaitWidth() { return backWaitWidth(); }
-
-double KGameSprite::bodyWeight() {
-    const double h = std::isnan(waitHeight) ? height() : waitHeight * std::abs(scaleY());
-    return h * fight_detail::readNum(mcObj().get("property"), "wbl", 1);
-}
 
 // ----- disposal -----
 
@@ -501,6 +501,8 @@ void KGameSprite::disposeSceneParts() {
     step([&] {
         disposeHeld(shadowImg);
         if (kml) kml->dispose();
+        if (fel) fel->dispose();
+        if (dieFade_) dieFade_->clearOnComplete();
     });
     isSetWorld_ = false;
 }

@@ -29,10 +29,15 @@
 //                            test and the top of a jump;
 //   KGameSprite_HP.cpp       hit points, armour, hit counters, death and
 //                            revival;
-//   KGameSprite_Update.cpp   the per-frame update, the label machine,
-//                            jump and fall, init, horizontal moves and the
-//                            damage step: for now the hooks they fill, with
-//                            the least behaviour the scene relies on.
+//   KGameSprite_Frame.cpp    the per-frame update, frame-script keys,
+//                            pushes, speed and scale;
+//   KGameSprite_Labels.cpp   the action-label machine: entry, end, end
+//                            label, rising, death, walking and running;
+//   KGameSprite_Setup.cpp    set-up from the clip properties, stature and
+//                            weight, skills by id, named child clips;
+//   KGameSprite_Update.cpp   jump and fall, horizontal moves and the damage
+//                            step: for now the hooks they fill, with the
+//                            least behaviour the scene relies on.
 //
 // Subclasses (persons "BP"/"SCBP", monsters) override the virtual
 // operations below; the list keeps the declaration order of the overridable
@@ -67,6 +72,11 @@ class BufferRunner;
 class CheckFloorY;
 class KMoveLogic;
 class KWorld;
+class FireEffectLogic;
+struct JumpLineLogic;
+namespace pf::gpu {
+class Tween;
+}
 
 class KGameSprite : public KGameMovieClip, public InterfaceWorldFloorDisplay {
 public:
@@ -355,11 +365,6 @@ public:
     void setDefaultWait(const std::string& label);
     // Moves to its own x, held inside the scene's walkable borders.
     void checkBorderWorld();
-    // Splits off the persons a frame's `position` names; the parsed object.
-    pf::Value checkPosition(const pf::Value& position);
-    // The camera's focus on the sprite.
-    double cameraX() const;
-    double cameraY() const;
     void follow(double followSpeed = 0.2, double tween = 2, bool isSetDefault = false);
     void stopFollow();
     // On the scene's check list of flying sprites kept in view.
@@ -627,6 +632,102 @@ public:
     std::weak_ptr<KGameSprite> parentKGS, hitKGS, p_kgs;
     double parentTurnTime = NaN;
 
+    // ===== the second half: per-frame update and frame-script keys
+    // (KGameSprite_Frame.cpp), the action-label machine
+    // (KGameSprite_Labels.cpp), set-up from the clip properties and skills
+    // by id with the named child clips (KGameSprite_Setup.cpp) =====
+    // The wall clock (ms) of hit and label times, and the pausable engine
+    // clock of skill start times and cool-downs.
+    static double wallClock();
+    static double skillClock();
+    // The speed as set, without the label's speed factor.
+    double rTimeScale() const { return KGameMovieClip::timeScale(); }
+    // Camera help: a zoom on the sprite through the scene, its camera point.
+    void cameraScale(double cs, double s = 0.05, double moveTime = 0.2);
+    double cameraX() const;
+    double cameraY() const;
+    // The frame's named points (a JSON text is parsed); with isSpawn, every
+    // key naming a symbol ("_mc") or a library ("_lib") after its first
+    // character splits off a person there. The parsed object.
+    pf::Value checkPosition(const pf::Value& position, bool isSpawn = true);
+    // The flight of a push from the current height: {len_num, num}.
+    pf::Value getPowerLen(double px, double py, double gravity) const;
+    // A press of the key a: plays the click label of the window, if any.
+    bool clickA();
+    const std::optional<std::string>& clickGotoLabel() const { return clickGotoLabel_; }
+    int isExecso() const { return isExecsoType; }
+    void playDieLabel();
+    bool defaultContralRun() const { return defaultContralRun_; }
+    void defaultContralRun(bool v);
+    // Stature in cm (measured from the body box once) and body weight in kg.
+    double stature();
+    // The record of the label being played.
+    const pf::Value& labelRecord() const { return currLabelObj; }
+    const pf::Value& endLabelRecord() const { return beLabel; }
+    // Skills of the skill table by id ("|"-separated); the rows run, or null.
+    pf::Value execSkillById(const pf::Value& ids, bool isSkillFun = false);
+    // The interrupted label whose boxes carry over when it is entered again.
+    std::optional<std::string> extendsArea;
+    // Per-frame state: last update time, last handled frame, the once-only
+    // push object, the hold released at the next play, the fire trail.
+    double parentEnterFrameTime = NaN;
+    int parentFrame = 0;
+    pf::Value aldObj = pf::Value::null();
+    int delayPlayHoldMove = 0;
+    bool checkFireEffect = false;
+    bool isClickA = false;
+    bool turnEnable = false;
+    std::shared_ptr<FireEffectLogic> fel;
+    std::shared_ptr<JumpLineLogic> jumpLineLogic;
+    // The idle body box, measured at the idle label's first entry.
+    pf::Value waitArea = pf::Value::null();
+    // -1 no shadow (clip property `noShadow`), 0 a disc, 1 the frame's
+    // silhouette, 2 a second disc.
+    int shadowType = 0;
+    // A copy of this sprite placed where the element d is drawn.
+    void formatCopyPosition(KGameSprite& copy, const pf::gpu::DisplayObject& d);
+    // Adds d to the sprite's parent just above the sprite.
+    void addChildAtEnd(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+
+protected:
+    void checkDelaySoHandle();
+    void gotoAndPlayEndLabel();
+    void hiddenDie();
+    void dieEnd();
+    void cameraOut();
+    // Lane jumps asked by frames (persons only).
+    void frameJumpLine();
+    bool isPersonClass() const { return cn == "BP" || cn == "SCBP"; }
+
+private:
+    // One frame-script object (rows 1 to 7), then rows 8 to 12 for the
+    // object in hand (a power-frame entry in place of the frame's own).
+    void applyFrameScript(const pf::Value& so);
+    void applyMotionKeys(const pf::Value& so, const pf::Value& outer, bool isPowerEntry);
+    void applyOInfo(const pf::Value& info);
+    void applyFrameInfo();
+    // The shared push record of a frame-script object, and this sprite's
+    // aimed copy of it (the shared one stays unaimed).
+    pf::Value pushRecord(const pf::Value& so);
+    pf::Value aimPush(const pf::Value& shared);
+    void frameShake(const pf::Value& shake);
+    void frameCameraIn();
+    void qishen();
+    void setEndLabel(const pf::Value& record);
+    void execSkillFun(const pf::Value& rows, const std::string& id);
+    // Cancels the engine timeout waiting in slot.
+    void cancelTimer(double& slot);
+    std::optional<std::string> clickGotoLabel_;
+    bool defaultContralRun_ = false;
+    double endLabelTimer_ = 0, endRetryTimer_ = 0, qishenTimer_ = 0, cameraOutTimer_ = 0;
+    std::shared_ptr<pf::gpu::Tween> dieFade_;
+    double stature_ = NaN, bodyWeight_ = NaN, weightFactor_ = 1;
+    int positionFrame_ = -1;
+    std::unordered_map<const void*, pf::Value> aimedPush_;
+    // Script face of the parts above (KGameSprite_ActionMembers.cpp).
+    static void actionMembers(pf::Members<KGameSprite>& t);
+
+public:
     std::string_view className() const override { return "KGameSprite"; }
     static const pf::Members<KGameSprite>& members();
     bool hasProperty(std::string_view name) const override;

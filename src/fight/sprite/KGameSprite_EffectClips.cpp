@@ -366,7 +366,7 @@ void KGameSprite::killEffectHandle(const Value& data) {
     w->fanxiang(true, 0, 0.5);
     w->removeAllFollowCameraDisplay();
     follow();
-    if (!w->isStoryCameraScale) w->cameraScale2(2);
+    cameraScale(2);
     std::weak_ptr<KWorld> weakWorld = KWorld::instance;
     if (KSetTimeout* t = KSetTimeout::instance())
         kill.timer = t->setTimeout(

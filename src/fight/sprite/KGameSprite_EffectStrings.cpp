@@ -418,6 +418,7 @@ void KGameSprite::spawnEffectSprite(const Value& o, const Value& lib, const std:
     if (has(o, "al")) kg->setAlpha(numOf(o.get("al")));
     if (has(o, "b")) kg->setBlendMode(Util::getBlendMode(o.get("b").toString()));
     if (has(o, "col")) kg->color(numOf(o.get("col")));
+    kg->shadowType = -1;
     if (w) kg->setWorld(w);
     kg->setTouchable(false);
     if (has(o, "ts")) kg->timeScale(numOf(o.get("ts")));
@@ -450,10 +451,7 @@ void KGameSprite::spawnEffectSprite(const Value& o, const Value& lib, const std:
             kg->f_label(std::string("落地"));
             kg->touchFloorRotation = 0;
         }
-        if (kg->kml) {
-            kg->kml->xp = 20 * ps;
-            kg->kml->isMoving = true;
-        }
+        if (kg->kml) kg->kml->setMovie(20 * ps, 0, 0, 0);
     }
     if (!inAir) {
         if (kg->getIsExistLabel("开始")) kg->gotoAndPlayLabel("开始");

@@ -329,7 +329,7 @@ void KGameSprite::die() {
     pastArr = pf::Value::null();
     const pf::Value property = mcObj().get("property");
     if (!property.isObject() || property.get("dieNum").toInt32() == 0) dieShowProp();
-    // The death label comes with the label machine's death step.
+    playDieLabel();
 }
 
 void KGameSprite::revive() {

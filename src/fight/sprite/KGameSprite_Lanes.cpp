@@ -252,7 +252,7 @@ void KGameSprite::checkBorderWorld() { moveToX(x()); }
 
 // ----- persons split off from frame positions -----
 
-Value KGameSprite::checkPosition(const Value& position) {
+Value KGameSprite::checkPosition(const Value& position, bool isSpawn) {
     Value obj = position;
     if (position.isString()) {
         std::optional<Value> parsed = pf::Json::parse(position.toString());
@@ -260,7 +260,7 @@ Value KGameSprite::checkPosition(const Value& position) {
         obj = *parsed;
     }
     const pf::Object* keys = obj.objectPtr();
-    if (!keys) return obj;
+    if (!keys || !isSpawn) return obj;
     const std::vector<std::pair<std::string, Value>> entries(keys->begin(), keys->end());
     for (const auto& [key, p] : entries) {
         const std::size_t mc = key.find("_mc"), lib = key.find("_lib");
@@ -285,8 +285,11 @@ void KGameSprite::checkSeparate(const std::string& key, const Value& p) {
     const Value lib = libName.empty() ? libObj() : KAssetManager::getInstance().getLibObj(libName);
     if (!lib.isObject() || !lib.get("mcObjs").has(std::string_view(symbol)) || !getIsExistLabel("待机")) return;
     auto person = Util::newPerson(lib, Value(symbol), Value::null()).asHost<KGameSprite>();
-    if (!person || !parent()) return;
-    const pf::gpu::Point at = parent()->globalToLocal(localToGlobal({p.get("x").toNumber(), p.get("y").toNumber()}));
+    if (!person) return;
+    // Into the parent layer; a sprite not yet placed in its layer (depth
+    // sorts come later) maps through its own transform alone.
+    const pf::gpu::Point mine = localToGlobal({p.get("x").toNumber(), p.get("y").toNumber()});
+    const pf::gpu::Point at = parent() ? parent()->globalToLocal(mine) : mine;
     person->group(group());
     const bool twoLines = w->isJumpLine;
     w->isJumpLine = true;
@@ -308,12 +311,6 @@ void KGameSprite::checkSeparate(const std::string& key, const Value& p) {
 }
 
 // ----- the camera follow -----
-
-double KGameSprite::cameraX() const {
-    return cameraPX == 0 || std::isnan(cameraPX) ? x() : x() + cameraPX * gameDirection_;
-}
-
-double KGameSprite::cameraY() const { return cameraPY == 0 || std::isnan(cameraPY) ? superY() : superY() + cameraPY; }
 
 void KGameSprite::follow(double followSpeed, double tween, bool isSetDefault) {
     if (KWorld* w = world(); w && isSetWorld_)

@@ -558,6 +558,7 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                 });
         fightMembers(t);
         laneMembers(t);
+        actionMembers(t);
         return t;
     }();
     return table;

@@ -31,11 +31,6 @@ double wallNow() {
     return t ? t->getNow() : KMovieClip::nowMs();
 }
 
-double frameNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->localNow() : 0;
-}
-
 // A field that counts as set: present, not empty, not 0.
 bool isSet(const Value& v) {
     if (v.isNullish()) return false;
@@ -213,7 +208,7 @@ bool KGameSprite::actionMatches(const std::string& key, const Value& value) {
         double elapsed = 0;
         if (key == "技能") {
             if (name != skillNow.get("id").toString()) continue;
-            elapsed = frameNow() - skillNow.get("startTime").toNumber();
+            elapsed = KGameSprite::skillClock() - skillNow.get("startTime").toNumber();
         } else {
             if (name == "首次攻击" && firstActLabel) name = *firstActLabel;
             const std::optional<std::string> label = key == "动作" ? getCurrLabel() : getParentPlayLabel();
@@ -408,7 +403,7 @@ bool KGameSprite::isCurrSkilling() const {
 
 void KGameSprite::updateStartTime(const Value& o) {
     if (!o.isObject()) return;
-    const double now = frameNow();
+    const double now = KGameSprite::skillClock();
     o.set("startTime", Value(now));
     if (const Value group = o.get("cdGroup"); isSet(group) && skillActionObj.isObject())
         for (const auto& [key, list] : *skillActionObj.asObject())

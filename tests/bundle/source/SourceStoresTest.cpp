@@ -11,6 +11,7 @@
 #include "bundle/source/MySourceManagerOne.h"
 #include "bundle/swf/Swf.h"
 #include "bundle/view/MyMC.h"
+#include "core/Config.h"
 #include "core/MyLoaderBitmap.h"
 #include "net/VertionVo.h"
 #include "platform/dyn/Json.h"
@@ -162,4 +163,25 @@ TEST_F(SourceFixture, groupGettersForwardUntilTheGroupIsDestroyed) {
     group->destroyF();
     EXPECT_EQ(group->getSwf("G"), nullptr);
     EXPECT_EQ(group->getMMC("G", "mc_two"), nullptr);
+}
+
+TEST_F(OlderStoreTest, anUpdatedBundleUploadedWithoutWaitingKeepsItsPicture) {
+    pf::test::BundleBuilder updated("B");
+    updated.picture("img_a", 8, 8, 0xFF00FF00).section("img", "img_a", pf::Json::parseOrNull("[0, 0]"));
+    writeBundle(updated, true, "swf/B");
+    MySourceManager_App::updateStore = nullptr;
+    store().changeVersion("B", 3);
+    Config::canLoadAsync = false;
+    load(list(R"([["B","swf"]])"));
+    Config::canLoadAsync = true;
+    ASSERT_NE(sm().getSwf("B"), nullptr);
+    ASSERT_EQ(MySourceManager::Dic_BD.count("B"), 1u);
+    ASSERT_NE(MySourceManager::Dic_BD["B"], nullptr);
+    EXPECT_GE(MySourceManager::Dic_BD["B"]->width(), 8);
+    // Uploads that wait keep nothing.
+    MySourceManager::Dic_BD.clear();
+    sm().removeTexture("B");
+    step(2);
+    load(list(R"([["B","swf"]])"));
+    EXPECT_TRUE(MySourceManager::Dic_BD.empty());
 }

@@ -85,6 +85,8 @@ TEST_F(ToolHelpersTest, textFieldWordsAlignInBothLanguages) {
     EXPECT_EQ(f->format().verticalAlign, "bottom");
     EXPECT_EQ(f->format().horizontalAlign, "right");
     Tool_Textfield::changeTextColor(nullptr, 1);
+    Tool_Textfield::changeTextColor(f.get(), 0xFF00AA33);
+    EXPECT_EQ(f->format().color, 0x00AA33u);
 }
 
 TEST_F(ToolHelpersTest, copiedTextFieldKeepsFormatAndAutoSize) {

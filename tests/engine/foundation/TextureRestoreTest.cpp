@@ -7,7 +7,7 @@
 #include "EngineGpuFixture.h"
 #include "engine/foundation/TextureRestore.h"
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/ConcreteTexture.h"
 

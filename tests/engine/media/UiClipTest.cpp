@@ -9,7 +9,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KUI.h"
 #include "engine/movie/LayerElements.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Quad.h"

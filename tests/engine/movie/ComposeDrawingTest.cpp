@@ -9,7 +9,7 @@
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KQuadSection.h"
 #include "engine/movie/LayerElements.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/FilterChain.h"
 #include "platform/gpu/Image.h"

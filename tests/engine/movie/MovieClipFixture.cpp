@@ -2,7 +2,7 @@
 #include "MovieClipFixture.h"
 
 #include "engine/foundation/Util.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/ConcreteTexture.h"
 
 void MovieClipFixture::SetUp() {

@@ -6,7 +6,7 @@
 #include "MovieClipFixture.h"
 #include "engine/movie/LayerElements.h"
 #include "engine/movie/MovieTextures.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/ColorMatrixFilter.h"
 #include "platform/gpu/ConcreteTexture.h"

@@ -10,7 +10,7 @@
 #include "engine/movie/KPDParticleSystem.h"
 #include "engine/movie/KParticleMovieClip.h"
 #include "engine/movie/LayerElements.h"
-#include "engine/movie/TextureValue.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Stage.h"
 #include "platform/media/ParticleSystem.h"
