@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SpriteFixture.h"
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "fight/scene/FloorSprite.h"
@@ -264,6 +265,22 @@ TEST_F(EffectStringTest, ADelayedStringRunsAtThePlaceCapturedWhenAsked) {
         if (auto s = std::dynamic_pointer_cast<KGameSprite>(scene->mosterSp->getChildAt(i)); s && s != hero) {
             EXPECT_DOUBLE_EQ(s->x(), 500);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The content pack's effect library holds what the strings and the stun
+// name: the empty clip, sparks, stun stars, ice and a falling stone.
+TEST_F(EffectStringTest, TheContentEffectLibraryServesTheStrings) {
+    const Value lib = contentLibrary("effect");
+    ASSERT_FALSE(lib.isNullish());
+    for (const char* symbol : {"空Buffer效果", "火花", "眩晕", "冰冻", "石块"})
+        EXPECT_FALSE(KAssetManager::getInstance().getMCObject(lib, symbol).isNullish()) << symbol;
+    auto stars = hero->showEffectLib(lib, "眩晕", 1, KGameSprite::NaN, Value::object({{"s", 1}}));
+    ASSERT_TRUE(stars);
+    EXPECT_EQ(stars->parent(), hero.get());
 }
 
 }  // namespace
