@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Runtime.h"
+
 #include "platform/dyn/Members.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Point.h"
@@ -281,6 +283,42 @@ public:
     void removeWorldDispose(const pf::Value& o);
     // Projectiles registered apart (the scene effects add them).
     std::vector<std::shared_ptr<KGameSprite>> props;
+    // ----- scene effects (KWorld_Effects.cpp) -----
+    // The full-scene tint over the floor layer, under the walking lines;
+    // it ends by itself after autoBackTime ms (NaN: stays).
+    void fanxiang(bool b, double color = 0xFF0000, double al = 0.5, double autoBackTime = 1000);
+    // The kill effect of a sprite: the sprites it stopped (only those that
+    // were playing), the followers to give back, the restore timer.
+    struct KillEffect {
+        bool running = false;
+        std::weak_ptr<KGameSprite> sprite;
+        std::vector<std::weak_ptr<KGameSprite>> stopped, followers;
+        double timer = 0;
+    };
+    KillEffect killEffect;
+    // Ends a running kill effect: the stopped sprites play again, the
+    // camera returns to the followers. Safe to call when none runs.
+    void endKillEffect();
+    // Registers a flying projectile (once) / unregisters it.
+    void addProp(const std::shared_ptr<KGameSprite>& prop);
+    void removeProp(const KGameSprite* prop);
+    // Scene shake: num adds strength (at most 20), steps every 30 /
+    // timeScale ms; sp the amplitude (0 or NaN: the default); s other than
+    // 1 starts a zoom pulse; shakeType 1 also moves the content.
+    void shake(double num, double timeScale = 1, double sp = 0, double s = NaN, int shakeType = 0);
+    double currShakeNum() const { return shakeNum_; }
+    // Zoom pulse of every background group, the floor and the shadow layer.
+    void shakeScale(double scale, double time = 200);
+    double currShakePowerNum() const;
+    bool noShake = false, noShowSoundWave = false;
+    // The sound-wave freeze: a ripple snapshot of the scene at p while the
+    // display layer's clock and input stand still for time ms (a timer of
+    // the frame driver, which runs on). Disposal always starts them again.
+    void soundWave(const pf::Value& p, double time, double scale = 1.2, double option = 0.03);
+    // The symbol "StageTip" of the scene library, played once over the view.
+    void showStageTip();
+    // The tint quad while shown (null before the first tint).
+    const std::shared_ptr<pf::gpu::Quad>& tintQuad() const { return fxQ_; }
 
     // ----- touch routing (KWorld_Touch.cpp) -----
     // Displays that take touches before the controls: the newest first. A
@@ -426,6 +464,17 @@ private:
     std::optional<pf::gpu::Rectangle> stageRect_;
     std::shared_ptr<pf::gpu::Quad> touchQuad_;
     std::shared_ptr<FloorSprite> topSp_, topSp2_, alltopSp_;
+    std::shared_ptr<pf::gpu::Quad> fxQ_;
+    double shakeNum_ = 0, shakeAmp_ = 0, shakeStepMs_ = 30, shakeTimer_ = 0;
+    int shakeType_ = 0, shakePhase_ = 0;
+    bool shakeFirst_ = false;
+    void shakeStep();
+    void shakeOffset(double offset);
+    std::shared_ptr<pf::gpu::DisplayObject> sw_;
+    std::optional<pf::TimerId> closeSID_;
+    bool waveStoppedDisplay_ = false;
+    void endSoundWave();
+    double fxTimer_ = 0, overNum_ = 0;
     std::shared_ptr<pf::gpu::Sprite> middleSp_;
     std::shared_ptr<pf::gpu::FilterChain> fc_;
     std::map<std::string, std::weak_ptr<pf::gpu::DisplayObject>> displayNameObject_;

@@ -113,6 +113,48 @@ const pf::Members<KWorld>& KWorld::members() {
                        [](W& w, const pf::Value& v) { w.cameraScaleNum(v.toNumber()); })
                 .field("defaultCameraScale", [](const W& w) { return pf::Value(w.defaultCameraScale()); })
                 .field("cameraWidth", [](const W& w) { return pf::Value(w.cameraWidth()); })
+                // ----- scene effects -----
+                .field("noShake", [](const W& w) { return pf::Value(w.noShake); },
+                       [](W& w, const pf::Value& v) { w.noShake = v.toBoolean(); })
+                .field("noShowSoundWave", [](const W& w) { return pf::Value(w.noShowSoundWave); },
+                       [](W& w, const pf::Value& v) { w.noShowSoundWave = v.toBoolean(); })
+                .field("currShakeNum", [](const W& w) { return pf::Value(w.currShakeNum()); })
+                .field("currShakePowerNum", [](const W& w) { return pf::Value(w.currShakePowerNum()); })
+                .method("shake",
+                        [](W& w, const pf::Args& a) {
+                            w.shake(a.num(0), a.num(1, 1), a.num(2, 0), a.num(3), static_cast<int>(a.num(4, 0)));
+                            return pf::Value::null();
+                        })
+                .method("shakeScale",
+                        [](W& w, const pf::Args& a) {
+                            w.shakeScale(a.num(0), a.num(1, 200));
+                            return pf::Value::null();
+                        })
+                .method("fanxiang",
+                        [](W& w, const pf::Args& a) {
+                            w.fanxiang(a.boolean(0, false), a.num(1, 0xFF0000), a.num(2, 0.5), a.num(3, 1000));
+                            return pf::Value::null();
+                        })
+                .method("soundWave",
+                        [](W& w, const pf::Args& a) {
+                            w.soundWave(a.val(0), a.num(1), a.num(2, 1.2), a.num(3, 0.03));
+                            return pf::Value::null();
+                        })
+                .method("showStageTip",
+                        [](W& w, const pf::Args&) {
+                            w.showStageTip();
+                            return pf::Value::null();
+                        })
+                .method("addProp",
+                        [](W& w, const pf::Args& a) {
+                            w.addProp(spriteArg(a, 0));
+                            return pf::Value::null();
+                        })
+                .method("removeProp",
+                        [](W& w, const pf::Args& a) {
+                            w.removeProp(spriteArg(a, 0).get());
+                            return pf::Value::null();
+                        })
                 // ----- layers -----
                 .method("getStageRect",
                         [](W& w, const pf::Args&) {

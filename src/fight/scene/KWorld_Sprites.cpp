@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "engine/foundation/KSetTimeout.h"
+#include "platform/gpu/GpuRuntime.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
@@ -209,6 +210,26 @@ void KWorld::dispose() {
     const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     // Timers of the scene find nothing to do after this: they are cancelled.
     cancelTimers();
+    if (KSetTimeout* t = KSetTimeout::instance()) {
+        if (killEffect.timer != 0) t->clearTimeout(killEffect.timer);
+        if (fxTimer_ != 0) t->clearTimeout(fxTimer_);
+    }
+    killEffect = {};
+    fxTimer_ = 0;
+    if (shakeTimer_ != 0)
+        if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(shakeTimer_);
+    shakeTimer_ = 0;
+    // A sound wave's freeze never outlives the scene.
+    if (closeSID_) Util::runtime().cancelTimer(*closeSID_);
+    closeSID_.reset();
+    if (waveStoppedDisplay_) {
+        waveStoppedDisplay_ = false;
+        if (pf::gpu::GpuRuntime* gpu = pf::gpu::GpuRuntime::current()) gpu->start();
+    }
+    if (sw_) sw_->removeFromParent(true);
+    sw_.reset();
+    if (fxQ_) fxQ_->removeFromParent(true);
+    fxQ_.reset();
     clearTouchDisplays();
     if (KSetTimeout* timeouts = KSetTimeout::instance(); timeouts && flushDepthID_ != 0) timeouts->clearTimeout(flushDepthID_);
     flushDepthID_ = 0;

@@ -20,6 +20,14 @@ public:
     virtual pf::Value checkKeep(const std::string& key) = 0;
     // Ends held effects whose property is one of the names ("|"-separated).
     virtual void cancelProperty(const std::string& names) = 0;
+    // Shows and holds an effect of an effect string: the clip (library and
+    // symbol, or km, a clip that already plays), shown keepNum times
+    // keepTime ms apart, or held keepTime ms, or as long as km lives; speed
+    // and color while held; the property keys as the string gave them.
+    virtual void playEffectLogic(const pf::Value& libObj, const std::string& mcName, const pf::Value& property,
+                                 int keepNum, double keepTime, double speed, double color, const pf::Value& km) {
+        (void)libObj, (void)mcName, (void)property, (void)keepNum, (void)keepTime, (void)speed, (void)color, (void)km;
+    }
     // Plays the effect-sheet row of that id on the sprite ("特效表").
     virtual void playEffect(const pf::Value& eid) { (void)eid; }
     // Cancels pending repeats; the sprite is going.

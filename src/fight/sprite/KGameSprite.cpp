@@ -449,6 +449,21 @@ void KGameSprite::disposeSceneParts() {
         isBinding = false;
         bindObj = pf::Value::null();
     });
+    // A kill effect of this sprite ends with it; attached clips go too.
+    step([&] {
+        KWorld* w = KWorld::instance.get();
+        if (w && w->killEffect.running && w->killEffect.sprite.lock().get() == this) w->endKillEffect();
+    });
+    step([&] {
+        std::vector<AttachedEffect> attached = std::move(addEffectCatch_);
+        addEffectCatch_.clear();
+        for (const AttachedEffect& a : attached)
+            if (auto km = a.km.lock()) km->removeFromParent(true);
+        effectCatch_.clear();
+        if (pastFlushTimer_ != 0)
+            if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(pastFlushTimer_);
+        pastFlushTimer_ = 0;
+    });
     step([&] { disposeHeld(followTipD); });
     step([&] { listenerCatch = pf::Value::null(); });
     step([&] {

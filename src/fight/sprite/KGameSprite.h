@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include <map>
 #include <unordered_map>
 
 #include "engine/movie/KGameMovieClip.h"
@@ -420,6 +421,64 @@ public:
     // `bufferRunnerFactory`; none while no runner is installed).
     const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
     static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
+
+    // ----- effect clips and the blade light (KGameSprite_EffectClips.cpp) -----
+    // Loads the library model (".kmc" added) from the folder dir, then makes
+    // the clip with the options cs.
+    void showEffect(const std::string& model, const std::string& dir = "effect",
+                    const pf::Value& cs = pf::Value::null());
+    // A clip made at once from a loaded library; null without the library.
+    std::shared_ptr<KMovieClip> showEffectLib(const pf::Value& libObj, const std::string& mcName, double scale = 1,
+                                              double y = NaN, const pf::Value& property = pf::Value::null(),
+                                              bool isCheckDir = false);
+    // A free-standing clip of {lib, mc, dir, ...}; names that would leave
+    // the resource folders are refused.
+    void showEffectByObj(const pf::Value& o);
+    // The listed clips of that name, or null.
+    pf::Value getEffectByName(const std::string& name) const;
+    // Ends them, the last made first ("销毁" when they have it).
+    void disposeEffectByName(const std::string& name);
+    // Attaches a clip beside the sprite in its layer (once).
+    void addEffect(const std::shared_ptr<pf::gpu::DisplayObject>& km, bool isBehind = false,
+                   const pf::Value& o = pf::Value::null());
+    void removeEffect(const std::shared_ptr<pf::gpu::DisplayObject>& km);
+    // Places the attached clips (after delay ms; several asks give one).
+    void flushPastPosition(double delay = 10);
+    bool isShowDaoguang() const;
+    // Removes the blade-light pieces of the sprite's frames.
+    void clearDaoguang();
+    // The alpha of a held row's clip fading from al to eal over its time.
+    static double effectFadeAlpha(const pf::Value& row, double al, double eal, double now);
+    // Ends the kill effect now.
+    void unKillEffectHandle();
+
+    // ----- effect strings (KGameSprite_EffectStrings.cpp) -----
+    // Runs a lasting-effect string on this sprite (pairs joined by ",").
+    // playType 0 runs it now; 1 is one alternative of a list (a plain
+    // string is handed back for later); 2 follows a conditional alternative
+    // that ran (a plain string is skipped). Answers null for a missing
+    // parameter row, {ret} for what ran or is loading, the parsed object for
+    // a deferred stun or bind, the deferred effect record otherwise.
+    pf::Value showEffectByString(const pf::Value& dape, int playType = 0, KGameSprite* gs = nullptr,
+                                 const pf::Value& ho = pf::Value::null(), const pf::Value& km = pf::Value::null());
+    // The alternatives of an attack record's `dape` (";"-separated), last
+    // first: every conditional one that holds runs, else the first plain one.
+    void playEffectDAPE(const pf::Value& h_o, KGameSprite* gs = nullptr, const pf::Value& ho = pf::Value::null());
+    // Spawns the short-lived effect sprites of an effect-sprite string at
+    // pobj {x, y, w, line, par, dir} (this sprite's place when null).
+    void playEffectByStr(const pf::Value& str, KGameSprite* gs = nullptr, const pf::Value& h_o = pf::Value::null(),
+                         bool isDelay = false, pf::Value pobj = pf::Value::null());
+    // A bind from parsed options (束缚逻辑, 束缚时间, 强制地面, 取消属性, 免疫).
+    void bindLogicByObj(const pf::Value& o, KGameSprite* gs);
+    // Holds an effect on the sprite through its runner; nothing on a disposed
+    // sprite. Ends the running effects that 取消属性 and 免疫 name first.
+    void playEffectLogic(const pf::Value& libObj, const std::string& mcName, int keepNum, double keepTime,
+                         double speed, double color, const pf::Value& property, const pf::Value& km = pf::Value::null());
+    // The bind itself: the bound clip (library, symbol), its time in ms and
+    // its kind (1 keeps the sprite on the ground). Persons bind; the base
+    // remembers it.
+    virtual void bindLogic(const pf::Value& libObj, const std::string& mcName, double time, int type,
+                           KGameSprite* gs);
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -873,6 +932,24 @@ private:
     std::shared_ptr<BufferRunner> ebl_;
     void flushBufferAction(const pf::Value& arr, const std::string& id, KGameSprite* u_g, const pf::Value& action,
                            const pf::Value& u_data);
+    // Effect clips.
+    std::shared_ptr<KMovieClip> loadEffectRet(const pf::Value& libObj, const pf::Value& cs);
+    void placeEffect(KMovieClip& km, const pf::Value& cs);
+    void killEffectHandle(const pf::Value& data);
+    // Boxes drawn in an effect clip act as the sprite's own.
+    void effectAreaHandle(const pf::Value& km);
+    struct AttachedEffect {
+        std::weak_ptr<pf::gpu::DisplayObject> km;
+        pf::Value o;
+        double h = 0;
+        bool isBehind = false;
+    };
+    std::vector<AttachedEffect> addEffectCatch_;
+    std::map<std::string, std::vector<std::weak_ptr<KMovieClip>>> effectCatch_;
+    double pastFlushTimer_ = 0;
+    // One effect sprite of an effect-sprite string.
+    void spawnEffectSprite(const pf::Value& o, const pf::Value& lib, const std::string& symbol, KGameSprite& gs,
+                           const pf::Value& h_o, const pf::Value& pobj, double ps);
     // Script face of the parts above (KGameSprite_FightMembers.cpp).
     static void fightMembers(pf::Members<KGameSprite>& t);
     // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).

@@ -22,6 +22,12 @@ void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
         areaHandle(data);
     } else if (type == EVENT_UNDER_ATTACK) {
         underAttackHandle(data);
+    } else if (type == EVENT_KILL_EFFECT) {
+        killEffectHandle(data);
+    } else if (type == EVENT_PROP_KEEP) {
+        showEffectByString(data.get("dape"), 0, nullptr, pf::Value::null(), data.get("mc"));
+    } else if (type == EVENT_EFFECT_AREA) {
+        effectAreaHandle(data);
     }
 }
 
@@ -73,9 +79,5 @@ void KGameSprite::past(const pf::Value&, const std::shared_ptr<KGameSprite>&) {}
 void KGameSprite::cancelPast(bool) {}
 
 void KGameSprite::setMissionObj(const pf::Value& o) { missionObj = o; }
-
-void KGameSprite::hiddenGlobalEffect(const std::string& geName, bool isHidden) {
-    KGameMovieClip::hiddenGlobalEffect(geName, isHidden);
-}
 
 void KGameSprite::flushBindDisplay() { KGameMovieClip::flushBindDisplay(); }
