@@ -15,16 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder is made under a name the sweep does not look at, locked, and
-// only then given its final name, so no sweep can take a folder in the
-// moment between its making and its lock.
-constexpr std::string_view kUnlockedPrefix = ".pf-test-new-";
-// Folders of this kind carry a '-' after the prefix (older runs named them
-// by digits alone and held no lock; those are left to whoever made them).
+// Each folder has a lock file beside it ("<folder>.lock"), made and locked
+// before the folder and removed after it; the lock, not the folder, is held,
+// so a test may remove and remake its folder. Folders of this kind carry a
+// '-' after the prefix (older runs named them by digits alone and held no
+// lock; those are left to whoever made them).
 constexpr std::string_view kLockedMark = "l-";
+constexpr std::string_view kLockSuffix = ".lock";
 
-int lockFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+fs::path lockFileOf(const fs::path& folder) { return fs::path(folder.string() + std::string(kLockSuffix)); }
+
+// The lock file locked, or -1 when it is missing or another process holds it.
+int lockFile(const fs::path& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -35,7 +38,8 @@ int lockFolder(const fs::path& folder) {
 
 }  // namespace
 
-// A folder's lock goes with its owner, however the owner ended.
+// A lock goes with its owner, however the owner ended. A folder whose lock
+// file is missing is left alone: its owner may be making or removing it.
 void TempDir::removeOrphans() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
@@ -45,11 +49,17 @@ void TempDir::removeOrphans() {
         const std::string name = it->path().filename().string();
         if (!name.starts_with(mark)) continue;
         std::error_code kindError;
-        if (!it->is_directory(kindError) || it->is_symlink(kindError)) continue;
-        const int fd = lockFolder(it->path());
-        if (fd < 0) continue;  // its owner lives (or it is not ours to open)
+        if (it->is_symlink(kindError)) continue;
+        const bool isLock = name.ends_with(kLockSuffix);
+        const fs::path folder = isLock ? base / name.substr(0, name.size() - kLockSuffix.size()) : it->path();
+        if (isLock && fs::exists(fs::symlink_status(folder, kindError))) continue;  // seen with its folder
+        if (!isLock && !it->is_directory(kindError)) continue;
+        const fs::path lock = lockFileOf(folder);
+        const int fd = lockFile(lock, O_RDONLY);
+        if (fd < 0) continue;  // its owner lives
         std::error_code removeError;
-        fs::remove_all(it->path(), removeError);
+        fs::remove_all(folder, removeError);
+        fs::remove(lock, removeError);
         ::close(fd);
     }
 }
@@ -60,22 +70,19 @@ TempDir::TempDir() {
     static std::once_flag swept;
     std::call_once(swept, &TempDir::removeOrphans);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string id = std::string(kLockedMark) + std::to_string(rd()) + std::to_string(rd());
-        const auto fresh = base / (std::string(kUnlockedPrefix) + id);
-        if (!fs::create_directory(fresh)) continue;
-        const auto candidate = base / (std::string(kPrefix) + id);
-        lock_ = lockFolder(fresh);
-        std::error_code ec;
-        if (lock_ >= 0 && !fs::exists(candidate, ec)) {
-            fs::rename(fresh, candidate, ec);
-            if (!ec) {
-                path_ = candidate;
-                return;
-            }
+        const auto candidate =
+            base / (std::string(kPrefix) + std::string(kLockedMark) + std::to_string(rd()) + std::to_string(rd()));
+        const fs::path lock = lockFileOf(candidate);
+        lock_ = lockFile(lock, O_RDWR | O_CREAT | O_EXCL);
+        if (lock_ < 0) continue;
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
         }
-        if (lock_ >= 0) ::close(lock_);
+        std::error_code ec;
+        fs::remove(lock, ec);
+        ::close(lock_);
         lock_ = -1;
-        fs::remove_all(fresh, ec);
     }
     throw std::runtime_error("TempDir: could not make a temporary folder");
 }
@@ -83,6 +90,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    fs::remove(lockFileOf(path_), ec);
     if (lock_ >= 0) ::close(lock_);
 }
 

@@ -3,9 +3,9 @@
 // removed with everything in it when the test that made it ends.
 //
 // A test process that dies before its folders go (a crash, or ctest's
-// timeout killing it) cannot remove them itself: each folder is locked
-// while its owner lives, and the next test process to make a folder
-// removes every folder whose owner is gone.
+// timeout killing it) cannot remove them itself: each folder has a lock
+// file beside it that its owner holds while it lives, and the next test
+// process to make a folder removes every folder whose owner is gone.
 #include <filesystem>
 #include <string>
 #include <string_view>

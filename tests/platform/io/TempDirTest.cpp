@@ -84,9 +84,16 @@ TEST(TempDir, aFolderWhoseProcessDiedIsRemovedAndALiveOneIsKept) {
     ASSERT_TRUE(orphan);
     ASSERT_TRUE(fs::exists(*orphan / "Sound" / "a.mp3")) << "the child left its folder behind";
 
+    // A test may remove its folder and make it again; it stays its own.
+    TempDir remade;
+    fs::remove_all(remade.path());
+    fs::create_directory(remade.path());
+
     TempDir::removeOrphans();
     EXPECT_FALSE(fs::exists(*orphan));
+    EXPECT_FALSE(fs::exists(orphan->string() + ".lock"));
     EXPECT_TRUE(fs::exists(live / "kept.txt")) << "a folder whose owner lives stays";
+    EXPECT_TRUE(fs::exists(remade.path()));
 }
 
 TEST(TempDir, foldersItDidNotMakeAreLeftAlone) {
