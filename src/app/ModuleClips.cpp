@@ -64,12 +64,14 @@ std::shared_ptr<pf::classic::Sprite> button(const std::string& name, double x, d
 
 // Frames over which an announcement slides down into place; it then holds
 // on its last frame until the player service takes it away. It comes to
-// rest below the screens' top row (the map's buttons, the lesson player's
-// title), so a tap meant for them is never taken by the announcement.
+// rest in the band below the screens' top row (the map's buttons, the
+// lesson player's title, the home screen's avatar) and above the home
+// screen's carousel, so a line of text covers no card and a tap meant for
+// a button is never taken by the announcement.
 constexpr int kAnnouncementFrames = 12;
 constexpr double kAnnouncementWidth = 720;
 constexpr double kAnnouncementStart = -120;
-constexpr double kAnnouncementTop = 170;
+constexpr double kAnnouncementTop = 114;
 
 std::shared_ptr<pf::classic::MovieClip> announcement() {
     auto movie = std::make_shared<pf::classic::MovieClip>(kAnnouncementFrames);

@@ -72,13 +72,15 @@ protected:
         runtime.reset(std::make_shared<VirtualClock>());
         runtime.setHeadless(true);
         // The packaged folder as the content build makes it, with this
-        // build's own modules.
-        fs::copy(fs::path(PF_PACKAGE_DIR) / "assets", app / "assets", fs::copy_options::recursive);
-        fs::copy(fs::path(PF_PACKAGE_DIR) / "Sound", app / "Sound", fs::copy_options::recursive);
-        fs::copy_file(PF_LOGO_MOVIE, app / "assets" / "LogoAni.swf", fs::copy_options::overwrite_existing);
+        // build's own modules. The app only reads its folder, so the files
+        // are linked, not copied (the module alone is hundreds of
+        // megabytes in a sanitizer build).
+        placeForReading(fs::path(PF_PACKAGE_DIR) / "assets", app / "assets");
+        placeForReading(fs::path(PF_PACKAGE_DIR) / "Sound", app / "Sound");
+        placeForReading(PF_LOGO_MOVIE, app / "assets" / "LogoAni.swf");
         fs::remove(app / "assets" / "Main.swf.sig");
-        fs::copy_file(PF_MAIN_MODULE, app / "assets" / "Main.swf", fs::copy_options::overwrite_existing);
-        fs::copy_file(PF_LESSON_MOVIE, app / "assets" / "01单韵母a.swf", fs::copy_options::overwrite_existing);
+        placeForReading(PF_MAIN_MODULE, app / "assets" / "Main.swf");
+        placeForReading(PF_LESSON_MOVIE, app / "assets" / "01单韵母a.swf");
         io::Files::instance().setRoots(io::Roots(app.path(), storage.path()));
         const std::string_view page = "<html></html>";
         EXPECT_TRUE(io::Files::instance().write(

@@ -5,7 +5,8 @@
 // map, the letter tracing behind the pinyin map's writing list, each played
 // once; the exit window over the map, centred and dimmed, which the back key
 // closes without asking the leave question over it; the star gain on the
-// map, which leaves nothing over the star it lit.
+// map, which leaves nothing over the star it lit; an announcement, which
+// rests clear of the map's buttons and of the home screen's cards and avatar.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -241,22 +242,42 @@ TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithout
     EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 1u);
 }
 
-TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtons) {
+TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCardsAndAvatar) {
     startToTheMap(60);
-    game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
-    ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
-    runtime.step(15);  // slid into place
-    classic::DisplayObject* text = findShownText(*stage, kNews);
-    ASSERT_NE(text, nullptr);
-    classic::DisplayObject* movie = text;
-    while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get()) movie = movie->parent();
-    const gpu::Rectangle shown = movie->getBounds(stage.get());
-    for (const char* button : {"btn_账号设置", "btn_隐私协议", "btn_举报", "btn_客服", "btn_exit", "btn_退出"}) {
-        ASSERT_NE(topNamed(button), nullptr) << button;
-        const gpu::Rectangle b = windowBounds(*topNamed(button));
-        const bool apart = b.x + b.width <= shown.x || shown.x + shown.width <= b.x || b.y + b.height <= shown.y ||
-                           shown.y + shown.height <= b.y;
-        EXPECT_TRUE(apart) << button << " lies under the announcement";
+    struct Screen {
+        const char* name;
+        std::vector<const char*> clear;  // what the announcement must leave uncovered
+    };
+    const Screen screens[] = {
+        {"View_Map", {"btn_账号设置", "btn_隐私协议", "btn_举报", "btn_客服", "btn_exit", "btn_退出"}},
+        // The carousel's middle card carries its subject's name.
+        {"View_Home", {"数学", "Pre", "Next", "combo_head", "我的班级", "账号设置", "隐私协议", "客服", "举报", "退出"}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        if (sceneName() != screen.name) goHome();
+        ASSERT_EQ(sceneName(), screen.name);
+        game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+        ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
+        runtime.step(15);  // slid into place
+        classic::DisplayObject* text = findShownText(*stage, kNews);
+        ASSERT_NE(text, nullptr);
+        classic::DisplayObject* movie = text;
+        while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get())
+            movie = movie->parent();
+        const gpu::Rectangle shown = movie->getBounds(stage.get());
+        for (const char* name : screen.clear) {
+            ASSERT_NE(topNamed(name), nullptr) << name;
+            const gpu::Rectangle b = windowBounds(*topNamed(name));
+            const bool apart = b.x + b.width <= shown.x || shown.x + shown.width <= b.x || b.y + b.height <= shown.y ||
+                               shown.y + shown.height <= b.y;
+            EXPECT_TRUE(apart) << name << " lies under the announcement (" << b.y << ".." << b.y + b.height
+                               << " and " << shown.y << ".." << shown.y + shown.height << ")";
+        }
+        // A tap takes it away, so the next screen shows only its own.
+        tapCentre(shown);
+        runtime.step(2);
+        ASSERT_FALSE(showsText(*stage, kNews));
     }
 }
 

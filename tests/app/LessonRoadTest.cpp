@@ -264,6 +264,17 @@ TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTh
         << "the pass window shows on " << sceneName();
     runtime.step(15);
     shot("pass_window_" + std::to_string(lesson.id));
+    // Its cover, drawn first, dims the whole window under the buttons.
+    gpu::DisplayObjectContainer* passWindow = toMap->parent();
+    ASSERT_NE(passWindow, nullptr);
+    gpu::DisplayObject* cover = passWindow->getChildAt(0).get();
+    ASSERT_EQ(cover->name(), "cover");
+    const gpu::Rectangle dim = cover->getBounds(&gpu->stage());
+    const gpu::Point topLeft = windowOf({dim.x, dim.y}), bottomRight = windowOf({dim.x + dim.width, dim.y + dim.height});
+    EXPECT_LE(topLeft.x, 0);
+    EXPECT_LE(topLeft.y, 0);
+    EXPECT_GE(bottomRight.x, road::kWidth);
+    EXPECT_GE(bottomRight.y, road::kHeight);
     EXPECT_EQ(lessonCommands().size(), 2 * lesson.steps.size()) << "one start and one finish per step";
     tapGpuCentre(named("btn_地图")->getBounds(&gpu->stage()));
     ASSERT_TRUE(runUntil([&] { return sceneName() == "View_Map" && node(lesson.id); })) << sceneName();

@@ -14,8 +14,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
-#include "script/FrameScriptBridge.h"
-#include "script/Script.h"
+#include "support/FrameScripts.h"
 
 namespace {
 
@@ -26,18 +25,13 @@ class MembersTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        parser::Script::resetCaches();
-        parser::Script::init(Value());
-        FrameScriptBridge::install();
-        ExecKScript::setGobj(Value::null());
-        ExecKScript::gobj().set("log", Value::array());
+        pf::test::FrameScripts::start();
     }
     void TearDown() override {
-        ExecKScript::disposeAll();
-        FrameScriptBridge::uninstall();
+        pf::test::FrameScripts::stop();
         SceneFixture::TearDown();
     }
-    static std::string trail() { return ExecKScript::gobj().get("log").asArray()->join(","); }
+    static std::string trail() { return pf::test::FrameScripts::trail(); }
 
     // A scene whose one layer is a movie with a frame script on frame 1.
     std::shared_ptr<KWorld> scripted(const std::string& script) {

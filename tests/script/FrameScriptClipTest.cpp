@@ -26,6 +26,7 @@
 #include "script/FrameScriptBridge.h"
 #include "script/Script.h"
 #include "script/ScriptHost.h"
+#include "support/FrameScripts.h"
 
 namespace {
 
@@ -36,19 +37,14 @@ class FrameScriptClipTest : public MovieClipFixture {
 protected:
     void SetUp() override {
         MovieClipFixture::SetUp();
-        parser::Script::resetCaches();
-        parser::Script::init(Value());
-        FrameScriptBridge::install();
-        ExecKScript::setGobj(Value::null());
-        ExecKScript::gobj().set("log", Value::array());
+        pf::test::FrameScripts::start();
     }
     void TearDown() override {
         MovieClipFixture::TearDown();
-        ExecKScript::disposeAll();
-        FrameScriptBridge::uninstall();
+        pf::test::FrameScripts::stop();
     }
-    static std::string trail() { return ExecKScript::gobj().get("log").asArray()->join(","); }
-    static void clearTrail() { ExecKScript::gobj().set("log", Value::array()); }
+    static std::string trail() { return pf::test::FrameScripts::trail(); }
+    static void clearTrail() { pf::test::FrameScripts::clearTrail(); }
 
     // "root": four frames of 33 ms, scripts on frames 1 and 2.
     static KmcBuilder scripted(const std::string& frame1, const std::string& frame2 = {}) {

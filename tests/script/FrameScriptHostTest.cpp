@@ -14,8 +14,7 @@
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Sprite.h"
-#include "script/FrameScriptBridge.h"
-#include "script/Script.h"
+#include "support/FrameScripts.h"
 
 namespace {
 
@@ -40,23 +39,14 @@ struct TestClip {
 
 class FrameScriptHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        parser::Script::resetCaches();
-        parser::Script::init(Value());
-        FrameScriptBridge::install();
-        ExecKScript::setGobj(Value::null());
-        // Scripts write their trail into the global variables.
-        ExecKScript::gobj().set("log", Value::array());
-    }
+    // Scripts write their trail into the global variables.
+    void SetUp() override { pf::test::FrameScripts::start(); }
     void TearDown() override {
-        ExecKScript::disposeAll();
-        FrameScriptBridge::uninstall();
+        pf::test::FrameScripts::stop();
         Util::pluginObj() = Value::object();
     }
-    static std::string trail() {
-        return ExecKScript::gobj().get("log").asArray() ? ExecKScript::gobj().get("log").asArray()->join(",") : "";
-    }
-    static void clearTrail() { ExecKScript::gobj().set("log", Value::array()); }
+    static std::string trail() { return pf::test::FrameScripts::trail(); }
+    static void clearTrail() { pf::test::FrameScripts::clearTrail(); }
 };
 
 const char* const kHooks =
