@@ -364,11 +364,9 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3):
 
 
 def tones(les, mid):
-    """Join two letters to two of their tones each ("tar1_0", "tar1_1")."""
-    # The app's text layout draws no glyph for the third tone's marks (ǎ ǐ ǒ
-    # ǔ) nor for any marked ü, so the game asks the first, second and
-    # fourth tones of syllables without ü.
-    names = les.pick(2, skip=[s for s in les.own + les.more if "ü" in s])
+    """Join two letters to two of their tones each ("tar1_0", "tar1_1"); the
+    four cards show all four tones."""
+    names = les.pick(2)
     pictures = {"img_bg": back(les.n + 2)}
     mcs = {}
     sprite = [bg_place(pictures)]
@@ -381,7 +379,7 @@ def tones(les, mid):
         sprite.append(place("mc", "mc_" + stem(s), "mc%d" % i, 160, 110 if i == 1 else 380))
     for (pic, k), (x, y) in zip(order, places):
         s = names[int(pic) - 1]
-        tone = [(1, 2, 4)[(les.n + int(pic)) % 3], (1, 2, 4)[(les.n + int(pic) + 1) % 3]][k]
+        tone = (les.n + 2 * (int(pic) - 1) + k) % 4 + 1
         link = "img_%s%d" % (stem(s), tone)
         pictures[link] = letter_card(marked(s, tone), les.n + int(pic), 160, 130)
         mcs["mc_%s%d" % (stem(s), tone)] = face_clip(link)

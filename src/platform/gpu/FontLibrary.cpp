@@ -57,4 +57,32 @@ std::filesystem::path FontLibrary::fileFor(std::string_view name, int& faceIndex
     return it->second.path;
 }
 
+std::vector<FontLibrary::Face> FontLibrary::fallbacksFor(std::string_view name) {
+    std::vector<Face> out;
+    int face = 0;
+    const std::filesystem::path file = fileFor(name, face);
+    if (!file.empty() && (TTF_WasInit() != 0 || TTF_Init() == 0)) {
+        if (TTF_Font* probe = TTF_OpenFontIndex(file.string().c_str(), 12, face)) {
+            const long faces = TTF_FontFaces(probe);
+            TTF_CloseFont(probe);
+            for (int i = 0; i < faces; ++i)
+                if (i != face) out.push_back(Face{file, i});
+        }
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(kFallbackFontFile, ec) && file != kFallbackFontFile) out.push_back(Face{kFallbackFontFile, 0});
+    return out;
+}
+
+}  // namespace pf::gpu
+
+namespace pf::gpu {
+
+bool FontLibrary::drawsBadly(const std::filesystem::path& file, std::uint32_t cp) {
+    // The small letters with caron, and ü with every tone mark: ǎ ǐ ǒ ǔ ǖ ǘ ǚ ǜ.
+    if (file.filename() == std::filesystem::path(kDefaultFontFile).filename())
+        return cp >= 0x1CE && cp <= 0x1DC && cp % 2 == 0;
+    return false;
+}
+
 }  // namespace pf::gpu

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -24,15 +25,10 @@ constexpr int kMaxPixelSize = 512;
 
 using FontKey = std::tuple<std::string, int, int, int>;
 
-TTF_Font* openFont(const std::string& name, int pixelSize, bool bold, bool italic) {
+TTF_Font* openFace(const std::filesystem::path& file, int face, int pixelSize, int style) {
     // Open fonts live as long as the process (glyph caches are worth
     // keeping); the cache is never destroyed, so they stay reachable.
     static auto* const cache = new std::map<FontKey, TTF_Font*>();
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) return nullptr;
-    int face = 0;
-    const std::filesystem::path file = FontLibrary::fileFor(name, face);
-    if (file.empty()) return nullptr;
-    const int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
     const FontKey key{file.string(), face, pixelSize, style};
     auto it = cache->find(key);
     if (it != cache->end()) return it->second;
@@ -42,6 +38,70 @@ TTF_Font* openFont(const std::string& name, int pixelSize, bool bold, bool itali
     return f;
 }
 
+// A font by name at one size and style, with the faces its missing glyphs
+// come from (opened when a glyph first needs them).
+class FontSet {
+public:
+    FontSet(const std::string& name, int pixelSize, bool bold, bool italic)
+        : name_(name), size_(pixelSize), style_((bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0)) {
+        if (TTF_WasInit() == 0 && TTF_Init() != 0) return;
+        int face = 0;
+        file_ = FontLibrary::fileFor(name, face);
+        if (!file_.empty()) primary_ = openFace(file_, face, size_, style_);
+    }
+
+    TTF_Font* primary() const { return primary_; }
+
+    // The face that draws `cp`: the primary one when it has a sound glyph,
+    // else the first fallback with one (spaces and other inkless glyphs
+    // stay with the face that maps them).
+    TTF_Font* fontFor(std::uint32_t cp) {
+        if (primary_ == nullptr || cp < 0x80) return primary_;
+        static auto* const chosen = new std::map<std::pair<TTF_Font*, std::uint32_t>, TTF_Font*>();
+        const auto key = std::make_pair(primary_, cp);
+        if (auto it = chosen->find(key); it != chosen->end()) return it->second;
+        TTF_Font* f = choose(cp);
+        (*chosen)[key] = f;
+        return f;
+    }
+
+    // How far below the line's top a glyph surface of `f` starts, so that
+    // every face shares the primary face's baseline.
+    int drop(TTF_Font* f) const { return f == primary_ ? 0 : TTF_FontAscent(primary_) - TTF_FontAscent(f); }
+
+private:
+    struct Open {
+        std::filesystem::path file;
+        TTF_Font* font;
+    };
+
+    static bool maps(const Open& o, std::uint32_t cp) {
+        return TTF_GlyphIsProvided32(o.font, cp) != 0 && !FontLibrary::drawsBadly(o.file, cp);
+    }
+
+    static bool inked(const Open& o, std::uint32_t cp) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        return TTF_GlyphMetrics32(o.font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0 && maxx > minx && maxy > miny;
+    }
+
+    TTF_Font* choose(std::uint32_t cp) {
+        const Open primary{file_, primary_};
+        if (maps(primary, cp) && inked(primary, cp)) return primary_;
+        for (const auto& f : FontLibrary::fallbacksFor(name_))
+            if (TTF_Font* font = openFace(f.file, f.index, size_, style_)) {
+                const Open o{f.file, font};
+                if (maps(o, cp) && inked(o, cp)) return font;
+            }
+        return primary_;
+    }
+
+    std::string name_;
+    int size_;
+    int style_;
+    std::filesystem::path file_;
+    TTF_Font* primary_ = nullptr;
+};
+
 std::size_t charLength(unsigned char c) {
     if (c < 0x80) return 1;
     if ((c >> 5) == 0x6) return 2;
@@ -50,7 +110,7 @@ std::size_t charLength(unsigned char c) {
     return 1;
 }
 
-std::uint32_t codepointAt(const std::string& s, std::size_t i, std::size_t len) {
+std::uint32_t codepointAt(std::string_view s, std::size_t i, std::size_t len) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     if (len == 1) return b(0);
     if (len == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
@@ -58,16 +118,41 @@ std::uint32_t codepointAt(const std::string& s, std::size_t i, std::size_t len) 
     return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
-struct Measurer {
+// A stretch of text drawn from one face.
+struct Run {
     TTF_Font* font;
+    std::size_t begin, end;
+};
+
+// The text cut where the drawing face changes; one run when the primary
+// face has every glyph.
+std::vector<Run> runsOf(FontSet& fonts, std::string_view s) {
+    std::vector<Run> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = std::min(charLength(static_cast<unsigned char>(s[i])), s.size() - i);
+        TTF_Font* f = fonts.fontFor(codepointAt(s, i, len));
+        if (out.empty() || out.back().font != f) out.push_back(Run{f, i, i});
+        i += len;
+        out.back().end = i;
+    }
+    return out;
+}
+
+int runWidth(const Run& run, std::string_view s) {
+    const std::string part(s.substr(run.begin, run.end - run.begin));
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(run.font, part.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+struct Measurer {
+    FontSet& fonts;
     double spacingPx;
     double width(std::string_view text) const {
         if (text.empty()) return 0;
-        const std::string s(text);
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+        int w = 0;
+        for (const Run& run : runsOf(fonts, text)) w += runWidth(run, text);
         std::size_t chars = 0;
-        for (std::size_t i = 0; i < s.size(); i += charLength(static_cast<unsigned char>(s[i]))) ++chars;
+        for (std::size_t i = 0; i < text.size(); i += charLength(static_cast<unsigned char>(text[i]))) ++chars;
         return w + spacingPx * double(chars > 0 ? chars - 1 : 0);
     }
 };
@@ -123,15 +208,15 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
     const double innerW = boxWidth > 0 ? std::max(0.0, boxWidth - 2 * kGutter) : 0;
     const double innerH = boxHeight > 0 ? std::max(0.0, boxHeight - 2 * kGutter) : 0;
 
-    TTF_Font* font = nullptr;
+    std::optional<FontSet> fonts;
     std::vector<std::string> lines;
     std::vector<double> widths;
     double lineSkip = 0, textW = 0, textH = 0;
     for (;;) {
         const int px = std::clamp(static_cast<int>(std::lround(size * scale)), 1, kMaxPixelSize);
-        font = openFont(format.font, px, format.bold, format.italic);
-        if (font == nullptr) return r;
-        const Measurer m{font, format.letterSpacing * scale};
+        fonts.emplace(format.font, px, format.bold, format.italic);
+        if (fonts->primary() == nullptr) return r;
+        const Measurer m{*fonts, format.letterSpacing * scale};
         lines = breakLines(text, m, innerW * scale, wordWrap);
         widths.clear();
         textW = 0;
@@ -139,7 +224,7 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
             widths.push_back(m.width(l) / scale);
             textW = std::max(textW, widths.back());
         }
-        lineSkip = TTF_FontLineSkip(font) / scale;
+        lineSkip = TTF_FontLineSkip(fonts->primary()) / scale;
         const double leading = format.leading;
         textH = lines.empty() ? 0 : lines.size() * lineSkip + (lines.size() - 1) * leading;
         const bool fits = (innerW <= 0 || textW <= innerW + 0.01) && (innerH <= 0 || textH <= innerH + 0.01);
@@ -178,24 +263,30 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
         if (lines[i].empty()) continue;
         const int dx = static_cast<int>(std::lround((xs[i] - left) * scale));
         const int dy = static_cast<int>(std::lround(i * (lineSkip + format.leading) * scale));
+        const std::string& l = lines[i];
         if (format.letterSpacing == 0) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), white);
-            if (s != nullptr) {
-                blitGlyphs(*bmp, s, dx, dy);
-                SDL_FreeSurface(s);
+            int x = dx;
+            for (const Run& run : runsOf(*fonts, l)) {
+                const std::string part = l.substr(run.begin, run.end - run.begin);
+                SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, part.c_str(), white);
+                if (s != nullptr) {
+                    blitGlyphs(*bmp, s, x, dy + fonts->drop(run.font));
+                    SDL_FreeSurface(s);
+                }
+                x += runWidth(run, l);
             }
             continue;
         }
         double x = dx;
-        const std::string& l = lines[i];
         for (std::size_t k = 0; k < l.size();) {
             const std::size_t len = std::min(charLength(static_cast<unsigned char>(l[k])), l.size() - k);
             const std::uint32_t cp = codepointAt(l, k, len);
+            TTF_Font* font = fonts->fontFor(cp);
             int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
             if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
                 SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white);
                 if (s != nullptr) {
-                    blitGlyphs(*bmp, s, static_cast<int>(std::lround(x)), dy);
+                    blitGlyphs(*bmp, s, static_cast<int>(std::lround(x)), dy + fonts->drop(font));
                     SDL_FreeSurface(s);
                 }
             }
