@@ -46,6 +46,7 @@
 // Ownership: the scene holds its sprites (`KWorld::worldSprites`); a
 // sprite names the other sprites it knows (its owner, its target, its last
 // attacker) weakly, so a disposed sprite is never reached through them.
+#include <cmath>
 #include <limits>
 #include <functional>
 #include <memory>
@@ -255,6 +256,10 @@ public:
     void isCheckSkillIco(bool v);
     double bufferTimeScale() const { return bufferTimeScale_; }
     double walkScale() const { return walkScale_; }
+    // The factor on every horizontal move; NaN keeps the old value.
+    void walkScale(double v) {
+        if (!std::isnan(v)) walkScale_ = v;
+    }
     int batiDecay() const { return batiDecay_; }
     int batiDisableNum() const { return batiDisableNum_; }
     // A new decay recomputes the armour cap.

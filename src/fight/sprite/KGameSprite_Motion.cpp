@@ -50,7 +50,7 @@ void KGameSprite::jumpY(double v) {
             fel->start();
         }
         checkMoveFloor();
-        if (old == 0 || jumpY_ == 0) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
+if (old == 0 || jumpY_ == 0) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
         moveNotify();
         if (disposing_) return;
         if (w && parent() && superY() - height() >= w->height()) {
