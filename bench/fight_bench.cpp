@@ -11,6 +11,7 @@
 // its neighbour, against a plain all-pairs loop over the same boxes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,9 @@ void BM_MovingAndLandingFrame(benchmark::State& state) {
     Crowd crowd(b, static_cast<int>(state.range(0)));
     const double ps = Util::powerScale;
     int landings = 0;
+    // Idle loops keep the push running (a plain sprite's label entry
+    // otherwise ends its push).
+    if (!crowd.sprites.empty()) crowd.sprites[0]->getLabelObj("待机").set("noStopPower", true);
     for (auto& f : crowd.sprites) {
         f->gotoAndPlayLabel("待机");
         f->addEventListener(KGameSprite::EVENT_TOUCH_FLOOR, [&landings](pf::gpu::Event&) { ++landings; });
@@ -227,6 +231,10 @@ void BM_MovingAndLandingFrame(benchmark::State& state) {
     }
     state.counters["sprites"] = static_cast<double>(state.range(0));
     state.counters["landings"] = landings;
+    state.counters["in_air"] = static_cast<double>(std::count_if(
+        crowd.sprites.begin(), crowd.sprites.end(), [](const auto& f) { return f->jumpY() < 0; }));
+    state.counters["on_clock"] = static_cast<double>(std::count_if(
+        crowd.sprites.begin(), crowd.sprites.end(), [](const auto& f) { return f->kml->isOnClock(); }));
 }
 BENCHMARK(BM_MovingAndLandingFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 
