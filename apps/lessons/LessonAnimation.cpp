@@ -1,13 +1,20 @@
-// LessonAnimation: a lesson animation whose figure follows the lesson player
-// (LessonTimelines.h), with placeholder art on its timelines. Its root class,
-// named after the animation, is the lesson main timeline on the 1280 × 640
-// design stage: a sky with the lesson's title and a row of dots, one more
-// every ten seconds, over the whole movie; on the scripted range the figure
-// (symbol 40), a graphic symbol whose frame the main frame fixes. The
-// figure holds the four part symbols 41 to 44 side by side, graphic symbols
-// that show the figure's frame; each part symbol places its synced clips on
-// their spans, and a synced clip shows its first frame, and a bar that fills
-// over its own frames.
+// LessonAnimation: a lesson movie whose figure follows the lesson player
+// (LessonTimelines.h). Its root class, named after the animation, is the
+// lesson main timeline on the 1280 × 640 design stage. Before the scripted
+// range it teaches the lesson's syllables as every lesson movie does
+// (LessonScenes), again and again, with a small figure beside the cards; on
+// the scripted range the figure (symbol 40) stands large beside its
+// syllable and says its four tones, each card appearing as it speaks; after
+// it the close with stars.
+//
+// The figure is a graphic symbol whose frame the main frame fixes. Its body
+// stands on every frame; its four part symbols 41 to 44 (the head's hair
+// and ears, the mouth, the arms, the eyes) are graphic symbols that show the
+// figure's frame. Each part symbol places its synced clips on their spans,
+// and a synced clip shows the part in the pose of each of its frames, so the
+// part moves with the published frame: it talks, waves, blinks and sways
+// while the frame advances, stands while it holds and jumps with a seek.
+// Outside its clips' range a part shows its resting pose.
 //
 // The art is placed on frames, not drawn by scripts: the frame scripts are
 // the main timeline's publishing and the synced clips' syncing alone.
@@ -18,36 +25,26 @@
 #include <vector>
 
 #include "LessonAnimationInfo.h"
+#include "Pinyin.h"
+#include "lessons/LessonArt.h"
 #include "lessons/LessonMainTimeline.h"
+#include "lessons/LessonScenes.h"
 #include "lessons/LessonTimelines.h"
 #include "lessons/SyncedClip.h"
-#include "movies/MovieLabel.h"
-#include "platform/classic/Graphics.h"
+#include "lessons/VoiceTrack.h"
 #include "platform/classic/ModuleEntry.h"
-#include "platform/classic/Shape.h"
 #include "platform/classic/Sprite.h"
 
 namespace {
 
 using lessons::LessonTimeline;
+using lessons::art::Part;
 
-constexpr double kWidth = 1280;
-constexpr double kHeight = 640;
-constexpr int kFramesPerDot = 300;
-constexpr double kPartWidth = 260;
-constexpr double kPartHeight = 250;
-constexpr double kPartGap = 30;
-constexpr double kPartTop = 300;
-constexpr int kBarSegments = 8;
-constexpr std::uint32_t kPartColours[] = {0xF28B82, 0xFBBC04, 0x81C995, 0x8AB4F8};
-
-std::shared_ptr<pf::classic::Shape> box(double x, double y, double w, double h, std::uint32_t colour) {
-    auto s = std::make_shared<pf::classic::Shape>();
-    s->graphics().beginFill(colour);
-    s->graphics().drawRect(x, y, w, h);
-    s->graphics().endFill();
-    return s;
-}
+// Where the figure stands on the scripted range, and how large.
+constexpr double kFigureX = 110, kFigureY = 160, kFigureScale = 1.12;
+// The published frames on which it says the four tones, and shows the picture.
+constexpr int kToneValues[] = {46, 86, 126, 166};
+constexpr int kCueValue = 206;
 
 std::vector<int> oneByOne(int frames) {
     std::vector<int> v(static_cast<std::size_t>(frames));
@@ -55,33 +52,42 @@ std::vector<int> oneByOne(int frames) {
     return v;
 }
 
-// One synced clip: its first frame and a bar of segments, each placed from
-// the frame it fills on.
+// The pose symbol of a part, showing `poses` on its frames from 1.
+std::shared_ptr<pf::classic::MovieClip> posed(Part part, std::vector<int> poses, pf::classic::MovieClip& on) {
+    auto symbol = lessons::art::poseSymbol(part);
+    symbol->setName(lessons::kPoseName);
+    on.placeGraphic(symbol, 1, std::move(poses));
+    return symbol;
+}
+
+// One synced clip: the part in the pose of each published frame of its span.
 std::shared_ptr<lessons::SyncedClip> syncedClip(const LessonTimeline& t, const lessons::SyncedClipRow& row) {
     auto clip = std::make_shared<lessons::SyncedClip>(std::string(t.key), row.firstFrame, row.frames);
     clip->setName(lessons::syncedClipName(row.firstFrame));
-    clip->addChild(box(20, 150, kPartWidth - 40, 40, 0xFFFFFF));
-    clip->addChild(movies::label(std::to_string(row.firstFrame) + "–" + std::to_string(row.firstFrame + row.frames - 1),
-                                 28, 90, kPartWidth));
-    const double segment = (kPartWidth - 48) / kBarSegments;
-    for (int k = 0; k < kBarSegments; ++k) {
-        const int from = 1 + k * row.frames / kBarSegments;
-        clip->placeOnFrames(box(24 + k * segment, 154, segment - 2, 32, 0x3C4043), from, row.frames);
-    }
+    const Part part = lessons::art::partOfSymbol(row.partSymbol);
+    std::vector<int> poses;
+    for (int n = 1; n <= row.frames; ++n) poses.push_back(lessons::art::poseAt(part, row.firstFrame + n - 1, true));
+    posed(part, std::move(poses), *clip);
     return clip;
 }
 
 std::shared_ptr<pf::classic::MovieClip> partSymbol(const LessonTimeline& t, int symbol, int frames) {
-    const int index = symbol - lessons::kFirstPartSymbol;
     auto part = std::make_shared<pf::classic::MovieClip>(frames);
     part->setName(lessons::symbolName(symbol));
-    part->setX(kPartGap + index * (kPartWidth + kPartGap) + (kWidth - 4 * kPartWidth - 5 * kPartGap) / 2);
-    part->setY(kPartTop);
-    part->addChild(box(0, 0, kPartWidth, kPartHeight, kPartColours[index]));
-    part->addChild(movies::label(std::to_string(symbol), 36, 20, kPartWidth));
+    int first = frames, last = 0;  // the part's frames that its clips cover
     for (const lessons::SyncedClipRow& row : t.clips)
-        if (row.partSymbol == symbol)
+        if (row.partSymbol == symbol) {
             part->placeOnFrames(syncedClip(t, row), row.firstFrame + 1, row.firstFrame + row.frames);
+            first = std::min(first, row.firstFrame + 1);
+            last = std::max(last, row.firstFrame + row.frames);
+        }
+    // The resting pose before and after them.
+    const Part p = lessons::art::partOfSymbol(symbol);
+    for (auto [from, to] : {std::pair{1, first - 1}, std::pair{last + 1, frames}}) {
+        if (to < from) continue;
+        auto rest = lessons::art::poseSymbol(p);
+        part->placeGraphic(rest, from, std::vector<int>(static_cast<std::size_t>(to - from + 1), 1));
+    }
     return part;
 }
 
@@ -89,29 +95,54 @@ std::shared_ptr<pf::classic::MovieClip> figure(const LessonTimeline& t) {
     const int frames = t.figureFrames();
     auto fig = std::make_shared<pf::classic::MovieClip>(frames);
     fig->setName(lessons::symbolName(lessons::kFigureSymbol));
-    for (int symbol = lessons::kFirstPartSymbol; symbol <= lessons::kLastPartSymbol; ++symbol)
+    // The arms behind the body, the face's parts over the head.
+    for (int symbol : {43, 41, 44, 42}) {
+        if (symbol == 41) fig->placeOnFrames(lessons::art::figureBody(), 1, frames);
         fig->placeGraphic(partSymbol(t, symbol, frames), 1, oneByOne(frames));
+    }
+    fig->setX(kFigureX);
+    fig->setY(kFigureY);
+    fig->setScaleX(kFigureScale);
+    fig->setScaleY(kFigureScale);
     return fig;
+}
+
+lessons::LessonPlan description(const LessonTimeline& t) {
+    lessons::LessonPlan d = lessons::lessonPlan(kLessonAnimation, kLessonTitle[0] ? kLessonTitle : std::string(t.title));
+    if (d.syllables.empty()) d.syllables.push_back({std::string(t.syllable), "", ""});
+    return d;
+}
+
+// The first main frame of the scripted range that publishes `value` or more.
+int frameOf(const LessonTimeline& t, int value) {
+    for (int f = t.firstScriptedFrame(); f <= t.lastScriptedFrame(); ++f)
+        if (t.valueAt(f).value_or(0) >= value) return f;
+    return t.lastScriptedFrame();
 }
 
 class LessonAnimation final : public lessons::LessonMainTimeline {
 public:
     explicit LessonAnimation(const LessonTimeline& t) : LessonMainTimeline(t) {
-        addChild(box(0, 0, kWidth, kHeight, 0x6BC5F0));
-        addChild(box(0, kHeight - 80, kWidth, 80, 0x8ED36B));
-        addChild(movies::label(std::string(t.title), 72, 60, kWidth));
-        for (int frame = 1, dot = 0; frame <= t.totalFrames; frame += kFramesPerDot, ++dot) {
-            auto d = std::make_shared<pf::classic::Shape>();
-            d->graphics().beginFill(0xFFFFFF);
-            d->graphics().drawCircle(60 + dot * 28, 220, 9);
-            d->graphics().endFill();
-            placeOnFrames(d, frame, t.totalFrames);
-        }
-        // The figure's frame on each main frame of the scripted range.
+        auto voices = std::make_shared<lessons::VoiceTrack>(*this);
+        addChild(voices);
+        lessons::LessonPlan d = description(t);
+        // The movie's own syllable leads on its scripted range.
+        lessons::SyllableCue own{std::string(t.syllable), "", ""};
+        for (const lessons::SyllableCue& c : d.syllables)
+            if (c.syllable == t.syllable) own = c;
+        lessons::LessonScenes scenes(*this, *voices, std::move(d));
+        const int first = t.firstScriptedFrame(), last = t.lastScriptedFrame();
+        scenes.teach(1, first - 1);
+
+        scenes.scenery(first, last);
         std::vector<int> shown;
-        for (int frame = t.firstScriptedFrame(); frame <= t.lastScriptedFrame(); ++frame)
-            shown.push_back(t.valueAt(frame).value_or(0) + 1);
-        placeGraphic(figure(t), t.firstScriptedFrame(), std::move(shown));
+        for (int frame = first; frame <= last; ++frame) shown.push_back(t.valueAt(frame).value_or(0) + 1);
+        placeGraphic(figure(t), first, std::move(shown));
+        std::vector<int> tones;
+        for (int v : kToneValues) tones.push_back(frameOf(t, v));
+        scenes.toneCards(own, tones, frameOf(t, kCueValue), last);
+
+        if (last < t.totalFrames) scenes.closing(last + 1, t.totalFrames);
     }
 };
 

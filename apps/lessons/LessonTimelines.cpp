@@ -52,12 +52,12 @@ constexpr std::array<SyncedClipRow, 21> kClipsO{{
     {44, 3, 8},    {44, 11, 7},   {44, 18, 8},  {44, 26, 479},  {44, 505, 6},
 }};
 
-// Two seconds of closing frames follow the last scripted frame.
-constexpr int kClosingFrames = 60;
+// Five seconds of closing frames follow the last scripted frame.
+constexpr int kClosingFrames = 150;
 
 const std::array<LessonTimeline, 2> kTimelines{{
-    {"01单韵母a", "单韵母 a", "__symbol_1__currentFrame", kRunsA, kClipsA, 4893 + kClosingFrames},
-    {"02单韵母o", "单韵母 o", "__symbol_0__currentFrame", kRunsO, kClipsO, 4979 + kClosingFrames},
+    {"01单韵母a", "单韵母 a", "a", "__symbol_1__currentFrame", kRunsA, kClipsA, 4893 + kClosingFrames},
+    {"02单韵母o", "单韵母 o", "o", "__symbol_0__currentFrame", kRunsO, kClipsO, 4979 + kClosingFrames},
 }};
 
 }  // namespace

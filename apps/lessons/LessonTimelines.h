@@ -34,6 +34,7 @@ struct SyncedClipRow {
 struct LessonTimeline {
     std::string_view animation;  // the movie's name, as the course names it
     std::string_view title;
+    std::string_view syllable;  // the syllable the figure says on the scripted range
     std::string_view key;  // the published frame's property on the movie's root
     std::span<const FrameRun> runs;
     std::span<const SyncedClipRow> clips;
@@ -51,6 +52,8 @@ struct LessonTimeline {
 inline constexpr int kFigureSymbol = 40;
 inline constexpr int kFirstPartSymbol = 41;
 inline constexpr int kLastPartSymbol = 44;
+// The name of the pose symbol inside a synced clip, which shows its part's pose.
+inline constexpr const char* kPoseName = "pose";
 // The published frame a synced clip keeps its first frame under, on itself.
 inline constexpr const char* kSymbolFirstFrame = "symbolFirstFrame";
 

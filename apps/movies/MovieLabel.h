@@ -1,6 +1,8 @@
 #pragma once
-// MovieLabel: the white, bold, centred title line the app's own movie
-// modules (the logo, the placeholder lesson movies) draw on their stage.
+// MovieLabel: the centred line of text the app's own movie modules (the
+// logo, the lesson movies) draw on their stage, white and bold unless asked
+// otherwise.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,12 +10,13 @@
 
 namespace movies {
 
-inline std::shared_ptr<pf::classic::TextField> label(const std::string& text, double size, double y, double width) {
+inline std::shared_ptr<pf::classic::TextField> label(const std::string& text, double size, double y, double width,
+                                                     std::uint32_t colour = 0xFFFFFF, bool bold = true) {
     auto field = std::make_shared<pf::classic::TextField>();
     pf::classic::TextFormat format;
     format.size = size;
-    format.color = 0xFFFFFF;
-    format.bold = true;
+    format.color = colour;
+    format.bold = bold;
     format.align = "center";
     field->setDefaultTextFormat(format);
     field->setBoxSize(width, size * 1.5);

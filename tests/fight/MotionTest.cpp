@@ -3,6 +3,8 @@
 // floors of other sprites, and the root motion of frame tweens.
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
@@ -111,6 +113,8 @@ TEST_F(MotionTest, aLongFrameNeitherTunnelsThroughTheFloorNorThrowsTheSpriteAway
     int landings = 0;
     s->addEventListener(KGameSprite::EVENT_TOUCH_FLOOR, [&](pf::gpu::Event&) { ++landings; });
     s->kml->setMovie(0, -20, 2, 1);
+    // Events of one type without data pass at most once per 5 ms.
+    clock->advance(10);
     s->kml->advanceTime(0.5);
     EXPECT_NEAR(s->jumpY(), -36, 1e-9) << "a 500 ms hitch counts as 0.03 s";
     // Falling fast: one long step ends on the floor, not below it.
@@ -131,7 +135,10 @@ TEST_F(MotionTest, aFixedJumpTurnsAtItsTopAndLandsOnce) {
         if (e.data().toString() == "攻击") ++falls;
     });
     s->kml->setMovie(0, -4, 2, 1);
-    for (int i = 0; i < 10 && landings == 0; ++i) s->kml->advanceTime(1.0 / 60);
+    for (int i = 0; i < 10 && landings == 0; ++i) {
+        clock->advance(1000.0 / 60);
+        s->kml->advanceTime(1.0 / 60);
+    }
     EXPECT_EQ(falls, 1) << "onFall once, where the speed turns";
     EXPECT_EQ(landings, 1);
     EXPECT_EQ(s->jumpY(), 0);
@@ -155,8 +162,10 @@ TEST_F(MotionTest, theHeightStaysOnTheFloorLineAndTellsWhenItLeavesIt) {
     EXPECT_FALSE(s->isFly());
     s->jumpY(-100 * ps);
     EXPECT_TRUE(s->isFly());
+    clock->advance(10);  // events of one type without data: once per 5 ms
     s->onTouchFloor();
     EXPECT_EQ(s->jumpY(), 0);
+    EXPECT_EQ(modified, 2);
 }
 
 TEST_F(MotionTest, aSpriteFallingOutOfTheSceneDies) {
@@ -268,6 +277,47 @@ TEST_F(MotionTest, aSpriteLandsOnAnotherSpritesFloorBoxAndRidesIt) {
     lift->isNoCheckFloor = true;
     rider->cfy->fall(rider->currFloor);
     EXPECT_FALSE(rider->currFloor.isObject());
+}
+
+TEST_F(MotionTest, theFloorSearchTakesTheNearestSurfaceUnderTheFeet) {
+    const double ps = Util::powerScale;
+    auto area = [](double x, double x2, double y, double y2, const char* kind) {
+        Value o = Value::object({{"x", x}, {"x2", x2}, {"y", y}, {"y2", y2}});
+        o.set(kind, true);
+        return o;
+    };
+    const struct {
+        const char* what;
+        std::vector<Value> records;
+        double height;    // the sprite's height before the search
+        double floorY;    // its floor after it (NaN: over a hole)
+    } table[] = {
+        {"an unlined floor: line 1 stands on its bottom edge", {area(500, 700, 300, 450, "isFloor")}, -400, 450},
+        {"the higher of two under the feet",
+         {area(500, 700, 300, 500, "isFloor"), area(500, 700, 300, 400, "isFloor")}, -400, 400},
+        {"a floor above the feet is not taken", {area(500, 700, 300, 450, "isFloor")}, -100, 600},
+        {"x exactly on the edge is not over it", {area(600, 700, 300, 450, "isFloor")}, -400, 600},
+        {"a hole with nothing in reach", {area(500, 700, 0, 640, "hollow")}, 0, KGameSprite::NaN},
+        {"a hole with a floor just above the feet",
+         {area(500, 700, 0, 640, "hollow"), area(500, 700, 300, 600 - 40 * ps, "isFloor")}, 0, 600 - 40 * ps},
+    };
+    for (const auto& row : table) {
+        auto s = placed(600);
+        Value group = Value::object();
+        int n = 0;
+        for (const Value& r : row.records) group.set(std::string_view("a" + std::to_string(n++)), Value::array({r}));
+        scene->areaBorders = {group};
+        s->jumpY(row.height);
+        s->cfy->check(true);
+        if (std::isnan(row.floorY)) {
+            EXPECT_TRUE(s->currFallAO.isObject()) << row.what;
+            EXPECT_TRUE(std::isnan(s->kml->floorNum)) << row.what;
+        } else {
+            EXPECT_DOUBLE_EQ(s->floorY(), row.floorY) << row.what;
+        }
+        scene->areaBorders.clear();
+        s->dispose();
+    }
 }
 
 // ----- root motion -----

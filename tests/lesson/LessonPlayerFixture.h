@@ -19,6 +19,8 @@
 #include "hall/LessonRoute.h"
 #include "lesson/AnimateController.h"
 #include "lesson/View_Animate.h"
+#include "lessons/LessonScenes.h"
+#include "lessons/VoiceTrack.h"
 #include "net/SData.h"
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/MovieClip.h"
@@ -45,7 +47,16 @@ constexpr double kTrackLength = 800;
 constexpr double kPlayPauseX = 100;
 constexpr double kCorner = 50;
 constexpr double kSkipX = 1227;
-constexpr int kMovieFrames = 360;
+// The length of the test movie SWF_lesson101 (one syllable, "a"), as the
+// lesson movies lay a lesson out.
+inline int movieFrames() {
+    static const int frames = [] {
+        pf::classic::MovieClip clip(1);
+        lessons::VoiceTrack voices(clip);
+        return lessons::LessonScenes(clip, voices, lessons::lessonPlan("SWF_lesson101", "单韵母 a")).lessonFrames();
+    }();
+    return frames;
+}
 
 // A host that stands for a screen the route opens.
 class NamedScene : public pf::Host {

@@ -33,15 +33,17 @@ TEST_F(LessonPlayerTest, thePackagedModulePlaysCentredUnderTheBarWithItsRealLeng
     ASSERT_TRUE(view->mc && view->con);
     EXPECT_EQ(view->nowURL, "SWF_lesson101.swf");
     EXPECT_EQ(view->mc->className(), "SWF_lesson101");
-    EXPECT_EQ(view->mc->totalFrames(), kMovieFrames);
+    EXPECT_EQ(view->mc->totalFrames(), movieFrames());
     EXPECT_EQ(view->designWidth, 1280);
     EXPECT_DOUBLE_EQ(view->mc->x(), 0);
     EXPECT_DOUBLE_EQ(view->mc->scaleX(), 1);
-    EXPECT_EQ(view->con->totalTime, "0:12");
+    const std::string total = AnimateController::timeText(movieFrames());
+    EXPECT_GT(movieFrames(), 30 * 20) << "a lesson of one syllable plays for more than 20 s";
+    EXPECT_EQ(view->con->totalTime, total);
     step(45);
     EXPECT_TRUE(view->con->isPlaying);
     EXPECT_GE(view->mc->currentFrame(), 44);
-    EXPECT_EQ(timeText(*view), "0:01/0:12");
+    EXPECT_EQ(timeText(*view), "0:01/" + total);
     EXPECT_TRUE(view->con->pauseButton()->visible());
     EXPECT_FALSE(view->con->playButton()->visible());
 }
@@ -73,10 +75,11 @@ TEST_F(LessonPlayerTest, aTapOnTheSeekBarJumpsThereAndPlays) {
     step(2);
     click(trackAt(0.5));
     EXPECT_TRUE(view->con->isPlaying);
-    EXPECT_GE(view->mc->currentFrame(), kMovieFrames / 2);
-    EXPECT_LE(view->mc->currentFrame(), kMovieFrames / 2 + 2);
+    EXPECT_GE(view->mc->currentFrame(), movieFrames() / 2);
+    EXPECT_LE(view->mc->currentFrame(), movieFrames() / 2 + 2);
     step();
-    EXPECT_EQ(timeText(*view), "0:06/0:12");
+    EXPECT_EQ(timeText(*view), AnimateController::timeText(view->mc->currentFrame()) + "/" +
+                                   AnimateController::timeText(movieFrames()));
 }
 
 TEST_F(LessonPlayerTest, draggingTheSeekBarShowsTheTimeAndItsRightEndEndsTheMovieOnce) {
@@ -88,15 +91,16 @@ TEST_F(LessonPlayerTest, draggingTheSeekBarShowsTheTimeAndItsRightEndEndsTheMovi
         classic->injectMouseMove(trackAt(f), kBarY);
         step();
     }
-    EXPECT_EQ(view->mc->currentFrame(), 90);
-    EXPECT_EQ(timeText(*view), "0:03/0:12");
+    EXPECT_NEAR(view->mc->currentFrame(), movieFrames() * 0.25, 1);
+    EXPECT_EQ(timeText(*view), AnimateController::timeText(view->mc->currentFrame()) + "/" +
+                                   AnimateController::timeText(movieFrames()));
     for (double f : {0.6, 1.0, 1.2}) {
         classic->injectMouseMove(trackAt(f), kBarY);
         step();
     }
     EXPECT_TRUE(completions.empty());
     release(trackAt(1.2));
-    EXPECT_EQ(view->mc->currentFrame(), kMovieFrames);
+    EXPECT_EQ(view->mc->currentFrame(), movieFrames());
     EXPECT_EQ(completions, std::vector<int>{0});
     // A second end, by the skip button, only stops the movie.
     click(kSkipX, kCorner);
@@ -130,15 +134,15 @@ TEST_F(LessonPlayerTest, pauseAndPlayDoNothingOnTheLastTwoFrames) {
     auto view = lessonStep("SWF_lesson101");
     step(2);
     view->con->clickStop();
-    view->mc->gotoAndStop(kMovieFrames - 1);
+    view->mc->gotoAndStop(movieFrames() - 1);
     view->con->clickPlay();
     EXPECT_FALSE(view->con->isPlaying);
     EXPECT_FALSE(view->mc->isPlaying());
-    view->mc->gotoAndStop(kMovieFrames - 3);
+    view->mc->gotoAndStop(movieFrames() - 3);
     view->con->clickPlay();
     ASSERT_TRUE(view->con->isPlaying);
     step(2);
-    ASSERT_GE(view->mc->currentFrame(), kMovieFrames - 1);
+    ASSERT_GE(view->mc->currentFrame(), movieFrames() - 1);
     view->con->clickStop();
     EXPECT_TRUE(view->con->isPlaying);
 }
@@ -269,7 +273,7 @@ TEST_F(LessonPlayerTest, anEmbeddedPlayerWithoutBarResumesByItselfAndOnlyCallsIt
     step(20);
     EXPECT_TRUE(view->con->isPlaying);
     // Played to its end: destroyed, then the end function; no step report.
-    ASSERT_TRUE(stepUntil([&] { return ends > 0; }, kMovieFrames + 40));
+    ASSERT_TRUE(stepUntil([&] { return ends > 0; }, movieFrames() + 40));
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(completions.empty());
     EXPECT_FALSE(view->parent());

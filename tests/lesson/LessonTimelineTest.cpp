@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "LessonPlayerFixture.h"
+#include "lessons/LessonArt.h"
 #include "lessons/LessonMainTimeline.h"
 #include "lessons/LessonTimelines.h"
 #include "lessons/SyncedClip.h"
 #include "platform/classic/Stage.h"
+#include "platform/classic/TextField.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
 
@@ -445,6 +447,57 @@ TEST_P(LessonTimelineTest, clipsStandOnTheFramesThatTheHeldAndJumpedValuesGive) 
         ASSERT_EQ(view->mc->currentFrame(), j.from + 1);
         EXPECT_EQ(clipFrame(*view, j.part, j.first), j.after) << j.from;
     }
+}
+
+// Anything under `object` that shows text.
+bool showsText(const pf::classic::DisplayObject& object) {
+    if (dynamic_cast<const pf::classic::TextField*>(&object)) return true;
+    auto* c = dynamic_cast<const pf::classic::DisplayObjectContainer*>(&object);
+    for (int i = 0; c && i < c->numChildren(); ++i)
+        if (showsText(*c->getChildAt(i))) return true;
+    return false;
+}
+
+TEST_P(LessonTimelineTest, theFiguresPartsTakeThePoseOfThePublishedFrameAndShowNoLabels) {
+    auto view = open();
+    std::optional<int> last;
+    const LessonTimeline& t = timeline();
+    // The pose each part shows, through the first rising run and into the hold after it.
+    auto poses = [&] {
+        std::map<int, int> shown;
+        const int v = *published(*view);
+        for (const auto& row : t.clips) {
+            if (v < row.firstFrame || v >= row.firstFrame + row.frames) continue;
+            auto* pose = child(syncedClip(*view, row.partSymbol, row.firstFrame), lessons::kPoseName);
+            EXPECT_TRUE(pose) << row.partSymbol << "/" << row.firstFrame;
+            if (!pose) continue;
+            EXPECT_EQ(pose->currentFrame(), lessons::art::poseAt(lessons::art::partOfSymbol(row.partSymbol), v, true))
+                << "part " << row.partSymbol << " at published frame " << v;
+            shown[row.partSymbol] = pose->currentFrame();
+        }
+        return shown;
+    };
+    ASSERT_NO_FATAL_FAILURE(seek(*view, t.firstScriptedFrame(), last));
+    view->con->clickPlay();
+    std::map<int, std::set<int>> seen;
+    for (int f = t.firstScriptedFrame(); f < t.runs[0].lastFrame; ++f) {
+        step();
+        for (const auto& [part, pose] : poses()) seen[part].insert(pose);
+    }
+    for (int part = lessons::kFirstPartSymbol; part <= lessons::kLastPartSymbol; ++part)
+        EXPECT_GE(seen[part].size(), 2u) << "part " << part << " moves while the published frame rises";
+    // Held, the parts stand.
+    ASSERT_NO_FATAL_FAILURE(seek(*view, t.runs[1].firstFrame + 2, last));
+    const auto held = poses();
+    view->con->clickPlay();
+    for (int i = 0; i < 30; ++i) {
+        step();
+        ASSERT_EQ(poses(), held);
+    }
+    // No number or label of the mechanism shows on the figure.
+    auto* figure = child(view->mc.get(), lessons::symbolName(lessons::kFigureSymbol));
+    ASSERT_TRUE(figure);
+    EXPECT_FALSE(showsText(*figure));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMovies, LessonTimelineTest, ::testing::Values("01单韵母a", "02单韵母o"),

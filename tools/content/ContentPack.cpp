@@ -24,6 +24,7 @@
 #include "support/BundleBuilder.h"
 #include "support/KmcBuilder.h"
 #include "support/ZipBuilder.h"
+#include "LessonVoices.h"
 
 extern char** environ;
 
@@ -463,6 +464,7 @@ std::optional<std::string> ContentPack::build(const Options& options) {
             return "cannot write the sound " + name;
     }
 
+    if (auto failed = buildLessonVoices(options.source, options.appDir, options.espeak)) return failed;
     if (auto failed = packPages(options.source / "h5", options.appDir)) return failed;
     if (auto failed = buildFightLibraries(options.source / "fight", options.appDir / "res", options.source / "svg")) return failed;
     // The local game server answers the fight's batched client from the same tables.

@@ -35,7 +35,28 @@ std::shared_ptr<KGameSprite> ownerOf(const Value& record) {
 
 CheckFloorY::CheckFloorY(KGameSprite* sprite) : checkOffsetY(50 * Util::powerScale), kg(sprite) {}
 
-std::vector<Value> CheckFloorY::sceneRecords(bool) const { return {}; }
+std::vector<Value> CheckFloorY::sceneRecords(bool holes) const {
+    std::vector<Value> out;
+    KWorld* w = kg ? kg->world() : nullptr;
+    if (!w) return out;
+    // Groups from the last to the first; in a group the ids in the order
+    // the scene filed them, each id's records from the last to the first.
+    for (auto g = w->areaBorders.rbegin(); g != w->areaBorders.rend(); ++g) {
+        const auto group = g->asObject();
+        if (!group) continue;
+        for (const auto& [id, value] : *group) {
+            const pf::Array* list = value.arrayPtr();
+            if (!list) {
+                if (value.isObject() && flag(value, holes ? "hollow" : "isFloor")) out.push_back(value);
+                continue;
+            }
+            const auto& items = list->items();
+            for (auto r = items.rbegin(); r != items.rend(); ++r)
+                if (flag(*r, holes ? "hollow" : "isFloor")) out.push_back(*r);
+        }
+    }
+    return out;
+}
 
 double CheckFloorY::floorYOf(const Value& record) const {
     if (!ownerOf(record) && lineOf(record) == 0 && kg->line() == 1) return readNum(record, "y2", 0);
@@ -169,7 +190,10 @@ void CheckFloorY::check(bool isCheckFloor, bool, bool isCheckHollow) {
                         kg->currFallAO = area;
                         if (kg->kml) kg->kml->floorNum = NaN;
                         currFloorY = NaN;
-                        fallAction(false);
+                        // Any sprite over a hole drops into it (not only
+                        // persons): nothing else would hold it up.
+                        if (!kg->isUnderAttack() && !kg->isFly()) kg->checkFallAction();
+                        if (!kg->isDisposing()) kg->fallFun(30, false);
                     }
                     break;
                 }
@@ -245,6 +269,8 @@ void CheckFloorY::updateY(const Value& ao, double floorY, bool isAutoCheckAction
         kg->dispose();
     }
 }
+
+bool CheckFloorY::isFalling() const { return kg && kg->currFallAO.isObject(); }
 
 void CheckFloorY::dispose() {
     if (kg) leave();

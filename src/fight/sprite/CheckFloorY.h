@@ -37,6 +37,8 @@ public:
     void updateY(const pf::Value& ao = pf::Value::null(), double floorY = NaN, bool isAutoCheckAction = true);
     void dispose();
     KGameSprite* sprite() const { return kg; }
+    // The sprite falls into a hole (no floor under it).
+    bool isFalling() const;
 
     double checkOffsetY;
     bool isNoSetOffsetX = false;

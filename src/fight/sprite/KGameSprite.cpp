@@ -312,12 +312,6 @@ void KGameSprite::f_label(const std::optional<std::string>& v) {
     touchFloorRotation = NaN;
 }
 
-void KGameSprite::line(int v) {
-    if (KWorld::forceLine != 0) v = KWorld::forceLine;
-    line_ = v;
-    jScale(v == 1 ? 1 : JumpLineLogic::jumpTargetScale);
-}
-
 double KGameSprite::displayWidth() const { return const_cast<KGameSprite*>(this)->width(); }
 double KGameSprite::displayHeight() const { return const_cast<KGameSprite*>(this)->height(); }
 
@@ -363,6 +357,7 @@ void KGameSprite::setX(double v) {
     if (!disposing_) {
         moveNotify();
         checkAld(static_cast<int>(checkHitPointTime));
+        afterMove(true);
     }
 }
 
@@ -455,6 +450,9 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] {
         if (KWorld* w = world()) {
+            checkWorldCamera(false);
+            w->removeFollowCameraDisplay(this);
+            isCameraFollow = false;
             std::erase_if(w->props, [this](const auto& p) { return p.get() == this; });
             w->removeGameSprite(this);
         }

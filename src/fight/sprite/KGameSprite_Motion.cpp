@@ -112,7 +112,8 @@ void KGameSprite::onTouchFloor() {
     const bool once = record.get("noLoop").toBoolean();
     const bool isItem = name().find("道具") != std::string::npos;
     if (!f_label_ || f_label_->empty()) {
-        if (isItem) {
+        // A prop ends where it comes down, not where it is put on a line.
+        if (isItem && real) {
             dispose();
             return;
         }
@@ -261,8 +262,6 @@ void KGameSprite::moveToX(double moveX, double, KGameSprite*) {
     updateMoveX();
 }
 
-void KGameSprite::checkBorderWorld() { moveToX(x()); }
-
 void KGameSprite::updateMoveX() {
     flushDebugArea();
     clearAreaCache();
@@ -271,9 +270,7 @@ void KGameSprite::updateMoveX() {
     checkMoveFloor();
 }
 
-void KGameSprite::updateMoveY() {}
-
-bool KGameSprite::checkIsInPass() { return false; }
+void KGameSprite::updateMoveY() { afterMove(false); }
 
 pf::Value KGameSprite::floorBoxes() {
     Value out = Value::array();

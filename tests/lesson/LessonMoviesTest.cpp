@@ -1,0 +1,125 @@
+// The lesson movies as the pack holds them: every lesson of the course has
+// a movie of its own, made from what it teaches, and a later lesson's movie
+// plays in the real player, writing its letters, showing its cue and tone
+// cards and saying each of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "LessonPlan.h"
+#include "LessonPlayerFixture.h"
+#include "Pinyin.h"
+#include "lessons/LessonScenes.h"
+#include "lessons/VoiceTrack.h"
+#include "platform/dyn/Array.h"
+
+namespace {
+
+using namespace lesson_test;
+using pf::Value;
+namespace fs = std::filesystem;
+
+Value readJson(const fs::path& file) {
+    const auto text = pf::io::WholeFile::read(file, pf::io::ReadLimit::kAny);
+    if (!text.bytes) return Value();
+    return pf::Json::parse(std::string(text.bytes->begin(), text.bytes->end())).value_or(Value());
+}
+
+TEST(LessonMoviesTest, everyLessonOfTheCourseHasItsOwnMovieMadeFromWhatItTeaches) {
+    const Value description = readJson(fs::path(PF_CONTENT_DIR) / "lessons.json");
+    const auto plans = course::lessonPlans(description);
+    ASSERT_GE(plans.size(), 55u);
+    std::set<std::string> movies;
+    for (const course::LessonPlan& plan : plans) {
+        EXPECT_TRUE(movies.insert(plan.movie).second) << plan.movie << " is shared by two lessons";
+        EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "assets" / (plan.movie + ".swf"))) << plan.movie;
+        // The movie teaches its lesson's own syllables or cards, each said by a voice of the pack.
+        const course::LessonPlan built = lessons::lessonPlan(plan.movie, plan.title);
+        EXPECT_EQ(built.syllables.size(), plan.syllables.size()) << plan.movie;
+        EXPECT_FALSE(built.syllables.empty() && built.cards.empty()) << plan.movie << " teaches nothing";
+        for (const course::SyllableCue& s : built.syllables)
+            for (int tone = 1; tone <= 4; ++tone)
+                EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "Sound" /
+                                                (pinyin::voiceName(pinyin::reading(s.syllable), tone) + ".mp3")))
+                    << plan.movie << " " << s.syllable << tone;
+        for (const course::ShowCard& c : built.cards)
+            if (!c.say.empty()) {
+                EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "Sound" / (course::sayVoiceName(c.say) + ".mp3")))
+                    << plan.movie << " " << c.text;
+            }
+    }
+    // Every animation step the app's course plays is packaged too.
+    const Value courseData = readJson(fs::path(PF_TEST_SERVER_CONTENT_DIR) / "course.json");
+    auto subjects = courseData.get("class").asObject();
+    ASSERT_TRUE(subjects);
+    for (const auto& [subject, lessons] : *subjects)
+        if (auto list = lessons.asObject())
+            for (const auto& [id, lesson] : *list)
+                if (auto steps = lesson.get("步骤").asArray())
+                    for (const Value& step : steps->items())
+                        if (step.isString()) {
+                            EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "assets" / (step.toString() + ".swf")))
+                                << subject << " " << id << " " << step.toString();
+                        }
+}
+
+TEST(PinyinTest, tonesReadingsAndVoicesOfSyllables) {
+    struct Case {
+        const char* syllable;
+        int tone;
+        const char* marked;
+        const char* phonemes;
+    };
+    const Case cases[] = {
+        {"a", 3, "\xC7\x8E", "[[a214]]"},           {"lü", 4, "l\xC7\x9C", "[[ly51]]"},
+        {"gui", 4, "gu\xC3\xAC", "[[kuei51]]"},     {"xiong", 2, "xi\xC3\xB3ng", "[[S;iu35N]]"},
+        {"yue", 4, "yu\xC3\xA8", "[[yE51]]"},       {"zhi", 1, "zh\xC4\xAB", "[[ts.i.55]]"},
+        {"liu", 2, "li\xC3\xBA", "[[liou35]]"},     {"wu", 3, "w\xC7\x94", "[[u214]]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pinyin::withTone(c.syllable, c.tone), c.marked) << c.syllable;
+        EXPECT_EQ(pinyin::phonemes(c.syllable, c.tone), std::optional<std::string>(c.phonemes)) << c.syllable;
+    }
+    EXPECT_EQ(pinyin::letters("zhang"), (std::vector<std::string>{"zh", "a", "n", "g"}));
+    EXPECT_EQ(pinyin::letters("lü"), (std::vector<std::string>{"l", "v"}));
+    EXPECT_EQ(pinyin::reading("b"), "bo");
+    EXPECT_EQ(pinyin::reading("zh"), "zhi");
+    EXPECT_EQ(pinyin::voiceName("lü", 4), "py_lv4");
+    EXPECT_EQ(pinyin::syllablesOfName("单韵母 i u ü"), (std::vector<std::string>{"i", "u", "ü"}));
+    EXPECT_TRUE(pinyin::syllablesOfName("数一数 1到5").empty());
+    // Not pinyin: no voice.
+    EXPECT_FALSE(pinyin::phonemes("hello", 1));
+    EXPECT_FALSE(pinyin::phonemes("a", 5));
+    EXPECT_FALSE(pinyin::phrasePhonemes("ni3 hao"));
+    EXPECT_EQ(course::sayVoiceName("ren2 zhi1 chu1"), "py_say_ren2_zhi1_chu1");
+}
+
+class LaterLessonMovieTest : public LessonPlayerFixture {};
+
+TEST_F(LaterLessonMovieTest, aLaterLessonWritesItsSyllablesAndSaysThemAndTheirTones) {
+    const Value description = readJson(fs::path(PF_CONTENT_DIR) / "lessons.json");
+    const auto plan = course::planOf(description, "SWF_lesson146");
+    ASSERT_TRUE(plan && !plan->syllables.empty());
+    const std::string path = (fs::path(PF_TEST_PACKAGE_DIR) / "assets" / "SWF_lesson146.swf").string();
+    const auto module = pf::test::BuiltFile::read(path.c_str());
+    dir.write("app/assets/SWF_lesson146.swf", bytes(module));
+    auto view = lessonStep("SWF_lesson146", 146);
+    ASSERT_TRUE(view->mc);
+    // Its length is its own syllables' lesson, not a shared stand-in's.
+    pf::classic::MovieClip measure(1);
+    lessons::VoiceTrack none(measure);
+    EXPECT_EQ(view->mc->totalFrames(), lessons::LessonScenes(measure, none, *plan).lessonFrames());
+    auto* voices = dynamic_cast<lessons::VoiceTrack*>(view->mc->getChildByName("voices"));
+    ASSERT_TRUE(voices);
+    std::set<std::string> said;
+    for (const auto& cue : voices->cues()) said.insert(cue.name);
+    for (const course::SyllableCue& s : plan->syllables)
+        for (int tone = 1; tone <= 4; ++tone) EXPECT_TRUE(said.count(pinyin::voiceName(s.syllable, tone))) << s.syllable << tone;
+    // It plays to its end under the bar and reports the step once.
+    step(view->mc->totalFrames() + 5);
+    EXPECT_EQ(completions, std::vector<int>{0});
+}
+
+}  // namespace
