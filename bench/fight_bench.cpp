@@ -5,11 +5,13 @@
 // tile, the fence's tiled strip, the layout and the camera), and one frame
 // in which the camera moves: the request, the content container's move
 // with every layer's parallax, the relay, and the frame drawn (llvmpipe).
+// Moving and landing: n sprites jumping along the floor, one frame each.
 // The hit pass: n scarecrows of the content pack on the two walking lines,
 // every one showing a frame with a body box and an attack box that reaches
 // its neighbour, against a plain all-pairs loop over the same boxes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
+#include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/GpuRuntime.h"
@@ -198,6 +201,42 @@ void BM_HitPassFrame(benchmark::State& state) {
     state.counters["hitting"] = hits;
 }
 BENCHMARK(BM_HitPassFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// One frame of n sprites moving and landing in one scene: each jumps
+// forward again as soon as it has landed, and the animation clock steps
+// every clip and every running motion integrator by 1/30 s (the
+// integrators move the sprites through moveToX, change their heights, look
+// for their floors and land them).
+void BM_MovingAndLandingFrame(benchmark::State& state) {
+    Bench& b = bench();
+    Crowd crowd(b, static_cast<int>(state.range(0)));
+    const double ps = Util::powerScale;
+    int landings = 0;
+    // Idle loops keep the push running (a plain sprite's label entry
+    // otherwise ends its push).
+    if (!crowd.sprites.empty()) crowd.sprites[0]->getLabelObj("待机").set("noStopPower", true);
+    for (auto& f : crowd.sprites) {
+        f->gotoAndPlayLabel("待机");
+        f->addEventListener(KGameSprite::EVENT_TOUCH_FLOOR, [&landings](pf::gpu::Event&) { ++landings; });
+    }
+    int turn = 0;
+    for (auto _ : state) {
+        for (auto& f : crowd.sprites)
+            if (f->jumpY() == 0 && !f->kml->isOnClock()) {
+                if (++turn % 7 == 0) f->turnDirection(true);
+                f->kml->setMovie(6 * ps, -20 * ps, 2 * ps, 1 * ps);
+            }
+        b.clock->advance(1000.0 / 30);
+        KMovieClip::animationClock()->advanceTime(1.0 / 30);
+    }
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+    state.counters["landings"] = landings;
+    state.counters["in_air"] = static_cast<double>(std::count_if(
+        crowd.sprites.begin(), crowd.sprites.end(), [](const auto& f) { return f->jumpY() < 0; }));
+    state.counters["on_clock"] = static_cast<double>(std::count_if(
+        crowd.sprites.begin(), crowd.sprites.end(), [](const auto& f) { return f->kml->isOnClock(); }));
+}
+BENCHMARK(BM_MovingAndLandingFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The same boxes, normalised once into plain numbers, every attack box tested
 // against every body box of the other group on the same line.

@@ -601,7 +601,7 @@ TEST_F(HitTest, scriptedHitsFlashUnderAttackListenersAndFixedDamage) {
     Value o = attack();
     s->underAttack(Value::object({{"o", o}, {"onHit", Value::object({{"hox", 5}, {"type", 2}})}}), Value::null(), gs.get());
     EXPECT_EQ(s->hitTint(), 0xFFFFFFu) << "an inert box moves but does not flash";
-    EXPECT_TRUE(s->kml->isMoving);
+    EXPECT_DOUBLE_EQ(s->kml->xp, 5) << "the knock's speed, by both facings";
     s->underAttack(Value::object({{"o", o}, {"onHit", Value::object()}}), Value::null(), gs.get());
     EXPECT_EQ(s->hitTint(), 0xFF0000u);
     frame(310);

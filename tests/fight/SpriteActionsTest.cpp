@@ -182,7 +182,9 @@ TEST_F(SpriteActionsTest, labelsChainAtTheirEnds) {
          "攻击", 6, {"跳", "待机"}},
         {"a border label far from any border", [](KGameSprite& s) { s.getLabelObj("攻击").set("be_label", "跳"); },
          "攻击", 6, {"待机"}},
-        {"the follow label of a knock on the floor", nullptr, "击飞", 2, {"击飞落地"}},
+        // Not hit, the knock ends in the air with a landing pending: the
+        // hanging pose is repaired (no falling label here, so idle).
+        {"a knock that ends in the air without a hit", nullptr, "击飞", 2, {"待机"}},
         // Rising comes 0 to 1000 ms after the landing has ended, then idle.
         {"rising after a knock landing", nullptr, "击倒落地", 2 + 16 + 4, {"起身", "待机"}},
     };
@@ -245,7 +247,7 @@ TEST_F(SpriteActionsTest, theIntegratorTakesTheRealSpeedAndTheScaleReadsBackAsSe
     s->gotoAndPlayLabel("跑");  // the label's speed factor is 1.5
     s->timeScale(2);
     EXPECT_DOUBLE_EQ(s->rTimeScale(), 2);
-    EXPECT_DOUBLE_EQ(s->kml->timeScale, 3);
+    EXPECT_DOUBLE_EQ(s->kml->timeScale(), 3);
     s->scale(0.5);
     EXPECT_DOUBLE_EQ(s->scale(), 0.5);
     EXPECT_DOUBLE_EQ(s->stature(), 90);
@@ -357,6 +359,7 @@ TEST_F(SpriteActionsTest, framePointsSpawnOncePerShownFrame) {
                          Value::object({{"1", Value::object({{"position", "{\"分身_mcroot\":{\"x\":50,\"y\":0}}"}})}}));
     auto s = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
     scene->addGameSprite(s, 1);
+    scene->flushDepth();
     s->moveToX(600);
     s->gotoAndPlayLabel("待机");
     const std::size_t before = scene->worldSprites.size();

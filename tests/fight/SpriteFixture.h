@@ -15,6 +15,7 @@
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Stage.h"
 
 class SpriteFixture : public SceneFixture {
 public:
@@ -34,11 +35,15 @@ protected:
                                                       {"floorWidth", 2560}}),
                                    {{"地面", "img_ground"}}, pictures);
         scene = sceneOf(loadLibrary(ground, pictures));
+        // Sprites move only on the stage.
+        stage = std::make_shared<pf::gpu::Stage>(kViewW, kViewH);
+        stage->addChild(scene);
         auto hero = spriteBuilder();
         spriteLib = loadLibrary(hero, {{"img_body", {80, 160}}});
     }
     void TearDown() override {
         scene.reset();
+        stage.reset();
         KWorld::forceLine = 0;
         SceneFixture::TearDown();
     }
@@ -75,6 +80,7 @@ protected:
         ASSERT_FALSE(failed) << *failed;
     }
 
+    std::shared_ptr<pf::gpu::Stage> stage;
     std::shared_ptr<KWorld> scene;
     pf::Value spriteLib;
 };

@@ -254,6 +254,8 @@ public:
     virtual double timeScale() const { return srcTimeScale_; }
     double realTimeScale() const { return realTimeScale_; }
     int frameTime() const { return frameTime_; }
+    // Wall-clock ms of the clip's last frame step (-inf before any).
+    double lastPlayTime() const { return parentPlayTime_; }
 
     // ----- frame clock -----
     void advanceTime(double seconds) override;

@@ -1,55 +1,69 @@
 #pragma once
-// CheckFloorY: a game sprite's floor finder (`cfy`): which floor record of
-// the scene's named areas the sprite stands on, its offset on a moving
-// one, and the fall through a hole. This is the least the scene's areas
-// need until the full floor search comes: over an enabled floor record of
-// its line the sprite stands on the record's top edge (the bottom edge on
-// line 1 for an unlined floor) and is carried with it; over a hole with no
-// floor under it the sprite falls, and one that falls below the scene
-// sends "EVENT_FALL_DIE", "eventDie" and the scene's "EVENT_DIE_PERSON"
-// and is disposed. Anywhere else it keeps its walking line.
+// CheckFloorY: a game sprite's floor finder (`cfy`). It decides what the
+// sprite stands on: the walking line of its lane, a floor area of the scene
+// (an area whose id holds "地面"), or a floor box of another sprite (a
+// platform or a lift); it lets the sprite fall into holes (areas whose id
+// holds "沟") and keeps a rider at its place on a moving floor.
+//
+// Floor records are {x, x2, y, y2, line, disable, isFloor, hollow, parr}
+// for scene areas and {x, x2, y, y2, w, parr, kg} for sprite boxes; `parr`
+// lists the sprites standing there. Among floors of the same height the
+// first one met wins: scene areas (groups from the last to the first, ids
+// in the order the scene added them, records from the last to the first)
+// before sprite boxes (sprites from the last to the first).
 #include <limits>
+#include <vector>
 
 #include "platform/dyn/Host.h"
+#include "platform/dyn/Members.h"
 #include "platform/dyn/Value.h"
-#include "platform/gpu/Animatable.h"
 
 class KGameSprite;
 
-class CheckFloorY : public pf::Host, public pf::gpu::Animatable {
+class CheckFloorY : public pf::Host {
 public:
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    explicit CheckFloorY(KGameSprite* sprite);
 
-    explicit CheckFloorY(KGameSprite* sprite) : sprite_(sprite) {}
-    ~CheckFloorY() override;
-    void dispose();
-    KGameSprite* sprite() const { return sprite_; }
-
-    // Finds the floor under the sprite (leaving out `except`).
-    void check(const pf::Value& except = pf::Value::null());
-    // Leaves the current floor record and searches again without fallObj.
+    // The floor search; isCheckHollow false makes it tolerant (a floor top
+    // up to checkOffsetY above the feet still counts) and skips holes.
+    void check(bool isCheckFloor = false, bool isAbsFall = false, bool isCheckHollow = true);
+    // Drops the sprite off its floor record (that record left out of the
+    // scene-area search).
     void fall(const pf::Value& fallObj = pf::Value::null());
-    // Keeps a sprite on a moving floor record at its offset.
-    void updateX(bool isTurnDir = false);
-    // The sprite's floor level on the record's top, its height kept.
-    void updateY(const pf::Value& record, double floorY = NaN, bool isAutoCheckAction = true);
-    bool isFalling() const { return falling_; }
-    void advanceTime(double seconds) override;
+    // Keeps the sprite at its offset on its floor record; box: the record
+    // in its new place (the current record when none).
+    void updateX(bool isTurnDir = false, const pf::Value& box = pf::Value::null());
+    void updateY(const pf::Value& ao = pf::Value::null(), double floorY = NaN, bool isAutoCheckAction = true);
+    void dispose();
+    KGameSprite* sprite() const { return kg; }
+    // The sprite falls into a hole (no floor under it).
+    bool isFalling() const;
 
-    // While true the finder does not move the sprite to its floor offset.
+    double checkOffsetY;
+    bool isNoSetOffsetX = false;
     bool isNoUpdateX = false;
-    // Set while the walking line changes.
+    pf::Value fallObj = pf::Value::null();
+    double currFloorY = NaN;
+    double offsetX = NaN;
+    bool ischeckFloorYing = false;
     bool isModifyFloor = false;
-    // x of the sprite relative to the floor box it stands on.
-    double offsetX = 0;
 
     std::string_view className() const override { return "CheckFloorY"; }
+    static const pf::Members<CheckFloorY>& members();
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
 
 private:
+    // The nearest floor under the feet; null when none.
+    pf::Value search(bool tolerant, double& floorY);
     void leave();
-    void startFall(const pf::Value& hole);
-    void stopFall();
-    KGameSprite* sprite_;
-    bool falling_ = false;
-    double speed_ = 0;
+    void fallAction(bool forced);
+    double floorYOf(const pf::Value& record) const;
+    // The scene's area records in search order: floors (isFloor) or holes.
+    std::vector<pf::Value> sceneRecords(bool holes) const;
+    bool holds(const pf::Value& record) const;
+    KGameSprite* kg;
 };

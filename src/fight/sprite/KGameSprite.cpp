@@ -349,39 +349,15 @@ void KGameSprite::moveNotify() {
 
 void KGameSprite::setX(double v) {
     KGameMovieClip::setX(v);
+    if (cfy && isCheckFloorY && !disposing_) {
+        cfy->isNoUpdateX = true;
+        cfy->check();
+        if (cfy) cfy->isNoUpdateX = false;
+    }
     if (!disposing_) {
         moveNotify();
         checkAld(static_cast<int>(checkHitPointTime));
         afterMove(true);
-    }
-}
-
-void KGameSprite::setFloorY(double v) {
-    y_ = v;
-    KGameMovieClip::setY(y_ + jumpY_);
-    if (isSetWorld_ && !disposing_)
-        if (KWorld* w = world()) w->flushDepth(50);
-}
-
-void KGameSprite::jumpY(double v) {
-    // Resting on the floor, the sprite does not sink below it (unless it
-    // falls through a hole).
-    if (v > 0 && jumpY_ >= 0 && currFallAO.isNullish()) v = 0;
-    const bool was0 = jumpY_ == 0;
-    jumpY_ = v;
-    KGameMovieClip::setY(y_ + jumpY_);
-    if (was0 != (jumpY_ == 0)) dispatchEventWith(EVENT_SPRITE_FLY_MODIFY);
-    // A fire trail waiting for the sprite to come low enough starts now.
-    if (checkFireEffect && fel) {
-        KWorld* w = world();
-        if (jumpY_ > (w ? w->MIN_JUMP_FIRE : -400 * Util::powerScale)) {
-            checkFireEffect = false;
-            fel->start();
-        }
-    }
-    if (!disposing_) {
-        moveNotify();
-        afterMove(false);
     }
 }
 
@@ -390,6 +366,7 @@ void KGameSprite::setWorld(KWorld* w) {
     isSetWorld_ = true;
     worldScale_ = prop_user.lock() ? 1 : fight_detail::readNum(mcObj(), "dps", 1);
     if (!(worldScale_ > 0)) worldScale_ = 1;
+    if (kml) kml->worldScale(worldScale_);
     scale(scaleS_);
     if (jumpY_ < 0 && d_label) gotoAndPlayLabel(*d_label);
     else if (getIsExistLabel("初始化")) gotoAndPlayLabel("初始化");

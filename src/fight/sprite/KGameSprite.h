@@ -46,6 +46,7 @@
 // Ownership: the scene holds its sprites (`KWorld::worldSprites`); a
 // sprite names the other sprites it knows (its owner, its target, its last
 // attacker) weakly, so a disposed sprite is never reached through them.
+#include <cmath>
 #include <limits>
 #include <functional>
 #include <memory>
@@ -206,8 +207,30 @@ public:
     virtual pf::Value getNextFrameMove() { return pf::Value::null(); }
     // In the air: higher than minJumpY above the floor (the per-frame
     // update adds rising frames and pending landings).
-    virtual bool isFly() const { return -jumpY_ > minJumpY; }
+    // In the air: the shown frame rises by itself, or the sprite is at least
+    // minJumpY above the floor, or a follow label waits for the landing.
+    virtual bool isFly() const;
     void advanceTime(double seconds) override;
+
+    // ----- falls, moves and root motion (KGameSprite_Motion.cpp) -----
+    // A sprite left in the air by a finished action falls instead of hanging.
+    void checkFallAction(bool forceAction = false);
+    // Starts a fall of defNum × powerScale downward speed (persons only
+    // with isCheckProp); onto kgs's floor line when given.
+    void fallFun(int defNum = 30, bool isCheckProp = true, KGameSprite* kgs = nullptr);
+    void updateMoveX();
+    void updateMoveY();
+    // Carries the sprites standing on this sprite's floor boxes.
+    void checkMoveFloor(const pf::Value& updateFloor = pf::Value::null(), bool isTurnDir = false);
+    // The frame's floor boxes in scene form {x, x2, y, y2, w, h, id, parr, kg};
+    // parr, the sprites standing there, is one list per box id.
+    pf::Value floorBoxes();
+    // The current frame's move record with the remaining move length of the
+    // label (`frameMoveLen`, scene pixels) and its time, or null.
+    pf::Value getCurrFrameMoveLen();
+    // The running frame tween (null when none).
+    const pf::Value& frameTween() const { return frameTween_; }
+    void dropFrameTween() { frameTween_ = pf::Value::null(); }
 
     // ----- small state operations -----
     bool isRigidBody() const { return isRigidBody_; }
@@ -231,6 +254,10 @@ public:
     void isCheckSkillIco(bool v);
     double bufferTimeScale() const { return bufferTimeScale_; }
     double walkScale() const { return walkScale_; }
+    // The factor on every horizontal move; NaN keeps the old value.
+    void walkScale(double v) {
+        if (!std::isnan(v)) walkScale_ = v;
+    }
     int batiDecay() const { return batiDecay_; }
     int batiDisableNum() const { return batiDisableNum_; }
     // A new decay recomputes the armour cap.
@@ -724,6 +751,10 @@ private:
     double stature_ = NaN, bodyWeight_ = NaN, weightFactor_ = 1;
     int positionFrame_ = -1;
     std::unordered_map<const void*, pf::Value> aimedPush_;
+    double lastFallCheck_ = NaN;
+    std::unordered_map<std::string, pf::Value> floorRiders_;
+    pf::Value frameTween_ = pf::Value::null();
+    static double nonZeroOr(double v, double def);
     // Script face of the parts above (KGameSprite_ActionMembers.cpp).
     static void actionMembers(pf::Members<KGameSprite>& t);
 
@@ -746,7 +777,7 @@ protected:
     virtual void init();
     virtual void moveHandle(const pf::Value& data);
     virtual bool frameComplete(const pf::Value& data);
-    virtual bool checkHitFloorAction() { return false; }
+    virtual bool checkHitFloorAction();
     virtual void gotoAndPlayActFin() {}
     virtual void loadMosterID(const std::string& id) { (void)id; }
     virtual void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,

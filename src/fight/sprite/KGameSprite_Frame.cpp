@@ -193,8 +193,6 @@ void KGameSprite::applyMotionKeys(const Value& o, const Value& outer, bool isPow
     } else if (present(o, "sx") || present(o, "sy")) {
         const double sx = readNum(o, "sx", 0), sy = readNum(o, "sy", 0);
         if (kml) kml->setS_xy(sx, sy, false);
-        jumpY(jumpY_ + sy);
-        moveToX(x() - sx * gameDirection_);
     }
     if (disposing_) return;
     if (truthy(o, "isHit")) {
@@ -388,7 +386,7 @@ bool KGameSprite::clickA() {
 
 void KGameSprite::timeScale(double num) {
     KGameMovieClip::timeScale(num);
-    if (kml) kml->timeScale = realTimeScale();
+    if (kml) kml->timeScale(realTimeScale());
     if (fel) fel->timeScale = realTimeScale();
 }
 

@@ -176,6 +176,8 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
         }
     }
     currLabelObj = record;
+    // A new label drops the frame tween toward the old label's next frame.
+    dropFrameTween();
     if (present(record, "f_label")) {
         if (!isModifyF_label) f_label(record.get("f_label").toString());
     } else if (label == "击倒" || label == "击飞" || label == "撞墙" || label == "击落") {
@@ -317,7 +319,8 @@ bool KGameSprite::frameComplete(const Value& data) {
                 if (ended == "起飞" || ended == "起身飞") gotoAndPlayLabel("飞待机");
                 wait();
             }
-            // The fall itself comes with the falling part.
+            checkFallAction();
+            if (!disposing_) fallFun();
             return true;
         }
         if (!f_label_ || f_label_->empty()) {

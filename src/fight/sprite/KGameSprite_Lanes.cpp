@@ -107,7 +107,7 @@ void KGameSprite::line(int v) {
         jScale(v == 1 ? 1 : JumpLineLogic::jumpTargetScale);
     }
     if (cfy && currFloor.isNullish()) cfy->isModifyFloor = wasModify;
-    if (jumpY_ == 0 && !(kml && kml->isMoving)) onTouchFloor();
+    if (jumpY_ == 0 && !(kml && kml->yp != 0)) onTouchFloor();
 }
 
 bool KGameSprite::isMainFollow() const {
@@ -339,9 +339,8 @@ double KGameSprite::getTop() {
     return superY() - height() * s - 4 * (w ? w->randMathNum : 0);
 }
 
-void KGameSprite::afterMove(bool isMoveX) {
+void KGameSprite::afterMove(bool) {
     if (disposing_ || !isSetWorld_) return;
-    if (isMoveX && cfy && !cfy->isFalling() && !currFallAO.isObject()) cfy->check();
     if (isCameraFollow && isFollowCamera)
         if (KWorld* w = world()) w->flushCamera();
 }

@@ -271,7 +271,8 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                 .field("isCheckSkillIco", [](const S& s) { return pf::Value(s.isCheckSkillIco()); },
                        [](S& s, const pf::Value& v) { s.isCheckSkillIco(v.toBoolean()); })
                 .field("bufferTimeScale", [](const S& s) { return pf::Value(s.bufferTimeScale()); })
-                .field("walkScale", [](const S& s) { return pf::Value(s.walkScale()); })
+                .field("walkScale", [](const S& s) { return pf::Value(s.walkScale()); },
+                       [](S& s, const pf::Value& v) { s.walkScale(v.toNumber()); })
                 .field("currHited", [](const S& s) { return pf::hostOrNull(s.currHited()); },
                        [](S& s, const pf::Value& v) { s.currHited(v.asHost<S>()); })
                 .field("isCurrHited", [](const S& s) { return pf::Value(s.isCurrHited()); })

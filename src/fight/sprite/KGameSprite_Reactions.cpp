@@ -132,12 +132,9 @@ void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSp
         d_label = onHit.has("d_label") ? onHit.get("d_label").toString() : std::string("空中");
         f_label(onHit.has("f_label") ? std::optional<std::string>(onHit.get("f_label").toString()) : std::nullopt);
         if (kml) {
-            kml->xp = knock.get("hox").toNumber() * (gs ? gs->gameDirection() : 1) * gameDirection();
-            if (KWorld* w = world()) {
-                kml->gravity = w->gravity;
-                kml->force = w->force;
-            }
-            kml->isMoving = true;
+            KWorld* w = world();
+            kml->setMovie(knock.get("hox").toNumber() * (gs ? gs->gameDirection() : 1) * gameDirection(),
+                          knock.get("hoy").toNumber(), w ? w->gravity : NaN, w ? w->force : NaN);
         }
     }
     if (readNum(onHit.get("type"), 0) == 2) return;

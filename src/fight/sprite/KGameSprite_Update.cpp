@@ -14,8 +14,6 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 
-void KGameSprite::moveHandle(const pf::Value&) {}
-
 void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
     if (type == EVENT_AREA) {
         areaTakenThisFrame_ = true;
@@ -31,8 +29,6 @@ void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
     }
 }
 
-void KGameSprite::onTouchFloor() {}
-
 void KGameSprite::turnDirection(bool isForce) {
     KGameMovieClip::turnDirection(isForce);
     gameDirection_ = gameDirection_ == 0 ? -1 : -gameDirection_;
@@ -40,30 +36,6 @@ void KGameSprite::turnDirection(bool isForce) {
     parentTurnTime = timeouts ? timeouts->getNow() : nowMs();
     dispatchEventWith(EVENT_TURN_DIRECTION);
 }
-
-void KGameSprite::stop(bool isStopChild) {
-    KGameMovieClip::stop(isStopChild);
-    if (kml) kml->stop();
-}
-
-void KGameSprite::play() {
-    KGameMovieClip::play();
-    if (delayPlayHoldMove == 1) {
-        delayPlayHoldMove = 0;
-        _isHoleMovie = false;
-    }
-    if (!onHitObj.isNullish()) delayOnHitCheck();
-}
-
-void KGameSprite::moveToX(double moveX, double, KGameSprite*) {
-    if (std::isnan(moveX)) return;
-    setX(moveX);
-    if (disposing_) return;
-    flushDebugArea();
-    checkAld(static_cast<int>(checkHitPointTime));
-}
-
-void KGameSprite::advanceTime(double seconds) { KGameMovieClip::advanceTime(seconds); }
 
 void KGameSprite::hitLogic(const pf::Value&, KGameSprite*, const pf::Value&, const pf::Value&, bool, int, bool) {}
 
