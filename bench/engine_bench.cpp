@@ -1,11 +1,15 @@
 // Loading an engine movie library of about 2 MB: the AMF 3 decode alone,
-// decode plus post-processing and symbol expansion, and the whole way
-// through the asset manager's queue (read from the install root, decode,
-// expansion; the queue's 10 and 20 ms answers run on a virtual clock, so
-// they add no wall time). The heap the expanded library holds is reported
-// as the counter held_MB.
+// decode plus post-processing with every symbol expanded (as a movement
+// library is read), and the whole way through the asset manager's queue
+// (read from the install root, decode, post-processing; its symbols expand
+// when first asked for; the queue's 10 and 20 ms answers run on a virtual
+// clock, so they add no wall time). The heap the library holds is reported
+// as the counter held_MB; first_ask_ms is the expansion of one symbol on
+// its first ask.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -58,12 +62,16 @@ const std::vector<std::uint8_t>& libraryBytes() {
 
 void decodeOnly(benchmark::State& state) {
     const auto& bytes = libraryBytes();
+    double held = 0;
     for (auto _ : state) {
+        std::size_t before = mallinfo2().uordblks;
         std::optional<pf::Value> lib = KAssetManager::decodeLibrary(bytes);
+        held = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
         benchmark::DoNotOptimize(lib);
         KAssetManager::releaseTree(*lib);
     }
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["held_MB"] = held;
 }
 
 void decodeAndExpand(benchmark::State& state) {
@@ -85,6 +93,8 @@ void decodeAndExpand(benchmark::State& state) {
     state.counters["held_MB"] = held;
 }
 
+double firstAskMs = 0;
+
 void loadThroughTheQueue(benchmark::State& state) {
     std::filesystem::path root = std::filesystem::temp_directory_path() / "engine_bench";
     std::filesystem::create_directories(root / "app/res");
@@ -104,17 +114,28 @@ void loadThroughTheQueue(benchmark::State& state) {
     Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
     Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
     KAssetManager manager;
+    double held = 0;
     for (auto _ : state) {
+        std::size_t before = mallinfo2().uordblks;
         manager.addLoad("bench");
         bool done = false;
         manager.loadQueue([&done](double p) { done = p == 1; });
         while (!done) runtime.step();
         benchmark::DoNotOptimize(manager.getLibObj("bench"));
         state.PauseTiming();
+        held = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
+        // The first ask of one symbol expands it (the clip's binding asks so).
+        pf::Value lib = manager.getLibObj("bench");
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(manager.getMCObject(lib, "sym7"));
+        firstAskMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        lib = pf::Value();
         manager.disposeLib(pf::Value("bench"), true);
         runtime.step(5);
         state.ResumeTiming();
     }
+    state.counters["held_MB"] = held;
+    state.counters["first_ask_ms"] = firstAskMs;
     Util::hostRuntime = nullptr;
     Util::getFileByteArray = nullptr;
     Util::getFileByteArraySync = nullptr;

@@ -4,6 +4,7 @@
 // clock, with and without drawing them headless (Mesa's llvmpipe). Each
 // step moves every clip one frame: each layer's record changes, so every
 // element is placed again. The memory counter is the heap the clips hold.
+// The atlas variant cuts the three pictures from one texture.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -20,6 +21,7 @@
 #include "platform/gpu/RenderContext.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
+#include "platform/gpu/SubTexture.h"
 #include "platform/gpu/Texture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/VirtualClock.h"
@@ -40,7 +42,7 @@ struct Scene {
     std::vector<std::shared_ptr<KMovieClip>> clips;
     double heldMiB = 0;
 
-    Scene() {
+    explicit Scene(bool atlas) {
         runtime.setHeadless(true);
         Util::hostRuntime = [this]() -> pf::Runtime& { return runtime; };
         gpu = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, pf::gpu::GpuRuntime::Options{});
@@ -60,8 +62,22 @@ struct Scene {
         lib = *KAssetManager::decodeLibrary(b.bytes());
         KAssetManager::getInstance().kmcNext(lib, 1);
         pf::Value ts = pf::Value::object();
-        for (const char* name : {"img_a", "img_b", "img_c"})
-            ts.set(name, pf::Value::object({{"t", TextureValue::wrap(pf::gpu::Texture::fromColor(16, 16, 0x3366CC))}}));
+        if (atlas) {
+            // The three pictures cut from one atlas texture, as a library's
+            // atlases give them.
+            std::shared_ptr<pf::gpu::Texture> sheet = pf::gpu::Texture::fromColor(48, 16, 0x3366CC);
+            double x = 0;
+            for (const char* name : {"img_a", "img_b", "img_c"}) {
+                std::shared_ptr<pf::gpu::Texture> piece =
+                    pf::gpu::Texture::fromTexture(sheet, pf::gpu::Rectangle{x, 0, 16, 16});
+                ts.set(name, pf::Value::object({{"t", TextureValue::wrap(piece)}}));
+                x += 16;
+            }
+        } else {
+            for (const char* name : {"img_a", "img_b", "img_c"})
+                ts.set(name,
+                       pf::Value::object({{"t", TextureValue::wrap(pf::gpu::Texture::fromColor(16, 16, 0x3366CC))}}));
+        }
         lib.set("ts", ts);
         auto layer = std::make_shared<pf::gpu::Sprite>();
         gpu->stage().addChild(layer);
@@ -85,9 +101,18 @@ struct Scene {
     }
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
+// One scene at a time (the GPU runtime is one per process); the atlas scene
+// replaces the other when a benchmark asks for it.
+Scene& scene(bool atlas = false) {
+    static std::unique_ptr<Scene> s;
+    static bool made = false, madeAtlas = false;
+    if (!made || madeAtlas != atlas) {
+        s.reset();
+        s = std::make_unique<Scene>(atlas);
+        made = true;
+        madeAtlas = atlas;
+    }
+    return *s;
 }
 
 void BM_Step1000ClipsUpdate(benchmark::State& state) {
@@ -100,9 +125,10 @@ void BM_Step1000ClipsUpdate(benchmark::State& state) {
 BENCHMARK(BM_Step1000ClipsUpdate)->Unit(benchmark::kMillisecond);
 
 // Update and draw one frame (the readback of a pixel waits until the GPU
-// has finished, so the time includes the drawing).
-void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) {
-    Scene& s = scene();
+// has finished, so the time includes the drawing); with `atlas` the three
+// pictures are cut from one atlas.
+void stepAndDraw(benchmark::State& state, bool atlas) {
+    Scene& s = scene(atlas);
     for (auto _ : state) {
         s.step();
         s.gpu->render(true);
@@ -112,7 +138,10 @@ void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) {
     state.counters["draw_calls"] = s.gpu->lastDrawCount();
     state.counters["clips"] = kClips;
 }
+void BM_Step1000ClipsUpdateAndDraw(benchmark::State& state) { stepAndDraw(state, false); }
 BENCHMARK(BM_Step1000ClipsUpdateAndDraw)->Unit(benchmark::kMillisecond);
+void BM_Step1000AtlasClipsUpdateAndDraw(benchmark::State& state) { stepAndDraw(state, true); }
+BENCHMARK(BM_Step1000AtlasClipsUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

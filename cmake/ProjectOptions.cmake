@@ -11,11 +11,25 @@ if(PF_SANITIZE)
 endif()
 
 # Registers a GoogleTest executable with CTest, labelled by its folder.
+# SANITIZED_SLOTS n: under the sanitizers each of its tests counts as n of
+# ctest's parallel jobs (for tests whose instrumented process is large, so
+# that -j$(nproc) does not run the machine out of memory).
+# COST n: ctest starts its tests before cheaper ones (a fresh checkout has
+# no timings of an earlier run), so the long ones do not end the run alone.
 function(pf_add_test_executable name label)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SANITIZED_SLOTS;COST" "")
+  set(slots 1)
+  if(PF_SANITIZE AND arg_SANITIZED_SLOTS)
+    set(slots ${arg_SANITIZED_SLOTS})
+  endif()
+  set(cost 0)
+  if(arg_COST)
+    set(cost ${arg_COST})
+  endif()
   add_executable(${name})
   target_link_libraries(${name} PRIVATE pf_options GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

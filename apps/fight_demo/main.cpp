@@ -13,7 +13,8 @@
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--sprites=N] [--debug-area] [--no-hud] [--no-warrior]
+//              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
+//              [--no-warrior]
 //              [--headless --frames=N --screenshot=FILE]
 #include <cmath>
 #include <cstdio>
@@ -246,11 +247,21 @@ int main(int argc, char** argv) {
             bubble->talkBubble("一起来练习吧！", NAN, scene->persons[2]->name(), true);
         }
     }
-    // The camera pans from the scene's left end to the given point.
-    const double panTo = numberOption(cmd, "--pan-to", 1700);
-    const double panMs = numberOption(cmd, "--pan-ms", 1500);
-    const double scale = numberOption(cmd, "--scale", std::numeric_limits<double>::quiet_NaN());
-    scene->cameraMoveToP(panTo, scene->height() / 2, scale, 0.2, panMs);
+    // The camera pans from the scene's left end to the given point, or
+    // follows the player's scarecrow ("--follow"), or frames them all
+    // ("--follow=all", the first one the main sprite).
+    const bool followAll = cmd.value("--follow") == std::optional<std::string>("all");
+    if ((followAll || cmd.hasFlag("--follow")) && !scene->persons.empty()) {
+        for (const auto& person : scene->persons) {
+            person->follow(0.2, 0);
+            if (!followAll) break;
+        }
+    } else {
+        const double panTo = numberOption(cmd, "--pan-to", 1700);
+        const double panMs = numberOption(cmd, "--pan-ms", 1500);
+        const double scale = numberOption(cmd, "--scale", std::numeric_limits<double>::quiet_NaN());
+        scene->cameraMoveToP(panTo, scene->height() / 2, scale, 0.2, panMs);
+    }
     // In a window the mouse drags the scene (the camera's drag mode).
     if (!headless && scene->cl) scene->cl->touchStart(scene.get());
 

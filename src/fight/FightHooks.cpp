@@ -32,7 +32,7 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         if (!world || world->isStoryCameraScale) return pf::Value::null();
         auto clip = host.clipDisplay();
         auto* mc = dynamic_cast<KMovieClip*>(clip.get());
-        if (mc && mc->isGameSprite() && world->followDisplay.lock() != clip) return pf::Value::null();
+        if (mc && mc->isGameSprite() && !world->getIsMainFollow(clip.get())) return pf::Value::null();
         world->cameraScale2(a.num(0), a.num(2, 0.08), a.num(3, 0.08), a.num(1, 1000));
         return pf::Value::null();
     }

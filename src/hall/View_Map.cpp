@@ -16,6 +16,8 @@
 #include "hall/LessonRoute.h"
 #include "hall/ReportWindow.h"
 #include "hall/View_update.h"
+#include "core/Strings.h"
+#include "net/CmdListenerOne.h"
 #include "net/NetMessageModel.h"
 #include "net/PlayerMain.h"
 #include "net/SData.h"
@@ -97,6 +99,20 @@ void View_Map::onLoaded() {
     // extension button: it is the one way to the writing list and the
     // letter tracing behind it.
     if (mapName == "拼音") ac->onVisibleBtn("btn_卡片", false);
+
+    // The course tables come in a push of their own after the login's
+    // answer and may come after the map is built: its lessons are locked
+    // until they do, and are checked again then.
+    courseData_ = std::make_shared<CmdListenerOne>();
+    courseData_->listenF(Strings::CMD_SData, pf::Value(pf::Fn::make([weak](const pf::Value& body) {
+                             auto s = weak.lock();
+                             if (!s || s->destroyed_) return;
+                             // The tables in place whichever listener of the push runs first.
+                             SData::onPush(body);
+                             s->checkLocks();
+                             for (const auto& one : s->Arr_one)
+                                 if (one) one->onshowStep();
+                         })));
 
     const bool loggedIn = NetMessageModel::getInstance().isLogin;
     Arr_one.assign(1, nullptr);
@@ -429,6 +445,8 @@ void View_Map::destroyF() {
     reportWindow = nullptr;
     if (mso) mso->destroyF();
     mso = nullptr;
+    if (courseData_) courseData_->destroyF();
+    courseData_ = nullptr;
     if (ac) ac->destroyF();
     ac = nullptr;
     for (auto& one : Arr_one)

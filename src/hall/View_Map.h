@@ -23,6 +23,7 @@
 class Hall_ClassOne;
 class MyMap;
 class MySourceManagerOne;
+class CmdListenerOne;
 class MyViewAllCompsController;
 class CloseProgram;
 class ReportWindow;
@@ -76,6 +77,9 @@ public:
     std::shared_ptr<pf::gpu::DisplayObjectContainer> sprView;
     std::shared_ptr<MyViewAllCompsController> ac;
     std::shared_ptr<MySourceManagerOne> mso;
+    // The course tables' push: one that comes after the map is built
+    // unlocks its lessons then.
+    std::shared_ptr<CmdListenerOne> courseData_;
     std::shared_ptr<CloseProgram> closeWindow;
     std::shared_ptr<ReportWindow> reportWindow;
     pf::Value oldClickClass;

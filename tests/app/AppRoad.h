@@ -30,6 +30,7 @@
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
+#include "platform/gpu/TextField.h"
 #include "platform/gpu/TouchProcessor.h"
 #include "platform/io/Files.h"
 #include "platform/runtime/CommandLine.h"
@@ -163,13 +164,21 @@ protected:
         return done();
     }
 
+    // The course map on show with lesson 101's node open: the course tables,
+    // pushed after the login's answer, have come (on a loaded machine they
+    // may come a few frames after the map).
+    bool mapOpen() {
+        gpu::DisplayObject* first = sceneName() == "View_Map" ? node(101) : nullptr;
+        return first && !first->getProperty("isLocked").toBoolean();
+    }
+
     // Starts the app, accepts the agreement and waits for the course map
     // with its nodes after the device login, then `settle` frames more.
     void startToTheMap(int settle = 0) {
         launcher = launchModule(runtime, stage, accept);
         ASSERT_TRUE(accept) << "the agreement is asked on a first start";
         accept();
-        ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node(101); }, 1800)) << sceneName();
+        ASSERT_TRUE(runUntil([this] { return mapOpen(); }, 1800)) << sceneName();
         runtime.step(settle);
     }
 
@@ -362,6 +371,48 @@ protected:
     std::string mapSubject() const {
         const auto s = scene();
         return s && sceneName() == "View_Map" ? s->getProperty("mapName").toString() : std::string();
+    }
+    // Every GPU object for which `match` holds, in drawing order.
+    std::vector<gpu::DisplayObject*> all(const std::function<bool(gpu::DisplayObject&)>& match) {
+        std::vector<gpu::DisplayObject*> out;
+        findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
+            if (match(o)) out.push_back(&o);
+            return false;
+        });
+        return out;
+    }
+    std::vector<gpu::DisplayObject*> nodes() {
+        return all([](gpu::DisplayObject& o) { return o.className() == "Hall_ClassOne"; });
+    }
+    // The number of GPU text fields showing `text`.
+    std::size_t gpuTexts(std::string_view text) {
+        return all([text](gpu::DisplayObject& o) {
+                   auto* tf = dynamic_cast<gpu::TextField*>(&o);
+                   return tf && shown(*tf) && tf->getProperty("text").toString().find(text) != std::string::npos;
+               }).size();
+    }
+    // Window bounds of a GPU object.
+    gpu::Rectangle windowBounds(gpu::DisplayObject& o) {
+        const gpu::Rectangle r = o.getBounds(&gpu->stage());
+        const gpu::Point a = windowOf({r.x, r.y}), b = windowOf({r.x + r.width, r.y + r.height});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    bool waitScene(std::string_view name, int frames = 900) {
+        return runUntil([this, name] { return sceneName() == name; }, frames);
+    }
+    // From the course map to the home screen through its home button.
+    void goHome() {
+        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        ASSERT_TRUE(tapNamed("btn_exit"));
+        ASSERT_TRUE(waitScene("View_Home")) << sceneName();
+        runtime.step(30);
+    }
+    // From the home screen to the map of the subject in the carousel's middle.
+    void openSubject(const std::string& subject) {
+        ASSERT_TRUE(tapNamed(subject)) << subject << " is not in the carousel's middle";
+        ASSERT_TRUE(runUntil([&] { return mapSubject() == subject && !nodes().empty(); })) << sceneName();
+        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        runtime.step(20);
     }
     bool logged(std::string_view part) const { return loggedCount(part) > 0; }
     std::size_t loggedCount(std::string_view part) const {

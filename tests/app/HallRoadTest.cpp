@@ -46,48 +46,6 @@ constexpr std::string_view kNews = "今天学习单韵母 a o e";
 
 class HallRoadTest : public AppRoad {
 protected:
-    // Every GPU object for which `match` holds, in drawing order.
-    std::vector<gpu::DisplayObject*> all(const std::function<bool(gpu::DisplayObject&)>& match) {
-        std::vector<gpu::DisplayObject*> out;
-        findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
-            if (match(o)) out.push_back(&o);
-            return false;
-        });
-        return out;
-    }
-    std::vector<gpu::DisplayObject*> nodes() {
-        return all([](gpu::DisplayObject& o) { return o.className() == "Hall_ClassOne"; });
-    }
-    // The number of GPU text fields showing `text`.
-    std::size_t gpuTexts(std::string_view text) {
-        return all([text](gpu::DisplayObject& o) {
-                   auto* tf = dynamic_cast<gpu::TextField*>(&o);
-                   return tf && shown(*tf) && tf->getProperty("text").toString().find(text) != std::string::npos;
-               }).size();
-    }
-    // Window bounds of a GPU object.
-    gpu::Rectangle windowBounds(gpu::DisplayObject& o) {
-        const gpu::Rectangle r = o.getBounds(&gpu->stage());
-        const gpu::Point a = windowOf({r.x, r.y}), b = windowOf({r.x + r.width, r.y + r.height});
-        return {a.x, a.y, b.x - a.x, b.y - a.y};
-    }
-    bool waitScene(std::string_view name, int frames = 900) {
-        return runUntil([this, name] { return sceneName() == name; }, frames);
-    }
-    // From the course map to the home screen through its home button.
-    void goHome() {
-        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
-        ASSERT_TRUE(tapNamed("btn_exit"));
-        ASSERT_TRUE(waitScene("View_Home")) << sceneName();
-        runtime.step(30);
-    }
-    // From the home screen to the map of the subject in the carousel's middle.
-    void openSubject(const std::string& subject) {
-        ASSERT_TRUE(tapNamed(subject)) << subject << " is not in the carousel's middle";
-        ASSERT_TRUE(runUntil([&] { return mapSubject() == subject && !nodes().empty(); })) << sceneName();
-        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
-        runtime.step(20);
-    }
     // Plays the points (stage coordinates) as one finger: press, a move
     // every few pixels, release.
     void stroke(const std::vector<gpu::Point>& points) {
@@ -306,7 +264,8 @@ TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
     startToTheMap(60);
     // Progress pushed while the map is open shows on its next opening, with
     // the gain played once over the star that rose.
-    game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(1)}})}}))});
+    // Three of lesson 101's seven games: its first star.
+    game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(3)}})}}))});
     runtime.step(10);
     goHome();
     ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle

@@ -4,8 +4,9 @@
 // gives them (each touch reaches the GPU layer and the classic stage). The
 // agreement, the device login, the pinyin course map, a tap on the first
 // lesson, its animation under the player's bar (pause, seek, skip to the
-// end), its single-choice mission answered, the step reports of both, back
-// to the map with the stars the server pushed, and an announcement pushed on
+// end), its single-choice mission answered and its letters joined to their
+// pictures, the step reports of each, back to the map with the star the
+// server's pushed progress earns, and an announcement pushed on
 // the way that shows on the top layer.
 #include "AppRoad.h"
 
@@ -29,8 +30,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     tap(640, 360);
 
     // The device login leads to the product's first screen: the course map.
-    ASSERT_TRUE(runUntil([this] { return sceneName() == "View_Map" && node101(); }, 1800)) << sceneName();
-    ASSERT_FALSE(node101()->getProperty("isLocked").toBoolean());
+    ASSERT_TRUE(runUntil([this] { return mapOpen(); }, 1800)) << sceneName();
     EXPECT_LE(node101()->getProperty("step").toInt32(), 0) << "no progress yet";
     EXPECT_EQ(starFrames(*node101()), (std::vector<int>{0, 0, 0}));
     runtime.step(60);  // the map's camera and its opening settle
@@ -51,6 +51,19 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     const gpu::Point answer = windowOf({road::kWidth / 2, 382});
     tap(answer.x, answer.y);
     ASSERT_TRUE(runUntil([this] { return sent("完成步骤", 101, 1); })) << "the mission's step reports";
+
+    // The next game joins each letter to its picture: with it three of the
+    // lesson's seven games are done, the first star's share.
+    gpu::DisplayObject* lines = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        return sent("开始课程", 101, 2) && (lines = ofClass("MyGame_LineConnection")) && named("tar3", lines);
+    })) << sceneName();
+    runtime.step(150);
+    lines = ofClass("MyGame_LineConnection");
+    ASSERT_NE(lines, nullptr);
+    for (int pair = 1; pair <= 3; ++pair)
+        drag(windowCentre(*named("mc" + std::to_string(pair), lines)), windowCentre(*named("tar" + std::to_string(pair), lines)));
+    ASSERT_TRUE(runUntil([this] { return sent("完成步骤", 101, 2); })) << "the line game's step reports";
 
     // The server pushed the progress; the host's exit leads back to the map.
     runtime.step(120);

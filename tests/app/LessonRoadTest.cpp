@@ -5,14 +5,18 @@
 // on its pieces (taps and drags as the window gives them); every step's start
 // and finish reach the test game server, which pushes the progress, and the
 // map shows the lesson's stars afterwards. The lessons come from the course
-// tables of the content build, one test each; the moves of a mission come
-// from the table below, one entry per mission of the content pack, so all
-// eight game kinds are played.
+// tables of the content build, one test each, the pinyin course from its
+// map and the maths and 国学 courses from theirs, opened on the home
+// screen's carousel; the moves of a mission come from its record and its
+// bundle's description, so every mission of the course, of all eight game
+// kinds, is played.
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
 
 #include "AppRoad.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
 
 namespace pf::test {
@@ -29,29 +33,69 @@ struct Move {
 };
 
 struct MissionPlay {
-    const char* game;  // the class of the game the host shows
+    const char* game = "";  // the class of the game the host shows
     std::vector<Move> moves;
 };
 
-const std::map<int, MissionPlay>& missionPlays() {
-    static const std::map<int, MissionPlay> plays = {
-        {1011, {"MyGame_SingleSelect", {{"btn_1", ""}}}},
-        {1021, {"MyGame_SingleSelect", {{"btn_1", ""}}}},
-        {1012, {"MyGame_LineConnection", {{"mc1", "tar1"}, {"mc2", "tar2"}, {"mc3", "tar3"}}}},
-        {1013,
-         {"MyGame_FindOneToMany",
-          {{"mc1", "tar1"}, {"mc1", "tar2"}, {"mc2", "tar2"}, {"mc2", "tar3"}, {"mc3", "tar1"}}}},
-        {1014, {"MyGame_LineOneToMore", {{"mc1", "tar1_0"}, {"mc1", "tar1_1"}, {"mc2", "tar2_0"}, {"mc2", "tar2_1"}}}},
-        {1022, {"MyGame_DragToPoint", {{"mc1", "po1"}, {"mc2", "po2"}}}},
-        // The two b among the letters, at their places on the mission sprite.
-        {1031, {"MyGame_GameFindpic", {{"", "", {280, 220}}, {"", "", {1000, 460}}}}},
-        {1032, {"MyGame_DragSamePicToBox", {{"mc1", "box1"}, {"mc2", "box1"}, {"mc3", "box1"}}}},
-        {1033, {"MyGame_ColorFill", {{"fill_tarA1", ""}, {"fill_tarB1", ""}}}},
+// The moves that win a mission, read from its record in the course tables
+// and its bundle's description in content/: the right choice, each picture
+// onto its own target (the one-to-many pairs from the sprite's relation),
+// each picture into the basket, a tap on every hidden find, a tap on every
+// part to colour.
+MissionPlay missionPlay(const Value& course, int mission) {
+    static const std::map<std::string, const char*> games = {
+        {"单选", "MyGame_SingleSelect"},       {"连线", "MyGame_LineConnection"},
+        {"一对多连线", "MyGame_FindOneToMany"}, {"单对多连线", "MyGame_LineOneToMore"},
+        {"拖动", "MyGame_DragToPoint"},         {"拖动相同", "MyGame_DragSamePicToBox"},
+        {"找出目标", "MyGame_GameFindpic"},     {"填色", "MyGame_ColorFill"}};
+    const Value record = course.get("mission").get(std::string_view(std::to_string(mission)));
+    const std::string kind = record.get("类型").toString();
+    const std::string swf = record.get("数据").get("swf").toString();
+    const Value bundle = road::readJson(fs::path(PF_CONTENT_DIR) / "bundles" / (swf + ".json"));
+    MissionPlay play;
+    const auto game = games.find(kind);
+    if (game == games.end() || !bundle.isObject()) return play;
+    play.game = game->second;
+    std::vector<Value> sprite;
+    if (auto list = bundle.get("spr").get("spr_mission").asArray())
+        for (const Value& v : list->items()) sprite.push_back(v);
+    auto has = [&](const std::string& name) {
+        return std::any_of(sprite.begin(), sprite.end(), [&](const Value& p) { return p.get("name").toString() == name; });
     };
-    return plays;
+    if (kind == "单选") {
+        play.moves.push_back({"btn_1", ""});
+    } else if (kind == "连线" || kind == "拖动") {
+        for (int n = 1; has("mc" + std::to_string(n)); ++n)
+            play.moves.push_back({"mc" + std::to_string(n), (kind == "连线" ? "tar" : "po") + std::to_string(n)});
+    } else if (kind == "一对多连线") {
+        const Value relation = sprite.empty() ? Value() : sprite.front().get("关系");
+        for (int n = 1; has("mc" + std::to_string(n)); ++n)
+            if (auto targets = relation.get(std::string_view("mc" + std::to_string(n))).asArray())
+                for (const Value& t : targets->items()) play.moves.push_back({"mc" + std::to_string(n), t.toString()});
+    } else if (kind == "单对多连线") {
+        for (int n = 1; has("mc" + std::to_string(n)); ++n)
+            for (int k = 0; has("tar" + std::to_string(n) + "_" + std::to_string(k)); ++k)
+                play.moves.push_back({"mc" + std::to_string(n), "tar" + std::to_string(n) + "_" + std::to_string(k)});
+    } else if (kind == "拖动相同") {
+        for (int n = 1; has("mc" + std::to_string(n)); ++n) play.moves.push_back({"mc" + std::to_string(n), "box1"});
+    } else if (kind == "找出目标") {
+        // The middle of each ring that marks a find.
+        for (const Value& p : sprite) {
+            const std::string url = p.get("url").toString();
+            if (url.find("_圆圈") == std::string::npos) continue;
+            const Value size = bundle.get("pictures").get(std::string_view(url)).get("size");
+            play.moves.push_back({"", "", {p.get("x").toNumber() + size.at(0).toNumber() / 2,
+                                           p.get("y").toNumber() + size.at(1).toNumber() / 2}});
+        }
+    } else if (kind == "填色") {
+        for (const Value& p : sprite)
+            if (p.get("name").toString().rfind("fill_tar", 0) == 0) play.moves.push_back({p.get("name").toString(), ""});
+    }
+    return play;
 }
 
 struct Lesson {
+    std::string subject;
     int id = 0;
     std::vector<Value> steps;
 };
@@ -59,20 +103,22 @@ struct Lesson {
 // A lesson reads as its id in test names.
 void PrintTo(const Lesson& lesson, std::ostream* out) { *out << lesson.id; }
 
-// The lessons of the pinyin course that have steps, in node order.
-std::vector<Lesson> courseLessons() {
+// The lessons of a subject that have steps, in node order.
+std::vector<Lesson> courseLessons(const std::string& subject) {
     std::vector<Lesson> lessons;
     const Value course = road::readJson(fs::path(PF_SERVER_CONTENT_DIR) / "course.json");
-    const Value pinyin = course.get("class").get("拼音");
-    if (!pinyin.isObject()) return lessons;
-    for (const auto& [id, record] : *pinyin.asObject()) {
+    const Value all = course.get("class").get(std::string_view(subject));
+    if (!all.isObject()) return lessons;
+    for (const auto& [id, record] : *all.asObject()) {
         const Value steps = record.get("步骤");
         if (!steps.isArray() || steps.length() == 0) continue;
         Lesson lesson;
+        lesson.subject = subject;
         lesson.id = Value(id).toInt32();
         for (std::size_t i = 0; i < steps.length(); ++i) lesson.steps.push_back(steps.at(i));
         lessons.push_back(std::move(lesson));
     }
+    std::sort(lessons.begin(), lessons.end(), [](const Lesson& a, const Lesson& b) { return a.id < b.id; });
     return lessons;
 }
 
@@ -142,13 +188,16 @@ protected:
     }
 
     void playMission(int lesson, int step, int mission) {
-        const auto found = missionPlays().find(mission);
-        ASSERT_NE(found, missionPlays().end()) << "no moves for mission " << mission;
-        const MissionPlay& plan = found->second;
+        const MissionPlay plan = missionPlay(course, mission);
+        ASSERT_FALSE(plan.moves.empty()) << "no moves for mission " << mission;
         ASSERT_TRUE(runUntil([&] { return sent("开始课程", lesson, step); }));
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
         runtime.step(20);  // the fade of the game before
+        // The game found may have been the one before, of the same kind,
+        // fading out: the one shown now is the one left after the fade.
+        game = shownGame(plan);
+        ASSERT_NE(game, nullptr);
         EXPECT_FALSE(sent("完成步骤", lesson, step)) << "nothing is solved before a touch";
         shot(std::to_string(mission) + "_" + plan.game);
         for (const Move& move : plan.moves) {
@@ -187,6 +236,15 @@ TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTh
     const Lesson& lesson = GetParam();
     startToTheMap();
     runtime.step(60);  // the map's camera and its opening settle
+    if (lesson.subject != "拼音") {
+        // The other subjects' maps open from the home screen's carousel.
+        goHome();
+        if (lesson.subject == "国学") {
+            ASSERT_TRUE(tapNamed("nextMap"));  // 国学 to the carousel's middle
+            runtime.step(30);
+        }
+        openSubject(lesson.subject);
+    }
     bringIntoView(lesson.id);
     ASSERT_FALSE(node(lesson.id)->getProperty("isLocked").toBoolean());
     EXPECT_EQ(starFrames(*node(lesson.id)), (std::vector<int>{0, 0, 0}));
@@ -215,8 +273,11 @@ TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTh
     shot("map_stars_" + std::to_string(lesson.id));
 }
 
-INSTANTIATE_TEST_SUITE_P(Course, LessonRoadTest, ::testing::ValuesIn(courseLessons()),
-                         [](const ::testing::TestParamInfo<Lesson>& info) { return std::to_string(info.param.id); });
+auto lessonName = [](const ::testing::TestParamInfo<Lesson>& info) { return std::to_string(info.param.id); };
+INSTANTIATE_TEST_SUITE_P(Course, LessonRoadTest, ::testing::ValuesIn(courseLessons("拼音")), lessonName);
+// The maths and 国学 courses, each lesson from its node on the subject's map.
+INSTANTIATE_TEST_SUITE_P(Maths, LessonRoadTest, ::testing::ValuesIn(courseLessons("数学")), lessonName);
+INSTANTIATE_TEST_SUITE_P(Guoxue, LessonRoadTest, ::testing::ValuesIn(courseLessons("国学")), lessonName);
 
 
 // The game server goes away while the child plays a mission. The solve finds
@@ -233,7 +294,7 @@ protected:
         if (!runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; })) return nullptr;
         tapCentre(skipButton()->getBounds(stage.get()));
         gpu::DisplayObject* shown = nullptr;
-        if (!runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(missionPlays().at(1011))); }))
+        if (!runUntil([&] { return sent("开始课程", 101, 1) && (shown = shownGame(missionPlay(course, 1011))); }))
             return nullptr;
         runtime.step(20);
         return shown;

@@ -53,8 +53,8 @@ using pf::Value;
 const char* const kBundles[] = {"SWF_Default", "SWF_xuanzhetouxiang", "SWF_denglujiemian", "SWF_Update", "SWF_jiazai",
                                 "SWF_Hall",    "SWF_GameMain",        "SWF_HallTmp",       "SWF_Notice",
                                 "SWF_1011",    "SWF_PinYinWrite",     "SWF_PinYinA",       "SWF_PinYinA2",
-                                "SWF_PinYinA3", "SWF_1022",           "SWF_1031",          "SWF_1032",
-                                "SWF_1033",    "SWF_shuxue",          "SWF_guoxue"};
+                                "SWF_PinYinA3", "SWF_1014",           "SWF_1015",          "SWF_1016",
+                                "SWF_1017",    "SWF_shuxue",          "SWF_guoxue"};
 const char* const kSounds[] = {"dianjianniu",    "zhengque",     "cuowu",        "datingyinyue", "youxiyinyue",
                                "tongguanyinyue", "chenggong_01", "chenggong_02", "chenggong_03",
                                "xingxingshouji", "title_1011",   "title_1022",   "title_1031",   "shu_1",
@@ -129,10 +129,10 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         {"SWF_PinYinA", "spr_a_1", {"Line", "Bottom", "Start", "End"}},
         {"SWF_PinYinA2", "spr_sh", {"draw", "Step1", "Step2", "Step3"}},
         {"SWF_PinYinA3", "spr_zh", {"draw", "Step1", "Step2", "Step3"}},
-        {"SWF_1022", "spr_mission", {"mc1", "mc2", "po1", "po2"}},
-        {"SWF_1032", "spr_mission", {"mc1", "mc2", "mc3", "box1"}},
-        {"SWF_1032", "spr_basket", {"po1", "po2", "po3"}},
-        {"SWF_1033", "spr_mission", {"fill_tarA1", "fill_tarB1", "color_ff4040", "color_40a0ff", "color_ffd000"}},
+        {"SWF_1014", "spr_mission", {"mc1", "mc2", "po1", "po2"}},
+        {"SWF_1016", "spr_mission", {"mc1", "mc2", "mc3", "box1"}},
+        {"SWF_1016", "spr_basket", {"po1", "po2", "po3"}},
+        {"SWF_1017", "spr_mission", {"fill_tarA1", "fill_tarA2", "color_ff4040", "color_40a0ff", "color_ffd000"}},
         // The maths and 国学 maps' nodes and overlays, as the course map and
         // its lesson nodes find them.
         {"SWF_shuxue", "spr_node", {"mc_content", "lock", "tx_name", "num_yinke", "mc1", "mc2", "mc3"}},
@@ -359,6 +359,92 @@ TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
     }
     SData::onRestart();
     EXPECT_TRUE(pf::Json::parseOrNull(readFile(*out / "server" / "player.json")).get("uid").isNumber());
+}
+
+// Every lesson of every subject is its own: it opens with a movie of its own
+// (its module packaged beside the app's), and its missions and their
+// bundles are no other lesson's; the missions that name a letter name one
+// of the lesson's own, as the course description lists them; the sounds its
+// missions say (titles, counted finds) are in the pack.
+TEST_F(ContentPackTest, everyLessonHasItsOwnMovieMissionsAndSounds) {
+    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    const Value description = pf::Json::parseOrNull(readFile(fs::path(PF_CONTENT_SOURCE) / "lessons.json"));
+    std::map<std::string, std::string> movies, bundles;
+    std::map<int, std::string> missions;
+    std::size_t lessonCount = 0;
+    for (const char* subject : {"拼音", "数学", "国学"}) {
+        const Value lessons = course.get("class").get(subject);
+        ASSERT_TRUE(lessons.isObject()) << subject;
+        EXPECT_EQ(lessons.asObject()->size(), description.get(subject).asObject()->size()) << subject;
+        for (const auto& [id, record] : *lessons.asObject()) {
+            SCOPED_TRACE(id);
+            ++lessonCount;
+            const Value steps = record.get("步骤");
+            ASSERT_GT(steps.length(), 1u) << "a movie and missions";
+            const std::string movie = steps.at(0).toString();
+            ASSERT_TRUE(steps.at(0).isString());
+            EXPECT_TRUE(movies.emplace(movie, id).second) << movie << " is also " << movies[movie] << "'s";
+            EXPECT_TRUE(fs::is_regular_file(fs::path(PF_PACKAGE_DIR) / "assets" / (movie + ".swf"))) << movie;
+            EXPECT_EQ(movie, description.get(subject).get(std::string_view(id)).get("movie").toString());
+            const Value own = description.get(subject).get(std::string_view(id)).get("syllables");
+            for (std::size_t i = 1; i < steps.length(); ++i) {
+                const int mid = steps.at(i).toInt32();
+                EXPECT_TRUE(missions.emplace(mid, id).second) << mid << " is also " << missions[mid] << "'s";
+                const Value mission = course.get("mission").get(std::string_view(std::to_string(mid)));
+                const std::string swf = mission.get("数据").get("swf").toString();
+                EXPECT_TRUE(bundles.emplace(swf, id).second) << swf << " is also " << bundles[swf] << "'s";
+                EXPECT_TRUE(fs::is_regular_file(*out / "app" / "assets" / swf / (swf + ".bytes"))) << swf;
+                std::vector<std::string> said = {mission.get("音效").toString()};
+                if (auto counts = mission.get("数字音频").asArray())
+                    for (const Value& c : counts->items()) said.push_back(c.toString());
+                for (const std::string& sound : said)
+                    EXPECT_TRUE(fs::is_regular_file(*out / "app" / "Sound" / (sound + ".mp3"))) << mid << " " << sound;
+                // "找出 b": the letter asked for is the lesson's own.
+                const std::string title = mission.get("title").toString();
+                if (own.isArray() && title.rfind("找出 ", 0) == 0) {
+                    const std::string letter = title.substr(std::string("找出 ").size());
+                    bool ours = false;
+                    for (const Value& s : own.asArray()->items()) ours = ours || s.toString() == letter;
+                    EXPECT_TRUE(ours) << mid << " asks for " << letter;
+                }
+            }
+        }
+    }
+    EXPECT_GE(lessonCount, 65u) << "55 pinyin lessons and those of maths and 国学";
+}
+
+// Every picture a bundle's sprites and clips place is drawn in that bundle,
+// and every symbol they place is one of its own, so no screen binds a
+// piece that is not there.
+TEST_F(ContentPackTest, everyPlacedPictureAndSymbolIsInItsBundle) {
+    std::size_t checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(PF_CONTENT_SOURCE) / "bundles")) {
+        const Value d = pf::Json::parseOrNull(readFile(entry.path()));
+        SCOPED_TRACE(entry.path().filename().string());
+        ASSERT_TRUE(d.isObject());
+        auto check = [&](const Value& placement) {
+            const std::string type = placement.get("type").toString(), url = placement.get("url").toString();
+            if (type == "img") {
+                EXPECT_TRUE(d.get("pictures").has(std::string_view(url))) << url;
+            }
+            if (type == "mc" || type == "spr") {
+                EXPECT_TRUE(d.get(std::string_view(type)).has(std::string_view(url))) << type << " " << url;
+            }
+            ++checked;
+        };
+        if (auto spr = d.get("spr").asObject())
+            for (const auto& [name, list] : *spr)
+                if (auto items = list.asArray())
+                    for (const Value& p : items->items())
+                        if (p.has("type")) check(p);
+        if (auto mc = d.get("mc").asObject())
+            for (const auto& [name, clip] : *mc)
+                if (auto frames = clip.get("frames").asArray())
+                    for (const Value& frame : frames->items())
+                        if (auto items = frame.asArray())
+                            for (const Value& p : items->items()) check(p);
+    }
+    EXPECT_GT(checked, 1000u);
 }
 
 // Every mission a lesson of the course names has what its kind needs: its

@@ -73,7 +73,8 @@ std::string tone(const std::string& syllable) {
 }
 
 // The syllables a text is said in: each Chinese character and each word
-// of Latin letters (a letter is said as its reading, "b" as "bo").
+// of Latin letters (a letter is said as its reading, "b" as "bo") and each
+// digit (the sums' titles: "1加2" is "yi1 jia1 er4").
 std::size_t syllablesOf(const std::string& text) {
     std::size_t count = 0;
     bool inWord = false;
@@ -85,7 +86,7 @@ std::size_t syllablesOf(const std::string& text) {
         const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
         if (letter && !inWord) ++count;
         inWord = letter;
-        if (code >= 0x4E00 && code <= 0x9FFF) ++count;
+        if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= '0' && code <= '9')) ++count;
         i += length;
     }
     return count;

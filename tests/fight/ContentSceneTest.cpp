@@ -70,7 +70,8 @@ TEST_F(ContentSceneTest, theMeadowLoadsFromThePackagedFolderAndDrawsSkyHillsPath
     EXPECT_DOUBLE_EQ(scene->minCameraScale, 0.8);
     ASSERT_TRUE(scene->bBgSp && scene->fBgSp);
     EXPECT_EQ(scene->bBgSp->layers().size(), 3u);
-    EXPECT_EQ(scene->bgSp->layers().size(), 2u);
+    EXPECT_EQ(scene->bgSp->layers().size(), 3u) << "the ground, the area movie and the slope";
+    EXPECT_TRUE(scene->getAreaBorderObjectById("排挤_石墙").isObject()) << "the named areas are filed";
     EXPECT_TRUE(std::dynamic_pointer_cast<LoopDisplayLogic>(scene->fBgSp->layers().front()->loopSp))
         << "the fence is a tiled strip";
     EXPECT_TRUE(scene->bBgSp->layers()[1]->moveStrip()) << "the clouds drift";

@@ -16,6 +16,7 @@
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/hud/ZhengTuo.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Shape.h"
@@ -212,6 +213,13 @@ TEST_F(ControlsTest, theHudDrawnFromItsLibraryFollowsItsSpriteAndItsButtonsPress
     person->maxHP = 100;
     KFightUI& hud = KFightUI::getInstance();
     hud.setBp(person);
+    // A zoom on the followed sprite holds the follow camera's own zoom
+    // until the HUD is in.
+    auto followed = sprite("followed");
+    scene->addPerson(followed);
+    scene->addFollowCameraDisplay(followed);
+    scene->cameraScale2(1.2);
+    ASSERT_TRUE(scene->followDisplay && scene->followDisplay->stopCameraScale);
     ASSERT_TRUE(hud.show(stage.get(), contentLibrary("fightui")));
     KUI& view = *hud.view();
     EXPECT_DOUBLE_EQ(view.getChildByName("血条")->scaleX(), 0.5);
@@ -234,6 +242,7 @@ TEST_F(ControlsTest, theHudDrawnFromItsLibraryFollowsItsSpriteAndItsButtonsPress
     for (int i = 0; i < 30 && !hud.isShowComplete(); ++i) tick(1000.0 / 30);
     EXPECT_TRUE(hud.isShowComplete());
     EXPECT_EQ(view.y(), 0);
+    EXPECT_FALSE(scene->followDisplay->stopCameraScale) << "the entry's end lets it zoom again";
 
     // The buttons, touched where the library puts them.
     auto centre = [&](const char* name) {

@@ -4,6 +4,7 @@
 // its frames applied once per shown frame, set-up from the clip
 // properties with stature and weight from the body box, skills by id and
 // the named child clips, and the skills' clock.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -347,13 +348,13 @@ TEST_F(SpriteActionsTest, anAimedPushStretchesOnlyTheSpritesOwnCopy) {
 }
 
 TEST_F(SpriteActionsTest, framePointsSpawnOncePerShownFrame) {
-    // Frame 1 names a point "root_mc": a sprite of this library's root
-    // symbol stands there, made by the class its symbol names.
+    // Frame 1 names a point "分身_mcroot": a person of this library's root
+    // symbol splits off there, made by the class its symbol names.
     pf::ModuleClasses classes("sprite-actions-test");
     FightHooks::registerClasses(classes);
     auto b = spriteBuilder(Value::object({{"className", "com.lumet.radar.game.KGameSprite"}}));
     b.symbol("root").set("frameInfo",
-                         Value::object({{"1", Value::object({{"position", "{\"root_mc\":{\"x\":50,\"y\":0}}"}})}}));
+                         Value::object({{"1", Value::object({{"position", "{\"分身_mcroot\":{\"x\":50,\"y\":0}}"}})}}));
     auto s = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
     scene->addGameSprite(s, 1);
     s->moveToX(600);
@@ -363,7 +364,11 @@ TEST_F(SpriteActionsTest, framePointsSpawnOncePerShownFrame) {
     frame(33);
     ASSERT_EQ(s->currentFrame(), 1);
     ASSERT_EQ(scene->worldSprites.size(), before + 1);
-    EXPECT_DOUBLE_EQ(scene->worldSprites.back()->x(), 650);
+    // The depth sort orders the scene's list; the split-off one is not s.
+    const auto made = std::find_if(scene->worldSprites.begin(), scene->worldSprites.end(),
+                                   [&](const auto& o) { return o != s; });
+    ASSERT_NE(made, scene->worldSprites.end());
+    EXPECT_DOUBLE_EQ((*made)->x(), 650);
     // Shown again without a frame change: the points are read, nobody spawns.
     s->stop();
     frame(20);

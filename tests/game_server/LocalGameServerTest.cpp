@@ -67,10 +67,12 @@ struct RawClient {
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws;
 };
 
-std::size_t openFiles() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
+// The lowest descriptor number the process may open next: with the open-file
+// limit lowered to it, no file can be opened.
+rlim_t lowestFreeDescriptor() {
+    const int free = ::dup(0);
+    ::close(free);
+    return static_cast<rlim_t>(free);
 }
 
 std::string readFile(const std::filesystem::path& file) {
@@ -169,7 +171,7 @@ TEST_F(LocalGameServerTest, lessonStartAndStepCompletionAnswerByTheCourseData) {
         {R"({"操作":"开始课程","课程id":101,"步骤":0})", true, ""},
         {R"({"操作":"完成步骤","课程id":101,"步骤":2})", true, ""},
         {R"({"操作":"开始课程","课程id":999,"步骤":0})", false, "没有这个课程"},
-        {R"({"操作":"开始课程","课程id":101,"步骤":3})", false, "没有这个步骤"},
+        {R"({"操作":"开始课程","课程id":101,"步骤":8})", false, "没有这个步骤"},
         {R"({"操作":"开始课程","课程id":"101"})", false, "课程数据不对"},
     };
     for (const Case& c : cases) {
@@ -329,11 +331,15 @@ TEST_F(LocalGameServerTest, aContentFolderWithoutItsFilesIsRefusedWithTheReason)
 }
 
 TEST_F(LocalGameServerTest, aFailedAcceptIsLoggedAndBothPortsAcceptAgainAfterTheBurst) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer runtime opens descriptors of its own while the limit is
-    // lowered, which breaks the run; the plain and optimised builds test it.
-    GTEST_SKIP() << "the open-file limit is not lowered under the sanitizers";
-#endif
+    // Both ports have served a client before. (Under the sanitizers this
+    // matters too: the type check of a virtual call, made the first time a
+    // type is seen there, reads the vtable through a pipe, and with no
+    // descriptor left it would report a sound object as a bad one.)
+    login();
+    std::vector<Value> got;
+    const std::string tips = "http://127.0.0.1:" + std::to_string(server->httpPort()) + "/files/tips.txt";
+    Net_HttpRequest(tips, Value(), Value(Fn::make([&got](const Value& v) { got.push_back(v); })));
+    ASSERT_TRUE(waitFor([&] { return got.size() == 1 && Net_HttpRequest::runningCount() == 0; }));
     // A burst of connections while the process may open no more files: the
     // servers' accepts fail while it lasts.
     std::vector<std::pair<int, std::uint16_t>> burst;
@@ -342,7 +348,7 @@ TEST_F(LocalGameServerTest, aFailedAcceptIsLoggedAndBothPortsAcceptAgainAfterThe
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
-    low.rlim_cur = openFiles();
+    low.rlim_cur = lowestFreeDescriptor();
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     for (const auto& [fd, port] : burst) {
         sockaddr_in to{};
@@ -355,13 +361,12 @@ TEST_F(LocalGameServerTest, aFailedAcceptIsLoggedAndBothPortsAcceptAgainAfterThe
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     for (const auto& entry : burst) ::close(entry.first);
     ASSERT_TRUE(failed);
-    // Both ports serve again.
-    login();
-    std::vector<Value> got;
-    Net_HttpRequest("http://127.0.0.1:" + std::to_string(server->httpPort()) + "/files/tips.txt", Value(),
-                    Value(Fn::make([&got](const Value& v) { got.push_back(v); })));
-    ASSERT_TRUE(waitFor([&] { return got.size() == 1; }));
-    EXPECT_EQ(got[0].toString(), "多喝水");
+    // Both ports serve again: a new WebSocket client's handshake is
+    // answered (the client throws otherwise), and so is a new download.
+    RawClient again(server->wsPort());
+    Net_HttpRequest(tips, Value(), Value(Fn::make([&got](const Value& v) { got.push_back(v); })));
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[1].toString(), "多喝水");
     EXPECT_TRUE(serverLogged("ws: accepting again after"));
 }
 

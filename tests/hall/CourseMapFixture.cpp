@@ -125,13 +125,17 @@ void CourseMapFixture::TearDown() {
 
 bool CourseMapFixture::waitFor(const std::function<bool()>& done) { return pf::test::waitUntil(runtime, done); }
 
-void CourseMapFixture::login() {
+void CourseMapFixture::login(bool withCourse) {
     std::optional<Value> reply;
     NetMessageModel::getInstance().onStaticLogin(
         Value::object({{"账号", Value("1:2")}, {"密码", Value("")}, {"设备信息", Value::object()}}),
         Value(pf::Fn::make([&reply](const Value& r) { reply = r; })));
     ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
     ASSERT_TRUE(reply->get("结果").toBoolean());
+    if (withCourse) pushCourse();
+}
+
+void CourseMapFixture::pushCourse() {
     const std::string course = readFile(fs::path(PF_CONTENT_SOURCE) / "course.json");
     server.push({3, course});
     ASSERT_TRUE(waitFor([] { return SData_Class::getInstance().Dic.get("拼音").get("155").isObject(); }));

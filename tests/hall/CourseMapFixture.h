@@ -23,8 +23,10 @@ protected:
     void TearDown() override;
 
     // Logs in through the login service (answer 100 success) and pushes the
-    // course tables.
-    void login();
+    // course tables (unless `withCourse` is false).
+    void login(bool withCourse = true);
+    // Pushes the course tables and waits for them.
+    void pushCourse();
     // Pushes the player's progress (lesson id -> step) and waits for it.
     void pushProgress(const std::string& json);
     // Opens a new pinyin map as the scene and runs frames until it is ready.

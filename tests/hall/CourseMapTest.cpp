@@ -60,16 +60,24 @@ TEST(StarCountTest, starsFollowTheCountedStepsAndTheTaskStep) {
             << pf::Json::stringify(c.steps).value_or("") << " progress " << c.progress << " task " << c.task;
 }
 
+// Lesson 120 as a lesson not ready yet: without steps.
+void withoutSteps120() {
+    SData_Class::getInstance().Dic.get("拼音").set(
+        "120", pf::Json::parseOrNull(R"({"name": "声母 x", "nameOrder": 20, "步骤": []})"));
+}
+
 TEST_F(CourseMapTest, nodesLocksAndStarsComeFromTheCourseAndTheProgress) {
     login();
-    pushProgress(R"({"101": 2, "102": 1})");
+    withoutSteps120();
+    // Lesson 101 all seven games done, 102 three of its seven.
+    pushProgress(R"({"101": 7, "102": 3})");
     map = open();
     ASSERT_TRUE(stepUntil([&] { return !map->busy; }));
     ASSERT_EQ(map->Arr_one.size(), 56u);  // the whole course, from node 1
     const auto& first = map->Arr_one[1];
     EXPECT_EQ(first->ID, 101);
     EXPECT_FALSE(first->isLocked);
-    EXPECT_EQ(first->step, 3);  // 2 of 2 counted steps
+    EXPECT_EQ(first->step, 3);  // 7 of 7 counted steps
     EXPECT_EQ(map->Arr_one[2]->step, 1);
     EXPECT_LE(map->Arr_one[3]->step, 0);  // no progress yet
     for (int star = 1; star <= 3; ++star) {
@@ -91,6 +99,20 @@ TEST_F(CourseMapTest, nodesLocksAndStarsComeFromTheCourseAndTheProgress) {
     EXPECT_TRUE(trailHas("Hall.可以操作"));
 }
 
+TEST_F(CourseMapTest, courseTablesThatComeAfterTheMapOpenItsLessonsThen) {
+    // A server slow with its push: the map is up before the course tables.
+    login(false);
+    pushProgress(R"({"101": 2})");
+    map = open();
+    ASSERT_TRUE(stepUntil([&] { return !map->busy; }));
+    ASSERT_TRUE(map->Arr_one[1]->isLocked);
+    pushCourse();
+    ASSERT_TRUE(stepUntil([&] { return !map->Arr_one[1]->isLocked; }));
+    EXPECT_EQ(map->Arr_one[1]->step, 3);
+    EXPECT_EQ(frameOf(1, 3), 1);
+    EXPECT_TRUE(map->Arr_one[20]->isLocked) << "a lesson without steps stays locked";
+}
+
 TEST_F(CourseMapTest, aTapOnAnOpenNodeStartsItsLessonWithCommand102) {
     login();
     map = open();
@@ -110,6 +132,7 @@ TEST_F(CourseMapTest, aTapOnAnOpenNodeStartsItsLessonWithCommand102) {
 
 TEST_F(CourseMapTest, aLockedNodeIsNotReadyAndLeavesTheStartedNodeAsItWas) {
     login();
+    withoutSteps120();
     map = open();
     ASSERT_TRUE(stepUntil([&] { return !map->busy; }));
     tapNode(20);

@@ -1,5 +1,6 @@
-// The three line missions of the content pack ("连线" 1012, "一对多连线" 1013,
-// "单对多连线" 1014, steps 2 to 4 of lesson 104), each played in the host by a
+// The three line missions of the content pack ("连线" 1012 and "单对多连线"
+// 1013, steps 2 and 3 of lesson 101; "一对多连线" 1073, step 3 of lesson
+// 107), each played in the host by a
 // recorded touch script from the packaged bundles, voices and course
 // fixture, with the step reported to the test game server: wrong lines give
 // the failure event and leave no line, right ones keep their line and the
@@ -60,7 +61,7 @@ class LineMissionTest : public LessonFixture {
 protected:
     LineMissionTest() {
         packaged = true;
-        nowClass = 104;
+        nowClass = 101;
     }
 
     std::shared_ptr<LineGame> game() const { return std::dynamic_pointer_cast<LineGame>(host->game()); }
@@ -79,8 +80,8 @@ protected:
         EXPECT_TRUE(played("cuowu"));
         EXPECT_FALSE(game()->drawing()) << "a wrong line goes";
     }
-    // Plays the script and checks the step report: one "完成步骤" of lesson
-    // 104 for this step, and the star of the game done.
+    // Plays the script and checks the step report: one "完成步骤" of the
+    // lesson for this step, and the star of the game done.
     void playToStepReport(const std::string& script, const std::function<void(const std::string&)>& onMark) {
         int step = nowStep;
         play(script, onMark);
@@ -90,7 +91,7 @@ protected:
         EXPECT_TRUE(host->flying());
         ASSERT_TRUE(waitFor([&] { return !requests102().empty(); }));
         EXPECT_EQ(requests102()[0].get("操作").toString(), "完成步骤");
-        EXPECT_EQ(requests102()[0].get("课程id").toInt32(), 104);
+        EXPECT_EQ(requests102()[0].get("课程id").toInt32(), nowClass);
         EXPECT_EQ(requests102()[0].get("步骤").toInt32(), step);
         EXPECT_TRUE(host->starDone(step - 1)) << "the lesson starts with its animation";
     }
@@ -147,20 +148,21 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
 }
 
 TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
+    nowClass = 107;
     nowStep = 3;
     openHost();
     auto g = std::dynamic_pointer_cast<MyGame_FindOneToMany>(host->game());
-    ASSERT_TRUE(g) << "mission 1013 joins a o i to the finals that hold them";
+    ASSERT_TRUE(g) << "mission 1073 joins b a o to the syllables that hold them";
     EXPECT_EQ(Config::NowGpu->antiAliasing(), 0) << "this kind keeps the layer's level";
     ASSERT_EQ(count(GameEvents::Start), 1);
-    // Pictures a o i at (310|640|970, 205); targets ai ao ou at (310|640|970, 495).
-    std::string script = dragLine(kVoice, 970, 205, 640, 495)  // i to ao: wrong
-                         + mark(kVoice + 8, "wrong") + dragLine(260, 310, 205, 310, 495)  // a–ai
-                         + dragLine(280, 640, 495, 310, 205)                             // ao–a, from the target
-                         + dragLine(300, 640, 205, 640, 495)                             // o–ao
-                         + dragLine(320, 640, 205, 970, 495)                             // o–ou
-                         + dragLine(340, 310, 205, 310, 495)                             // a–ai again: wrong
-                         + mark(348, "again") + dragLine(360, 970, 205, 310, 495);       // i–ai
+    // Pictures b a o at (310|640|970, 205); targets bo ba pa at (310|640|970, 495).
+    std::string script = dragLine(kVoice, 970, 205, 640, 495)  // o to ba: wrong
+                         + mark(kVoice + 8, "wrong") + dragLine(260, 310, 205, 310, 495)  // b–bo
+                         + dragLine(280, 640, 495, 310, 205)                             // ba–b, from the target
+                         + dragLine(300, 640, 205, 640, 495)                             // a–ba
+                         + dragLine(320, 640, 205, 970, 495)                             // a–pa
+                         + dragLine(340, 310, 205, 310, 495)                             // b–bo again: wrong
+                         + mark(348, "again") + dragLine(360, 970, 205, 310, 495);       // o–bo
     playToStepReport(script, [&](const std::string& m) {
         if (m == "wrong") {
             expectFirstWrong();
@@ -183,16 +185,16 @@ TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
 }
 
 TEST_F(LineMissionTest, singleToManyPlaysToItsStepReport) {
-    nowStep = 4;
+    nowStep = 3;
     openHost();
     auto g = std::dynamic_pointer_cast<MyGame_LineOneToMore>(host->game());
-    ASSERT_TRUE(g) << "mission 1014 joins a and o to their tones";
+    ASSERT_TRUE(g) << "mission 1013 joins a and o to their tones";
     EXPECT_EQ(Config::NowGpu->antiAliasing(), 4);
     ASSERT_EQ(count(GameEvents::Start), 1);
-    // Pictures a (250, 185), o (250, 455); targets ā (640, 165), ō (920, 165), ó (640, 445), á (920, 445).
+    // Pictures a (250, 185), o (250, 455); targets à (640, 165), ō (920, 165), ó (640, 445), ā (920, 445).
     std::string script = dragLine(kVoice, 250, 185, 920, 165)  // a to ō: wrong
-                         + mark(kVoice + 8, "wrong") + dragLine(260, 250, 185, 640, 165)  // a–ā
-                         + dragLine(280, 920, 445, 250, 185)                             // á–a, from the target
+                         + mark(kVoice + 8, "wrong") + dragLine(260, 250, 185, 640, 165)  // a–à
+                         + dragLine(280, 920, 445, 250, 185)                             // ā–a, from the target
                          // a is all linked: no line starts
                          + "300 press 250 185\n301 move 380 178\n302 move 510 172\n" + mark(303, "none") +
                          "303 move 640 165\n305 release 640 165\n" + mark(308, "after") + dragLine(320, 250, 455, 920, 165)  // o–ō
@@ -270,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"lineWithoutMissionSprite", "连线", R"({"swf": "SWF_none"})",
                     "关卡数据缺少spr_mission,mid:9100 swf:SWF_none",
                     "SWF_none中缺少spr_mission", 0},
-        // SWF_1014's pictures have no "tarN": no pair to join.
-        MissingCase{"lineWithoutPairs", "连线", R"({"swf": "SWF_1014"})", "关卡数据无法完成,mid:9100 swf:SWF_1014", "", 1},
+        // SWF_1013's pictures have no "tarN": no pair to join.
+        MissingCase{"lineWithoutPairs", "连线", R"({"swf": "SWF_1013"})", "关卡数据无法完成,mid:9100 swf:SWF_1013", "", 1},
         MissingCase{"oneToManyWithoutBundleName", "一对多连线", "{}", "关卡数据缺少swf,mid:9100 swf:", "", 0},
         MissingCase{"oneToManyWithoutMissionSprite", "一对多连线", R"({"swf": "SWF_none"})",
                     "关卡数据缺少spr_mission,mid:9100 swf:SWF_none", "", 0},

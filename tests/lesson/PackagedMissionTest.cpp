@@ -14,7 +14,7 @@
 
 namespace {
 
-// Lesson 101, step 1: find "a" among o, a, e (each 200 × 200 at y 240, from
+// Lesson 101, step 1: find "a" among o, a, e (each 200 × 200 at y 300, from
 // x 240, 540 and 840). The title voice is left to end before the wrong tap.
 const char* kScript = R"(0 mark start
 120 press 340 340
@@ -66,8 +66,8 @@ TEST_F(PackagedMissionTest, packagedSingleChoiceMissionPlaysToItsStepReport) {
 }
 
 // The content pack's missions of the other bundle kinds, each played by a
-// recorded touch script to its step report (lesson 102 step 2, lesson 103
-// steps 1 to 3, each lesson opening with its animation).
+// recorded touch script to its step report (lesson 101 steps 4, 6 and 7,
+// lesson 102 step 5, each lesson opening with its animation).
 TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport) {
     struct Case {
         int lesson, step;
@@ -76,22 +76,24 @@ TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport)
         int failures;  // the colour fill reports no wrong move
     };
     const Case cases[] = {
-        {102, 2, "MyGame_DragToPoint",
+        {101, 4, "MyGame_DragToPoint",
          "0 press 320 440\n1 move 330 440\n2 move 880 440\n3 release 880 440\n"
          "10 press 320 440\n11 move 330 440\n12 move 880 200\n13 release 880 200\n"
          "20 press 320 200\n21 move 330 200\n22 move 880 440\n23 release 880 440\n",
          1},
-        {103, 1, "MyGame_GameFindpic", "0 press 520 220\n1 release 520 220\n10 press 280 220\n11 release 280 220\n"
-                                       "20 press 1000 460\n21 release 1000 460\n",
+        // The two o among the letters, at (680, 380) and (920, 140).
+        {102, 5, "MyGame_GameFindpic", "0 press 520 220\n1 release 520 220\n10 press 760 460\n11 release 760 460\n"
+                                       "20 press 1000 220\n21 release 1000 220\n",
          1},
-        {103, 2, "MyGame_DragSamePicToBox",
+        {101, 6, "MyGame_DragSamePicToBox",
          "0 press 200 120\n1 move 210 120\n2 move 400 560\n3 release 400 560\n"
          "10 press 200 120\n11 move 210 130\n12 move 860 330\n13 release 860 330\n"
          "20 press 200 300\n21 move 210 300\n22 move 860 330\n23 release 860 330\n"
          "30 press 200 480\n31 move 210 480\n32 move 860 330\n33 release 860 330\n",
          1},
-        {103, 3, "MyGame_ColorFill", "0 press 360 200\n1 release 360 200\n2 mark filled\n10 press 640 565\n11 release 640 565\n"
-                                     "20 press 760 200\n21 release 760 200\n",
+        // The balloons of a: the first and the last.
+        {101, 7, "MyGame_ColorFill", "0 press 260 200\n1 release 260 200\n2 mark filled\n10 press 640 565\n11 release 640 565\n"
+                                     "20 press 1020 200\n21 release 1020 200\n",
          0},
     };
     auto* layer = dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get());
@@ -111,7 +113,7 @@ TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport)
             screenshot(std::string(c.kind) + "_" + mark);
             auto filled = pf::gpu::BitmapData::load(shots.back());
             ASSERT_TRUE(filled);
-            EXPECT_EQ(filled->getPixel32(360, 200) & 0xFFFFFF, 0xFF4040u) << "the balloon is red at once";
+            EXPECT_EQ(filled->getPixel32(260, 200) & 0xFFFFFF, 0xFF4040u) << "the balloon is red at once";
         });
         ASSERT_TRUE(stepUntil([&] { return count(GameEvents::Complete) == 1; }, 60));
         EXPECT_EQ(count(GameEvents::StepFailed), c.failures);

@@ -26,31 +26,17 @@ TILE = 512
 TILE_STEP = 504
 
 # The other subjects' maps: their bundle, world width and node size (the
-# course map's tap area of a node), colours, and the lessons the builder
-# adds to course.json when the subject has none (name, steps).
+# course map's tap area of a node) and colours.
 SUBJECTS = {
     "数学": {"swf": "SWF_shuxue", "width": 4859, "node": (156, 162), "top": 0,
              "ground": ("#FFBBDEFB", "#FF7FB8EE"), "face": ("#FF64B5F6", "#FF1565C0", "#FF0D47A1"),
-             "lessons": [("数一数 1到5", ["SWF_lesson201"]), ("比一比 大小", []), ("分一分 图形", [])]},
+             "marks": [("1", 30, 200, 90), ("+", 300, 60, 80), ("3", 380, 300, 100), ("△", 40, 470, 80),
+                       ("5", 240, 460, 70), ("○", 200, 250, 60)]},
     "国学": {"swf": "SWF_guoxue", "width": 4857, "node": (165, 407), "top": 200,
              "ground": ("#FFFFE0B2", "#FFF6B36A"), "face": ("#FFE57373", "#FFB71C1C", "#FF7F0000"),
-             "lessons": [("三字经 人之初", ["SWF_lesson401"]), ("弟子规 总叙", []), ("千字文 天地玄黄", [])]},
+             "marks": [("人", 30, 220, 90), ("天", 320, 60, 80), ("月", 360, 330, 100), ("山", 60, 480, 70),
+                       ("水", 250, 470, 70)]},
 }
-
-def lesson_name(n):
-    if n <= 6:
-        return "单韵母 " + ["a", "o", "e", "i", "u", "ü"][n - 1]
-    if n <= 26:
-        initials = "b p m f d t n l g k h j q x zh ch sh r z c".split()
-        return "声母 " + initials[n - 7]
-    if n <= 35:
-        finals = "ai ei ui ao ou iu ie üe er".split()
-        return "复韵母 " + finals[n - 27]
-    if n <= 45:
-        whole = "zhi chi shi ri zi ci si yi wu yu".split()
-        return "整体认读 " + whole[n - 36]
-    return "拼读练习 " + str(n - 45)
-
 
 def place(kind, url, name, x=0, y=0, **more):
     record = {"type": kind, "url": url, "name": name, "x": x, "y": y}
@@ -124,10 +110,15 @@ def node_pictures(w, h, face):
     }
 
 
-def ground_tile(top, bottom):
-    return {"size": [TILE, 640], "draw": [rect(0, 0, TILE, 640, top, bottom),
-                                          {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
-                                          {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]}
+def ground_tile(top, bottom, marks=()):
+    """A tile of a map's ground: its gradient, two soft spots of light and
+    the subject's faint marks (figures, shapes or characters)."""
+    draw = [rect(0, 0, TILE, 640, top, bottom), {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
+            {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]
+    for text, x, y, size in marks:
+        draw.append({"text": text, "box": [x, y, size * 2, size * 1.4], "size": size, "color": "#38FFFFFF",
+                     "bold": True, "align": "center"})
+    return {"size": [TILE, 640], "draw": draw}
 
 
 def ground(width):
@@ -191,7 +182,7 @@ def subject_map(subject, lessons):
     fh = h - top
     light, dark, ink = cfg["face"]
     pictures = {
-        "img_ground": ground_tile(*cfg["ground"]),
+        "img_ground": ground_tile(*cfg["ground"], cfg["marks"]),
         **node_pictures(w, fh, cfg["face"]),
         "img_name_back": {"size": [w, 34], "draw": [rect(0, 0, w, 34, "#FF4FA3E0", "#FF2B78B8", 17,
                                                          "#FF2E5D8C", 3)]},
@@ -361,25 +352,50 @@ def default_bundle(old):
     return out
 
 
-def course(old):
-    """Lessons 104 on reuse the steps of 101 to 103 in turn, so every lesson
-    of the course plays content the pack has; a few stay without steps
-    (locked, "正在开发中!")."""
-    pinyin = old["class"]["拼音"]
-    for n in range(1, NODES + 1):
-        key = str(100 + n)
-        if key in pinyin:
+def course(old, description, made):
+    """The course data from the course description: every lesson of every
+    subject with its movie first and then its own missions, and the mission
+    table of them all (each mission's title voice is "title_" + its id)."""
+    out = {"class": {}, "mission": {}}
+    for subject in old["class"]:
+        if subject == "beginClasses":
             continue
-        steps = [] if n in (20, 40, NODES) else list(pinyin[str(101 + (n - 1) % 3)]["步骤"])
-        pinyin[key] = {"name": lesson_name(n), "nameOrder": n, "步骤": steps}
-    base = old["class"]["beginClasses"]
-    for subject, cfg in SUBJECTS.items():
-        lessons = old["class"].setdefault(subject, {})
-        if lessons:
-            continue
-        for n, (name, steps) in enumerate(cfg["lessons"], 1):
-            lessons[str(base[subject] + n)] = {"name": name, "nameOrder": n, "步骤": steps}
-    return old
+        out["class"][subject] = {}
+    by_lesson = {lid: games for lid, _, games in made}
+    for subject in ("拼音", "数学", "国学"):
+        lessons = {}
+        for order, lid in enumerate(sorted(description.get(subject, {}), key=int), 1):
+            record = description[subject][lid]
+            games = by_lesson.get(int(lid), [])
+            lessons[lid] = {"name": record["name"], "nameOrder": order,
+                            "步骤": [record["movie"]] + [mid for mid, _, _, _ in games]}
+            for mid, mission, _, _ in games:
+                entry = {"类型": mission["类型"], "音效": "title_%d" % mid}
+                entry.update({k: v for k, v in mission.items() if k != "类型"})
+                out["mission"][str(mid)] = entry
+        out["class"][subject] = lessons
+    out["class"]["beginClasses"] = old["class"]["beginClasses"]
+    return out
+
+
+def mission_sounds(old, made):
+    """The sound list with every mission's title voice (those of missions
+    gone are dropped) and the counting voices the finds say."""
+    import lesson_missions
+    titles = {"title_%d" % mid: say for _, _, games in made for mid, _, _, say in games}
+    counts = {"shu_%d" % n: {"say": word, "pinyin": pinyin}
+              for n, (word, pinyin) in enumerate(zip("一二三四五六七八九十", lesson_missions.NUMBER_PINYIN[1:]), 1)}
+    out = []
+    for s in old:
+        if s["name"] in counts:
+            out.append(dict(name=s["name"], **counts.pop(s["name"])))
+        elif not (s["name"].startswith("title_") and s["name"][6:].isdigit()):
+            out.append(s)
+        elif s["name"] in titles:  # kept in its place, with its new words
+            out.append(dict(name=s["name"], **titles.pop(s["name"])))
+    out += [dict(name=name, **say) for name, say in counts.items()]
+    out += [dict(name=name, **say) for name, say in sorted(titles.items(), key=lambda t: int(t[0][6:]))]
+    return out
 
 
 def one_line(value):
@@ -423,11 +439,28 @@ def write(path, value):
 
 
 def main():
+    import lesson_missions
+    from practice_bundles import write_sounds
     bundles = os.path.join(ROOT, "bundles")
+    with open(os.path.join(ROOT, "lessons.json"), encoding="utf-8") as f:
+        description = json.load(f)
+    made = lesson_missions.missions(description)
     path = os.path.join(ROOT, "course.json")
     with open(path, encoding="utf-8") as f:
-        lessons = course(json.load(f))
+        lessons = course(json.load(f), description, made)
     write_course(path, lessons)
+    # The mission bundles: those of missions no lesson has any more go.
+    keep = set()
+    for _, _, games in made:
+        for mid, _, desc, _ in games:
+            keep.add(desc["name"] + ".json")
+            lesson_missions.write_bundle(os.path.join(bundles, desc["name"] + ".json"), desc)
+    for name in os.listdir(bundles):
+        if name.startswith("SWF_") and name[4:-5].isdigit() and name not in keep:
+            os.remove(os.path.join(bundles, name))
+    sounds = os.path.join(ROOT, "sounds.json")
+    with open(sounds, encoding="utf-8") as f:
+        write_sounds(sounds, mission_sounds(json.load(f), made))
     names = {int(k) - 100: v["name"] for k, v in lessons["class"]["拼音"].items()}
     write(os.path.join(bundles, "SWF_pinyin.json"), pinyin_map(names))
     rewrite(os.path.join(bundles, "SWF_Hall.json"), hall_bundle)

@@ -96,13 +96,19 @@ public:
     // One AMF 3 value (a text value is JSON); nothing, with the reason, when
     // the bytes hold no library object.
     static std::optional<pf::Value> decodeLibrary(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
-    // Post-processing of a decoded library: mode 0 decoded by the queue,
-    // 1 read for a movement library, 2 adopted by another entry. Throws
+    // Post-processing of a decoded library: mode 0 decoded by the queue
+    // (symbols expand when first asked for), 1 read for a movement library
+    // (every symbol expanded at once), 2 adopted by another entry. Throws
     // pf::ScriptError when a step fails.
     void kmcNext(const pf::Value& libObj, int mode = 0);
     void loadEffect(const pf::Value& libObj);
     // Expands one symbol once: whole frames in `frameLayer`.
     static void unMcObject(const pf::Value& mcObj);
+    // A symbol to show (neither a scene symbol nor an init entry).
+    static bool isShownSymbol(const pf::Value& symbol);
+    // The symbol, expanded first when it is one to show and not expanded
+    // yet: libraries from the queue expand their symbols as they are asked for.
+    static pf::Value askedSymbol(const pf::Value& symbol);
     // Frame scripts are code: a library read from app storage keeps its
     // frame-script texts only when this hook vouches for the library, given
     // its stored path and the bytes read (the main module checks the

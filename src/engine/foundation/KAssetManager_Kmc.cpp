@@ -355,18 +355,38 @@ void KAssetManager::kmcNext(const pf::Value& libObj, int mode) {
     }
     std::int64_t cells = 0;
     for (const auto& [name, symbol] : *symbols.asObject()) {
-        if (!symbol.isObject() || symbol.has("floorHeight") || symbol.get("init").toBoolean()) continue;
+        if (!isShownSymbol(symbol)) continue;
         cells += static_cast<std::int64_t>(frameCount(symbol)) *
                  static_cast<std::int64_t>(std::max<std::size_t>(symbol.get("layers").length(), 1));
         if (cells > kMaxFrameCells) throw pf::ScriptError("frameLayer");
     }
+    // A library from the queue expands each symbol when it is first asked
+    // for (getMCObject, a clip binding to it); a movement library is read
+    // for its skins, whose clips take its symbols as they stand.
+    if (mode != 1) return;
     for (const auto& [name, symbol] : *symbols.asObject())
-        if (symbol.isObject() && !symbol.has("floorHeight") && !symbol.get("init").toBoolean()) unMcObject(symbol);
+        if (isShownSymbol(symbol)) unMcObject(symbol);
+}
+
+bool KAssetManager::isShownSymbol(const pf::Value& symbol) {
+    return symbol.isObject() && !symbol.has("floorHeight") && !symbol.get("init").toBoolean();
+}
+
+pf::Value KAssetManager::askedSymbol(const pf::Value& symbol) {
+    if (isShownSymbol(symbol) && !symbol.get("isParse").toBoolean()) {
+        try {
+            unMcObject(symbol);
+        } catch (const std::exception&) {
+            // The library's bounds were checked when it loaded; a symbol that
+            // still does not expand is handed out as it stands.
+        }
+    }
+    return symbol;
 }
 
 pf::Value KAssetManager::getMCObject(const pf::Value& libObj, std::string_view mcName) {
     pf::Value lib = libObj.isString() ? getLibObj(libObj.toString()) : libObj;
     if (!lib.isObject()) return pf::Value::null();
     pf::Value symbol = lib.get("mcObjs").get(mcName.empty() ? std::string_view("root") : mcName);
-    return symbol.isUndefined() ? pf::Value::null() : symbol;
+    return symbol.isUndefined() ? pf::Value::null() : askedSymbol(symbol);
 }

@@ -63,7 +63,7 @@ pf::Value Util::getMcObject(const pf::Value& libObj, std::string_view mcName) {
     pf::Value lib = libraryOf(libObj);
     if (!lib.isObject()) return pf::Value::null();
     pf::Value symbol = lib.get("mcObjs").get(mcName);
-    return symbol.isObject() ? symbol : pf::Value::null();
+    return symbol.isObject() ? KAssetManager::askedSymbol(symbol) : pf::Value::null();
 }
 
 pf::Value Util::newPerson(const pf::Value& libObj, const pf::Value& mcNameIn, const pf::Value&) {

@@ -334,6 +334,8 @@ public:
     const std::vector<pf::Value>& parentCFOObj() const { return parentCFOObj_; }
     // The record's matrix; a plain one is converted once and written back.
     static pf::gpu::Matrix getObjMatrix(const pf::Value& record);
+    // The same, given the record's own "matrix" member.
+    static pf::gpu::Matrix getObjMatrix(const pf::Value& record, const pf::Value& matrix);
 
     // ----- the media layer -----
     static void installMedia(std::shared_ptr<IMovieMedia> media);
@@ -530,10 +532,21 @@ private:
     void computeFrameTime();
     void showDisplayFun(bool isInit);
     struct Pass;
+    // The members of an element record that a pass reads, found in one walk
+    // of the record rather than one search each. They point into the
+    // record (an absent member at an undefined value), which the frame holds
+    // for the pass; the pass writes into a record only to replace its
+    // matrix, in place.
+    struct RecordFields {
+        bool hasLibName = false;  // the key is there (with any value)
+        const pf::Value *libName, *mcName, *op, *igd, *text, *color, *filters, *blendMode, *obj3d, *matrix, *al, *cx,
+            *cy;
+        static RecordFields of(const pf::Value& record);
+    };
     // Builds layer i from its record; false when the layer is done (empty
     // record, missing link).
-    bool composeLayer(int i, const pf::Value& record, Pass& pass);
-    bool composeLink(int i, const pf::Value& record, Pass& pass);
+    bool composeLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass);
+    bool composeLink(int i, const pf::Value& record, const RecordFields& f, Pass& pass);
     std::shared_ptr<pf::gpu::DisplayObject> composeNested(int i, const pf::Value& record, const pf::Value& symbol,
                                                           const std::string& link, const pf::Value& fromLib,
                                                           Pass& pass);
@@ -544,7 +557,7 @@ private:
     void onLabelChange();
     void composeProp(Slot& slot, const pf::Value& record, const std::string& link);
     void formatFilters(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::Value& farr);
-    void finishLayer(int i, const pf::Value& record, Pass& pass);
+    void finishLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass);
     void removeOwn(const std::shared_ptr<pf::gpu::DisplayObject>& d);
     void stopAndRemove(const std::shared_ptr<KMovieClip>& mc);
     // Takes back what stood in for the slot's element in an earlier pass.
@@ -704,6 +717,8 @@ private:
     void formatGroupProperty();
     void applyImageOverrides(KImage& img, bool reused);
     void applyLinkOverrides(pf::gpu::DisplayObject& d);
+    // Some link is scaled or hidden by name.
+    bool hasLinkOverrides() const { return !scaleLink_.empty() || !visibleLink_.empty(); }
     static void setDisplayScale(pf::gpu::DisplayObject& d, double s, int p);
     // The merged skins' layer records for this frame, or the own ones.
     std::shared_ptr<pf::Array> mergedLayers(const std::shared_ptr<pf::Array>& own, std::vector<pf::Value>& libs);

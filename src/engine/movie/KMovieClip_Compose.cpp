@@ -49,6 +49,9 @@ double numberOr(const pf::Value& v, double fallback) { return v.isNullish() ? fa
 struct KMovieClip::Pass {
     bool isInit = false;
     std::vector<KMovieClip*> stepped;
+    // The layer's composition ran listeners (a nested clip's first frame, a
+    // prop's event), which may have changed the record.
+    bool ranListeners = false;
 };
 
 void KMovieClip::installMedia(std::shared_ptr<IMovieMedia> media) { mediaSlot() = std::move(media); }
@@ -71,16 +74,53 @@ pf::Value MatrixValue::getProperty(std::string_view name) const {
     return {};
 }
 
-pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) {
-    pf::Value m = record.get("matrix");
+pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) { return getObjMatrix(record, record.get("matrix")); }
+
+pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record, const pf::Value& m) {
     if (m.isHost()) {
         std::shared_ptr<pf::Host> host = m.asHost();
         if (host->className() == MatrixValue::kClassName) return static_cast<const MatrixValue&>(*host).matrix;
     }
     auto num = [&m](std::string_view key, double fallback) { return numberOr(m.get(key), fallback); };
     const pf::gpu::Matrix matrix{num("a", 1), num("b", 0), num("c", 0), num("d", 1), num("tx", 0), num("ty", 0)};
-    if (record.isObject()) record.set("matrix", pf::Value(std::make_shared<MatrixValue>(matrix)));
+    // Replaced where it stands; a record without a matrix gains no member.
+    if (record.isObject() && !m.isUndefined()) record.set("matrix", pf::Value(std::make_shared<MatrixValue>(matrix)));
     return matrix;
+}
+
+KMovieClip::RecordFields KMovieClip::RecordFields::of(const pf::Value& record) {
+    static const pf::Value absent;
+    RecordFields f;
+    for (const pf::Value** p : {&f.libName, &f.mcName, &f.op, &f.igd, &f.text, &f.color, &f.filters, &f.blendMode,
+                                &f.obj3d, &f.matrix, &f.al, &f.cx, &f.cy})
+        *p = &absent;
+    const pf::Object* o = record.objectPtr();
+    if (!o) return f;
+    for (const auto& [key, value] : o->props()) {
+        const std::string_view k = key;
+        const pf::Value** into = nullptr;
+        switch (k.size()) {
+            case 2:
+                into = k == "al" ? &f.al : k == "cx" ? &f.cx : k == "cy" ? &f.cy : k == "op" ? &f.op : nullptr;
+                break;
+            case 3: into = k == "igd" ? &f.igd : nullptr; break;
+            case 4: into = k == "text" ? &f.text : nullptr; break;
+            case 5: into = k == "color" ? &f.color : k == "obj3d" ? &f.obj3d : nullptr; break;
+            case 6: into = k == "mcName" ? &f.mcName : k == "matrix" ? &f.matrix : nullptr; break;
+            case 7:
+                if (k == "libName") {
+                    f.hasLibName = true;
+                    into = &f.libName;
+                } else if (k == "filters") {
+                    into = &f.filters;
+                }
+                break;
+            case 9: into = k == "blendMode" ? &f.blendMode : nullptr; break;
+            default: break;
+        }
+        if (into) *into = &value;
+    }
+    return f;
 }
 
 // ----- depth order -----
@@ -142,7 +182,10 @@ void KMovieClip::showDisplayFun(bool isInit) {
             }
             parentCFOObj_[i] = record;
             try {
-                if (composeLayer(static_cast<int>(i), record, pass)) finishLayer(static_cast<int>(i), record, pass);
+                pass.ranListeners = false;
+                const RecordFields f = RecordFields::of(record);
+                if (composeLayer(static_cast<int>(i), record, f, pass))
+                    finishLayer(static_cast<int>(i), record, pass.ranListeners ? RecordFields::of(record) : f, pass);
             } catch (const std::exception& e) {
                 Log::debug(std::string("卧槽，解析帧动画出现错误了:") + e.what());
             }
@@ -185,9 +228,12 @@ void KMovieClip::releaseSection(Slot& slot) {
 }
 
 std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::currentElement(const Slot& slot) const {
-    const std::shared_ptr<pf::gpu::DisplayObject> order[] = {slot.img, slot.mc, slot.li, slot.c, slot.tf, slot.pd};
-    for (const auto& d : order)
-        if (d && d->parent()) return d;
+    if (slot.img && slot.img->parent()) return slot.img;
+    if (slot.mc && slot.mc->parent()) return slot.mc;
+    if (slot.li && slot.li->parent()) return slot.li;
+    if (slot.c && slot.c->parent()) return slot.c;
+    if (slot.tf && slot.tf->parent()) return slot.tf;
+    if (slot.pd && slot.pd->parent()) return slot.pd;
     return nullptr;
 }
 
@@ -198,11 +244,11 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::layerDisplay(int layer) cons
     return currentElement(slot);
 }
 
-bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
+bool KMovieClip::composeLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
     releaseSection(slot);
-    if (!record.get("libName").isNullish()) return composeLink(i, record, pass);
-    if (pf::Value igd = record.get("igd"); igd.isArray()) {
+    if (!f.libName->isNullish()) return composeLink(i, record, f, pass);
+    if (const pf::Value& igd = *f.igd; igd.isArray()) {
         removeOwn(slot.tf);
         removeOwn(slot.img);
         removeOwn(slot.li);
@@ -212,12 +258,12 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
         slot.c->img_depth(i);
         slot.c->setTouchable(DisplayObject::touchable());
         slot.c->setScale(numberOr(libObj_.get("inputScale"), 1));
-        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.c->op = op;
+        if (!f.op->isUndefined()) slot.c->op = *f.op;
         slot.c->draw(igd);
         addChildToDepth(slot.c, i);
         return true;
     }
-    if (pf::Value text = record.get("text"); text.isObject()) {
+    if (const pf::Value& text = *f.text; text.isObject()) {
         removeOwn(slot.img);
         removeOwn(slot.li);
         removeOwn(slot.c);
@@ -229,7 +275,7 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
         if (!slot.tf) return false;
         if (auto* element = dynamic_cast<IDisplay*>(slot.tf.get())) element->img_depth(i);
         slot.tf->setTouchable(DisplayObject::touchable());
-        slot.tf->setTransformationMatrix(getObjMatrix(record));
+        slot.tf->setTransformationMatrix(getObjMatrix(record, *f.matrix));
         addChildToDepth(slot.tf, i);
         return true;
     }
@@ -243,15 +289,17 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, Pass& pass) {
     return false;
 }
 
-bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
+bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields& f, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
-    const std::string link = record.get("libName").toString();
+    const std::string link = f.libName->toString();
     // The element's library (a merged skin's), then the relink rule.
     pf::Value lib = static_cast<std::size_t>(i) < layerLib_.size() && layerLib_[i].isObject() ? layerLib_[i] : libObj_;
     std::string name = link;
-    if (auto rule = replaceLinkCatch_.find(link); rule != replaceLinkCatch_.end()) {
-        name = rule->second.linkName;
-        if (rule->second.libObj.isObject()) lib = rule->second.libObj;
+    if (!replaceLinkCatch_.empty()) {
+        if (auto rule = replaceLinkCatch_.find(link); rule != replaceLinkCatch_.end()) {
+            name = rule->second.linkName;
+            if (rule->second.libObj.isObject()) lib = rule->second.libObj;
+        }
     }
     const bool overridden = !mergeLibV_.empty() || !replaceLinkCatch_.empty() || !mergeV_.empty();
     // A moving element shows the same link on many frames: the slot's image
@@ -270,10 +318,10 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
             }
         }
     }
-    slot.link = link;
+    if (slot.link != link) slot.link = link;
     slot.linkKind = texture ? 1 : symbol.isObject() ? 2 : 3;
     std::shared_ptr<pf::gpu::DisplayObject> chosen;
-    const std::string instance = record.get("mcName").isNullish() ? std::string() : record.get("mcName").toString();
+    const std::string instance = f.mcName->isNullish() ? std::string() : f.mcName->toString();
     if (texture && hasPart(instance, "粒子_")) {
         if (composeParticle(i, record, lib, instance)) return true;
     }
@@ -288,19 +336,19 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
             slot.img->readjustSize();
         }
         KImage& img = *slot.img;
-        if (pf::Value op = record.get("op"); !op.isUndefined()) img.op = op;
+        if (!f.op->isUndefined()) img.op = *f.op;
         img.cfo = record;
         if (jpgGroup_.isObject() && setBlendMode_) {
-            const pf::Value al = record.get("al");
+            const pf::Value& al = *f.al;
             const bool opaque = jpgGroup_.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
             img.setBlendMode(opaque ? "none" : "auto");
         }
-        img.libName = link;
+        if (img.libName != link) img.libName = link;
         applyImageOverrides(img, reused);
-        img.transformationMatrix(getObjMatrix(record));
-        img.setPivotX(numberOr(record.get("cx"), 0));
-        img.setPivotY(numberOr(record.get("cy"), 0));
-        img.setAlpha(numberOr(record.get("al"), 1));
+        img.transformationMatrix(getObjMatrix(record, *f.matrix));
+        img.setPivotX(numberOr(*f.cx, 0));
+        img.setPivotY(numberOr(*f.cy, 0));
+        img.setAlpha(numberOr(*f.al, 1));
         if (!img.parent()) addChildToDepth(slot.img, i);
         stopAndRemove(slot.mc);
         removeOwn(slot.li);
@@ -311,7 +359,8 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
     }
     stopParticle(slot);
     if (symbol.isObject()) {
-        if (isGameSprite() && hasPart(record.get("mcName").toString(), "道具")) {
+        pass.ranListeners = true;
+        if (isGameSprite() && hasPart(f.mcName->toString(), "道具")) {
             composeProp(slot, record, link);
         } else {
             chosen = composeNested(i, record, symbol, name, lib, pass);
@@ -324,8 +373,8 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
         } else {
             slot.li->setObject(lib, name);
         }
-        if (pf::Value op = record.get("op"); !op.isUndefined()) slot.li->op = op;
-        slot.li->transformationMatrix(getObjMatrix(record));
+        if (!f.op->isUndefined()) slot.li->op = *f.op;
+        slot.li->transformationMatrix(getObjMatrix(record, *f.matrix));
         if (!slot.li->parent()) addChildToDepth(slot.li, i);
         removeOwn(slot.mc);
         chosen = slot.li;
@@ -336,9 +385,11 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, Pass& pass) {
     }
     // Common link steps.
     if (chosen) {
-        chosen->setAlpha(numberOr(record.get("al"), 1));
-        chosen->setPivotX(numberOr(record.get("cx"), 0));
-        chosen->setPivotY(numberOr(record.get("cy"), 0));
+        // A nested clip's first frame ran listeners: the record is read again.
+        const RecordFields now = RecordFields::of(record);
+        chosen->setAlpha(numberOr(*now.al, 1));
+        chosen->setPivotX(numberOr(*now.cx, 0));
+        chosen->setPivotY(numberOr(*now.cy, 0));
     }
     removeOwn(slot.img);
     removeOwn(slot.c);
@@ -451,20 +502,20 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::composeNested(int i, const p
 
 // ----- finishing a changed layer -----
 
-void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
+void KMovieClip::finishLayer(int i, const pf::Value& record, const RecordFields& f, Pass&) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
     std::shared_ptr<pf::gpu::DisplayObject> d = currentElement(slot);
     if (!d) return;
-    if (pf::Value color = record.get("color"); !color.isNullish()) {
+    if (const pf::Value& color = *f.color; !color.isNullish()) {
         if (auto* mesh = dynamic_cast<pf::gpu::Mesh*>(d.get()))
             mesh->setColor(static_cast<std::uint32_t>(Util::toInt(color)) & 0xFFFFFF);
     }
     if (isAutoSetFilters_) {
-        if (pf::Value filters = record.get("filters"); filters.isArray()) formatFilters(d, filters);
+        if (const pf::Value& filters = *f.filters; filters.isArray()) formatFilters(d, filters);
     }
-    if (pf::Value blend = record.get("blendMode"); blend.isString() && pf::gpu::BlendMode::isRegistered(blend.toString()))
+    if (const pf::Value& blend = *f.blendMode; blend.isString() && pf::gpu::BlendMode::isRegistered(blend.toString()))
         d->setBlendMode(blend.toString());
-    if (pf::Value o3 = record.get("obj3d"); o3.isObject()) {
+    if (const pf::Value& o3 = *f.obj3d; o3.isObject()) {
         if (!slot.sp3d || d->parent() != slot.sp3d.get()) {
             if (!slot.sp3d) slot.sp3d = std::make_shared<KSprite3D>();
             pf::gpu::DisplayObjectContainer* from = d->parent();
@@ -490,9 +541,9 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
     }
     if (parentMask_) applyPendingMask(slot, d);
     maskTableSource(i, record, d);
-    const pf::Value name = record.get("mcName");
+    const pf::Value name = *f.mcName;
     if (name.isNullish()) {
-        if (record.has("libName")) d->setName(std::string());
+        if (f.hasLibName) d->setName(std::string());
     } else {
         const std::string instance = name.toString();
         if (hasPart(instance, "反向")) isFXMask_ = true;
@@ -504,6 +555,7 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, Pass&) {
         dispatchEventWith(EVENT_MC_NAME, false, pf::Value(d));
         nameListener(d, 0);
     }
-    if (std::shared_ptr<pf::gpu::DisplayObject> element = currentElement(slot)) applyLinkOverrides(*element);
+    if (hasLinkOverrides())
+        if (std::shared_ptr<pf::gpu::DisplayObject> element = currentElement(slot)) applyLinkOverrides(*element);
     if (record.get("isTf").toBoolean()) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
 }

@@ -180,8 +180,12 @@ void KMovieClip::removeMergeTextureLib(const pf::Value& libObj) {
 
 std::shared_ptr<pf::Array> KMovieClip::mergedLayers(const std::shared_ptr<pf::Array>& own,
                                                      std::vector<pf::Value>& libs) {
+    // Without merged skins every layer shows the clip's own library.
+    if (mergeV_.empty()) {
+        libs.clear();
+        return own;
+    }
     libs.assign(own->items().size(), libObj_);
-    if (mergeV_.empty()) return own;
     auto out = std::make_shared<pf::Array>();
     out->items() = own->items();
     for (std::size_t i = 0; i < out->items().size(); ++i) {
@@ -276,6 +280,7 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::getLinkDisplay(const std::st
 }
 
 void KMovieClip::applyLinkOverrides(pf::gpu::DisplayObject& d) {
+    if (!hasLinkOverrides()) return;
     auto* element = dynamic_cast<IDisplay*>(&d);
     if (!element) return;
     std::optional<std::string> src = element->displaySrcLibName();
@@ -586,12 +591,12 @@ void KMovieClip::allVisible(bool value) {
 // ----- in the composition -----
 
 void KMovieClip::applyImageOverrides(KImage& img, bool reused) {
-    if (reused) restoreFormat(img);
-    if (formatImgVisibleCatch_.erase(&img)) img.setVisible(true);
+    if (reused && !srcFromatCatch_.empty()) restoreFormat(img);
+    if (!formatImgVisibleCatch_.empty() && formatImgVisibleCatch_.erase(&img)) img.setVisible(true);
     if (!formatImageCol(img) && !img.parent())
         img.setColor(static_cast<std::uint32_t>(pf::Value(color_).toUint32()) & 0xFFFFFF);
     formatImageVisible(img);
-    if (!formatGroupFilterImg(img) && filterImgCatch_.erase(&img)) img.setFilter(nullptr);
+    if (!formatGroupFilterImg(img) && !filterImgCatch_.empty() && filterImgCatch_.erase(&img)) img.setFilter(nullptr);
     formatGroupPropertyImg(img);
 }
 

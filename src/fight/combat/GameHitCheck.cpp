@@ -10,9 +10,12 @@
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/KWorldMCHitCheck.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Quad.h"
 
@@ -38,6 +41,28 @@ std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, 
     const double hi = readNum(o.get("onHit").get("hi"), 0);
     const AreaBox b = *box;
     return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
+}
+
+void GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+                                   double hi) {
+    const std::vector<pf::Value> registries = world_->areaBorders;
+    for (const pf::Value& registry : registries) {
+        const pf::Object* ids = registry.objectPtr();
+        if (!ids) continue;
+        for (const auto& [id, list] : *ids) {
+            const pf::Array* records = list.arrayPtr();
+            if (!records || id.find("挨打") == std::string::npos) continue;
+            const std::vector<pf::Value> items = records->items();
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                const pf::Value& r = *it;
+                if (r.get("disable").toBoolean() || r.get("noHitCheck").toBoolean()) continue;
+                if (r.has("line") && !r.get("line").isNullish() && r.get("line").toInt32() != gs->line()) continue;
+                if (!mcHitCheck_) mcHitCheck_ = std::make_shared<KWorldMCHitCheck>(world_);
+                mcHitCheck_->check(x, y, x2, y2, h_o, gs, r, hi);
+                if (gs->isDisposing()) return;
+            }
+        }
+    }
 }
 
 bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
@@ -98,6 +123,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
         isPoint = true;
     }
     showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
+    checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
     const bool twoLines = world_->isJumpLine;
     if (h_o.get("ohac").toBoolean() && guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
 
@@ -211,6 +237,8 @@ void GameHitCheck::showSparkByPoint(double x, double y, double scale, double flo
 }
 
 void GameHitCheck::dispose() {
+    if (mcHitCheck_) mcHitCheck_->dispose();
+    mcHitCheck_.reset();
     world_ = nullptr;
     order_.clear();
 }

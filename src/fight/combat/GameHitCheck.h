@@ -22,6 +22,7 @@
 
 class KWorld;
 class KGameSprite;
+class KWorldMCHitCheck;
 namespace pf::gpu {
 class DisplayObjectContainer;
 }
@@ -59,6 +60,7 @@ public:
     // Switches the spark bursts off (low-power devices) when false.
     static inline bool isShowParticle = true;
     void dispose();
+    KWorldMCHitCheck* worldHitCheck() const { return mcHitCheck_.get(); }
 
     std::string_view className() const override { return "GameHitCheck"; }
     static const pf::Members<GameHitCheck>& members();
@@ -70,6 +72,10 @@ public:
 private:
     bool guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                 const std::string& group, bool twoLines);
+    // The scene's hittable objects: every enabled record under an id holding
+    // "挨打", on no line or the attacker's.
+    void checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double hi);
     KWorld* world_;
     std::vector<KGameSprite*> order_;
+    std::shared_ptr<KWorldMCHitCheck> mcHitCheck_;
 };

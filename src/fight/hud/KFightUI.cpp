@@ -11,6 +11,8 @@
 #include "fight/hud/KFightItem.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/hud/RoundSkillIco.h"
+#include "fight/scene/KWorld.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Stage.h"
@@ -136,6 +138,9 @@ void KFightUI::listenButton(const char* name, std::function<void(bool)> onPress)
 
 void KFightUI::uiShowComplete() {
     showComplete_ = true;
+    // The follow camera chooses its zoom again.
+    if (KWorld* world = KWorld::instance.get(); world && world->followDisplay)
+        world->followDisplay->stopCameraScale = false;
     // The HUD drives the person from now on.
     if (auto person = bp_.lock(); person && person->hasProperty("defaultContralRun"))
         person->setProperty("defaultContralRun", pf::Value(false));

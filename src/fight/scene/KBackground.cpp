@@ -6,6 +6,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/scene/KWorldBackground.h"
 
 namespace fight_detail {
@@ -28,8 +29,8 @@ void pulse(pf::gpu::DisplayObject& d, double num, double time, double& pending) 
     d.setScaleX(1);
     d.setScaleY(1);
     if (KWorld* world = KWorld::instance.get()) {
-        if (auto followed = world->followDisplay.lock()) {
-            d.setPivotX(followed->x());
+        if (world->followDisplay) {
+            d.setPivotX(world->followDisplay->x());
             d.setX(d.pivotX());
         }
     }

@@ -114,6 +114,7 @@ void KWorld::construct(const pf::Value& lib, const pf::Value& symbolName, bool i
     kwc->addChild(mosterSp);
 
     setMovieObject(lib, symbolName);
+    hideIconsAtStart();
 
     instance = std::static_pointer_cast<KWorld>(sharedFromThis());
     powerScale = Util::powerScale;
@@ -168,6 +169,7 @@ void KWorld::clearLayers() {
         const std::vector<KWorldBackground*> layers = group->layers();
         for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->dispose();
     }
+    releaseAreas();
 }
 
 void KWorld::setMovieObject(const pf::Value& lib, const pf::Value& symbolName) {

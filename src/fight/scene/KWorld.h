@@ -47,6 +47,8 @@ class Tween;
 }  // namespace pf::gpu
 class CameraLogic;
 class FloorSprite;
+class GotoCameraLogic;
+class MutilePersonCamera;
 class GameHitCheck;
 class KBackground;
 class KGameSprite;
@@ -106,6 +108,8 @@ public:
     double floorHeight() const { return floorHeight_; }
     void floorHeight(double v) { floorHeight_ = v; }
     double floorBottom() const { return floorBottom_; }
+    // The symbol's screen height (the view height when it names none).
+    double screenH() const { return screenH_; }
     pf::gpu::Rectangle getStageRect();
 
     // ----- layers -----
@@ -134,7 +138,7 @@ public:
     void cameraMoveToP(double x, double y = NaN, double scale = NaN, double moveSpeed = 1, double moveTime = NaN);
     void cameraScale(double cs, double tx = NaN, double ty = NaN, double time = 0.05, double moveSpeed = 0.2,
                      double moveTime = NaN);
-    // Acts only with a follow camera (none yet: nothing to zoom on).
+    // Acts only with a follow camera: zooms on its point.
     void cameraScale2(double scale, double time = 0.05, double moveTime = 0.2, double delayBack = NaN,
                       bool isAutoCameraY = true);
     void backCamerScale(double time = 0.01, double x = NaN, double y = NaN, double delayTime = 0);
@@ -174,8 +178,82 @@ public:
     double getCameraBottom();
     double getCameraScale() const;
     double cameraWidth() const;
-    // The camera's return to the whole scene after a layout.
-    void cameraBack();
+
+    // ----- follow camera (KWorld_Follow.cpp) -----
+    void addFollowCameraDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, double followSpeed = 0.2,
+                                double tween = 2, bool isSetDefault = false);
+    void removeFollowCameraDisplay(const pf::gpu::DisplayObject* d);
+    // The release records {kg, isMainFollow}, last followed first; null
+    // without a follow camera.
+    pf::Value removeAllFollowCameraDisplay();
+    void setAllFollowCameraDisplay(const pf::Value& list);
+    void flushCamera();
+    bool getIsMainFollow(const pf::gpu::DisplayObject* d) const;
+    // The follow camera's point, or the scene's camera point without one.
+    double followX() const;
+    double followY() const;
+    void addCheckCamera(const std::shared_ptr<KGameSprite>& sprite);
+    void removeCheckCamera(const KGameSprite* sprite);
+    void checkCameraScale();
+    void setMinCamerHeight(double h, double time = 0.05, double moveTime = 0.2);
+    std::shared_ptr<MutilePersonCamera> followDisplay;
+    double minMutileCameraScale = NaN, maxMutileCameraScale = NaN;
+    std::vector<std::weak_ptr<KGameSprite>> checkCameraV;
+
+    // ----- camera rectangles and automatic zoom (KWorld_CameraRects.cpp) -----
+    pf::Value getCameraObj(const std::string& label) const;
+    // A null label goes back onto the whole scene.
+    void gotoCamera(const pf::Value& label, const pf::Value& finFun, const pf::Value& cs = pf::Value::null(),
+                    double time = 1, bool isGotoBorder = true, double toX = NaN, double toY = NaN);
+    void gotoCameraObj(const pf::Value& rect, const pf::Value& finFun, const pf::Value& cs = pf::Value::null(),
+                       double time = 1, bool isGotoBorder = true, double toX = NaN, double toY = NaN);
+    // Back onto the whole scene (also after every layout).
+    void cameraBack(const pf::Value& finFun = pf::Value::null(), const pf::Value& cs = pf::Value::null(),
+                    double time = 1, bool isGotoBorder = true, double toX = NaN, double toY = NaN);
+    void cameraUnlock(const pf::Value& finFun = pf::Value::null(), const pf::Value& cs = pf::Value::null(),
+                      double time = 1, bool isGotoBorder = true, double toX = NaN, double toY = NaN);
+    const std::optional<std::string>& currCameraLabel() const { return _currCameraLabel; }
+    void currCameraLabel(const std::optional<std::string>& label);
+    void isLockCurrCamera(bool b);
+    void gotoCameraBorder(const std::string& label);
+    void gotoBorderObj(const pf::Value& rect);
+    void addAutoCameraScale(const std::string& label);
+    void removeAutoCameraScale(const std::string& label);
+    void addAllAutoCameraScale();
+    void removeAllAutoCameraScale();
+    bool stopAutoCameraScale() const { return _stopAutoCameraScale; }
+    void stopAutoCameraScale(bool b);
+    void moveCameraHandle(double time = 0.01);
+    void addAutoCameraListener(const std::string& label, const pf::Value& autoCameraRet,
+                               const pf::Value& cs = pf::Value::null());
+    void removeAutoCameraListener(const std::string& label, const pf::Value& autoCameraRet = pf::Value::null());
+    bool storyLockCamera() const { return _storyLockCamera; }
+    void storyLockCamera(bool b);
+    bool noAutoCameraScaleMove = false;
+    std::shared_ptr<GotoCameraLogic> gcl;
+
+    // ----- named areas (KWorld_Areas.cpp) -----
+    // The registries (id -> list of area records) of the layers that filed
+    // a record, in the order they were first used.
+    std::vector<pf::Value> areaBorders;
+    // Floor-sound ranges {x, w, d, id, line}.
+    pf::Value floorSoundV = pf::Value::array();
+    void addBorderAreaObject(const pf::Value& o);
+    void addFloorSoundArea(const pf::Value& o);
+    // The records under id in the newest registry that has the id; null
+    // when that list is empty or no registry has it.
+    pf::Value getAreaBorderArrById(const std::string& id) const;
+    pf::Value getAreaBorderObjectById(const std::string& id) const;
+    void removeArea(const pf::Value& o);
+    // Every person, last added first, re-checks its borders (against one
+    // layer's registry when given).
+    void updateBorderObject(const pf::Value& o = pf::Value::null());
+    bool setAreaState(const std::string& id, int type);
+    void addBgAreaPoint(const pf::Value& km, const pf::Value& o, const std::string& name);
+    // {km, o} or null.
+    pf::Value getBgAreaByName(const std::string& name) const;
+    std::optional<pf::gpu::Point> getBgAreaPoint(const std::string& name) const;
+    void updateFloor(const pf::Value& km = pf::Value::null());
 
     // ----- sprites, walking lines and depth order (KWorld_Sprites.cpp) -----
     // Puts the sprite on a walking line (1 front, other: back) and into
@@ -224,6 +302,12 @@ public:
     // Routes a touch's began phase; true when consumed.
     bool touchHandle(const pf::gpu::TouchEvent& e);
     bool checkTouch = true, isTouchIn = true, isTouchEventIn = false;
+    // Tells an icon or portal area where the main sprite stands (x in the
+    // scene's sprite units): its icon fades in or out, and the area joins
+    // the touch areas.
+    void checkIco(const pf::Value& o2, double x);
+    // The touch areas in order of joining {name, o, x, w}.
+    pf::Value touchAreas() const;
 
     void dispose() override;
 
@@ -258,8 +342,6 @@ public:
     std::vector<std::shared_ptr<KGameSprite>> mosters;
     bool flushDepthEnable = true;
     bool isStopAutoCheckAreaTime = false;
-    // What the zoom pulse and the camera zoom on; set by the follow camera.
-    std::weak_ptr<pf::gpu::DisplayObject> followDisplay;
     // The entries the engine's clips hand to the scene's ambient sounds.
     pf::Value aroundSoundV = pf::Value::array();
 
@@ -299,11 +381,37 @@ private:
     void clearLayers();
     void cancelTimers();
     void clearTouchDisplays();
+    // Stops the icons' fades and forgets the touch areas.
+    void clearTouchAreas();
     void stopCameraTween();
     double powerScaleOr1() const;
-    void checkBackArrival();
-    // The range the camera is going back to, until the view is inside it.
-    std::optional<std::pair<double, double>> backRange_;
+    void fireCameraListeners();
+    void hideIconsAtStart();
+    // Forgets the named areas, breaking the links between areas and records.
+    void releaseAreas();
+    std::optional<std::string> _currCameraLabel;
+    bool _stopAutoCameraScale = false;
+    bool _storyLockCamera = false;
+    struct AutoCameraScale {
+        std::string camerLabel;
+        double x, w, x2, scale;
+    };
+    std::optional<std::vector<AutoCameraScale>> autoCameraScales_;
+    struct CameraListener {
+        std::string cameraLabel;
+        std::vector<std::pair<pf::Value, pf::Value>> retFunArr;
+        double x, w, x2;
+        bool isLeft;
+    };
+    std::optional<std::vector<CameraListener>> cameraListeners_;
+    std::map<std::string, pf::Value> bgAreaPoints_;
+    struct TouchArea {
+        pf::Value tobj;
+        std::string name;
+        pf::Value o;
+        double x, w;
+    };
+    std::vector<TouchArea> touchAreas_;
     // The scene whose handler stands in Util::addAroundSound.
     static inline KWorld* aroundSoundOwner_ = nullptr;
 

@@ -111,6 +111,7 @@ void KWorldBackground::buildContent(const pf::Value& entry) {
                 if (auto self = weak.lock()) self->onNamedElement(e.data());
             });
             display_ = mc;
+            areaHandle(pf::Value(std::static_pointer_cast<pf::Host>(mc)), mc->getCurrArea(true));
             addChild(mc);
             mc->flushMCNameListener();
             if (canFlatten_) {
@@ -294,6 +295,11 @@ void KWorldBackground::updateX(double value) {
     if (std::isnan(value)) value = lastCameraX_;
     lastCameraX_ = value;
     pf::gpu::DisplayObject::setX(isScroll_ ? value * moveXScale - value : -value);
+    // The areas moved with the layer: their records follow, and the persons
+    // re-check them.
+    if (!areaObject.isObject()) return;
+    updateFloor();
+    if (scene_ && !scene_->isDisposed()) scene_->updateBorderObject(areaObject);
 }
 
 void KWorldBackground::updateYScale(double scale, double dScale) {
@@ -419,6 +425,16 @@ const pf::Members<KWorldBackground>& KWorldBackground::members() {
         pf::Members<L>()
             .field("op", [](const L& l) { return l.op; })
             .field("areaObject", [](const L& l) { return l.areaObject; })
+            .method("areaHandle",
+                    [](L& l, const pf::Args& a) {
+                        l.areaHandle(a.val(0), a.val(1));
+                        return pf::Value::null();
+                    })
+            .method("updateFloor",
+                    [](L& l, const pf::Args& a) {
+                        l.updateFloor(a.val(0));
+                        return pf::Value::null();
+                    })
             .field("loopH", [](const L& l) { return pf::Value(l.loopH); })
             .field("loopSp", [](const L& l) { return l.loopSp ? pf::Value(l.loopSp) : pf::Value::null(); })
             .field("scriptName", [](const L& l) { return pf::Value(l.scriptName); })

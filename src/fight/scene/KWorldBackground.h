@@ -78,6 +78,15 @@ public:
     void advanceTime(double seconds) override;
     void dispose() override;
 
+    // ----- named areas (KWorld_Areas.cpp) -----
+    // Files the areas of the clip km (last first, each under its own guard).
+    void areaHandle(const pf::Value& km, const pf::Value& areas);
+    // Renews one record from the clip that holds its area: state, corners
+    // in the scene floor layer's units, debug box, sprites standing on it.
+    static void updateObj(const pf::Value& record, const pf::Value& km);
+    // Every record, or only the first one whose area clip is km.
+    void updateFloor(const pf::Value& km = pf::Value::null());
+
     std::string_view className() const override { return "KWorldBackground"; }
     static const pf::Members<KWorldBackground>& members();
     bool hasProperty(std::string_view name) const override;
@@ -87,6 +96,7 @@ public:
 
 private:
     void build(const pf::Value& libObj, const pf::Value& layer, KWorld* scene);
+    void fileArea(const pf::Value& km, const pf::Value& area);
     void buildContent(const pf::Value& entry);
     void applyOptions();
     void readDisplayScript(const pf::Value& symbol);

@@ -3,6 +3,7 @@
 // scale; these turn it into targets of the content container for the
 // camera (CameraLogic), keep the standing scale, and relay the camera's
 // moves and zoom steps to the rest of the scene.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/foundation/KSetTimeout.h"
@@ -11,6 +12,8 @@
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldContent.h"
+#include "fight/scene/MutilePersonCamera.h"
+#include "fight/sprite/KGameSprite.h"
 #include "fight/scene/SceneNumbers.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Tween.h"
@@ -88,13 +91,16 @@ void KWorld::cameraScale(double cs, double tx, double ty, double time, double mo
     cl->cameraScale(cs, targetX, targetY, time, moveSpeed, moveTime);
 }
 
-void KWorld::cameraScale2(double scale, double time, double moveTime, double delayBack, bool) {
-    auto followed = followDisplay.lock();
-    if (!followed) return;
-    // The lift over a standing sprite comes with the game sprite; a plain
-    // display is zoomed on where it stands.
-    addCameraY = 0;
-    cameraScale(scale, followed->x(), followed->y(), time, moveTime);
+void KWorld::cameraScale2(double scale, double time, double moveTime, double delayBack, bool isAutoCameraY) {
+    if (!followDisplay) return;
+    followDisplay->stopCameraScale = true;
+    // The view centre rises by 0.7 of a standing sprite's height.
+    auto* gs = dynamic_cast<KGameSprite*>(followDisplay->mainDisplay().get());
+    if (scale > 1 && isAutoCameraY && gs && !Util::checkIsHold())
+        addCameraY = -((std::isnan(gs->waitHeight) ? gs->height() / std::max(std::abs(gs->scaleY()), 1e-9) : gs->waitHeight) * gs->scaleY() * 0.7);
+    else
+        addCameraY = 0;
+    cameraScale(scale, followDisplay->x(), followDisplay->y(), time, moveTime);
     if (!std::isnan(delayBack)) {
         std::weak_ptr<KWorld> weak = std::static_pointer_cast<KWorld>(sharedFromThis());
         autoDelayBackCamera = KSetTimeout::getInstance().setTimeout(
@@ -121,12 +127,11 @@ void KWorld::backCamerScale(double time, double x, double y, double delayTime) {
         return;
     }
     delayBackCamera = NaN;
-    if (std::isnan(x) || std::isnan(y)) {
-        if (auto followed = followDisplay.lock()) {
-            x = followed->x();
-            y = followed->y();
-        }
+    if ((std::isnan(x) || std::isnan(y)) && followDisplay) {
+        x = followDisplay->x();
+        y = followDisplay->y();
     }
+    if (followDisplay) followDisplay->stopCameraScale = false;
     cameraScale(srcCameraScale, x, y, time);
 }
 
@@ -184,7 +189,7 @@ double KWorld::checkScale(double cs) const { return cs < minCameraScale ? minCam
 
 void KWorld::setSrcCameraScale(double num, double time) {
     srcCamera = num;
-    if (followDisplay.lock()) cameraScale2(num, time, time);
+    if (followDisplay) cameraScale2(num, time, time);
     else cameraScale(num, 0, _h, time, time);
     srcCameraScale = num;
 }
@@ -202,32 +207,6 @@ double KWorld::getCameraBottom() { return cl ? cl->bottom() : 0; }
 double KWorld::getCameraScale() const { return cl ? cl->cameraScaleNum : _cameraScaleNum; }
 double KWorld::cameraWidth() const { return kwc && kwc->scaleX() != 0 ? _w / kwc->scaleX() : _w; }
 
-// ----- back onto the whole scene -----
-
-void KWorld::cameraBack() {
-    if (!cl) return;
-    const double l = fight_detail::readNum(mcObj, "screenX", 0) * bgScale_;
-    const double r = contentWidth_;
-    double scale = srcCameraScale;
-    const double stageW = std::isnan(Util::stageW) ? _w : Util::stageW;
-    if (r - l > 0 && r - l < stageW) scale = stageW / (r - l);
-    leftBorder = l;
-    rightBorder = r;
-    cameraScale(scale, NaN, NaN, 1, 1);
-    backRange_ = std::pair{l, r};
-    checkBackArrival();
-}
-
-void KWorld::checkBackArrival() {
-    if (!backRange_ || !cl) return;
-    const auto [l, r] = *backRange_;
-    cl->cameraMove();
-    // Arrived once the view no longer spans more than the range.
-    if (!(cl->left() > l || cl->right() < r)) return;
-    backRange_.reset();
-    cl->updateMaxRightLeft(l, r - l);
-}
-
 // ----- relays -----
 
 void KWorld::onCameraMove() {
@@ -237,7 +216,10 @@ void KWorld::onCameraMove() {
     if (now == pCameraMoveTime) return;
     pCameraMoveTime = now;
     dispatchEventWith(EVENT_CAMERA_MOVE, false, pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(kwc)));
-    checkBackArrival();
+    fireCameraListeners();
 }
 
-void KWorld::onCameraScale() { dispatchEventWith(EVENT_CAMERA_SCALE); }
+void KWorld::onCameraScale() {
+    dispatchEventWith(EVENT_CAMERA_SCALE);
+    if (!followDisplay || followDisplay->isFollowCamera()) flushCamera();
+}

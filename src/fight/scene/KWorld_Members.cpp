@@ -6,6 +6,7 @@
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/combat/GameHitCheck.h"
 #include "fight/scene/KWorldContent.h"
 #include "fight/sprite/KGameSprite.h"
@@ -234,8 +235,189 @@ const pf::Members<KWorld>& KWorld::members() {
                 .method("getCameraBottom", [](W& w, const pf::Args&) { return pf::Value(w.getCameraBottom()); })
                 .method("getCameraScale", [](W& w, const pf::Args&) { return pf::Value(w.getCameraScale()); })
                 .method("cameraBack",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraBack(a.val(0), a.val(1), a.num(2, 1), a.boolean(3, true));
+                            return none();
+                        })
+                // Follow camera.
+                .field("followDisplay", [](const W& w) { return pf::hostOrNull(w.followDisplay); })
+                .field("minMutileCameraScale", [](const W& w) { return pf::Value(w.minMutileCameraScale); },
+                       [](W& w, const pf::Value& v) { w.minMutileCameraScale = v.toNumber(); })
+                .field("maxMutileCameraScale", [](const W& w) { return pf::Value(w.maxMutileCameraScale); },
+                       [](W& w, const pf::Value& v) { w.maxMutileCameraScale = v.toNumber(); })
+                .method("addFollowCameraDisplay",
+                        [](W& w, const pf::Args& a) {
+                            w.addFollowCameraDisplay(a.at(0).asHost<pf::gpu::DisplayObject>(), a.num(1, 0.2),
+                                                     a.num(2, 2), a.boolean(3));
+                            return none();
+                        })
+                .method("removeFollowCameraDisplay",
+                        [](W& w, const pf::Args& a) {
+                            w.removeFollowCameraDisplay(a.at(0).asHost<pf::gpu::DisplayObject>().get());
+                            return none();
+                        })
+                .method("removeAllFollowCameraDisplay",
+                        [](W& w, const pf::Args&) { return w.removeAllFollowCameraDisplay(); })
+                .method("setAllFollowCameraDisplay",
+                        [](W& w, const pf::Args& a) {
+                            w.setAllFollowCameraDisplay(a.val(0));
+                            return none();
+                        })
+                .method("flushCamera",
                         [](W& w, const pf::Args&) {
-                            w.cameraBack();
+                            w.flushCamera();
+                            return none();
+                        })
+                .method("getIsMainFollow",
+                        [](W& w, const pf::Args& a) {
+                            return pf::Value(w.getIsMainFollow(a.at(0).asHost<pf::gpu::DisplayObject>().get()));
+                        })
+                .method("addCheckCamera",
+                        [](W& w, const pf::Args& a) {
+                            w.addCheckCamera(spriteArg(a, 0));
+                            return none();
+                        })
+                .method("removeCheckCamera",
+                        [](W& w, const pf::Args& a) {
+                            w.removeCheckCamera(spriteArg(a, 0).get());
+                            return none();
+                        })
+                .method("checkCameraScale",
+                        [](W& w, const pf::Args&) {
+                            w.checkCameraScale();
+                            return none();
+                        })
+                .method("setMinCamerHeight",
+                        [](W& w, const pf::Args& a) {
+                            w.setMinCamerHeight(a.num(0), a.num(1, 0.05), a.num(2, 0.2));
+                            return none();
+                        })
+                // Camera rectangles and the automatic zoom.
+                .field("currCameraLabel",
+                       [](const W& w) { return w.currCameraLabel() ? pf::Value(*w.currCameraLabel()) : none(); },
+                       [](W& w, const pf::Value& v) {
+                           w.currCameraLabel(v.isNullish() ? std::nullopt : std::optional<std::string>(v.toString()));
+                       })
+                .field("stopAutoCameraScale", [](const W& w) { return pf::Value(w.stopAutoCameraScale()); },
+                       [](W& w, const pf::Value& v) { w.stopAutoCameraScale(v.toBoolean()); })
+                .field("noAutoCameraScaleMove", [](const W& w) { return pf::Value(w.noAutoCameraScaleMove); },
+                       [](W& w, const pf::Value& v) { w.noAutoCameraScaleMove = v.toBoolean(); })
+                .field("storyLockCamera", [](const W& w) { return pf::Value(w.storyLockCamera()); },
+                       [](W& w, const pf::Value& v) { w.storyLockCamera(v.toBoolean()); })
+                .method("getCameraObj", [](W& w, const pf::Args& a) { return w.getCameraObj(a.str(0)); })
+                .method("gotoCamera",
+                        [](W& w, const pf::Args& a) {
+                            w.gotoCamera(a.val(0), a.val(1), a.val(2), a.num(3, 1), a.boolean(4, true));
+                            return none();
+                        })
+                .method("gotoCameraObj",
+                        [](W& w, const pf::Args& a) {
+                            w.gotoCameraObj(a.val(0), a.val(1), a.val(2), a.num(3, 1), a.boolean(4, true));
+                            return none();
+                        })
+                .method("cameraUnlock",
+                        [](W& w, const pf::Args& a) {
+                            w.cameraUnlock(a.val(0), a.val(1), a.num(2, 1), a.boolean(3, true));
+                            return none();
+                        })
+                .method("isLockCurrCamera",
+                        [](W& w, const pf::Args& a) {
+                            w.isLockCurrCamera(a.boolean(0));
+                            return none();
+                        })
+                .method("gotoCameraBorder",
+                        [](W& w, const pf::Args& a) {
+                            w.gotoCameraBorder(a.str(0));
+                            return none();
+                        })
+                .method("gotoBorderObj",
+                        [](W& w, const pf::Args& a) {
+                            w.gotoBorderObj(a.val(0));
+                            return none();
+                        })
+                .method("addAutoCameraScale",
+                        [](W& w, const pf::Args& a) {
+                            w.addAutoCameraScale(a.str(0));
+                            return none();
+                        })
+                .method("removeAutoCameraScale",
+                        [](W& w, const pf::Args& a) {
+                            w.removeAutoCameraScale(a.str(0));
+                            return none();
+                        })
+                .method("addAllAutoCameraScale",
+                        [](W& w, const pf::Args&) {
+                            w.addAllAutoCameraScale();
+                            return none();
+                        })
+                .method("removeAllAutoCameraScale",
+                        [](W& w, const pf::Args&) {
+                            w.removeAllAutoCameraScale();
+                            return none();
+                        })
+                .method("moveCameraHandle",
+                        [](W& w, const pf::Args& a) {
+                            w.moveCameraHandle(a.num(1, 0.01));
+                            return none();
+                        })
+                .method("addAutoCameraListener",
+                        [](W& w, const pf::Args& a) {
+                            w.addAutoCameraListener(a.str(0), a.val(1), a.val(2));
+                            return none();
+                        })
+                .method("removeAutoCameraListener",
+                        [](W& w, const pf::Args& a) {
+                            w.removeAutoCameraListener(a.str(0), a.val(1));
+                            return none();
+                        })
+                // Named areas.
+                .field("areaBorders",
+                       [](const W& w) { return pf::Value::array(std::vector<pf::Value>(w.areaBorders)); })
+                .field("floorSoundV", [](const W& w) { return w.floorSoundV; })
+                .method("addBorderAreaObject",
+                        [](W& w, const pf::Args& a) {
+                            w.addBorderAreaObject(a.val(0));
+                            return none();
+                        })
+                .method("addFloorSoundArea",
+                        [](W& w, const pf::Args& a) {
+                            w.addFloorSoundArea(a.val(0));
+                            return none();
+                        })
+                .method("getAreaBorderArrById", [](W& w, const pf::Args& a) { return w.getAreaBorderArrById(a.str(0)); })
+                .method("getAreaBorderObjectById",
+                        [](W& w, const pf::Args& a) { return w.getAreaBorderObjectById(a.str(0)); })
+                .method("removeArea",
+                        [](W& w, const pf::Args& a) {
+                            w.removeArea(a.val(0));
+                            return none();
+                        })
+                .method("updateBorderObject",
+                        [](W& w, const pf::Args& a) {
+                            w.updateBorderObject(a.val(0));
+                            return none();
+                        })
+                .method("setAreaState",
+                        [](W& w, const pf::Args& a) { return pf::Value(w.setAreaState(a.str(0), a.integer(1, 0))); })
+                .method("addBgAreaPoint",
+                        [](W& w, const pf::Args& a) {
+                            w.addBgAreaPoint(a.val(0), a.val(1), a.str(2));
+                            return none();
+                        })
+                .method("getBgAreaByName", [](W& w, const pf::Args& a) { return w.getBgAreaByName(a.str(0)); })
+                .method("getBgAreaPoint",
+                        [](W& w, const pf::Args& a) {
+                            const auto p = w.getBgAreaPoint(a.str(0));
+                            return p ? pf::Value::object({{"x", p->x}, {"y", p->y}}) : none();
+                        })
+                .method("updateFloor",
+                        [](W& w, const pf::Args& a) {
+                            w.updateFloor(a.val(0));
+                            return none();
+                        })
+                .method("checkIco",
+                        [](W& w, const pf::Args& a) {
+                            w.checkIco(a.val(0), a.num(1));
                             return none();
                         })
                 // Sprites, walking lines and depth order.

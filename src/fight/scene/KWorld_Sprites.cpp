@@ -25,6 +25,8 @@
 #include "fight/scene/KBackground.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/GotoCameraLogic.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/KWorldContent.h"
 #include "fight/sprite/KGameSprite.h"
@@ -271,6 +273,18 @@ void KWorld::dispose() {
     }
     displayNameObject_.clear();
     flattenV_.clear();
+    // The follow camera and the camera-rectangle logic.
+    if (followDisplay) {
+        followDisplay->dispose();
+        followDisplay.reset();
+    }
+    checkCameraV.clear();
+    if (gcl) {
+        gcl->dispose();
+        gcl.reset();
+    }
+    clearTouchAreas();
+    releaseAreas();
     // 17. The camera.
     if (cl) {
         cl->dispose();

@@ -312,12 +312,6 @@ void KGameSprite::f_label(const std::optional<std::string>& v) {
     touchFloorRotation = NaN;
 }
 
-void KGameSprite::line(int v) {
-    if (KWorld::forceLine != 0) v = KWorld::forceLine;
-    line_ = v;
-    jScale(v == 1 ? 1 : JumpLineLogic::jumpTargetScale);
-}
-
 double KGameSprite::displayWidth() const { return const_cast<KGameSprite*>(this)->width(); }
 double KGameSprite::displayHeight() const { return const_cast<KGameSprite*>(this)->height(); }
 
@@ -358,6 +352,7 @@ void KGameSprite::setX(double v) {
     if (!disposing_) {
         moveNotify();
         checkAld(static_cast<int>(checkHitPointTime));
+        afterMove(true);
     }
 }
 
@@ -384,7 +379,10 @@ void KGameSprite::jumpY(double v) {
             fel->start();
         }
     }
-    if (!disposing_) moveNotify();
+    if (!disposing_) {
+        moveNotify();
+        afterMove(false);
+    }
 }
 
 void KGameSprite::setWorld(KWorld* w) {
@@ -475,6 +473,9 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] {
         if (KWorld* w = world()) {
+            checkWorldCamera(false);
+            w->removeFollowCameraDisplay(this);
+            isCameraFollow = false;
             std::erase_if(w->props, [this](const auto& p) { return p.get() == this; });
             w->removeGameSprite(this);
         }

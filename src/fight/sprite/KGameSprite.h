@@ -239,7 +239,8 @@ public:
     const std::optional<std::string>& f_label() const { return f_label_; }
     void f_label(const std::optional<std::string>& v);
     int line() const { return line_; }
-    // The walking line; the lane change itself comes with the lane logic.
+    // The walking line: a new depth rank among the sprites of the line, the
+    // depth scale of the line and a depth refresh (KGameSprite_Lanes.cpp).
     virtual void line(int v);
     // 1 facing right, -1 facing left.
     int gameDirection() const override { return gameDirection_; }
@@ -346,6 +347,31 @@ public:
     void showEffectText(const std::string& str);
     // The display condition of an effect or area record (`showCon`).
     bool checkShowCon(const pf::Value& o);
+
+    // ----- lanes, scene borders, area actions and the camera follow (KGameSprite_Lanes.cpp) -----
+    // In a scene: whether the follow camera has this sprite as its main one.
+    bool isMainFollow() const;
+    // A lane jump is banned while a border box overlaps a lane-ban area.
+    bool checkNoJumpLine();
+    // Area tests of the border box; the push-back in x. With co (a
+    // layer's registry that moved), only the icon and portal areas are
+    // told where the main followed sprite stands.
+    double checkWorldBorder(const pf::Value& co = pf::Value::null(), double srcX = -1);
+    void onAreaIn(const pf::Value& o, bool isIn);
+    bool checkIsInPass();
+    // Moves by x (held at the borders); the part of the move not made.
+    double addOppsitMove(double x, KGameSprite* checkUser = nullptr);
+    void setDefaultWait(const std::string& label);
+    // Moves to its own x, held inside the scene's walkable borders.
+    void checkBorderWorld();
+    void follow(double followSpeed = 0.2, double tween = 2, bool isSetDefault = false);
+    void stopFollow();
+    // On the scene's check list of flying sprites kept in view.
+    void checkWorldCamera(bool b);
+    // Drawn y less the height at the content's scale less four random steps.
+    double getTop();
+    // After a move in x or height: the floor finder and the follow camera.
+    void afterMove(bool isMoveX);
 
     // ----- fight data, AI and drops (KGameSprite_FightData.cpp) -----
     // The processed copy of the last assignment (null before).
@@ -561,9 +587,9 @@ public:
     void cameraScale(double cs, double s = 0.05, double moveTime = 0.2);
     double cameraX() const;
     double cameraY() const;
-    // The frame's named points (a JSON text is parsed); keys naming a
-    // symbol ("_mc") or a library ("_lib") spawn separated sprites there,
-    // once per shown frame.
+    // The frame's named points (a JSON text is parsed); with isSpawn, every
+    // key naming a symbol ("_mc") or a library ("_lib") after its first
+    // character splits off a person there. The parsed object.
     pf::Value checkPosition(const pf::Value& position, bool isSpawn = true);
     // The flight of a push from the current height: {len_num, num}.
     pf::Value getPowerLen(double px, double py, double gravity) const;
@@ -849,4 +875,8 @@ private:
                            const pf::Value& u_data);
     // Script face of the parts above (KGameSprite_FightMembers.cpp).
     static void fightMembers(pf::Members<KGameSprite>& t);
+    // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).
+    static void laneMembers(pf::Members<KGameSprite>& t);
+    void checkSeparate(const std::string& key, const pf::Value& p);
+    bool isCheckWorldCamera_ = false;
 };

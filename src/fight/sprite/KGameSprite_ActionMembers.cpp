@@ -63,7 +63,6 @@ void KGameSprite::actionMembers(pf::Members<S>& t) {
                         s.cameraScale(a.num(0), a.num(1, 0.05), a.num(2, 0.2));
                         return none();
                     })
-            .method("checkPosition", [](S& s, const pf::Args& a) { return s.checkPosition(a.val(0), false); })
             .method("getPowerLen",
                     [](S& s, const pf::Args& a) { return s.getPowerLen(a.num(0), a.num(1), a.num(2)); });
 }

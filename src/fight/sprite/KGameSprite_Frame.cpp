@@ -70,8 +70,11 @@ void KGameSprite::enterFrameHandle() {
         areaHandle(frame.get("area"));
     }
     parentFrame = currentFrame();
-    // Spawns named by the frame's points come once per shown frame.
-    if (const Value info = getCurrFrameInfo(); present(info, "position")) checkPosition(info.get("position"), true);
+    // Persons named by the frame's points split off once per shown frame.
+    if (const Value info = getCurrFrameInfo(); present(info, "position") && currentFrame() != positionFrame_) {
+        positionFrame_ = currentFrame();
+        checkPosition(info.get("position"), true);
+    }
     if (disposing_) return;
     const Value so = frame.get("scriptObj");
     if (so.isObject() || powerActive) applyFrameScript(so);
@@ -339,7 +342,7 @@ void KGameSprite::frameCameraIn() {
     KWorld* w = world();
     if (!w || !std::isnan(w->delayBackCamera) || w->isStoryCameraScale) return;
     w->cameraScale(1.5, cameraX(), cameraY(), 0.05);
-    const bool followed = w->followDisplay.lock().get() == this;
+    const bool followed = w->getIsMainFollow(this);
     later(cameraOutTimer_, followed ? 1000 : 100, [this] { cameraOut(); });
 }
 
@@ -362,39 +365,6 @@ double KGameSprite::cameraX() const {
 }
 
 double KGameSprite::cameraY() const { return superY() + (cameraPY != 0 && !std::isnan(cameraPY) ? cameraPY : 0); }
-
-// ----- named points -----
-
-Value KGameSprite::checkPosition(const Value& position, bool isSpawn) {
-    Value o = position;
-    if (o.isString()) o = pf::Json::parseOrNull(o.toString());
-    if (!isSpawn || !o.isObject()) return o;
-    const int shown = currentFrame();
-    if (shown == positionFrame_) return o;
-    positionFrame_ = shown;
-    KWorld* w = world();
-    if (!w || !isSetWorld_) return o;
-    std::vector<std::pair<std::string, Value>> spawns;
-    for (const auto& [key, point] : *o.asObject()) {
-        const std::size_t mc = key.find("_mc", 1), lib = key.find("_lib", 1);
-        if (mc != std::string::npos || lib != std::string::npos) spawns.emplace_back(key, point);
-    }
-    for (const auto& [key, point] : spawns) {
-        // "<symbol>_mc": a symbol of this library; "<library>_lib": that
-        // library's root symbol.
-        const std::size_t mc = key.find("_mc", 1);
-        const bool ofLibrary = mc == std::string::npos;
-        const std::string name = key.substr(0, ofLibrary ? key.find("_lib", 1) : mc);
-        const Value made = ofLibrary ? Util::newPerson(Value(name), Value("root")) : Util::newPerson(libObj(), Value(name));
-        auto s = made.asHost<KGameSprite>();
-        if (!s) continue;
-        w->addGameSprite(s, line_);
-        s->setX(x() + readNum(point, "x", 0) * realScale() * gameDirection_);
-        s->jumpY(readNum(point, "y", 0) * realScale());
-        if (s->gameDirection() != gameDirection_) s->turnDirection(true);
-    }
-    return o;
-}
 
 // ----- delayed skills and the key a -----
 

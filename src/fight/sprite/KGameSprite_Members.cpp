@@ -557,6 +557,7 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                     return none();
                 });
         fightMembers(t);
+        laneMembers(t);
         actionMembers(t);
         return t;
     }();

@@ -225,6 +225,7 @@ Value Amf3Reader::array() {
 
     // Index-like names past the dense part become elements, as the source
     // runtime's arrays took them; the dense part read later wins over them.
+    if (!named.empty()) dropped();  // a later name may replace an earlier one
     for (auto& [key, item] : named) {
         auto index = Array::indexFromKey(key);
         if (index && *index < denseCount) continue;
@@ -279,25 +280,39 @@ Value Amf3Reader::object() {
             fail("AMF 3 data holds an object of the externalizable class \"" + t->className +
                  "\", which has no reader here.");
         Amf3Externalizable handler = *found;  // the handler may unregister itself
+        dropped();                            // it may read values it does not keep
         if (!handler.read(*this, *obj) || failed_)
             fail(failed_ ? error_ : "AMF 3 data of the class \"" + t->className + "\" could not be read.");
         return out;
     }
 
     if (t->sealedNames.size() > remaining()) failEndOfFile();
+    Object::Props& props = obj->props();
+    // depth_ counts this object's own level; the members of nested objects
+    // gather one level further down.
+    // (Looked up again after each member: a nested read may grow members_.)
+    const std::size_t level = static_cast<std::size_t>(depth_) - 1;
+    if (members_.size() <= level) members_.resize(level + 1);
+    members_[level].clear();
     for (const std::string& name : t->sealedNames) {
         charge(name.size());
         Value member = value();
-        obj->props().set(name, std::move(member));
+        members_[level].emplace_back(name, std::move(member));
     }
     if (t->dynamic) {
         while (true) {
             std::string key = string();
             if (key.empty()) break;
             Value member = value();
-            obj->props().set(key, std::move(member));
+            members_[level].emplace_back(std::move(key), std::move(member));
         }
     }
+    // Read whole first, so the members take their exact room.
+    std::vector<std::pair<std::string, Value>>& done = members_[level];
+    props.reserve(done.size());
+    for (auto& [key, member] : done) props.set(std::move(key), std::move(member));
+    if (props.size() != done.size()) dropped();  // a name given twice keeps its last value
+    done.clear();
     return out;
 }
 
@@ -363,12 +378,15 @@ Value Amf3Reader::dictionary() {
     for (std::size_t i = 0; i < count; ++i) {
         Value key = value();
         Value item = value();
+        std::size_t before = dict->size();
         dict->set(key, std::move(item));
+        if (dict->size() == before) dropped();
     }
     return out;
 }
 
 void Amf3Reader::resetTables() {
+    dropped_ = false;
     strings_.clear();
     objects_.clear();
     traits_.clear();
@@ -433,7 +451,9 @@ void Amf3Reader::breakCycles() {
 }
 
 void Amf3Reader::breakOrphans(const Value& result) {
-    if (objects_.empty()) return;
+    // Every container read is reachable from the result unless a value was
+    // dropped on the way.
+    if (objects_.empty() || !dropped_) return;
     std::unordered_set<const void*> seen;
     (void)reachable(result, seen);
     for (const Value& v : objects_)

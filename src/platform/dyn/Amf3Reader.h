@@ -88,6 +88,9 @@ private:
     // Empties what the tables hold but the value does not reach: a later
     // member of the same name can cut a cycle loose from the result.
     void breakOrphans(const Value& result);
+    // Marks that a value read was replaced or dropped, so that the orphan
+    // walk has work to do; a value where nothing was dropped skips it.
+    void dropped() { dropped_ = true; }
 
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;
@@ -98,6 +101,10 @@ private:
     std::vector<std::shared_ptr<const ClassTraits>> traits_;
     std::string error_;
     bool failed_ = false;
+    bool dropped_ = false;
+    // The dynamic members of the object being read, before they move into
+    // it at their exact count (one per nesting level, reused).
+    std::vector<std::vector<std::pair<std::string, Value>>> members_;
 };
 
 }  // namespace pf

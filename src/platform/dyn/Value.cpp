@@ -307,7 +307,11 @@ bool Value::has(const Value& key) const {
     }
 }
 
-bool Value::has(std::string_view key) const { return has(Value(key)); }
+bool Value::has(std::string_view key) const {
+    // An object answers a text key itself, without a text value made for it.
+    if (kind() == Kind::Object) return std::get<std::shared_ptr<Object>>(v_)->has(key);
+    return has(Value(key));
+}
 
 bool Value::remove(const Value& key) const {
     switch (kind()) {

@@ -296,6 +296,37 @@ TEST_F(AssetQueue, stopLoadLeavesTheProgressUncalled) {
     EXPECT_TRUE(assets().getLibObj("a").isNullish());
 }
 
+// A library from the queue expands a symbol when it is first asked for:
+// the same symbol object, expanded in place and once, whoever asks.
+TEST_F(AssetQueue, queuedLibraryExpandsEachSymbolWhenFirstAskedFor) {
+    KmcBuilder b("lazy");
+    b.symbol("root").frames(2).layer({KmcBuilder::key("img_a").span(1)});
+    b.symbol("walk").frames(3).layer({KmcBuilder::key("img_a").span(2).move(-5, 0)}).area(0, "hit", 0, 0, 4, 4, 2);
+    b.symbol("set").frames(2).set("init", true).layer({KmcBuilder::key("img_a")});
+    b.write(dir / "app/res");
+    auto got = addRecorded("lazy");
+    assets().loadStart();
+    settle();
+    ASSERT_EQ(got->size(), 1u);
+    const pf::Value symbols = got->front().get("mcObjs");
+    const pf::Value walk = symbols.get("walk");
+    EXPECT_TRUE(walk.has("layers"));
+    EXPECT_FALSE(walk.has("frameLayer"));
+
+    pf::Value asked = assets().getMCObject(got->front(), "walk");
+    EXPECT_TRUE(strictEquals(asked, walk));
+    EXPECT_FALSE(walk.has("layers"));
+    ASSERT_EQ(walk.get("frameLayer").length(), 3u);
+    EXPECT_EQ(walk.get("frameLayer").at(2).get("frame").at(0).get("matrix").get("tx").toNumber(), 10);
+    EXPECT_EQ(walk.get("frameLayer").at(2).get("area").length(), 1u);
+    pf::Value first = walk.get("frameLayer");
+    EXPECT_TRUE(strictEquals(Util::getMcObject(got->front(), "walk").get("frameLayer"), first));
+
+    EXPECT_TRUE(symbols.get("root").has("layers"));  // not asked for yet
+    EXPECT_EQ(Util::getMcObject(got->front(), "root").get("frameLayer").length(), 2u);
+    EXPECT_TRUE(assets().getMCObject(got->front(), "set").has("layers"));  // init entries stay as they are
+}
+
 TEST_F(AssetQueue, libraryWrittenAsJsonTextLoadsLikeItsAmfForm) {
     library("j").write(dir / "app/res", true);
     auto got = addRecorded("j");
