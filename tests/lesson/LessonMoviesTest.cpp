@@ -74,7 +74,7 @@ TEST(PinyinTest, tonesReadingsAndVoicesOfSyllables) {
     };
     const Case cases[] = {
         {"a", 3, "\xC7\x8E", "[[a214]]"},           {"lü", 4, "l\xC7\x9C", "[[ly51]]"},
-        {"gui", 4, "gu\xC3\xAC", "[[kuei51]]"},     {"xiong", 2, "xi\xC3\xB3ng", "[[S;iu35N]]"},
+        {"gui", 4, "gu\xC3\xAC", "[[kuei51]]"},     {"xiong", 2, "xi\xC3\xB3ng", "[[S;yu35N]]"},
         {"yue", 4, "yu\xC3\xA8", "[[yE51]]"},       {"zhi", 1, "zh\xC4\xAB", "[[ts.i.55]]"},
         {"liu", 2, "li\xC3\xBA", "[[liou35]]"},     {"wu", 3, "w\xC7\x94", "[[u214]]"},
     };
@@ -92,7 +92,11 @@ TEST(PinyinTest, tonesReadingsAndVoicesOfSyllables) {
     // Not pinyin: no voice.
     EXPECT_FALSE(pinyin::phonemes("hello", 1));
     EXPECT_FALSE(pinyin::phonemes("a", 5));
-    EXPECT_FALSE(pinyin::phrasePhonemes("ni3 hao"));
+    EXPECT_EQ(pinyin::phrasePhonemes("tai4 hao3 le5, jia1"), "[[thai51 xAu214 l@ _: tS;iA55]]");
+    std::string failed;
+    EXPECT_FALSE(pinyin::phrasePhonemes("ni3 hao", &failed));
+    EXPECT_EQ(failed, "hao");
+    EXPECT_FALSE(pinyin::phrasePhonemes("le5")) << "a neutral tone follows a syllable";
     EXPECT_EQ(course::sayVoiceName("ren2 zhi1 chu1"), "py_say_ren2_zhi1_chu1");
 }
 

@@ -25,6 +25,7 @@
 #include "support/KmcBuilder.h"
 #include "support/ZipBuilder.h"
 #include "LessonVoices.h"
+#include "Pinyin.h"
 
 extern char** environ;
 
@@ -242,7 +243,22 @@ std::vector<std::uint8_t> tones(const Value& description, std::string& error) {
     return wav(samples);
 }
 
-std::vector<std::uint8_t> speak(const std::string& text, const std::string& espeak, std::string& error) {
+// espeak-ng's words a minute for the voices: a little slower than its
+// default of 175, for children.
+constexpr const char* kVoiceSpeed = "150";
+
+// Every voice of the pack: its pinyin in espeak-ng's phonemes (its Mandarin
+// voice reads most pinyin written as text as English, and many single
+// characters wrongly), spoken a little slower than its default.
+std::vector<std::uint8_t> speak(const std::string& pinyinText, const std::string& espeak, std::string& error) {
+    std::string failed;
+    const auto phonemes = pinyin::phrasePhonemes(pinyinText, &failed);
+    if (!phonemes) {
+        error = "the pinyin \"" + pinyinText + "\" does not convert: \"" + failed +
+                "\" is not a syllable with its tone number (1 to 4, 5 for the neutral tone)";
+        return {};
+    }
+    const std::string& text = *phonemes;
     char pattern[] = "/tmp/pf-voice-XXXXXX";
     const int fd = ::mkstemp(pattern);
     if (fd < 0) {
@@ -252,7 +268,7 @@ std::vector<std::uint8_t> speak(const std::string& text, const std::string& espe
     ::close(fd);
     const std::string out = pattern;
     // No shell: the text reaches espeak-ng as one argument.
-    std::vector<std::string> args = {espeak, "-v", "cmn", "-w", out, "--", text};
+    std::vector<std::string> args = {espeak, "-v", "cmn", "-s", kVoiceSpeed, "-w", out, "--", text};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -264,11 +280,11 @@ std::vector<std::uint8_t> speak(const std::string& text, const std::string& espe
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
         error = "espeak-ng is missing (" + espeak + "); scripts/setup installs it";
     } else if (WEXITSTATUS(status) != 0) {
-        error = "espeak-ng failed on \"" + text + "\"";
+        error = "espeak-ng failed on \"" + pinyinText + "\"";
     } else if (auto data = readText(out); data && data->size() > 44) {
         bytes.assign(data->begin(), data->end());
     } else {
-        error = "espeak-ng wrote no sound for \"" + text + "\"";
+        error = "espeak-ng wrote no sound for \"" + pinyinText + "\"";
     }
     std::error_code ec;
     fs::remove(out, ec);
@@ -419,9 +435,13 @@ std::optional<std::string> ContentPack::buildFightTables(const fs::path& source,
 }
 
 std::vector<std::uint8_t> ContentPack::makeSound(const Value& description, const std::string& espeak, std::string& error) {
-    if (description.has("say")) return speak(description.get("say").toString(), espeak, error);
+    if (description.has("pinyin")) return speak(description.get("pinyin").toString(), espeak, error);
+    if (description.has("say")) {
+        error = "a voice needs its \"pinyin\" with tone numbers (\"zhen1 bang4\" for 真棒)";
+        return {};
+    }
     if (description.has("tones")) return tones(description, error);
-    error = "a sound needs \"say\" or \"tones\"";
+    error = "a sound needs \"pinyin\" or \"tones\"";
     return {};
 }
 

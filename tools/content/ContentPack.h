@@ -12,8 +12,10 @@
 //                            neutral transform where they leave it out;
 //                            "compressed": true writes the atlas picture as
 //                            a compressed texture file (ETC2) instead
-//   content/sounds.json      sounds: {"name", "say"} spoken by espeak-ng's
-//                            Mandarin voice, or {"name", "tones"} of
+//   content/sounds.json      sounds: voices {"name", "say", "pinyin"}, the
+//                            text and its pinyin with tone numbers, which
+//                            espeak-ng's Mandarin voice speaks (as phonemes,
+//                            Pinyin.h), or {"name", "tones"} of
 //                            [hertz, milliseconds] notes (0 hertz: a rest)
 //                            synthesized here, with "wave" ("sine", "bell",
 //                            "soft"), "attack", "decay" and "ring" (ms) and

@@ -35,10 +35,12 @@ bool write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-std::optional<std::string> say(const std::string& name, const std::string& phonemes, const fs::path& appDir,
+// The voice `name` saying `pinyinText` ("a1", "ni3 hao3"), spoken as every
+// voice of the pack is.
+std::optional<std::string> say(const std::string& name, const std::string& pinyinText, const fs::path& appDir,
                                const std::string& espeak) {
     std::string error;
-    const auto bytes = ContentPack::makeSound(Value::object({{"say", Value(phonemes)}}), espeak, error);
+    const auto bytes = ContentPack::makeSound(Value::object({{"pinyin", Value(pinyinText)}}), espeak, error);
     if (bytes.empty()) return name + ": " + error;
     if (!write(appDir / "Sound" / (name + ".mp3"), bytes)) return "cannot write the sound " + name;
     return std::nullopt;
@@ -127,20 +129,18 @@ std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::p
         if (!pinyin::phonemes(reading, 1)) return "\"" + s.syllable + "\" is not a pinyin syllable";
         if (done.insert(reading).second)
             for (int tone = 1; tone <= 4; ++tone)
-                if (auto failed = say(pinyin::voiceName(reading, tone), *pinyin::phonemes(reading, tone), appDir, espeak))
+                if (auto failed = say(pinyin::voiceName(reading, tone), reading + std::to_string(tone), appDir, espeak))
                     return failed;
         if (auto failed = cuePicture(course::cuePictureName(s))) return failed;
     }
     for (const course::ShowCard& c : cards) {
         if (auto failed = cuePicture(c.picture)) return failed;
         if (c.say.empty() || !done.insert("say " + c.say).second) continue;
-        const auto phrase = pinyin::phrasePhonemes(c.say);
-        if (!phrase) return "the reading \"" + c.say + "\" of " + c.text + " is not pinyin with tone numbers";
-        if (auto failed = say(course::sayVoiceName(c.say), *phrase, appDir, espeak)) return failed;
+        if (auto failed = say(course::sayVoiceName(c.say), c.say, appDir, espeak)) return "the reading of " + c.text + ": " + *failed;
     }
     if (auto failed = buildFigure(source, appDir)) return failed;
     for (const auto& [name, phrase] : kPhrases)
-        if (auto failed = say(name, *pinyin::phrasePhonemes(phrase), appDir, espeak)) return failed;
+        if (auto failed = say(name, phrase, appDir, espeak)) return failed;
     return std::nullopt;
 }
 

@@ -42,13 +42,15 @@ const std::map<std::string_view, std::string_view> kInitialSounds = {
     {"l", "l"},     {"g", "k"},     {"k", "kh"},    {"h", "x"},    {"j", "tS;"},  {"q", "tS;h"}, {"x", "S;"},
     {"zh", "ts."},  {"ch", "ts.h"}, {"sh", "s."},   {"r", "z."},   {"z", "ts"},   {"c", "tsh"}, {"s", "s"}};
 
-// Each final with "|" where its tone goes.
+// Each final with "|" where its tone goes, in espeak-ng's Mandarin phonemes;
+// a final's vowels are one of its phonemes ("iA", "iou"): two of its single
+// vowels ("ia") would be read as two syllables.
 const std::map<std::string_view, std::string_view> kFinalSounds = {
     {"a", "a|"},      {"o", "o|"},      {"e", "@|"},      {"i", "i|"},     {"u", "u|"},     {"v", "y|"},
     {"ai", "ai|"},    {"ei", "ei|"},    {"ui", "uei|"},   {"ao", "Au|"},   {"ou", "ou|"},   {"iu", "iou|"},
     {"ie", "iE|"},    {"ve", "yE|"},    {"er", "@r|"},    {"an", "a|n"},   {"en", "@|n"},   {"in", "i|n"},
     {"un", "u@|n"},   {"vn", "y|n"},    {"ang", "A|N"},   {"eng", "@|N"},  {"ing", "i|N"},  {"ong", "u|N"},
-    {"ia", "ia|"},    {"iao", "iAu|"},  {"ian", "iE|n"},  {"iang", "iA|N"}, {"iong", "iu|N"}, {"ua", "ua|"},
+    {"ia", "iA|"},    {"iao", "iAu|"},  {"ian", "iE|n"},  {"iang", "iA|N"}, {"iong", "yu|N"}, {"ua", "ua|"},
     {"uo", "uo|"},    {"uai", "uai|"},  {"uan", "ua|n"},  {"uang", "uA|N"}, {"ueng", "u@|N"}, {"uei", "uei|"},
     {"uen", "u@|n"},  {"van", "yE|n"},  {"iou", "iou|"},  {"ue", "yE|"}};
 
@@ -186,18 +188,32 @@ std::optional<std::string> phonemes(std::string_view syllable, int tone) {
     return "[[" + *sounds + "]]";
 }
 
-std::optional<std::string> phrasePhonemes(std::string_view phrase) {
+std::optional<std::string> phrasePhonemes(std::string_view phrase, std::string* failed) {
     std::istringstream words{std::string(phrase)};
     std::string word, out;
+    auto fail = [&] {
+        if (failed) *failed = word;
+        return std::nullopt;
+    };
     while (words >> word) {
-        const char last = word.back();
-        if (last < '1' || last > '4') return std::nullopt;
-        auto sounds = syllableSounds(std::string_view(word).substr(0, word.size() - 1), last - '0');
-        if (!sounds) return std::nullopt;
+        const bool pause = word.size() > 1 && word.back() == ',';
+        const std::string_view syllable = std::string_view(word).substr(0, word.size() - (pause ? 2 : 1));
+        const char tone = word[syllable.size()];
+        std::optional<std::string> sounds;
+        if (tone >= '1' && tone <= '4') {
+            sounds = syllableSounds(syllable, tone - '0');
+        } else if (tone == '5' && !out.empty()) {
+            // The neutral tone: no pitch of its own; espeak-ng gives a
+            // syllable without one the neutral pitch after the one before.
+            sounds = syllableSounds(syllable, 1);
+            if (sounds) sounds->erase(sounds->find(kToneDigits[1]), kToneDigits[1].size());
+        }
+        if (!sounds) return fail();
         if (!out.empty()) out += ' ';
         out += *sounds;
+        if (pause) out += " _:";
     }
-    if (out.empty()) return std::nullopt;
+    if (out.empty()) return fail();
     return "[[" + out + "]]";
 }
 

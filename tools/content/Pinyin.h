@@ -44,9 +44,14 @@ std::string voiceName(std::string_view syllable, int tone);
 // none for a text it cannot read.
 std::optional<std::string> phonemes(std::string_view syllable, int tone);
 
-// A phrase of syllables with tone numbers ("a1 yi2") in espeak-ng's
-// phonemes; none when one of them is not a syllable.
-std::optional<std::string> phrasePhonemes(std::string_view phrase);
+// A phrase of syllables with tone numbers ("a1 yi2", 5 for the neutral
+// tone: "tai4 hao3 le5") in espeak-ng's phonemes, a word ending in ","
+// followed by a short pause; none when one of them is not a syllable with
+// its tone, and then the first such word in `failed` where given. Every
+// voice of the pack is spoken from these. Tones are written as said (一 and
+// 不 before a fourth tone as the second: "yi2 ge4"); espeak-ng turns a
+// third tone before another into a rising one itself.
+std::optional<std::string> phrasePhonemes(std::string_view phrase, std::string* failed = nullptr);
 
 // The syllables a lesson of the course teaches, from its name when its
 // record lists none ("单韵母 a o e" → a, o, e; "声母 zh" → zh); only texts

@@ -381,18 +381,20 @@ def course(old, description, made):
 def mission_sounds(old, made):
     """The sound list with every mission's title voice (those of missions
     gone are dropped) and the counting voices the finds say."""
+    import lesson_missions
     titles = {"title_%d" % mid: say for _, _, games in made for mid, _, _, say in games}
+    counts = {"shu_%d" % n: {"say": word, "pinyin": pinyin}
+              for n, (word, pinyin) in enumerate(zip("一二三四五六七八九十", lesson_missions.NUMBER_PINYIN[1:]), 1)}
     out = []
     for s in old:
-        if not (s["name"].startswith("title_") and s["name"][6:].isdigit()):
+        if s["name"] in counts:
+            out.append(dict(name=s["name"], **counts.pop(s["name"])))
+        elif not (s["name"].startswith("title_") and s["name"][6:].isdigit()):
             out.append(s)
         elif s["name"] in titles:  # kept in its place, with its new words
-            out.append({"name": s["name"], "say": titles.pop(s["name"])})
-    known = {s["name"] for s in out}
-    for n, word in enumerate("一二三四五六七八九十", 1):
-        if "shu_%d" % n not in known:
-            out.append({"name": "shu_%d" % n, "say": word})
-    out += [{"name": name, "say": say} for name, say in sorted(titles.items(), key=lambda t: int(t[0][6:]))]
+            out.append(dict(name=s["name"], **titles.pop(s["name"])))
+    out += [dict(name=name, **say) for name, say in counts.items()]
+    out += [dict(name=name, **say) for name, say in sorted(titles.items(), key=lambda t: int(t[0][6:]))]
     return out
 
 

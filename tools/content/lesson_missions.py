@@ -22,6 +22,7 @@ import json
 import os
 
 from course_map import clip, label_picture, place, rect
+from practice_bundles import LETTERS, READINGS
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 SVG = os.path.join(ROOT, "svg")
@@ -41,6 +42,35 @@ READS.update(dict(zip("ai ei ui ao ou iu ie üe er an en in un ün ang eng ing o
                       "哀 诶 威 熬 欧 优 耶 约 儿 安 恩 因 温 晕 昂 鞥 英 翁".split())))
 READS.update(dict(zip("zhi chi shi ri zi ci si yi wu yu ye yue yuan yin yun ying".split(),
                       "知 吃 诗 日 资 雌 思 衣 乌 迂 耶 约 冤 因 晕 英".split())))
+
+# Every title is said from its pinyin with tone numbers (5 the neutral
+# tone, a word ending in "," a short pause), made beside its text. A
+# letter's reading is that of its letter card; a final or a whole syllable
+# is read in the first tone, written as a syllable stands alone.
+READ_PINYIN = {("ü" if letter == "v" else letter): reading for letter, reading in zip(LETTERS, READINGS)}
+READ_PINYIN.update(dict(zip("ai ei ui ao ou iu ie üe er an en in un ün ang eng ing ong".split(),
+                            "ai1 ei1 wei1 ao1 ou1 you1 ye1 yue1 er1 an1 en1 yin1 wen1 yun1 ang1 eng1 ying1 weng1"
+                            .split())))
+# The pictures' words, as the basket's title says them.
+WORD_PINYIN = {
+    "乌龟": "wu1 gui1", "书": "shu1", "人": "ren2", "伞": "san3", "兔子": "tu4 zi5", "公鸡": "gong1 ji1",
+    "写字": "xie3 zi4", "刺猬": "ci4 wei5", "口": "kou3", "台灯": "tai2 deng1", "吃": "chi1", "围巾": "wei2 jin1",
+    "圆": "yuan2", "大": "da4", "天安门": "tian1 an1 men2", "头发": "tou2 fa5", "小棍": "xiao3 gun4",
+    "屋顶": "wu1 ding3", "山": "shan1", "山羊": "shan1 yang2", "广播": "guang3 bo1", "拐棍": "guai3 gun4",
+    "摁": "en4", "旗": "qi2", "日": "ri4", "星星": "xing1 xing5", "月亮": "yue4 liang5", "杯": "bei1",
+    "枣": "zao3", "树杈": "shu4 cha4", "棉袄": "mian2 ao3", "椅子": "yi3 zi5", "椰子": "ye1 zi5",
+    "气球": "qi4 qiu2", "泼水": "po1 shui3", "游泳": "you2 yong3", "熊": "xiong2", "爬": "pa2",
+    "爸爸": "ba4 ba5", "牛": "niu2", "狗": "gou3", "狮子": "shi1 zi5", "猪": "zhu1", "猫": "mao1", "球": "qiu2",
+    "白云": "bai2 yun2", "白鹅": "bai2 e2", "眼睛": "yan3 jing5", "矮": "ai3", "织毛衣": "zhi1 mao2 yi1",
+    "老鹰": "lao3 ying1", "耳朵": "er3 duo5", "船": "chuan2", "花": "hua1", "草": "cao3", "菊花": "ju2 hua1",
+    "藕": "ou3", "蚊子": "wen2 zi5", "蚕丝": "can2 si1", "蝌蚪": "ke1 dou3", "衣服": "yi1 fu5",
+    "西瓜": "xi1 gua1", "车": "che1", "钟": "zhong1", "锁": "suo3", "门": "men2", "门洞": "men2 dong4",
+    "阿姨": "a1 yi2", "雪": "xue3", "青蛙": "qing1 wa1", "鞋": "xie2", "音乐": "yin1 yue4", "马": "ma3",
+    "马蹄": "ma3 ti2", "鱼": "yu2", "鸟": "niao3", "鸡": "ji1", "鸭子": "ya1 zi5", "鸽子": "ge1 zi5",
+    "鹿": "lu4", "鼓": "gu3"}
+# The numbers as said: 一 before 个 in the second tone.
+NUMBER_PINYIN = "ling2 yi1 er4 san1 si4 wu3 liu4 qi1 ba1 jiu3 shi2".split()
+POINT_AT_IT = "dian3 yi5 dian3 ta1"
 
 INITIALS = "zh ch sh b p m f d t n l g k h j q x r z c s y w".split()
 # Syllables each initial makes with a simple final, for the joining game.
@@ -84,6 +114,22 @@ def stem(syllable):
 
 def read(syllable):
     return READS.get(syllable, syllable)
+
+
+def read_pinyin(syllable):
+    """The pinyin of how a title reads the syllable (see `read`)."""
+    return READ_PINYIN.get(syllable) or stem(syllable) + "1"
+
+
+def word_pinyin(word):
+    if word not in WORD_PINYIN:
+        raise SystemExit("lesson_missions: no pinyin for the word %r" % word)
+    return WORD_PINYIN[word]
+
+
+def said(text, pinyin):
+    """A title voice: its words and the pinyin they are spoken from."""
+    return {"say": text, "pinyin": pinyin}
 
 
 def has_svg(name):
@@ -214,7 +260,8 @@ def single_choice(les, mid):
     for slot, k in zip(slots, order):
         sprite.append(place("mc", "mc_" + stem(names[k]), "btn_%d" % (k + 1), slot, 300))
     record = {"类型": "单选", "title": "找出 " + target, "数据": {"swf": "SWF_%d" % mid}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "找一找，哪一个读" + read(target) + "？点一点它"
+    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), said("找一找，哪一个读" + read(target) + "？点一点它",
+                "zhao3 yi5 zhao3, na3 yi2 ge4 du2 %s, %s" % (read_pinyin(target), POINT_AT_IT))
 
 
 def join_pictures(les, mid):
@@ -234,7 +281,8 @@ def join_pictures(les, mid):
         sprite.append(place("mc", "mc_" + stem(s), "mc%d" % i, xs[i - 1], 130))
         sprite.append(place("mc", "mc_cue_" + stem(s), "tar%d" % i, bottom[i - 1], 420))
     record = {"类型": "连线", "title": "连一连", "数据": {"swf": "SWF_%d" % mid, "不交换": True}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "把字母和它的图片连起来"
+    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), said("把字母和它的图片连起来",
+                                                                  "ba3 zi4 mu3 he2 ta1 de5 tu2 pian4 lian2 qi3 lai2")
 
 
 def drag_to_pictures(les, mid):
@@ -259,7 +307,8 @@ def drag_to_pictures(les, mid):
     for i, s in enumerate(names, 1):
         sprite.append(place("img", "img_" + stem(s), "mc%d" % i, 240, left[i - 1]))
     record = {"类型": "拖动", "title": "拖一拖", "数据": {"swf": "SWF_%d" % mid, "不交换": True}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite), "把字母拖到它的图片旁边"
+    return record, bundle("SWF_%d" % mid, pictures, sprite), said("把字母拖到它的图片旁边",
+                                                         "ba3 zi4 mu3 tuo1 dao4 ta1 de5 tu2 pian4 pang2 bian1")
 
 
 def find_in_scene(les, mid, key=None, name=None, things=None, say=None):
@@ -291,7 +340,8 @@ def find_in_scene(les, mid, key=None, name=None, things=None, say=None):
         sprite.append(place("img", "img_" + stem(key) + "_圆圈", "", x - 20, y - 20))
     record = {"类型": "找出目标", "title": "找出 " + key, "数字音频": ["shu_%d" % i for i in range(1, count + 1)],
               "数据": {"swf": "SWF_%d" % mid, "name": name or key}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite), say or ("找出所有读" + read(key) + "的字母")
+    return record, bundle("SWF_%d" % mid, pictures, sprite), say or said(
+        "找出所有读" + read(key) + "的字母", "zhao3 chu1 suo3 you3 du2 %s de5 zi4 mu3" % read_pinyin(key))
 
 
 def colour_fill(les, mid, key=None, labels=None, say=None):
@@ -324,7 +374,9 @@ def colour_fill(les, mid, key=None, labels=None, say=None):
             name = "fill_part%d" % (k + 1)
         sprite.append(place("img", link, name, x, 90))
     record = fill_swatches(mid, pictures, sprite)
-    return record, bundle("SWF_%d" % mid, pictures, sprite), say or ("选一个颜色，给有" + read(key) + "的气球涂上颜色")
+    return record, bundle("SWF_%d" % mid, pictures, sprite), say or said(
+        "选一个颜色，给有" + read(key) + "的气球涂上颜色",
+        "xuan3 yi2 ge4 yan2 se4, gei3 you3 %s de5 qi4 qiu2 tu2 shang4 yan2 se4" % read_pinyin(key))
 
 
 def fill_swatches(mid, pictures, sprite):
@@ -337,12 +389,13 @@ def fill_swatches(mid, pictures, sprite):
     return {"类型": "填色", "title": "涂颜色", "数据": {"swf": "SWF_%d" % mid}}
 
 
-def into_basket(les, mid, key=None, thing=None, word=None, count=3):
+def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=None):
     """Put the letter's pictures into its basket: like pictures on the
     left, a basket labelled with the letter and a seat for each on the
     right."""
     key = key or les.own[(les.n - 1) % len(les.own)]
     picture, word0 = thing or les.cue(key)
+    word_said = word_said or word_pinyin(word or word0)
     word = word or word0
     pictures = {"img_bg": back(les.n + 4), "img_thing": cue_picture(picture, word, les.n, 140, 130),
                 "img_basket": {"size": [480, 260], "draw": [
@@ -360,7 +413,7 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3):
         sprite.append(place("img", "img_thing", "mc%d" % i, 140, 40 + (i - 1) * 190 if count <= 3 else 20 + (i - 1) * 120))
     record = {"类型": "拖动相同", "title": "装一装", "数据": {"swf": "SWF_%d" % mid}}
     return (record, bundle("SWF_%d" % mid, pictures, sprite, {"spr": {"spr_basket": seats}}),
-            "把" + word + "都放进篮子里")
+            said("把" + word + "都放进篮子里", "ba3 %s dou1 fang4 jin4 lan2 zi5 li3" % word_said))
 
 
 def tones(les, mid):
@@ -385,7 +438,8 @@ def tones(les, mid):
         mcs["mc_%s%d" % (stem(s), tone)] = face_clip(link)
         sprite.append(place("mc", "mc_%s%d" % (stem(s), tone), "tar%s_%d" % (pic, k), x, y))
     record = {"类型": "单对多连线", "title": "连一连：声调", "数据": {"swf": "SWF_%d" % mid, "不交换": True}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "把字母和它带声调的样子连起来"
+    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), said(
+        "把字母和它带声调的样子连起来", "ba3 zi4 mu3 he2 ta1 dai4 sheng1 diao4 de5 yang4 zi5 lian2 qi3 lai2")
 
 
 def spelled(les):
@@ -430,7 +484,8 @@ def parts(les, mid):
         mcs["mc_w_" + stem(w)] = face_clip(link)
         sprite.append(place("mc", "mc_w_" + stem(w), "tar%d" % j, xs[j - 1], 420))
     record = {"类型": "一对多连线", "title": "连一连：谁在里面", "数据": {"swf": "SWF_%d" % mid}}
-    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), "把字母和含有它的音节连起来"
+    return record, bundle("SWF_%d" % mid, pictures, sprite, {"mc": mcs}), said(
+        "把字母和含有它的音节连起来", "ba3 zi4 mu3 he2 han2 you3 ta1 de5 yin1 jie2 lian2 qi3 lai2")
 
 
 def pinyin_missions(les):
@@ -537,54 +592,62 @@ def maths_missions(lid, record):
         nums = record["numbers"]
         target = nums[(n + 2) % len(nums)]
         out.append(choice_bundle(mid(1), n, None, target, [x for x in nums if x != target][:2], "数一数",
-                                 "数一数，有几个？点一点这个数", things_picture(thing, target, 420, 200, n)))
+                                 said("数一数，有几个？点一点这个数",
+                                      "shu3 yi5 shu3, you3 ji3 ge4, dian3 yi5 dian3 zhe4 ge4 shu4"), things_picture(thing, target, 420, 200, n)))
         trio = nums[:3] if n % 2 else nums[-3:]
         out.append(pair_bundle(mid(2), n, [things_picture(thing, c, 180, 150, n + i) for i, c in enumerate(trio)],
                                [letter_card(str(c), n + i, 180, 150) for i, c in enumerate(trio)], "连一连",
-                               "数一数，把图和数连起来"))
+                               said("数一数，把图和数连起来", "shu3 yi5 shu3, ba3 tu2 he2 shu4 lian2 qi3 lai2")))
         c = min(nums[2], 3)
-        out.append(into_basket(Stub(n), mid(3), key=str(c), thing=(thing, "苹果"), word=DIGITS[c] + "个苹果", count=c))
+        out.append(into_basket(Stub(n), mid(3), key=str(c), thing=(thing, "苹果"), word=DIGITS[c] + "个苹果", count=c,
+                               word_said=("yi2" if c == 1 else NUMBER_PINYIN[c]) + " ge4 ping2 guo3"))
         out.append(find_in_scene(Stub(n), mid(4), key=str(target), name=str(target),
-                                 things=[str(x) for x in nums if x != target], say="找出所有的" + DIGITS[target]))
+                                 things=[str(x) for x in nums if x != target], say=said("找出所有的" + DIGITS[target],
+                                                 "zhao3 chu1 suo3 you3 de5 " + NUMBER_PINYIN[target])))
     elif kind == "compare":
         a, b = record["numbers"][1], record["numbers"][3]
         thing = record["things"]
         out.append(choice_bundle(mid(1), n, None, things_picture(thing, b, 200, 200, n),
                                  [things_picture(thing, a, 200, 200, n + 1), things_picture(thing, a - 1, 200, 200, n + 2)],
-                                 "比一比", "哪一个多？点一点它", back_n=n))
+                                 "比一比", said("哪一个多？点一点它", "na3 yi2 ge4 duo1, " + POINT_AT_IT), back_n=n))
         out.append(choice_bundle(mid(2), n + 1, None, record["numbers"][4], record["numbers"][:2], "比一比",
-                                 "哪个数最大？点一点它"))
+                                 said("哪个数最大？点一点它", "na3 ge4 shu4 zui4 da4, " + POINT_AT_IT)))
         nums = record["numbers"][:3]
         out.append(pair_bundle(mid(3), n, [things_picture(thing, c, 180, 150, n + i) for i, c in enumerate(nums)],
                                [letter_card(str(c), n + i, 180, 150) for i, c in enumerate(nums)], "连一连",
-                               "一样多的连起来"))
+                               said("一样多的连起来", "yi2 yang4 duo1 de5 lian2 qi3 lai2")))
     elif kind == "shapes":
         shapes = record["shapes"]
         out.append(choice_bundle(mid(1), n, None, shape_picture("circle", 200, 200, n),
                                  [shape_picture("square", 200, 200, n + 1), shape_picture("triangle", 200, 200, n + 2)],
-                                 "找圆形", "哪个是圆形？点一点它"))
+                                 "找圆形", said("哪个是圆形？点一点它", "na3 ge4 shi4 yuan2 xing2, " + POINT_AT_IT)))
         out.append(pair_bundle(mid(2), n, [shape_picture(s, 180, 150, n + i) for i, s in enumerate(shapes[:3])],
                                [shape_picture(s, 180, 150, n + i + 3) for i, s in enumerate(shapes[:3])], "连一连",
-                               "把一样的图形连起来"))
+                               said("把一样的图形连起来", "ba3 yi2 yang4 de5 tu2 xing2 lian2 qi3 lai2")))
         out.append(shape_fill(mid(3), n, shapes))
     elif kind in ("add", "subtract"):
         sign = "+" if kind == "add" else "-"
+        sign_said = "jia1" if kind == "add" else "jian3"
         sums = record["sums"]
         results = [a + b if kind == "add" else a - b for a, b in sums]
         a, b = sums[n % len(sums)]
         r = results[n % len(sums)]
         out.append(choice_bundle(mid(1), n, None, r, [r + 1, max(0, r - 1) if r > 1 else r + 2],
-                                 "算一算", "%d%s%d等于几？点一点它" % (a, "加" if kind == "add" else "减", b),
+                                 "算一算", said("%d%s%d等于几？点一点它" % (a, "加" if kind == "add" else "减", b),
+                                      "%s %s %s deng3 yu2 ji3, %s" % (NUMBER_PINYIN[a], sign_said, NUMBER_PINYIN[b],
+                                                                       POINT_AT_IT)),
                                  label_picture("%d %s %d = ?" % (a, sign, b), 420, 140, "#FFFF9F1C", "#FFD97E00", 72)))
         trio = list(zip(sums, results))[:3]
         out.append(pair_bundle(mid(2), n, [letter_card("%d%s%d" % (x, sign, y), n + i, 180, 150)
                                            for i, ((x, y), _) in enumerate(trio)],
                                [letter_card(str(z), n + i + 3, 180, 150) for i, (_, z) in enumerate(trio)],
-                               "连一连", "把算式和得数连起来"))
+                               "连一连", said("把算式和得数连起来", "ba3 suan4 shi4 he2 de2 shu4 lian2 qi3 lai2")))
         out.append(choice_bundle(mid(3), n + 1, None, things_picture(record["things"], r, 200, 200, n),
                                  [things_picture(record["things"], r + 1, 200, 200, n + 1),
                                   things_picture(record["things"], max(1, r - 2), 200, 200, n + 2)],
-                                 "算一算", "%d%s%d，是哪一幅图？" % (a, "加" if kind == "add" else "减", b),
+                                 "算一算", said("%d%s%d，是哪一幅图？" % (a, "加" if kind == "add" else "减", b),
+                                               "%s %s %s, shi4 na3 yi4 fu2 tu2" % (NUMBER_PINYIN[a], sign_said,
+                                                                                  NUMBER_PINYIN[b])),
                                  label_picture("%d %s %d" % (a, sign, b), 300, 140, "#FF3A86FF", "#FF2A5DB0", 72), n))
     return out
 
@@ -605,7 +668,8 @@ def shape_fill(mid, n, shapes):
             name = "fill_part%d" % (k + 1)
         sprite.append(place("img", link, name, 60 + k * 300, 140))
     record = fill_swatches(mid, pictures, sprite)
-    return record, bundle("SWF_%d" % mid, pictures, sprite), "选一个颜色，给圆形涂上颜色"
+    return record, bundle("SWF_%d" % mid, pictures, sprite), said(
+        "选一个颜色，给圆形涂上颜色", "xuan3 yi2 ge4 yan2 se4, gei3 yuan2 xing2 tu2 shang4 yan2 se4")
 
 
 class Stub:
@@ -640,25 +704,28 @@ def guoxue_missions(lid, record):
     wrong = [line for line in lines if line is not target][:2]
     pic = lambda line, k, w, h: cue_picture(line["picture"], line["text"], k, w, h)  # noqa: E731
     out.append(choice_bundle(mid(1), n, None, pic(target, n, 200, 200), [pic(w, n + i + 1, 200, 200) for i, w in enumerate(wrong)],
-                             "听一听", "听一听：" + target["text"] + "。是哪一幅图？",
+                             "听一听", said("听一听：" + target["text"] + "。是哪一幅图？",
+                                         "ting1 yi5 ting1, %s, shi4 na3 yi4 fu2 tu2" % target["say"]),
                              line_card(target["text"], n, 420, 140)))
     trio = lines[:3]
     out.append(pair_bundle(mid(2), n, [line_card(line["text"], n + i, 180, 150) for i, line in enumerate(trio)],
                            [pic(line, n + i, 180, 150) for i, line in enumerate(trio)], "连一连",
-                           "把每一句和它的图连起来"))
+                           said("把每一句和它的图连起来", "ba3 mei3 yi2 ju4 he2 ta1 de5 tu2 lian2 qi3 lai2")))
     key = lines[0]["text"][0]
+    key_said = lines[0]["say"].split()[0]
     chars = [ch for line in lines for ch in line["text"] if ch != key]
     seen = []
     for ch in chars:
         if ch not in seen:
             seen.append(ch)
-    out.append(find_in_scene(Stub(n), mid(3), key=key, name=key, things=seen[:6], say="找出所有的" + key + "字"))
+    out.append(find_in_scene(Stub(n), mid(3), key=key, name=key, things=seen[:6], say=said("找出所有的" + key + "字", "zhao3 chu1 suo3 you3 de5 %s zi4" % key_said)))
     return out
 
 
 def missions(course):
     """Every lesson's missions from the course description: a list of
-    (lesson id, subject, [(mission id, record, bundle, title text)])."""
+    (lesson id, subject, [(mission id, record, bundle, title voice)]), a title voice
+    its "say" and "pinyin" (see `said`)."""
     out = []
     pinyin = course["拼音"]
     ids = sorted(pinyin, key=int)

@@ -20,6 +20,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "con
 LETTERS = "a o e i u v b p m f d t n l g k h j q x z zh c ch s sh r y w".split()
 # What the voice says for each letter: the syllable teachers read it with.
 SPOKEN = "啊 喔 鹅 衣 乌 迂 玻 坡 摸 佛 得 特 讷 勒 哥 科 喝 基 欺 希 资 知 雌 吃 思 诗 日 衣 乌".split()
+# Its pinyin, which the voice is spoken from: the letter's reading in the first tone.
+READINGS = ("a1 o1 e1 i1 u1 v1 bo1 po1 mo1 fo1 de1 te1 ne1 le1 ge1 ke1 he1 ji1 qi1 xi1 "
+            "zi1 zhi1 ci1 chi1 si1 shi1 ri1 yi1 wu1").split()
 
 BLUE = ("#FF4FA3E0", "#FF2B78B8")
 ORANGE = ("#FFFF9F1C", "#FFE07000")
@@ -210,9 +213,9 @@ def practice_bundle():
 def sounds(old):
     known = {s["name"] for s in old}
     out = list(old)
-    for n, (letter, spoken) in enumerate(zip(LETTERS, SPOKEN), 1):
+    for n, (letter, spoken, reading) in enumerate(zip(LETTERS, SPOKEN, READINGS), 1):
         if sound_name(n, letter) not in known:
-            out.append({"name": sound_name(n, letter), "say": spoken})
+            out.append({"name": sound_name(n, letter), "say": spoken, "pinyin": reading})
     return out
 
 
