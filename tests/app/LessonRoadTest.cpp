@@ -193,7 +193,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return sent("开始课程", lesson, step); }));
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
-        runtime.step(20);  // the fade of the game before
+        // The fade of the game before, and the new game's opening before it
+        // takes touches (an optimised build reaches it in fewer frames).
+        runtime.step(60);
         // The game found may have been the one before, of the same kind,
         // fading out: the one shown now is the one left after the fade.
         game = shownGame(plan);
