@@ -194,7 +194,7 @@ protected:
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
         // The fade of the game before, and the new game's opening before it
-        // takes touches (an optimised build reaches it in fewer frames).
+        // takes touches.
         runtime.step(60);
         // The game found may have been the one before, of the same kind,
         // fading out: the one shown now is the one left after the fade.
