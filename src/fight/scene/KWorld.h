@@ -52,6 +52,8 @@ class FloorSprite;
 class GotoCameraLogic;
 class MutilePersonCamera;
 class GameHitCheck;
+class HitTextEffect;
+class HitTextEffect2;
 class KBackground;
 class KGameSprite;
 class KMovieClip;
@@ -169,12 +171,16 @@ public:
         std::string str;
         double x = 0, y = 0, color = 0xFFFFFF, scale = 1;
     };
-    // The texts handed to the batch, newest last, while its "effect"
-    // library is not there to draw them (the last kEffectTextsKept).
+    // The texts handed to the batch, newest last (the last kEffectTextsKept).
     static constexpr std::size_t kEffectTextsKept = 64;
     std::vector<EffectText> effectTexts;
     bool isNotShowHitTip = false;
     double paddingX = NaN;
+    // Pops d (placed in the content's units) up over the scene.
+    void showEffectTextByDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, int dir = 1, int moveType = 0);
+    // The damage-number batch and the pop-up container, made at first use.
+    std::shared_ptr<HitTextEffect> he;
+    std::shared_ptr<HitTextEffect2> he2;
     double getCameraRight();
     double getCameraTop();
     double getCameraBottom();
