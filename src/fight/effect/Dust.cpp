@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/foundation/KAssetManager.h"
-#include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -17,10 +16,8 @@
 
 namespace {
 
-double wallNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->getNow() : 0;
-}
+// The engine's wall clock in ms.
+double wallNow() { return Util::timestamp(); }
 
 }  // namespace
 

@@ -99,10 +99,32 @@ bool KBookEffect::start(std::function<void()> finRet, std::shared_ptr<pf::gpu::D
         return false;
     }
     next_ = next;
+    // After a lost context the halves are drawn again: the stage's as it
+    // shows beneath the book, the next display's from it.
+    std::weak_ptr<KBookEffect> self = weak_from_this();
+    auto redraw = [self, hw](bool ofNext, bool right) {
+        return [self, hw, ofNext, right](pf::gpu::RenderTexture& t) {
+            auto me = self.lock();
+            pf::gpu::Stage* st = stage();
+            pf::gpu::DisplayObject* d = ofNext ? (me ? me->next_.get() : nullptr) : st;
+            if (!me || !d) return;
+            const bool shown = me->book_ && me->book_->visible();
+            if (me->book_) me->book_->setVisible(false);
+            t.clear(0, 0);
+            pf::gpu::Matrix m = d->transformationMatrix();
+            if (right) m.translate(-hw, 0);
+            t.draw(*d, m);
+            if (me->book_) me->book_->setVisible(shown);
+        };
+    };
+    s1_->setOnRestore(redraw(false, false));
+    s2_->setOnRestore(redraw(false, true));
     std::shared_ptr<pf::gpu::Image> back;
     if (next) {
         s3_ = half(*next, hw, h, false);
         s4_ = half(*next, hw, h, true);
+        if (s3_) s3_->setOnRestore(redraw(true, false));
+        if (s4_) s4_->setOnRestore(redraw(true, true));
         if (s3_) back = std::make_shared<pf::gpu::Image>(s3_);
         if (s4_) {
             img4_ = std::make_shared<pf::gpu::Image>(s4_);
@@ -113,10 +135,8 @@ bool KBookEffect::start(std::function<void()> finRet, std::shared_ptr<pf::gpu::D
     if (img4_) book_->addPaper(img4_, nullptr);
     else book_->addPaper(nullptr, nullptr);
     book_->speed = speed;
-    // The fold in the middle of the screen.
-    book_->setX(hw);
+    // At 0 the book covers the screen, its fold in the middle.
     st->addChild(book_);
-    std::weak_ptr<KBookEffect> self = weak_from_this();
     book_->addEventListener(KFlipBook::EVENT_PAGE_MOVIE_END, [self](pf::gpu::Event&) {
         if (auto me = self.lock()) me->turnEnd();
     });
@@ -126,12 +146,11 @@ bool KBookEffect::start(std::function<void()> finRet, std::shared_ptr<pf::gpu::D
         fadeIn_->fadeTo(1);
         clock->add(fadeIn_);
     }
-    KSetTimeout* timeouts = KSetTimeout::instance();
-    if (delayMs <= 0 || !timeouts) {
+    if (delayMs <= 0) {
         book_->next();
     } else {
         std::weak_ptr<KFlipBook> weakBook = book_;
-        delayTimer_ = timeouts->setTimeout(
+        delayTimer_ = KSetTimeout::getInstance().setTimeout(
             [weakBook] {
                 if (auto b = weakBook.lock()) b->next();
             },

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/FloorSprite.h"
@@ -33,10 +32,8 @@ namespace {
 
 double ps() { return std::isnan(Util::powerScale) ? 1 : Util::powerScale; }
 
-double engineNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->getNow() : 0;
-}
+// The engine's clock in ms (what the timer service's getNow reads).
+double engineNow() { return Util::timestamp(); }
 
 // The radial map: red, alpha 1 to the middle of the radius, 0 at the rim.
 std::shared_ptr<pf::gpu::BitmapData> mapPicture() {
