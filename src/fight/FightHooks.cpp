@@ -6,6 +6,7 @@
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/video/KStageVideo.h"
+#include "fight/effect/Dust.h"
 #include "fight/effect/KBookEffect.h"
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/BatchHttpConnect.h"
@@ -39,6 +40,18 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
                                                   static_cast<int>(a.num(4, 0)), static_cast<int>(a.num(5, 0)),
                                                   a.num(6, 0.05));
         logic->start();
+        return pf::Value::null();
+    }
+    if (name == "setWorldAreaDisable") {
+        // The first record of the id; its dust emitter follows it, else the
+        // sprites check the borders again.
+        const pf::Value o = world ? world->getAreaBorderObjectById(a.str(0)) : pf::Value::null();
+        const bool disable = a.boolean(1);
+        if (!o.isObject() || o.get("disable").toBoolean() == disable) return pf::Value::null();
+        o.set("disable", disable);
+        if (o.has("autoEnable")) o.set("autoEnable", !disable);
+        if (auto dust = o.get("dust").asHost<Dust>()) dust->disable(disable);
+        else world->checkWorldBorder();
         return pf::Value::null();
     }
     if (name == "showDisplayMapEffect") {

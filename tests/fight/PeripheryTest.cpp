@@ -228,6 +228,40 @@ TEST_F(PeripheryTest, dustRunsOnScreenStopsOffItAndStaysHiddenWhileDisabled) {
     EXPECT_EQ(dust->parent(), nullptr);
 }
 
+TEST_F(PeripheryTest, aShakeInACaveDropsDustFromTheTopOfTheView) {
+    KmcBuilder cave("texiao_dongxuetexiao");
+    cave.symbol("尘土").frames(3).frameTime(33);
+    writeApp("res/effect/texiao_dongxuetexiao.kmc", cave.bytes());
+    assets().addLoad("特效_洞穴特效.kmc", Value("effect"));
+    assets().loadStart();
+    settle();
+    ASSERT_TRUE(assets().getLibObj("特效_洞穴特效").isObject());
+    auto clips = [&] {
+        int n = 0;
+        for (const auto& c : scene->getTopSp()->children()) n += dynamic_cast<KMovieClip*>(c.get()) != nullptr;
+        return n;
+    };
+    scene->shake(3);
+    EXPECT_EQ(clips(), 0) << "no cave, no dust";
+    Value property = scene->mcObj.get("property");
+    if (!property.isObject()) {
+        property = Value::object();
+        scene->mcObj.set("property", property);
+    }
+    property.set("isCave", true);
+    scene->shake(3);
+    const int dropped = clips();
+    EXPECT_GE(dropped, 1);
+    EXPECT_LE(dropped, 2);
+    for (const auto& c : scene->getTopSp()->children()) {
+        if (dynamic_cast<KMovieClip*>(c.get())) {
+            EXPECT_NEAR(c->y(), scene->getCameraTop(), 1e-6);
+        }
+    }
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(clips(), 0) << "each clip goes at the end of its pass";
+}
+
 TEST_F(PeripheryTest, theBatchKeepsTextsWhileItsLibraryLoadsAndDropsThemWhenItFails) {
     scene->showEffectText("12", 400, 300, 0xFF0000, 1, false);
     ASSERT_TRUE(scene->he);

@@ -19,11 +19,18 @@ namespace {
 // The engine's wall clock in ms.
 double wallNow() { return Util::timestamp(); }
 
+
+// The shared mote image, once the effect library is there.
+std::shared_ptr<pf::gpu::Image> moteImage() {
+    const pf::Value tv = Util::getTextureByName(KAssetManager::getInstance().getLibObj("effect"), "灰尘");
+    auto t = TextureValue::of(tv);
+    return t ? std::make_shared<pf::gpu::Image>(t) : nullptr;
+}
+
 }  // namespace
 
 Dust::Dust() {
-    const pf::Value tv = Util::getTextureByName(KAssetManager::getInstance().getLibObj("effect"), "灰尘");
-    if (auto t = TextureValue::of(tv)) img_ = std::make_shared<pf::gpu::Image>(t);
+    img_ = moteImage();
     stageW_ = std::isnan(Util::stageW) ? 0 : Util::stageW;
     stageH_ = std::isnan(Util::stageH) ? 0 : Util::stageH;
     setVisible(false);
@@ -113,7 +120,20 @@ void Dust::disable(bool b) {
     else check();
 }
 
+bool Dust::hasProperty(std::string_view name) const { return name == "disable" || KQuadBatch::hasProperty(name); }
+
+pf::Value Dust::getProperty(std::string_view name) const {
+    return name == "disable" ? pf::Value(disabled_) : KQuadBatch::getProperty(name);
+}
+
+bool Dust::setProperty(std::string_view name, const pf::Value& value) {
+    if (name != "disable") return KQuadBatch::setProperty(name, value);
+    disable(value.toBoolean());
+    return true;
+}
+
 void Dust::advanceTime(double) {
+    if (!img_ && !disposed_) img_ = moteImage();
     if (disposed_ || !stage() || !img_) return;
     const double now = wallNow();
     if (now - lastStep_ < kStepMs) return;

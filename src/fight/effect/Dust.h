@@ -40,6 +40,11 @@ public:
     void advanceTime(double seconds) override;
     void dispose() override;
 
+    // Scripts switch an emitter by `disable`.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+
     bool isRunning() const { return onClock_; }
     bool isOffScreen() const { return offScreen_; }
     bool isMade() const { return made_; }

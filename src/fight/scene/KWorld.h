@@ -312,6 +312,10 @@ public:
     // timeScale ms; sp the amplitude (0 or NaN: the default); s other than
     // 1 starts a zoom pulse; shakeType 1 also moves the content.
     void shake(double num, double timeScale = 1, double sp = 0, double s = NaN, int shakeType = 0);
+    // In a cave (the symbol's property `isCave`) a shake drops one or two
+    // clips "尘土" of "特效_洞穴特效" from the top of the view, each with the
+    // sound "石头震裂" within 500 ms (KWorld_CaveDust.cpp).
+    void caveDust();
     double currShakeNum() const { return shakeNum_; }
     // Zoom pulse of every background group, the floor and the shadow layer.
     void shakeScale(double scale, double time = 200);
