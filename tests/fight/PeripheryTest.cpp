@@ -46,6 +46,17 @@ protected:
         return s;
     }
     double ps() const { return Util::powerScale; }
+    // A library of the effect folder with one symbol, loaded as the engine
+    // loads it (file: the pinyin file name, name: the name it is asked by).
+    Value effectFolderLibrary(const std::string& file, const std::string& name, const std::string& symbol) {
+        KmcBuilder b(file);
+        b.symbol(symbol).frames(3).frameTime(33);
+        writeApp("res/effect/" + file + ".kmc", b.bytes());
+        assets().addLoad(name + ".kmc", Value("effect"));
+        assets().loadStart();
+        settle();
+        return assets().getLibObj(name);
+    }
 };
 
 TEST_F(PeripheryTest, aSpriteShattersIntoItsPicturesFlyingTheWayTheCallSends) {
@@ -229,13 +240,7 @@ TEST_F(PeripheryTest, dustRunsOnScreenStopsOffItAndStaysHiddenWhileDisabled) {
 }
 
 TEST_F(PeripheryTest, aShakeInACaveDropsDustFromTheTopOfTheView) {
-    KmcBuilder cave("texiao_dongxuetexiao");
-    cave.symbol("尘土").frames(3).frameTime(33);
-    writeApp("res/effect/texiao_dongxuetexiao.kmc", cave.bytes());
-    assets().addLoad("特效_洞穴特效.kmc", Value("effect"));
-    assets().loadStart();
-    settle();
-    ASSERT_TRUE(assets().getLibObj("特效_洞穴特效").isObject());
+    ASSERT_TRUE(effectFolderLibrary("texiao_dongxuetexiao", "特效_洞穴特效", "尘土").isObject());
     auto clips = [&] {
         int n = 0;
         for (const auto& c : scene->getTopSp()->children()) n += dynamic_cast<KMovieClip*>(c.get()) != nullptr;
@@ -276,13 +281,7 @@ TEST_F(PeripheryTest, theBatchKeepsTextsWhileItsLibraryLoadsAndDropsThemWhenItFa
 TEST_F(PeripheryTest, theBatchDrawsNumbersCountsAndNamedTextsFromTheEffectTextures) {
     // The engine's effect library, loaded as the engine loads it, with
     // textures of the digit, count and text sizes.
-    KmcBuilder b("effect");
-    b.symbol("root").frames(1).frameTime(33);
-    writeApp("res/effect/effect.kmc", b.bytes());
-    assets().addLoad("effect.kmc", Value("effect"));
-    assets().loadStart();
-    settle();
-    Value lib = assets().getLibObj("effect");
+    Value lib = effectFolderLibrary("effect", "effect", "root");
     ASSERT_TRUE(lib.isObject());
     Value ts = Value::object();
     for (const auto& [n, w, h] : std::vector<std::tuple<std::string, int, int>>{
