@@ -150,8 +150,18 @@ void HitTextEffect::advanceTime(double seconds) {
     }
 }
 
+KQuadBatch& HitTextEffect::batchFor(const pf::gpu::Texture& t) {
+    const void* root = t.root();
+    for (auto& [r, b] : batches_)
+        if (r == root) return *b;
+    auto b = std::make_shared<KQuadBatch>();
+    addChild(b);
+    batches_.emplace_back(root, b);
+    return *b;
+}
+
 void HitTextEffect::redraw() {
-    reset();
+    for (auto& [r, b] : batches_) b->reset();
     for (const Text& t : texts_) {
         for (const Glyph& g : t.glyphs) {
             pf::gpu::Image img(g.t);
@@ -161,7 +171,7 @@ void HitTextEffect::redraw() {
             m.translate(g.x, -g.h / 2);
             m.scale(t.scale, t.scale);
             m.translate(t.x, t.y);
-            addImage(img, t.alpha, m);
+            batchFor(*g.t).addImage(img, t.alpha, m);
         }
     }
 }
@@ -174,5 +184,6 @@ void HitTextEffect::dispose() {
     if (pf::gpu::Juggler* clock = KMovieClip::animationClock(); clock && onClock_) clock->remove(this);
     onClock_ = false;
     removeFromParent();
-    KQuadBatch::dispose();
+    batches_.clear();
+    pf::gpu::Sprite::dispose();
 }

@@ -12,12 +12,14 @@
 //   it floats up 5 × powerScale a frame and fades once 200 × powerScale up.
 // Texts that arrive before the library are kept and shown once it loads;
 // a text without textures is dropped. The batch joins its container while
-// a text is up and leaves it when none is left.
+// a text is up and leaves it when none is left. Its glyphs are drawn into
+// one quad batch per texture they come from (a batch takes one texture).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/movie/LayerElements.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/Animatable.h"
 
@@ -26,7 +28,7 @@ class DisplayObjectContainer;
 class Texture;
 }  // namespace pf::gpu
 
-class HitTextEffect : public KQuadBatch, public pf::gpu::Animatable {
+class HitTextEffect : public pf::gpu::Sprite, public pf::gpu::Animatable {
 public:
     // Starts loading "effect.kmc" of the folder "effect" unless it is there.
     explicit HitTextEffect(std::weak_ptr<pf::gpu::DisplayObjectContainer> container);
@@ -59,6 +61,9 @@ private:
         std::string str;
         double x, y, color, scale;
     };
+    // The batch of a glyph's texture (made on first use).
+    KQuadBatch& batchFor(const pf::gpu::Texture& t);
+    std::vector<std::pair<const void*, std::shared_ptr<KQuadBatch>>> batches_;
     std::weak_ptr<pf::gpu::DisplayObjectContainer> container_;
     std::vector<Text> texts_;
     std::vector<Queued> queue_;
