@@ -11,10 +11,11 @@
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
 // first scarecrow as the player's sprite, with the pad, hp bars and a
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
+// "--effects" adds damage numbers, pop-ups and a ripple over them.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior]
+//              [--no-warrior] [--effects]
 //              [--headless --frames=N --screenshot=FILE]
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
+#include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/KContral.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
@@ -246,6 +248,43 @@ int main(int argc, char** argv) {
             bubble = std::make_unique<TalkBubbleLogic>(scene->persons[2]);
             bubble->talkBubble("一起来练习吧！", NAN, scene->persons[2]->name(), true);
         }
+    }
+    // "--effects": the engine's effect library, damage numbers, a hit count
+    // and a "levelup" over the scarecrows every half second, a stun clip
+    // popping up over the warrior, and a ripple where the second scarecrow
+    // swings every two seconds (the wood's dust drifts left of x 850).
+    if (cmd.hasFlag("--effects")) {
+        auto effectAnswered = std::make_shared<bool>(false);
+        auto effectLib = std::make_shared<pf::Value>();
+        assets.addLoad("effect", pf::Value("effect"),
+                       pf::Fn::make([effectLib, effectAnswered](const pf::Value& lib, const pf::Value&) {
+                           *effectLib = lib;
+                           *effectAnswered = true;
+                       }));
+        assets.loadStart();
+        for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
+        if (!effectLib->isObject()) std::fprintf(stderr, "fight_demo: no effect library \"effect\"\n");
+        auto tick = std::make_shared<int>(0);
+        std::weak_ptr<KWorld> weakScene = scene;
+        std::weak_ptr<KGameSprite> weakWarrior = warrior, weakAttacker = attacker;
+        KSetTimeout::getInstance().setInterval(
+            [weakScene, weakWarrior, weakAttacker, effectLib, tick] {
+                auto w = weakScene.lock();
+                if (!w) return;
+                const int t = (*tick)++;
+                for (std::size_t i = 0; i < w->persons.size(); ++i) {
+                    const auto& p = w->persons[i];
+                    if (p == weakWarrior.lock()) continue;
+                    const double top = p->superY() - p->height() * 0.8;
+                    if (i == 2 && t % 4 == 3) p->showEffectText("levelup");
+                    else if (i == 0) w->showEffectText(std::to_string(2 + t % 4) + "hit", p->x(), top, 0xFFFFFF, 1, false);
+                    else w->showEffectText(std::to_string(37 + (t * 53 + i * 29) % 900), p->x(), top, 0xFF3300, 1.2);
+                }
+                if (auto warrior = weakWarrior.lock(); warrior && t % 3 == 0) warrior->showEffectTextByLib(*effectLib, "眩晕");
+                if (auto a = weakAttacker.lock(); a && t % 4 == 0)
+                    KDisplacementMapEffect::getInstance().show(pf::gpu::Point{a->x() + 60, a->superY() - 80}, 5, 1, 120);
+            },
+            500);
     }
     // The camera pans from the scene's left end to the given point, or
     // follows the player's scarecrow ("--follow"), or frames them all

@@ -5,11 +5,16 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/video/KStageVideo.h"
+#include "fight/effect/Dust.h"
+#include "fight/effect/KBookEffect.h"
+#include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
+#include "fight/sprite/ApartLogic.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
@@ -27,6 +32,33 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         return d ? pf::Value(LoopHV::create(d, a.boolean(1))) : pf::Value::null();
     }
     if (name == "newPerson") return Util::newPerson(a.val(0), a.val(1), a.val(2));
+    if (name == "apartLogic") {
+        auto clip = a.at(0).asHost<KMovieClip>();
+        if (!clip) return pf::Value::null();
+        auto logic = std::make_shared<ApartLogic>(clip, a.num(1, 0), a.num(2, 0), a.num(3, 0),
+                                                  std::vector<std::shared_ptr<pf::gpu::DisplayObject>>{},
+                                                  static_cast<int>(a.num(4, 0)), static_cast<int>(a.num(5, 0)),
+                                                  a.num(6, 0.05));
+        logic->start();
+        return pf::Value::null();
+    }
+    if (name == "setWorldAreaDisable") {
+        // The first record of the id; its dust emitter follows it, else the
+        // sprites check the borders again.
+        const pf::Value o = world ? world->getAreaBorderObjectById(a.str(0)) : pf::Value::null();
+        const bool disable = a.boolean(1);
+        if (!o.isObject() || o.get("disable").toBoolean() == disable) return pf::Value::null();
+        o.set("disable", disable);
+        if (o.has("autoEnable")) o.set("autoEnable", !disable);
+        if (auto dust = o.get("dust").asHost<Dust>()) dust->disable(disable);
+        else world->checkWorldBorder();
+        return pf::Value::null();
+    }
+    if (name == "showDisplayMapEffect") {
+        KDisplacementMapEffect::getInstance().show(pf::gpu::Point{a.num(0, 0), a.num(1, 0)}, a.num(2, 10),
+                                                   a.num(3, 1), a.num(4, 200));
+        return pf::Value::null();
+    }
     if (name == "cameraScale") {
         // A scene zoom from a plain clip, or from the sprite the camera follows.
         if (!world || world->isStoryCameraScale) return pf::Value::null();
@@ -57,6 +89,11 @@ void install() {
     FightRewards::showMoney = [](KGameSprite&, int coin) {
         if (KFightUI* ui = KFightUI::instance()) ui->addMoney(coin);
     };
+    // The full-screen video player opens with the page turn and closes
+    // with the brush wipe; the scene goes behind the turning page.
+    KStageVideo::configure({KBookEffect::getInstance(), EffectLogic::getInstance(), [] {
+                                if (KWorld::instance) KWorld::instance->dispose();
+                            }});
     connectGameClient();
 }
 
@@ -64,6 +101,8 @@ void uninstall() {
     if (KWorld::instance) KWorld::instance->dispose();
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
+    KStageVideo::configure({});
+    if (auto* ripple = KDisplacementMapEffect::instance()) ripple->dispose();
     RoleInfoLink::roleIdHook = nullptr;
     FightRewards::showProps = nullptr;
     FightRewards::showMoney = nullptr;

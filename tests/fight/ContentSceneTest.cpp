@@ -75,6 +75,10 @@ TEST_F(ContentSceneTest, theMeadowLoadsFromThePackagedFolderAndDrawsSkyHillsPath
     EXPECT_TRUE(std::dynamic_pointer_cast<LoopDisplayLogic>(scene->fBgSp->layers().front()->loopSp))
         << "the fence is a tiled strip";
     EXPECT_TRUE(scene->bBgSp->layers()[1]->moveStrip()) << "the clouds drift";
+    std::size_t dust = 0;
+    for (KWorldBackground* layer : scene->bgSp->layers()) dust += layer->dustEmitters().size();
+    EXPECT_EQ(dust, 1u) << "the wood's dust area";
+    EXPECT_TRUE(std::filesystem::exists(dir / "app" / "res" / "other" / "shuaxiao.png")) << "the brush picture";
 
     scene->cameraMoveToP(1700, 320, std::nan(""), 0.2, 500);
     for (int i = 0; i < 40; ++i) step();

@@ -72,6 +72,17 @@ TEST_F(MembersTest, aFrameScriptLoopsADisplayThroughTheScriptHost) {
     EXPECT_DOUBLE_EQ(loop->d1->x(), before + 4);
 }
 
+TEST_F(MembersTest, aFrameScriptShattersItsClip) {
+    auto scene = scripted("function onStart(){ gobj.k = kmc; exec.apartLogic(kmc, 10, -20); gobj.log.push(1); }");
+    for (int i = 0; i < 4 && trail().empty(); ++i) frame();
+    EXPECT_EQ(trail(), "1");
+    auto clip = ExecKScript::gobj().get("k").asHost<KMovieClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->numChildren(), 0) << "its picture flies as a piece";
+    for (int i = 0; i < 300 && !clip->isDispose(); ++i) frame();
+    EXPECT_TRUE(clip->isDispose()) << "gone with its last piece";
+}
+
 TEST_F(MembersTest, withoutTheFightLayerTheScriptHostAnswersNoScene) {
     auto scene = scripted("function onFrame(){ gobj.log.push(exec.getWorld() == null); }");
     ExecKScript::fightOperation = nullptr;  // the engine alone, as before the fight layer is linked

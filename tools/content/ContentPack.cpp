@@ -384,6 +384,18 @@ std::optional<std::string> ContentPack::buildFightLibraries(const fs::path& sour
     for (const auto& file : files) {
         auto description = readJson(file, error);
         if (!description) return error;
+        // A loose picture ({"png": name, "folder", "size", "draw"}) is written as it is.
+        if (description->has("png")) {
+            const std::string png = description->get("png").toString(), folder = description->get("folder").toString();
+            if (!plainName(folder) || png.find('/') != std::string::npos || png.find("..") != std::string::npos)
+                return file.filename().string() + ": a picture needs a plain \"png\" name and \"folder\"";
+            auto bmp = drawPicture(*description, error, svgDir);
+            if (!bmp) return file.filename().string() + ": " + error;
+            const std::vector<std::uint8_t> bytes = bmp->encodePng();
+            fs::create_directories(resDir / folder, ec);
+            if (!writeBytes(resDir / folder / png, bytes.data(), bytes.size())) return "cannot write " + png;
+            continue;
+        }
         if (auto failed = buildMovieLibrary(*description, resDir, svgDir)) return file.filename().string() + ": " + *failed;
     }
     return buildFightTables(source / "tables", resDir / "vmserver", {});

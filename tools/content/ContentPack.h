@@ -87,7 +87,8 @@ public:
     // picture}, "symbols", ...} into `resDir`/<folder>/ (default "scene").
     static std::optional<std::string> buildMovieLibrary(const pf::Value& description, const std::filesystem::path& resDir,
                                                         const std::filesystem::path& svgDir = defaultSvgDir());
-    // Every library of `source`/fight into `resDir` (tests build the fight content so).
+    // Every library of `source`/fight into `resDir` (tests build the fight content so);
+    // a description {"png", "folder", "size", "draw"} is one loose picture.
     static std::optional<std::string> buildFightLibraries(const std::filesystem::path& source,
                                                           const std::filesystem::path& resDir,
                                                           const std::filesystem::path& svgDir = defaultSvgDir());

@@ -17,8 +17,9 @@ public:
     virtual ~IPageTurnEffect() = default;
     // Turns the screen over like a book page onto `next`, after `delayMs`,
     // the turn lasting `speed` seconds; at its end `next` lies on the GPU
-    // stage beneath the fading book and `finRet` runs. False, and finRet
-    // never runs, while a turn of its own is still on the stage.
+    // stage beneath the fading book and `finRet` runs. False while a turn
+    // of its own is still on the stage; finRet then runs when that turn is
+    // over (callers that go on at once must not mind a late call).
     virtual bool start(std::function<void()> finRet, std::shared_ptr<pf::gpu::DisplayObject> next,
                        double delayMs = 0, double speed = 0.5) = 0;
 };

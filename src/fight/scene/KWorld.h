@@ -52,6 +52,8 @@ class FloorSprite;
 class GotoCameraLogic;
 class MutilePersonCamera;
 class GameHitCheck;
+class HitTextEffect;
+class HitTextEffect2;
 class KBackground;
 class KGameSprite;
 class KMovieClip;
@@ -169,12 +171,16 @@ public:
         std::string str;
         double x = 0, y = 0, color = 0xFFFFFF, scale = 1;
     };
-    // The texts handed to the batch, newest last, while its "effect"
-    // library is not there to draw them (the last kEffectTextsKept).
+    // The texts handed to the batch, newest last (the last kEffectTextsKept).
     static constexpr std::size_t kEffectTextsKept = 64;
     std::vector<EffectText> effectTexts;
     bool isNotShowHitTip = false;
     double paddingX = NaN;
+    // Pops d (placed in the content's units) up over the scene.
+    void showEffectTextByDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, int dir = 1, int moveType = 0);
+    // The damage-number batch and the pop-up container, made at first use.
+    std::shared_ptr<HitTextEffect> he;
+    std::shared_ptr<HitTextEffect2> he2;
     double getCameraRight();
     double getCameraTop();
     double getCameraBottom();
@@ -306,6 +312,10 @@ public:
     // timeScale ms; sp the amplitude (0 or NaN: the default); s other than
     // 1 starts a zoom pulse; shakeType 1 also moves the content.
     void shake(double num, double timeScale = 1, double sp = 0, double s = NaN, int shakeType = 0);
+    // In a cave (the symbol's property `isCave`) a shake drops one or two
+    // clips "尘土" of "特效_洞穴特效" from the top of the view, each with the
+    // sound "石头震裂" within 500 ms (KWorld_CaveDust.cpp).
+    void caveDust();
     double currShakeNum() const { return shakeNum_; }
     // Zoom pulse of every background group, the floor and the shadow layer.
     void shakeScale(double scale, double time = 200);

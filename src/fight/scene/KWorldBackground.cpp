@@ -7,6 +7,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KDisplacementMapFilter.h"
+#include "fight/effect/Dust.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KPDParticleSystem.h"
 #include "engine/movie/LayerElements.h"
@@ -408,6 +409,8 @@ void KWorldBackground::dispose() {
         ripple_->dispose();
         ripple_.reset();
     }
+    for (auto& d : dustV_) d->dispose();
+    dustV_.clear();
     leaveClock();
     Util::clearDisposeDisplay(this);
     display_.reset();

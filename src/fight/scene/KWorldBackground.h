@@ -23,6 +23,7 @@
 #include "platform/gpu/Animatable.h"
 
 class KMovieClip;
+class Dust;
 class KDisplacementMapFilter;
 class KWorld;
 
@@ -51,6 +52,8 @@ public:
     const std::shared_ptr<pf::gpu::DisplayObject>& content() const { return display_; }
     KMovieClip* movie() const;
     bool mayFlatten() const { return canFlatten_; }
+    // The dust emitters of the layer's "灰尘" areas, disposed with it.
+    const std::vector<std::shared_ptr<Dust>>& dustEmitters() const { return dustV_; }
     bool scrollsByWidth() const { return isScroll_; }
     // The drifting strip's container, null for a layer that does not drift.
     const std::shared_ptr<KSprite>& moveStrip() const { return moveSp_; }
@@ -132,5 +135,7 @@ private:
     bool isTile_ = false;
     double tint_ = 0xFFFFFF;
     bool canFlatten_ = true;
+    std::vector<std::shared_ptr<Dust>> dustV_;
+    void makeDust(const pf::Value& km, const pf::Value& area, pf::Value& record);
     bool onClock_ = false;
 };

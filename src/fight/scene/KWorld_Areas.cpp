@@ -12,6 +12,7 @@
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
+#include "fight/effect/Dust.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/MutilePersonCamera.h"
@@ -78,6 +79,19 @@ void KWorldBackground::areaHandle(const Value& km, const Value& areas) {
     }
 }
 
+void KWorldBackground::makeDust(const Value& km, const Value& area, Value& record) {
+    auto clip = km.asHost<pf::gpu::DisplayObjectContainer>();
+    if (!clip) return;
+    auto dust = std::make_shared<Dust>();
+    dust->setX(area.get("x").toNumber());
+    dust->setY(area.get("y").toNumber());
+    clip->addChild(dust);
+    dust->setWidth(area.get("w").toNumber());
+    dust->setHeight(area.get("h").toNumber());
+    record.set("dust", Value(std::static_pointer_cast<pf::Host>(dust)));
+    dustV_.push_back(std::move(dust));
+}
+
 void KWorldBackground::fileArea(const Value& km, const Value& area) {
     if (!area.isObject()) return;
     const std::string id = idText(area.get("id"));
@@ -114,6 +128,7 @@ void KWorldBackground::fileArea(const Value& km, const Value& area) {
         if (hollow) record.set("hollow", true);
         if (isPass) record.set("isPass", true);
         if (isFloor) record.set("isFloor", true);
+        if (isDust) makeDust(km, area, record);
         if (hittable) {
             record.set("autoEnable", true);
             record.set("disable", true);

@@ -10,6 +10,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/CameraLogic.h"
+#include "fight/effect/Dust.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldContent.h"
 #include "fight/scene/MutilePersonCamera.h"
@@ -216,6 +217,7 @@ void KWorld::onCameraMove() {
     if (now == pCameraMoveTime) return;
     pCameraMoveTime = now;
     dispatchEventWith(EVENT_CAMERA_MOVE, false, pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(kwc)));
+    Dust::checkDust();
     fireCameraListeners();
 }
 

@@ -99,6 +99,7 @@ void KWorld::shake(double num, double timeScale, double sp, double s, int shakeT
         shakeStep();
     }
     if (!std::isnan(s) && s != 1) shakeScale(s);
+    caveDust();
 }
 
 void KWorld::shakeOffset(double offset) {

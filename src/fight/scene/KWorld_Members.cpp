@@ -145,6 +145,18 @@ const pf::Members<KWorld>& KWorld::members() {
                             w.showStageTip();
                             return pf::Value::null();
                         })
+                .method("showEffectText",
+                        [](W& w, const pf::Args& a) {
+                            w.showEffectText(a.str(0), a.num(1), a.num(2), a.num(3, 0xFFFFFF), a.num(4, 1),
+                                             a.boolean(5, true));
+                            return pf::Value::null();
+                        })
+                .method("showEffectTextByDisplay",
+                        [](W& w, const pf::Args& a) {
+                            w.showEffectTextByDisplay(a.at(0).asHost<pf::gpu::DisplayObject>(),
+                                                      static_cast<int>(a.num(1, 1)), static_cast<int>(a.num(2, 0)));
+                            return pf::Value::null();
+                        })
                 .method("addProp",
                         [](W& w, const pf::Args& a) {
                             w.addProp(spriteArg(a, 0));

@@ -25,6 +25,8 @@
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
 #include "fight/hud/KSkillIco.h"
+#include "fight/effect/HitTextEffect.h"
+#include "fight/effect/HitTextEffect2.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/GotoCameraLogic.h"
 #include "fight/scene/MutilePersonCamera.h"
@@ -247,6 +249,12 @@ void KWorld::dispose() {
             if (auto host = it->asHost()) host->callMethod("dispose", {});
             else if (it->isObject() && it->get("dispose").isFunction()) it->get("dispose").call({});
         });
+    // The texts over the fight.
+    guarded([&] {
+        if (he) he->dispose();
+        if (he2) he2->dispose();
+    });
+    he.reset(), he2.reset();
     // 2. The camera tween.
     stopCameraTween();
     // 5. The ambient-sound hook, while it is still this scene's.

@@ -1,8 +1,12 @@
-// KWorld: texts over the fight (damage numbers, hit counts, named texts).
+// KWorld: texts over the fight (damage numbers, hit counts, named texts)
+// and pop-up displays.
 #include <cmath>
 
 #include "engine/foundation/Util.h"
+#include "fight/effect/HitTextEffect.h"
+#include "fight/effect/HitTextEffect2.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/KWorldContent.h"
 
 void KWorld::showEffectText(const std::string& str, double x, double y, double color, double scale, bool isRandP) {
     if (isNotShowHitTip) return;
@@ -21,4 +25,13 @@ void KWorld::showEffectText(const std::string& str, double x, double y, double c
         x = left + margin;
     effectTexts.push_back({str, x, y, color, scale});
     if (effectTexts.size() > kEffectTextsKept) effectTexts.erase(effectTexts.begin());
+    if (disposed_ || !kwc) return;
+    if (!he) he = std::make_shared<HitTextEffect>(kwc);
+    he->showEffectText(str, x, y, color, scale);
+}
+
+void KWorld::showEffectTextByDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, int dir, int moveType) {
+    if (disposed_ || !kwc || !d) return;
+    if (!he2) he2 = std::make_shared<HitTextEffect2>(kwc);
+    he2->show(d, dir, moveType);
 }

@@ -19,6 +19,7 @@
 #include "fight/sprite/FireEffectLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
+#include "fight/sprite/WinkMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
@@ -392,6 +393,7 @@ void KGameSprite::dispose() {
     hitNumCatch = pf::Value::null();
     attackHitNumCatch = pf::Value::null();
     lightDisplayCatch = pf::Value::null();
+    if (wml) wml->dispose();
     disposeSceneParts();
     KGameMovieClip::dispose();
 }

@@ -74,6 +74,7 @@ class CheckFloorY;
 class KMoveLogic;
 class KWorld;
 class FireEffectLogic;
+class WinkMoveLogic;
 struct JumpLineLogic;
 namespace pf::gpu {
 class Tween;
@@ -506,6 +507,19 @@ public:
     // remembers it.
     virtual void bindLogic(const pf::Value& libObj, const std::string& mcName, double time, int type,
                            KGameSprite* gs);
+
+    // ----- blink, breaking apart, pop-up texts (KGameSprite_Periphery.cpp) -----
+    // Blinks to x (NaN: a random place) on line (-1: either); finRet runs
+    // once the sprite is there. The blink logic is made on first use.
+    void magicMove(double x = NaN, int line = -1, const pf::Fn& finRet = {});
+    // Once: breaks the sprite and the displays of addApart into flying
+    // pieces, marks it broken apart and kills it.
+    void apart(double xp = 0, double yp = 0, int apartType = 0);
+    void addApart(const std::shared_ptr<pf::gpu::DisplayObject>& d);
+    // Pops a clip of lib's symbol up over the sprite (at 0.8 of its height)
+    // through the scene; a missing library is logged and shows nothing.
+    void showEffectTextByLib(const pf::Value& libObj, const std::string& mcName, int moveType = 0);
+    std::shared_ptr<WinkMoveLogic> wml;
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -983,6 +997,9 @@ private:
                            const pf::Value& h_o, const pf::Value& pobj, double ps);
     // Script face of the parts above (KGameSprite_FightMembers.cpp).
     static void fightMembers(pf::Members<KGameSprite>& t);
+    // Script face of the blink, breaking apart and pop-up texts.
+    static void peripheryMembers(pf::Members<KGameSprite>& t);
+    std::vector<std::weak_ptr<pf::gpu::DisplayObject>> apartV_;
     // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).
     static void laneMembers(pf::Members<KGameSprite>& t);
     void checkSeparate(const std::string& key, const pf::Value& p);

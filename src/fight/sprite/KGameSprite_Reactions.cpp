@@ -97,6 +97,7 @@ void KGameSprite::isUnderAttack(bool v) {
                     later(evadeTimer_, 3000, [this] { timeoutEvadeFin(); });
                 } else {
                     evadeTime_ = now;
+                    magicMove();
                 }
                 pkm = pf::Value::null();
                 isUnderAttack_ = false;

@@ -28,9 +28,10 @@ void main() {
     vec2 m = vTexCoords * uMapTransform.xy + uMapTransform.zw;
     vec2 d = vec2(0.0);
     if (m.x >= 0.0 && m.y >= 0.0 && m.x <= 1.0 && m.y <= 1.0) {
+        // Premultiplied: a transparent map pixel moves nothing, a half
+        // transparent one half as far as an opaque one of its colour.
         vec4 c = texture2D(uMap, uMapRegion.xy + m * uMapRegion.zw);
-        if (c.a > 0.0) c.rgb /= c.a;
-        d = vec2(dot(c, uComponentX) - 0.5, dot(c, uComponentY) - 0.5) * uScale;
+        d = vec2(dot(c, uComponentX) - 0.5 * c.a, dot(c, uComponentY) - 0.5 * c.a) * uScale;
     }
     gl_FragColor = texture2D(uTexture, vTexCoords + d);
 }

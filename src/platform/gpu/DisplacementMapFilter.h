@@ -1,7 +1,8 @@
 #pragma once
 // Moves each pixel of the target by an amount read from a map texture: the
 // chosen channel of the map's pixel, minus one half, times the scale, in
-// points along x and y. The map lies over the filtered area with its top
+// points along x and y, weighted by the map pixel's alpha (a transparent
+// pixel moves nothing). The map lies over the filtered area with its top
 // left at `mapPoint` (points from the area's top left); outside it nothing
 // moves.
 #include <memory>
