@@ -1,6 +1,8 @@
 // FightHooks: the fight layer's part of the engine's seams.
 #include "fight/FightHooks.h"
 
+#include <cmath>
+
 #include "engine/foundation/HttpConnect.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
@@ -27,6 +29,17 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         return d ? pf::Value(LoopHV::create(d, a.boolean(1))) : pf::Value::null();
     }
     if (name == "newPerson") return Util::newPerson(a.val(0), a.val(1), a.val(2));
+    if (name == "shake") {
+        // (num, sp, s, shakeType, timeScale, fallHitNum): the scene's shake,
+        // and rocks for the script's sprite when asked.
+        if (!world) return pf::Value::null();
+        const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+        const double bg = world->bgScale() > 0 ? world->bgScale() : 1;
+        world->shake(a.num(0), a.num(4, 1), a.num(1, 0) * ps / bg, a.num(2), static_cast<int>(a.num(3, 0)));
+        if (const int rocks = static_cast<int>(a.num(5, 0)); rocks > 0)
+            world->fallHit(dynamic_cast<KGameSprite*>(host.clipDisplay().get()), rocks);
+        return pf::Value::null();
+    }
     if (name == "cameraScale") {
         // A scene zoom from a plain clip, or from the sprite the camera follows.
         if (!world || world->isStoryCameraScale) return pf::Value::null();

@@ -560,6 +560,7 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
         fightMembers(t);
         laneMembers(t);
         actionMembers(t);
+        bodyMembers(t);
         return t;
     }();
     return table;
