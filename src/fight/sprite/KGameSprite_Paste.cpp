@@ -20,6 +20,7 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/SubTexture.h"
@@ -272,8 +273,12 @@ void KGameSprite::shapeshiftComplete(const Value& lib) {
     if (!lib.isObject() || !shapObj.isObject() || isDisposing()) return;
     const Value so = shapObj;
     {
-        const Value made = Util::newPerson(lib, so.get("mcName").toString().empty() ? Value::null() : so.get("mcName"));
-        auto next = made.asHost<KGameSprite>();
+        // A new sprite of the class asked for; only a person takes over.
+        const pf::ClassRecord* cls = Util::getClassByString(so.get("className").toString());
+        if (!cls) return;
+        const std::string mc = so.get("mcName").toString();
+        const Value args[] = {lib, Value(mc.empty() ? std::string("root") : mc)};
+        auto next = cls->construct(args).asHost<KGameSprite>();
         if (!next || !isPerson(*next)) {
             if (next) next->dispose();
             return;

@@ -127,11 +127,9 @@ void KGameSprite::propHandle(const Value& o) {
         Value init = Value::object();
         if (!std::isnan(maxEffectScale)) init.set("maxEffectScale", maxEffectScale);
         if (!std::isnan(volumeScale())) init.set("volumeScale", volumeScale());
-        const Value labels = symbolObj.get("labels");
-        bool isCharacter = false;
-        if (const auto* list = labels.arrayPtr())
-            for (const Value& l : list->items()) isCharacter = isCharacter || l.get("name").toString() == "待机";
-        if (!isCharacter && labels.isObject() && labels.has("待机")) isCharacter = true;
+        // A symbol with the idle label "待机" is a character.
+        const Value labels = symbolObj.get("frameLabels");
+        const bool isCharacter = labels.isObject() && labels.get("待机").isObject();
 
         std::shared_ptr<KGameSprite> kgs;
         if (isCharacter) {
