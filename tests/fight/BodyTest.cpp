@@ -7,7 +7,6 @@
 #include "fight/hud/RoleInfo.h"
 #include "fight/sprite/BufferRunner.h"
 #include "platform/dyn/Array.h"
-#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/TextureValue.h"
 
@@ -42,18 +41,10 @@ protected:
         root.frameInfo(0).set("position", Value(R"({"吸点":{"x":90,"y":-60}})"));
         b.picture("atlas", "img_wolf", 120, 120, 0xFF884422);
         shifterLib = loadLibrary(b, {{"img_wolf", {120, 120}}});
-        classes = std::make_unique<pf::ModuleClasses>("body-test");
-        classes->add("test.Person").factory([](std::span<const Value> args) {
-            auto s = KGameSprite::create(args.size() > 0 ? args[0] : Value(), args.size() > 1 ? args[1].toString() : "");
-            s->cn = "BP";
-            return Value(std::static_pointer_cast<pf::Host>(s));
-        });
-        Util::addEngineClass("test.Person");
+        addPersonClass("test.Person");
     }
     void TearDown() override {
         KGameSprite::bufferRunnerFactory = nullptr;
-        Util::removeEngineClass("test.Person");
-        classes.reset();
         SpriteFixture::TearDown();
     }
     std::shared_ptr<KGameSprite> person(const Value& lib, const std::string& name) {
@@ -70,7 +61,6 @@ protected:
         return out;
     }
     Value shifterLib;
-    std::unique_ptr<pf::ModuleClasses> classes;
 };
 
 // The hand-over checklist: listeners, lasting effects, hit points, name
@@ -99,7 +89,9 @@ TEST_F(BodyTest, AShapeshiftHandsEveryPieceOfStateToTheNewBody) {
     old->addEventListener(KGameSprite::EVENT_TURN_GAME_SPRITE,
                           [&next](pf::gpu::Event& e) { next = e.data().asHost<KGameSprite>(); });
     KGameSprite* oldRaw = old.get();
-    ASSERT_TRUE(old->shapeshift("", shifterLib, "root", "test.Person"));
+    // The content pack's wolf is the new body.
+    const Value wolf = contentLibrary("langren");
+    ASSERT_TRUE(old->shapeshift("", wolf, "root", "test.Person"));
     ASSERT_TRUE(next) << "the old body names the new one as it goes";
 
     // Listeners meant for every model.
@@ -121,6 +113,7 @@ TEST_F(BodyTest, AShapeshiftHandsEveryPieceOfStateToTheNewBody) {
     EXPECT_TRUE(next->isCameraFollow);
     EXPECT_TRUE(next->isMainFollow());
     // The old body left the scene; the new one is a person of it.
+    EXPECT_EQ(next->libObj().asObject(), wolf.asObject());
     EXPECT_TRUE(oldRaw->isDisposing());
     EXPECT_EQ(std::count(scene->persons.begin(), scene->persons.end(), next), 1);
     EXPECT_EQ(std::find_if(scene->persons.begin(), scene->persons.end(),
@@ -170,6 +163,14 @@ TEST_F(BodyTest, AfterimagesFadeAndLeaveTheTree) {
     s->isStopGhost = true;
     s->ghostStop();
     EXPECT_FALSE(s->isGhostRunning());
+    // With ata one afterimage comes with each hit dealt, none by the clock.
+    s->ghostStart(Value::object({{"ata", true}}));
+    EXPECT_FALSE(s->isGhostRunning());
+    frame(200);
+    EXPECT_TRUE(ghostsIn(layer).empty());
+    auto target = sprite("target");
+    s->addAttackHitNum(target.get(), Value::object());
+    EXPECT_EQ(ghostsIn(layer).size(), 1u);
 }
 
 TEST_F(BodyTest, AGhostGrowsOutOrShrinksInAndEnds) {

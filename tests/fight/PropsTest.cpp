@@ -7,7 +7,6 @@
 #include "fight/scene/FloorSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
-#include "platform/dyn/ClassRegistry.h"
 
 namespace {
 
@@ -42,15 +41,8 @@ protected:
         b.picture("atlas", "img_body", 80, 160, 0xFF336699);
         b.picture("atlas", "img_knife", 40, 8, 0xFFCCCCCC);
         lib = loadLibrary(b, {{"img_body", {80, 160}}, {"img_knife", {40, 8}}});
-        // A person class of the test: a game sprite that counts as a person.
-        classes = std::make_unique<pf::ModuleClasses>("props-test");
-        classes->add("test.Summoned").factory([](std::span<const Value> args) {
-            auto s = KGameSprite::create(args.size() > 0 ? args[0] : Value(), args.size() > 1 ? args[1].toString() : "");
-            s->cn = "BP";
-            return Value(std::static_pointer_cast<pf::Host>(s));
-        });
-        Util::addEngineClass("test.Summoned");
-        KGameSprite::registerClass(*classes);
+        addPersonClass("test.Summoned");
+        KGameSprite::registerClass(*testClasses);
         host_ = KGameSprite::create(lib, "root");
         host_->setName("thrower");
         host_->group("1");
@@ -60,8 +52,6 @@ protected:
     }
     void TearDown() override {
         host_.reset();
-        Util::removeEngineClass("test.Summoned");
-        classes.reset();
         SpriteFixture::TearDown();
     }
     // Plays the label and runs the frames it takes to reach its launch.
@@ -79,7 +69,6 @@ protected:
         return out;
     }
     Value lib;
-    std::unique_ptr<pf::ModuleClasses> classes;
     std::shared_ptr<KGameSprite> host_;
 };
 
@@ -238,6 +227,22 @@ TEST_F(PropsTest, ABlockedProjectileTurnsBackForTheBlocker) {
     const double x0 = knife->x();
     for (int i = 0; i < 5; ++i) frame(33);
     EXPECT_LT(knife->x(), x0) << "it flies the other way";
+}
+
+TEST_F(PropsTest, TheWarriorsThrowLaunchesADartWithAnAfterimage) {
+    auto warrior = KGameSprite::create(contentLibrary("wushi"), "root");
+    scene->addGameSprite(warrior, 1);
+    warrior->setX(900);
+    scene->flushDepth();
+    warrior->gotoAndPlayLabel("投掷");
+    for (int i = 0; i < 4; ++i) frame(66);
+    ASSERT_EQ(warrior->propCatch.length(), 1u);
+    auto dart = warrior->propCatch.get(Value(0)).asHost<KGameSprite>();
+    EXPECT_EQ(dart->name(), "飞镖");
+    EXPECT_TRUE(dart->isGhostRunning());
+    const double x0 = dart->x();
+    for (int i = 0; i < 6; ++i) frame(33);
+    EXPECT_GT(dart->x(), x0);
 }
 
 TEST_F(PropsTest, TheScenePausesAndResumesItsProjectiles) {
