@@ -94,6 +94,9 @@ void Ghost::finish() {
 
 void Ghost::dispose() {
     if (isDisposed()) return;
+    // Disposed with its layer while it runs: it leaves the clock too.
+    if (running_)
+        if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(this);
     running_ = false;
     if (ownsTexture_ && texture()) texture()->dispose();
     pf::gpu::Image::dispose();

@@ -271,6 +271,8 @@ bool KGameSprite::shapeshiftLib(const std::string& lib, Value so) {
 
 void KGameSprite::shapeshiftComplete(const Value& lib) {
     if (!lib.isObject() || !shapObj.isObject() || isDisposing()) return;
+    // The old body is disposed on the way; it stays alive until the end here.
+    auto keep = sharedFromThis();
     const Value so = shapObj;
     {
         // A new sprite of the class asked for; only a person takes over.
@@ -442,6 +444,7 @@ void KGameSprite::ghostStart(const Value& o) {
             ghostPerHit_ = true;
             return;
         }
+        ghostPerHit_ = false;
     }
     if (ghostTime != 0) return;
     KSetTimeout* t = KSetTimeout::instance();
