@@ -10,7 +10,8 @@
 // the hits it lands are counted ("--debug-area" draws the boxes). The fight
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
 // first scarecrow as the player's sprite, with the pad, hp bars and a
-// speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
+// speech bubble. A warrior ("res/person/wushi.kmc") drills its actions,
+// the first a throw whose frame launches a dart with an afterimage.
 // "--effects" adds damage numbers, pop-ups and a ripple over them.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
@@ -161,9 +162,9 @@ int main(int argc, char** argv) {
     }
     // The warrior of the content pack ("res/person/wushi.kmc") drills its
     // actions through the label machine: each return to idle starts the
-    // next one a moment later (attack, jump, attack with the key a pressed
-    // in its window, which chains the second swing); "--no-warrior" leaves
-    // it out.
+    // next one a moment later (a throw that launches its dart, attack,
+    // jump, attack with the key a pressed in its window, which chains the
+    // second swing); "--no-warrior" leaves it out.
     std::shared_ptr<KGameSprite> warrior;
     int warriorLabels = 0;
     if (!cmd.hasFlag("--no-warrior")) {
@@ -188,11 +189,11 @@ int main(int argc, char** argv) {
         warrior->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [w, drill, &warriorLabels](pf::gpu::Event& e) {
             ++warriorLabels;
             if (e.data().toString() != "待机") return;
-            const int step = (*drill)++ % 3;
+            const int step = (*drill)++ % 4;
             KSetTimeout::getInstance().setTimeout(
                 [w, step] {
-                    w->gotoAndPlayLabel(step == 1 ? "跳" : "攻击");
-                    if (step == 2) KSetTimeout::getInstance().setTimeout([w] { w->clickA(); }, 150);
+                    w->gotoAndPlayLabel(step == 0 ? "投掷" : step == 2 ? "跳" : "攻击");
+                    if (step == 3) KSetTimeout::getInstance().setTimeout([w] { w->clickA(); }, 150);
                 },
                 600);
         });

@@ -1,6 +1,8 @@
 // FightHooks: the fight layer's part of the engine's seams.
 #include "fight/FightHooks.h"
 
+#include <cmath>
+
 #include "engine/foundation/HttpConnect.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
@@ -57,6 +59,17 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
     if (name == "showDisplayMapEffect") {
         KDisplacementMapEffect::getInstance().show(pf::gpu::Point{a.num(0, 0), a.num(1, 0)}, a.num(2, 10),
                                                    a.num(3, 1), a.num(4, 200));
+        return pf::Value::null();
+    }
+    if (name == "shake") {
+        // (num, sp, s, shakeType, timeScale, fallHitNum): the scene's shake,
+        // and rocks for the script's sprite when asked.
+        if (!world) return pf::Value::null();
+        const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+        const double bg = world->bgScale() > 0 ? world->bgScale() : 1;
+        world->shake(a.num(0), a.num(4, 1), a.num(1, 0) * ps / bg, a.num(2), static_cast<int>(a.num(3, 0)));
+        if (const int rocks = static_cast<int>(a.num(5, 0)); rocks > 0)
+            world->fallHit(dynamic_cast<KGameSprite*>(host.clipDisplay().get()), rocks);
         return pf::Value::null();
     }
     if (name == "cameraScale") {

@@ -296,8 +296,8 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
          Value::object({{"ohac", true}, {"onHit", Value::object({{"ohag", "断裂"}})}}), false, "断裂", "-1", 1},
         {"飞回 sends it into the guard's group",
          Value::object({{"ohac", true}, {"onHit", Value::object({{"ohag", "飞回"}})}}), false, "飞回", "敌", 1},
-        {"without ohag a thrown attacker turns back", Value::object({{"ohac", true}, {"onHit", Value::object()}}),
-         false, "攻击", "-1", -1},
+        {"without ohag a thrown attacker turns back for the guard's side",
+         Value::object({{"ohac", true}, {"onHit", Value::object()}}), false, "攻击", "敌", -1},
         {"another ohag only ends the guard tests",
          Value::object({{"ohac", true}, {"onHit", Value::object({{"ohag", "弹刀"}})}}), true, "弹刀", "-1", 1},
     };
@@ -321,7 +321,7 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
             EXPECT_EQ(a->passList().landedCount(), 0) << row.what;
             EXPECT_TRUE(t->hitPointOf(guard).isObject()) << row.what;
         }
-        if (row.attackerGroup == "敌") {
+        if (row.attackerLabel == "飞回") {
             EXPECT_EQ(t->getCurrLabel().value_or(""), "弹刀") << row.what;
         }
         a->dispose();

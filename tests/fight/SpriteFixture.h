@@ -13,6 +13,8 @@
 #include "ContentPack.h"
 #include "SceneFixture.h"
 #include "fight/sprite/KGameSprite.h"
+#include "engine/foundation/Util.h"
+#include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Stage.h"
@@ -42,6 +44,9 @@ protected:
         spriteLib = loadLibrary(hero, {{"img_body", {80, 160}}});
     }
     void TearDown() override {
+        for (const std::string& name : personClasses_) Util::removeEngineClass(name);
+        personClasses_.clear();
+        testClasses.reset();
         scene.reset();
         stage.reset();
         KWorld::forceLine = 0;
@@ -80,9 +85,28 @@ protected:
         ASSERT_FALSE(failed) << *failed;
     }
 
+    // A person class of the test under that name: a game sprite that counts
+    // as a person (class code "BP"), made by name as summons and the
+    // shapeshift make theirs. Its module is closed at teardown.
+    void addPersonClass(const std::string& name) {
+        if (!testClasses) testClasses = std::make_unique<pf::ModuleClasses>("sprite-fixture");
+        testClasses->add(name).factory([](std::span<const pf::Value> args) {
+            auto s = KGameSprite::create(args.size() > 0 ? args[0] : pf::Value(),
+                                         args.size() > 1 ? args[1].toString() : "");
+            s->cn = "BP";
+            return pf::Value(std::static_pointer_cast<pf::Host>(s));
+        });
+        Util::addEngineClass(name);
+        personClasses_.push_back(name);
+    }
+
     std::shared_ptr<pf::gpu::Stage> stage;
     std::shared_ptr<KWorld> scene;
     pf::Value spriteLib;
+    std::unique_ptr<pf::ModuleClasses> testClasses;
+
+private:
+    std::vector<std::string> personClasses_;
 };
 
 inline pf::test::KmcBuilder SpriteFixture::spriteBuilder(const pf::Value& property) {

@@ -13,6 +13,7 @@
 // The engine does not link the script language: the main module's entry
 // installs `makeScript` (the language's frame-script maker). Without it no
 // frame script runs and every run logs once.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +111,11 @@ public:
     static void disposeAll();
     static inline std::function<void()> resetScriptCaches;
     static std::size_t liveHosts() { return execCatch_.size(); }
+    // The live hosts, oldest first (a copy), and whether one still lives.
+    static std::vector<ExecKScript*> liveHostList() { return execCatch_; }
+    static bool isLiveHost(const ExecKScript* host) {
+        return std::find(execCatch_.begin(), execCatch_.end(), host) != execCatch_.end();
+    }
 
     std::string_view className() const override { return "ExecKScript"; }
 

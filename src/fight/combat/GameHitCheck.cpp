@@ -92,7 +92,7 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
             return false;  // any other label only stops the guard tests
         }
         // A thrown attacker is turned back by the guard; the check ends.
-        if (!isPerson(*gs)) gs->turnDirection(true);
+        if (!isPerson(*gs)) gs->propTurnBack(kg);
         return true;
     }
     return false;

@@ -392,6 +392,7 @@ void KWorld::stop() {
         (*it)->isStopEffect = true;
         (*it)->stop();
     }
+    for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->stop();
 }
 
 void KWorld::play() {
@@ -400,6 +401,7 @@ void KWorld::play() {
         (*it)->isStopEffect = false;
         (*it)->play();
     }
+    for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->play();
 }
 
 void KWorld::addDisplayName(const std::shared_ptr<pf::gpu::DisplayObject>& d) {

@@ -325,6 +325,14 @@ public:
     // display layer's clock and input stand still for time ms (a timer of
     // the frame driver, which runs on). Disposal always starts them again.
     void soundWave(const pf::Value& p, double time, double scale = 1.2, double option = 0.03);
+    // Rocks of "石柱" ("特效_洞穴特效") fall from a view height above, num + 1
+    // of them, in scenes whose property has fallRock; kg's side (or
+    // "空中石柱") so they spare kg.
+    void fallHit(KGameSprite* kg = nullptr, int num = 4);
+    // 0.7 of exp for every summoned person alive (fight data with soulId):
+    // its soul record's experience grows; a new level shows, sounds and
+    // rebuilds its fight data.
+    void addZhaohuanEXP(double exp);
     // The symbol "StageTip" of the scene library, played once over the view.
     void showStageTip();
     // The tint quad while shown (null before the first tint).
@@ -479,6 +487,8 @@ private:
     int shakeType_ = 0, shakePhase_ = 0;
     bool shakeFirst_ = false;
     void shakeStep();
+    // A shake tells the frame scripts (onShake) and plays the clips' "震颤".
+    void shakeNotify();
     void shakeOffset(double offset);
     std::shared_ptr<pf::gpu::DisplayObject> sw_;
     std::optional<pf::TimerId> closeSID_;

@@ -98,6 +98,7 @@ void KWorld::shake(double num, double timeScale, double sp, double s, int shakeT
         shakePhase_ = 0;
         shakeStep();
     }
+    shakeNotify();
     if (!std::isnan(s) && s != 1) shakeScale(s);
     caveDust();
 }

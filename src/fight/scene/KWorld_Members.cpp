@@ -157,6 +157,16 @@ const pf::Members<KWorld>& KWorld::members() {
                                                       static_cast<int>(a.num(1, 1)), static_cast<int>(a.num(2, 0)));
                             return pf::Value::null();
                         })
+                .method("fallHit",
+                        [](W& w, const pf::Args& a) {
+                            w.fallHit(spriteArg(a, 0).get(), static_cast<int>(a.num(1, 4)));
+                            return pf::Value::null();
+                        })
+                .method("addZhaohuanEXP",
+                        [](W& w, const pf::Args& a) {
+                            w.addZhaohuanEXP(a.num(0, 0));
+                            return pf::Value::null();
+                        })
                 .method("addProp",
                         [](W& w, const pf::Args& a) {
                             w.addProp(spriteArg(a, 0));

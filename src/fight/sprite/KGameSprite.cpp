@@ -482,6 +482,9 @@ void KGameSprite::disposeSceneParts() {
         if (kml) kml->dispose();
         if (fel) fel->dispose();
         if (dieFade_) dieFade_->clearOnComplete();
+        // The afterimage stops whatever isStopGhost says.
+        isStopGhost = true;
+        ghostStop();
     });
     isSetWorld_ = false;
 }

@@ -520,6 +520,48 @@ public:
     // through the scene; a missing library is logged and shows nothing.
     void showEffectTextByLib(const pf::Value& libObj, const std::string& mcName, int moveType = 0);
     std::shared_ptr<WinkMoveLogic> wml;
+    // ----- projectiles (KGameSprite_Props.cpp) -----
+    // A frame's "mcProp" {libObj, cfo, e_o}: makes, places and launches the
+    // projectile (or the summoned person) it describes.
+    void propHandle(const pf::Value& o);
+    // Launches a made projectile from this host; reobj is the repeat record.
+    void propLogic(const std::shared_ptr<KGameSprite>& kgs, const pf::Value& reobj = pf::Value::null());
+    // On a projectile: its scale grows by s over time ms.
+    void delayScale(double s, double time = 100);
+    // On a projectile: after delay ms it fades out over time ms and is disposed.
+    void delayOutHiddenDispose(double delay, double time = 100);
+    // On a projectile blocked by kgs: it joins kgs's side and flies back.
+    void propTurnBack(KGameSprite* kgs);
+    // The unique prop launched under that instance name, or null.
+    std::shared_ptr<KGameSprite> uniqueProp(const std::string& name) const;
+    // The size factor of the k-th launch of a repeated series (1 for the first).
+    static double repeatScale(double creatS, int k);
+
+    // ----- paste, shapeshift, afterimage and separation (KGameSprite_Paste.cpp) -----
+    void addPast(const std::shared_ptr<KGameSprite>& kg);
+    void removePast(const KGameSprite* kg);
+    int pastNum() const;
+    // Whether this sprite may hold kg (kg's weight at most num, else the
+    // clip property zts, else 0.8, of its own).
+    bool pastEnable(KGameSprite* kg, double num = NaN);
+    // Pulls kg to the named point of this sprite's frame; false when it cannot.
+    bool pastMoveTo(const std::string& pointID, double time, const std::shared_ptr<KGameSprite>& kg,
+                    const pf::Value& finRet = pf::Value::null(), int uPositionType = 1,
+                    const std::string& l = "被吸中");
+    // Takes another body: true when a change is under way.
+    bool shapeshift(const std::string& action, const pf::Value& libObj, const std::string& mcName = {},
+                    const std::string& className = {}, const pf::Value& finRet = pf::Value::null(),
+                    const pf::Value& argas = pf::Value::null());
+    bool shapeshiftLib(const std::string& lib, pf::Value shapObj = pf::Value::null());
+    void shapeshiftFun();
+    // This sprite takes over every piece of state of old, which is disposed.
+    virtual void turnGameSprite(KGameSprite& old);
+    void ghostStart(const pf::Value& o = pf::Value::null());
+    void ghostStop();
+    void ghostInit();
+    // One afterimage now, behind the sprite (each tick, or a hit with ata / uata).
+    void ghostOnce();
+    bool isGhostRunning() const { return ghostTime != 0; }
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -1002,6 +1044,24 @@ private:
     std::vector<std::weak_ptr<pf::gpu::DisplayObject>> apartV_;
     // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).
     static void laneMembers(pf::Members<KGameSprite>& t);
+    // Projectiles, paste, shapeshift, afterimage, separation (KGameSprite_BodyMembers.cpp).
+    static void bodyMembers(pf::Members<KGameSprite>& t);
     void checkSeparate(const std::string& key, const pf::Value& p);
     bool isCheckWorldCamera_ = false;
+    // Projectiles: the unique props by instance name, the repeat records by
+    // element record.
+    std::map<std::string, std::weak_ptr<KGameSprite>> catchProp_;
+    std::unordered_map<const void*, pf::Value> reCreateCatch_;
+    std::shared_ptr<pf::gpu::Tween> propTween_;
+    void propDispose(KGameSprite* kgs);
+    // The element's option record ("" + "_" + symbol under the frame's
+    // display script, else e_o's p).
+    pf::Value propOption(const pf::Value& cfo, const pf::Value& e_o, const std::string& symbol) const;
+    // Paste and afterimage.
+    double ghostTime = 0;
+    bool ghostPerHit_ = false;
+    std::shared_ptr<pf::gpu::Tween> pastT_;
+    void flushThisPastPosition();
+    // The shapeshift's completion with a loaded library.
+    void shapeshiftComplete(const pf::Value& lib);
 };

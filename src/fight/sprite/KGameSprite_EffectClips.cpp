@@ -313,6 +313,19 @@ void KGameSprite::flushPastPosition(double delay) {
     if (pastFlushTimer_ != 0)
         if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(pastFlushTimer_);
     pastFlushTimer_ = 0;
+    if (const auto* stuck = pastArr.arrayPtr()) {
+        const std::vector<Value> held = stuck->items();
+        for (const Value& v : held) {
+            auto kg = v.asHost<KGameSprite>();
+            // A sprite being pulled in has no paste record and is skipped.
+            if (!kg || kg->isDisposing() || kg->pastObj.isNullish()) continue;
+            try {
+                kg->flushThisPastPosition();
+            } catch (const std::exception& e) {
+                Log::debug(std::string("flushPastPosition:") + e.what(), Log::ERROR);
+            }
+        }
+    }
     const double ix = std::isnan(icoX) ? 0 : icoX, iy = std::isnan(icoY) ? 0 : icoY;
     for (const AttachedEffect& a : addEffectCatch_) {
         if (auto km = a.km.lock()) {

@@ -259,12 +259,14 @@ Value KGameSprite::aimPush(const Value& shared) {
 Value KGameSprite::getPowerLen(double px, double py, double gravity) const {
     double h = std::min(jumpY_, 0.0), len = 0;
     int num = 0;
-    // A flight that never comes down ends after a long count.
+    // A flight that can no longer come down (rising or level with no pull
+    // down) ends where it is; any other ends after a long count at most.
     do {
         h += py;
         py += gravity;
         len += px;
         ++num;
+        if (h < 0 && py <= 0 && gravity <= 0) break;
     } while (h < 0 && num < 100000);
     return Value::object({{"len_num", len}, {"num", num}});
 }

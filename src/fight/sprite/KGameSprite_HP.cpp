@@ -261,6 +261,8 @@ pf::Value KGameSprite::addAttackHitNum(KGameSprite* target, const pf::Value& dat
     later(comboTimer_, kComboMs, [this] { clearAttackHitNum(); });
     ++attackHitNum;
     appendRecord(attackHitNumCatch, hostOf(target), data);
+    // An afterimage for each hit dealt (ata).
+    if (ghostPerHit_ && ghostObj.get("ata").toBoolean()) ghostOnce();
     pf::Value ev = pf::Value::object();
     ev.set("ug", hostOf(target));
     ev.set("data", data);

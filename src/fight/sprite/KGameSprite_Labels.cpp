@@ -207,7 +207,9 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     turnEnable = record.get("turnEnable").toBoolean();
     g_asn = present(record, "asn") ? record.get("asn").toNumber() : NaN;
     setEndLabel(record);
-    // The afterimage of `cx` comes with the afterimage part.
+    // A label with cx starts the afterimage with its record; others stop it.
+    if (record.get("cx").toBoolean()) ghostStart(record);
+    else ghostStop();
     if (ownsBorder && inLogicCheckBorder && isCheckBorder) checkBorder();
     if (defaultWait && label == *defaultWait) {
         if (!waitArea.isObject()) waitArea = getUAreaObj();

@@ -341,6 +341,8 @@ double KGameSprite::getTop() {
 
 void KGameSprite::afterMove(bool) {
     if (disposing_ || !isSetWorld_) return;
+    // Held sprites and attached clips follow the carrier.
+    if (pastArr.isArray() || !addEffectCatch_.empty()) flushPastPosition();
     if (isCameraFollow && isFollowCamera)
         if (KWorld* w = world()) w->flushCamera();
 }

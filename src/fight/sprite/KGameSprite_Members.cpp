@@ -561,6 +561,7 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
         laneMembers(t);
         actionMembers(t);
         peripheryMembers(t);
+        bodyMembers(t);
         return t;
     }();
     return table;

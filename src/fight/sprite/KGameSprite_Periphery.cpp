@@ -23,11 +23,19 @@ void KGameSprite::magicMove(double x, int line, const pf::Fn& finRet) {
 }
 
 void KGameSprite::addApart(const std::shared_ptr<pf::gpu::DisplayObject>& d) {
-    if (d) apartV_.push_back(d);
+    if (!d) return;
+    for (const auto& w : apartV_)
+        if (w.lock() == d) return;
+    apartV_.push_back(d);
 }
 
 void KGameSprite::apart(double xp, double yp, int apartType) {
     if (isApart || disposing_) return;
+    // No body boxes: the sprite can no longer be hit.
+    u_area = pf::Value::null();
+    u_area2 = pf::Value::null();
+    hitBoxes_.clear();
+    ++areaVersion_;
     setRotation(0);
     std::vector<std::shared_ptr<pf::gpu::DisplayObject>> more;
     for (const auto& w : apartV_)

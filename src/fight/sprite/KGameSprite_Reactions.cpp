@@ -120,6 +120,8 @@ void KGameSprite::timeoutEvadeFin() {
 }
 
 void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSprite* gs) {
+    // An afterimage for each hit received (uata).
+    if (ghostPerHit_ && ghostObj.get("uata").toBoolean()) ghostOnce();
     const pf::Value o = hitObj.get("o");
     const pf::Value onHit = hitObj.get("onHit");
     if (o.isObject() && onHit.isObject() && (onHit.has("hox") || onHit.has("hoy"))) {

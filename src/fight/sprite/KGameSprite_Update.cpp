@@ -26,12 +26,21 @@ void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
         showEffectByString(data.get("dape"), 0, nullptr, pf::Value::null(), data.get("mc"));
     } else if (type == EVENT_EFFECT_AREA) {
         effectAreaHandle(data);
+    } else if (type == EVENT_MC_PROP) {
+        propHandle(data);
     }
 }
 
 void KGameSprite::turnDirection(bool isForce) {
     KGameMovieClip::turnDirection(isForce);
     gameDirection_ = gameDirection_ == 0 ? -1 : -gameDirection_;
+    // What the sprite holds turns with it.
+    if (const auto* stuck = pastArr.arrayPtr()) {
+        const std::vector<pf::Value> held = stuck->items();
+        for (const pf::Value& v : held)
+            if (auto kg = v.asHost<KGameSprite>(); kg && !kg->isDisposing()) kg->turnDirection(true);
+    }
+    if (pastArr.isArray() || !addEffectCatch_.empty()) flushPastPosition();
     KSetTimeout* timeouts = KSetTimeout::instance();
     parentTurnTime = timeouts ? timeouts->getNow() : nowMs();
     dispatchEventWith(EVENT_TURN_DIRECTION);
@@ -45,10 +54,6 @@ bool KGameSprite::execSoFun(const pf::Value&, bool) {
 }
 
 void KGameSprite::checkBorder(double, bool, double, KGameSprite*) {}
-
-void KGameSprite::past(const pf::Value&, const std::shared_ptr<KGameSprite>&) {}
-
-void KGameSprite::cancelPast(bool) {}
 
 void KGameSprite::setMissionObj(const pf::Value& o) { missionObj = o; }
 
