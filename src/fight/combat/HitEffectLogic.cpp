@@ -327,12 +327,10 @@ std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Valu
             isSetMoveStop = true;
         }
         if ((isSetStop || isSetMoveStop) && stopTime != 0) {
-            std::weak_ptr<pf::Host> weak = shared_from_this();
-            delayPlayTime_ = KSetTimeout::getInstance().setTimeout(
-                [weak] {
-                    if (auto s = std::static_pointer_cast<HitEffectLogic>(weak.lock())) s->playStop();
-                },
-                stopTime);
+            // The stop timer outlives the sequence's release: it alone lets
+            // the attacker play again.
+            auto self = std::static_pointer_cast<HitEffectLogic>(shared_from_this());
+            delayPlayTime_ = KSetTimeout::getInstance().setTimeout([self] { self->playStop(); }, stopTime);
         }
     }
     stoppedPlay_ = isSetStop;
@@ -521,9 +519,6 @@ void HitEffectLogic::release() {
     if (timeout_ != 0)
         if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(timeout_);
     timeout_ = 0;
-    if (delayPlayTime_ != 0)
-        if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(delayPlayTime_);
-    delayPlayTime_ = 0;
     isDispose = true;
     isHitFin = true;
     hitFinFun_ = nullptr;
