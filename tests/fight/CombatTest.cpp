@@ -258,6 +258,21 @@ TEST_F(CombatTest, anAttackersArmourChanceLetsItsHitsThroughArmour) {
     }
 }
 
+TEST_F(CombatTest, dueClipsShowAtTheHitPointFromTheBoxesClipOrANamedLibrary) {
+    auto km = KMovieClip::create(assets().getLibObj("effect.kmc"), "毒");
+    const Value u_o = Value::object({{"due", "毒;无此库:毒;冰;effect:毒"}, {"duaa", 0.5},
+                                     {"km", Value(std::static_pointer_cast<pf::Host>(km))}});
+    auto* layer = target->parent();
+    ASSERT_TRUE(layer);
+    const int before = layer->numChildren();
+    target->playEffectDUE(u_o, Value::object({{"x", 570}, {"y", 480}}));
+    // The unloaded library shows nothing; the other three do.
+    ASSERT_EQ(layer->numChildren(), before + 3);
+    auto last = layer->getChildAt(layer->numChildren() - 1);
+    EXPECT_EQ(last->x(), 570);
+    EXPECT_EQ(last->alpha(), 0.5);
+}
+
 // ----- lasting-effect rows -----
 
 TEST_F(CombatTest, hitPointRowsReadTheirValueAgainstTheMaximum) {

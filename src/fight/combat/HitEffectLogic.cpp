@@ -56,6 +56,15 @@ Value loadedLib(const std::string& name) {
     return KAssetManager::getInstance().getLibObj(PinYinUtil::toPinyin(name) + ".kmc");
 }
 
+// "library:symbol" (the library loaded by its pinyin name) or a lone symbol
+// of ownLib.
+std::pair<Value, std::string> libAndSymbol(const std::string& text, const Value& ownLib) {
+    const std::vector<std::string> pair = movie::splitFields(text, ':');
+    if (pair.size() >= 2) return {loadedLib(pair[0]), pair[1]};
+    if (!pair.empty()) return {ownLib, pair[0]};
+    return {Value::null(), std::string()};
+}
+
 }  // namespace
 
 std::shared_ptr<HitEffectLogic> HitEffectLogic::create() {
@@ -156,17 +165,8 @@ std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Valu
             }
         } else {
             const Value opts = Util::formatParams(Value("lib:" + due), ",");
-            const std::vector<std::string> pair = movie::splitFields(opts.get("lib").toString(), ':');
-            Value lib;
-            std::string symbol;
-            if (pair.size() >= 2) {
-                lib = loadedLib(pair[0]);
-                symbol = pair[1];
-            } else if (!pair.empty()) {
-                lib = u_who->libObj();
-                symbol = pair[0];
-            }
-            opts.set("dueArr", Value::array({Value(lib.isNullish() ? std::string() : pair.front()), Value(symbol)}));
+            const auto [lib, symbol] = libAndSymbol(opts.get("lib").toString(), u_who->libObj());
+            opts.set("dueArr", Value::array({lib, Value(symbol)}));
             delayPlayEffect(lib, symbol, opts, 50, p);
         }
     }
@@ -243,16 +243,7 @@ std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Valu
         if (auto pu = gs.prop_user.lock()) owner = pu.get();
         const Value property = owner->mcObj().get("property");
         if (has(property, "due")) {
-            const std::vector<std::string> pair = movie::splitFields(property.get("due").toString(), ':');
-            Value lib;
-            std::string symbol;
-            if (pair.size() >= 2) {
-                lib = loadedLib(pair[0]);
-                symbol = pair[1];
-            } else if (!pair.empty()) {
-                lib = owner->libObj();
-                symbol = pair[0];
-            }
+            const auto [lib, symbol] = libAndSymbol(property.get("due").toString(), owner->libObj());
             if (hasSymbol(lib, symbol)) {
                 effectLib = lib;
                 effectName = symbol;
@@ -539,16 +530,7 @@ void HitEffectLogic::createACP(const Value& value, KGameSprite* owner) {
     auto target = std::dynamic_pointer_cast<KGameSprite>(uWho_.lock());
     KGameSprite* gs = who();
     if (!target || !gs || !owner || !target->parent()) return;
-    const std::vector<std::string> pair = movie::splitFields(value.toString(), ':');
-    Value lib;
-    std::string symbol;
-    if (pair.size() >= 2) {
-        lib = loadedLib(pair[0]);
-        symbol = pair[1];
-    } else if (!pair.empty()) {
-        lib = owner->libObj();
-        symbol = pair[0];
-    }
+    const auto [lib, symbol] = libAndSymbol(value.toString(), owner->libObj());
     const Value symbolObj = lib.isNullish() ? Value::null() : KAssetManager::getInstance().getMCObject(lib, symbol);
     if (symbolObj.isNullish()) return;
     const auto hostOf = [](KGameSprite* s) {
