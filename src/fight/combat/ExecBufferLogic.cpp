@@ -617,3 +617,41 @@ void ExecBufferLogic::recovery() {
     kg.color(std::isnan(color) ? kNoTint : color);
     kg.bufferTimeScale(std::isnan(speed) ? 1 : speed);
 }
+
+const pf::Members<ExecBufferLogic>& ExecBufferLogic::members() {
+    using E = ExecBufferLogic;
+    static const auto table =
+        pf::Members<E>()
+            .field("bufferObj", [](const E& e) { return e.bufferObj; })
+            .field("delayIdCatch",
+                   [](const E& e) {
+                       if (e.disposed_) return Value::null();
+                       std::vector<Value> list;
+                       for (const Entry& en : e.entries_) list.push_back(Value::object({{"id", en.id}, {"o", en.o}}));
+                       return Value::array(std::move(list));
+                   })
+            .method("start",
+                    [](E& e, const pf::Args& a) {
+                        e.start(a.val(0));
+                        return Value::null();
+                    })
+            .method("playEffect",
+                    [](E& e, const pf::Args& a) {
+                        e.playEffect(a.val(0), a.val(1));
+                        return Value::null();
+                    })
+            .method("xuanyun",
+                    [](E& e, const pf::Args& a) {
+                        e.xuanyun(a.num(0));
+                        return Value::null();
+                    })
+            .method("checkKeep", [](E& e, const pf::Args& a) { return e.checkKeep(a.str(0)); })
+            .method("immune", [](E& e, const pf::Args& a) { return Value(e.immune(a.str(0))); })
+            .method("cancelProperty", [](E& e, const pf::Args& a) {
+                e.cancelProperty(a.str(0));
+                return Value::null();
+            });
+    return table;
+}
+
+PF_MEMBERS_HOST(ExecBufferLogic, pf::Host)

@@ -20,13 +20,15 @@
 #include <vector>
 
 #include "fight/sprite/BufferRunner.h"
+#include "platform/dyn/Host.h"
+#include "platform/dyn/Members.h"
 #include "platform/dyn/Value.h"
 #include "platform/gpu/EventDispatcher.h"
 
 class KGameSprite;
 class KMovieClip;
 
-class ExecBufferLogic : public BufferRunner {
+class ExecBufferLogic : public BufferRunner, public pf::Host {
 public:
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     static constexpr double kNoTint = 16777215;
@@ -61,6 +63,13 @@ public:
     void dispose() override;
 
     bool isDisposed() const { return disposed_; }
+
+    std::string_view className() const override { return "ExecBufferLogic"; }
+    static const pf::Members<ExecBufferLogic>& members();
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, const pf::Value& value) override;
+    pf::Value callMethod(std::string_view name, std::span<const pf::Value> args) override;
     const std::vector<Entry>& delayIdCatch() const { return entries_; }
     // {"眩晕": {time, execTime}} once a stun ran; null before.
     pf::Value bufferObj = pf::Value::null();

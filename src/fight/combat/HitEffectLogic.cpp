@@ -11,6 +11,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/MovieHelpers.h"
 #include "fight/combat/BatiLogic.h"
@@ -238,6 +239,28 @@ std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Valu
             effectLib = resolved;
             effectName = candName;
         }
+    } else if (gs.defaultHitEffect && mcName == *gs.defaultHitEffect && gs.isShowDaoguang() &&
+               !gs.getAliasEffectLib("daoguang").isNullish()) {
+        // The blade light's library brings the hit effect of its blade.
+        Value alias = gs.getAliasEffectLib("daoguang");
+        if (alias.isString()) alias = KAssetManager::getInstance().getLibObj(alias.toString());
+        if (hasSymbol(alias, mcName)) {
+            effectLib = alias;
+        } else if (alias.isObject()) {
+            Value global = alias.get("globalProperty");
+            if (global.isString()) {
+                global = Util::formatParams(global);
+                alias.set("globalProperty", global);
+            }
+            if (has(global, "打击效果")) {
+                const auto [lib, symbol] = libAndSymbol(global.get("打击效果").toString(), alias);
+                if (hasSymbol(lib, symbol)) {
+                    effectLib = lib;
+                    effectName = symbol;
+                }
+            }
+            if (has(global, "持续") && target) target->showEffectByString(global.get("持续"));
+        }
     } else if (gs.defaultHitEffect && mcName == *gs.defaultHitEffect) {
         // The attacker's own hit effect of its clip property.
         if (auto pu = gs.prop_user.lock()) owner = pu.get();
@@ -256,7 +279,22 @@ std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Valu
     // The hit sound: the target's box decides first, then the attack.
     bool handled = false, skipTarget = false;
     const double vs = std::isnan(gs.volumeScale()) ? 1 : gs.volumeScale();
-    if (uo.isObject()) {
+    // The target's frame scripts may take the hit (and change its effect).
+    if (u_who->eck) {
+        const Value effectRec = Value::object({{"libObj", effectLib}, {"mcName", effectName}});
+        try {
+            const Value gsHost(std::static_pointer_cast<pf::Host>(gs.sharedFromThis()));
+            if (u_who->eck->onUnderAttack(gsHost, ho, uo, effectRec)) {
+                handled = true;
+                soundSource = "handled";
+            }
+        } catch (const std::exception& e) {
+            Log::debug(std::string("onUnderAttack:") + e.what(), Log::ERROR);
+        }
+        effectLib = effectRec.get("libObj");
+        effectName = effectRec.get("mcName").toString();
+    }
+    if (!handled && uo.isObject()) {
         const Value holder = has(uo, "dus2") ? uo : uoOptions;
         if (target && has(holder, "dus2") && (!target->batiLogic() || target->batiBroken())) {
             if (holder.get("dus2").toString() == "默认") {
