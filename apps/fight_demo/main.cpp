@@ -7,7 +7,9 @@
 // ("res/person/daocaoren.kmc", made by class name through the symbol's
 // className) stand on the two walking lines in depth order; the second
 // swings at the fourth, who stands within its reach in the other group, and
-// the hits it lands are counted ("--debug-area" draws the boxes). The fight
+// the hits it lands go through the damage step (a stand-in damage plug-in)
+// with their hit-stop and hit clip, wear the armour down and break it, and
+// are counted ("--debug-area" draws the boxes). The fight
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
 // first scarecrow as the player's sprite, with the pad, hp bars and a
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions,
@@ -123,6 +125,28 @@ int main(int argc, char** argv) {
                      roots.application().string().c_str());
         return 1;
     }
+
+    // The shared effect library (hit clips, stun stars, the fire trail).
+    auto effectAnswered = std::make_shared<bool>(false);
+    assets.addLoad("effect", pf::Value("effect"),
+                   pf::Fn::make([effectAnswered](const pf::Value&, const pf::Value&) { *effectAnswered = true; }));
+    assets.loadStart();
+    for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
+    // The damage plug-in a fight's content brings, standing in here: each
+    // landed hit takes 4 to 6 hit points (the scarecrows' armour of 60
+    // breaks on the twelfth), and every fourth starts the skill table's
+    // stun row.
+    auto landed = std::make_shared<int>(0);
+    Util::pluginObj().set("underAttack", pf::Value(pf::Fn::make([landed](const pf::Value&, const pf::Value&) {
+                              const int n = ++*landed;
+                              pf::Value result = pf::Value::object({{"hp", -(4.0 + n % 3)}});
+                              const pf::Value rows = KAssetManager::getInstance()
+                                                         .getLibObj("jinengbiao.jobj")
+                                                         .get("技能功能")
+                                                         .get("b_dcr_xuanyun");
+                              if (n % 4 == 0 && rows.isArray()) result.set("buffer", Util::clone(rows));
+                              return result;
+                          })));
 
     auto scene = KWorld::create(*loaded);
     gpu.stage().addChild(scene);
@@ -322,9 +346,11 @@ int main(int argc, char** argv) {
         } else {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
-                        "%d warrior labels, wrote %s\n",
+                        "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
-                        hits ? hits->hitNum : 0, warriorLabels, screenshot->c_str());
+                        hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
+                        sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
+                        screenshot->c_str());
         }
     }
     bubble.reset();

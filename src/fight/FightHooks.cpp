@@ -11,6 +11,9 @@
 #include "fight/effect/Dust.h"
 #include "fight/effect/KBookEffect.h"
 #include "fight/effect/KDisplacementMapEffect.h"
+#include "fight/combat/ExecBufferLogic.h"
+#include "fight/combat/HitEffectLogic.h"
+#include "fight/combat/PlainHit.h"
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
@@ -22,8 +25,11 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Members.h"
+#include "platform/runtime/Vibrator.h"
 
 namespace {
+
+bool ownVibrate = false;
 
 pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<const pf::Value> argv) {
     const pf::Args a(argv);
@@ -107,6 +113,15 @@ void install() {
     KStageVideo::configure({KBookEffect::getInstance(), EffectLogic::getInstance(), [] {
                                 if (KWorld::instance) KWorld::instance->dispose();
                             }});
+    // Every sprite's lasting effects run through its ExecBufferLogic; plain
+    // fighters take their hits through the plain resolution.
+    KGameSprite::bufferRunnerFactory = [](KGameSprite& s) { return std::make_shared<ExecBufferLogic>(s); };
+    KGameSprite::plainHitLogic = &PlainHit::resolve;
+    // Without a device the break of the player's armour is only recorded.
+    if (!Util::vibrate) {
+        Util::vibrate = [](double ms) { pf::Vibrator::desktop().vibrate(ms); };
+        ownVibrate = true;
+    }
     connectGameClient();
 }
 
@@ -124,6 +139,11 @@ void uninstall() {
     HttpConnect::client = nullptr;
     RoleInfo::dispose();
     KFightUI::dispose();
+    HitEffectLogic::dispose();
+    KGameSprite::bufferRunnerFactory = nullptr;
+    KGameSprite::plainHitLogic = nullptr;
+    if (ownVibrate) Util::vibrate = nullptr;
+    ownVibrate = false;
 }
 
 void connectGameClient() {

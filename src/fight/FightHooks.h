@@ -12,7 +12,10 @@
 //   - KGameSprite's static `isDebugArea`, which the debug channel's
 //     "showdebugarea" sets through the class registry.
 //   - the role's id that the engine stores send (RoleInfoLink), and the
-//     batched game client (HttpConnect::client, Util::httpConnect).
+//     batched game client (HttpConnect::client, Util::httpConnect);
+//   - the sprites' lasting-effect runner (ExecBufferLogic), the plain
+//     fighters' hit (PlainHit) and, without a device's, the recording
+//     vibration (pf::Vibrator) behind Util::vibrate.
 namespace pf {
 class ModuleClasses;
 }

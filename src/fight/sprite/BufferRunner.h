@@ -30,6 +30,18 @@ public:
     }
     // Plays the effect-sheet row of that id on the sprite ("特效表").
     virtual void playEffect(const pf::Value& eid) { (void)eid; }
+    // Stuns the sprite for time ms (resistance and the longer stun rule).
+    virtual void xuanyun(double time) { (void)time; }
+    // Whether the sprite is immune to effects of that property name.
+    virtual bool immune(const std::string& name) {
+        (void)name;
+        return false;
+    }
+    // A timed effect runs (one showing a clip of that symbol, when named).
+    virtual bool getIsBufferIng(const std::string& mcName) {
+        (void)mcName;
+        return false;
+    }
     // Cancels pending repeats; the sprite is going.
     virtual void dispose() = 0;
 };

@@ -69,6 +69,7 @@ class ModuleClasses;
 namespace pf::gpu {
 class Quad;
 }
+class BatiLogic;
 class BufferRunner;
 class CheckFloorY;
 class KMoveLogic;
@@ -198,6 +199,8 @@ public:
     pf::Value gotoAndPlayLabel(const std::string& label, std::optional<bool> isPlayToEnd = std::nullopt,
                                bool reverse = false) override;
     virtual void xuanyun(double time = 0) { (void)time; }
+    // The end of a stun the lasting-effect logic timed (persons recover).
+    virtual void xuanyunFin() {}
     // The floor y without the jump height; setting it draws the clip at
     // y + jumpY and, once in a scene, asks for a depth refresh in 50 ms.
     virtual void setFloorY(double v);
@@ -361,6 +364,8 @@ public:
     double batiCap() const;
     // The armour is broken (for good once the cap is under 10 %).
     bool batiBroken() const;
+    // The armour meter `btl`, or null without armour.
+    BatiLogic* batiLogic() const;
     pf::Value addHitNum(KGameSprite* attacker, const pf::Value& data);
     pf::Value addAttackHitNum(KGameSprite* target, const pf::Value& data);
     void clearAttackHitNum();
@@ -449,6 +454,27 @@ public:
     // `bufferRunnerFactory`; none while no runner is installed).
     const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
     static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
+
+    // ----- the damage step and hit effects (KGameSprite_Damage.cpp) -----
+    // One received hit (hitType 0, a box hit; 1, a tick of a lasting
+    // effect) turned into hit points on this sprite and its attacker a_g:
+    // the damage plug-in's result, scaled, blocked, lifesteal, the kept
+    // attack and defence factors, the gauge and the role totals. The
+    // result record, or null when the hit was ignored or nothing came of it.
+    pf::Value underAttackModifyHPLogic(KGameSprite* a_g, const pf::Value& data, double numScale = 1,
+                                       int hitType = 0);
+    // The due effects of a body box hit at p: clips at the point, the ripple.
+    void playEffectDUE(const pf::Value& u_o, const pf::Value& p);
+    // A timed lasting effect runs (one showing that symbol, when named).
+    bool getIsBufferIng(const std::string& mcName = {});
+    // The time factor lasting effects ask for; during a hit reaction only 1
+    // applies at once.
+    void bufferTimeScale(double v);
+    // How a landed hit reaches a sprite without a reaction of its own (not
+    // a person): the combat layer's plain resolution, installed by
+    // FightHooks; none leaves hitLogic doing nothing.
+    using PlainHit = std::function<void(KGameSprite& target, const pf::Value& hitRecord)>;
+    static inline PlainHit plainHitLogic;
 
     // ----- effect clips and the blade light (KGameSprite_EffectClips.cpp) -----
     // Loads the library model (".kmc" added) from the folder dir, then makes
@@ -993,7 +1019,6 @@ private:
     // Hit points and armour.
     double comboTimer_ = 0, currHitedTimer_ = 0;
     std::weak_ptr<KGameSprite> currHited_;
-    bool batiForce_ = false;
     bool isBtNoScaleNum_ = false;
     void batiSpent();
     // The armour meter takes num; true when it broke.
@@ -1001,6 +1026,7 @@ private:
     // The idle body height (the clip's height until it is measured).
     double waitHeightOr();
     void clearHitNum();
+    void showDebugBuffer(KGameSprite* u_g, KGameSprite* a_g);
     // Fight data and drops.
     pf::Value fightData_ = pf::Value::null();
     bool isShowDieProp_ = false;

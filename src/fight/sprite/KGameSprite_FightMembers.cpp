@@ -122,8 +122,22 @@ void KGameSprite::fightMembers(pf::Members<S>& t) {
                         return none();
                     })
             .method("getSaveBufferCatchObj", [](S& s, const pf::Args&) { return s.getSaveBufferCatchObj(); })
-            .method("setSaveBufferCatchObj", [](S& s, const pf::Args& a) {
-                s.setSaveBufferCatchObj(a.val(0));
-                return none();
+            .method("setSaveBufferCatchObj",
+                    [](S& s, const pf::Args& a) {
+                        s.setSaveBufferCatchObj(a.val(0));
+                        return none();
+                    })
+            .method("underAttackModifyHPLogic",
+                    [](S& s, const pf::Args& a) {
+                        auto gs = a.at(0).asHost<KGameSprite>();
+                        return s.underAttackModifyHPLogic(gs.get(), a.val(1), a.num(2, 1), static_cast<int>(a.num(3, 0)));
+                    })
+            .method("playEffectDUE",
+                    [](S& s, const pf::Args& a) {
+                        s.playEffectDUE(a.val(0), a.val(1));
+                        return none();
+                    })
+            .method("getIsBufferIng", [](S& s, const pf::Args& a) {
+                return pf::Value(s.getIsBufferIng(a.given(0) && !a.at(0).isNullish() ? a.str(0) : std::string()));
             });
 }

@@ -389,7 +389,7 @@ bool KGameSprite::clickA() {
 void KGameSprite::timeScale(double num) {
     KGameMovieClip::timeScale(num);
     if (kml) kml->timeScale(realTimeScale());
-    if (fel) fel->timeScale = realTimeScale();
+    if (fel) fel->timeScale(realTimeScale());
 }
 
 void KGameSprite::scale(double s) {

@@ -9,6 +9,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/MovieHelpers.h"
+#include "fight/combat/BatiLogic.h"
 #include "fight/hud/KGameUtil.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
@@ -42,11 +43,16 @@ double KGameSprite::batiCap() const {
     return maxBatiNum - maxBatiNum / 100 * batiDisableNum_ * batiDecay_;
 }
 
-bool KGameSprite::batiBroken() const { return batiForce_; }
+BatiLogic* KGameSprite::batiLogic() const { return btl.asHost<BatiLogic>().get(); }
+
+bool KGameSprite::batiBroken() const {
+    const BatiLogic* b = batiLogic();
+    return b && b->force();
+}
 
 void KGameSprite::batiSpent() {
     Log::debug("装甲被损坏过量，霸体无法再恢复,也无法再霸体。");
-    if (!btl.isNullish()) batiForce_ = true;
+    if (BatiLogic* b = batiLogic()) b->force(true);
     batiNum = 0;
     dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value(0));
 }
@@ -72,11 +78,13 @@ void KGameSprite::modifyHP(double num, const pf::Value& p, double armorNum, cons
     const double textY = atPoint ? p.get("y").toNumber() : y_ + jumpY_ - waitHeightOr() * scaleY();
     double color = num > 0 ? 0x00FF00 : hitColor;
     if (std::isnan(armorNum) && num < 0) armorNum = num;
-    if (!btl.isNullish() && !std::isnan(armorNum) && !isDie && !batiForce_) {
+    if (BatiLogic* b = batiLogic(); b && !std::isnan(armorNum) && !isDie && !b->force()) {
         const bool player = fightData_.isObject() && fightData_.has("job");
         if (!player || KGameUtil::isDefaultRigidBody || defaultRigidBody) {
             const bool broke = batiTake(armorNum);
             if (!broke) isRigidBody(true);
+            // Regeneration waits after a hit: less for the player's record.
+            if (num < 0 && !isDie && !b->force()) b->stop(player ? 3000 : 10000);
         }
     }
     const pf::Value skill = getCurrSkillObj();
@@ -110,27 +118,8 @@ double KGameSprite::waitHeightOr() {
 }
 
 bool KGameSprite::batiTake(double num) {
-    // The armour meter: gains stop at the cap, a loss to 0 breaks it.
-    if (num == 0 || std::isnan(num)) return false;
-    const double cap = batiCap();
-    if (num > 0 && batiNum >= maxBatiNum) return false;
-    batiNum += num;
-    bool broke = false;
-    if (batiNum >= cap) {
-        batiNum = cap;
-    } else if (batiNum <= 0) {
-        batiNum = 0;
-        batiForce_ = true;
-        broke = true;
-        if (cap < maxBatiNum * 0.1) {
-            Log::debug("装甲被损坏过量，霸体无法再恢复。");
-        } else {
-            ++batiDisableNum_;
-            dispatchEventWith(EVENT_BATI_DISABLE, false, pf::Value::null());
-        }
-    }
-    dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value(num));
-    return broke;
+    BatiLogic* b = batiLogic();
+    return b && b->modifyNum(num);
 }
 
 void KGameSprite::showEffectText(const std::string& str) {
@@ -203,11 +192,11 @@ void KGameSprite::setBatiNum(double num, bool isRecover) {
     if (std::isnan(num) || num == 0) {
         batiNum = NaN;
         maxBatiNum = NaN;
+        if (BatiLogic* b = batiLogic()) b->dispose();
         btl = pf::Value::null();
-        batiForce_ = false;
         return;
     }
-    if (btl.isNullish()) btl = pf::Value::object();
+    if (!batiLogic()) btl = pf::Value(std::static_pointer_cast<pf::Host>(BatiLogic::create(*this)));
     maxBatiNum = isBtNoScaleNum_ ? num : maxHP * num / 100;
     if (isRecover || std::isnan(batiNum)) recoveryBt();
     dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value::null());
@@ -220,9 +209,9 @@ void KGameSprite::recoveryBt() {
         batiSpent();
         return;
     }
-    if (batiForce_) {
-        batiForce_ = false;
-        dispatchEventWith(EVENT_BATI_ENABLE, false, pf::Value::null());
+    if (BatiLogic* b = batiLogic()) {
+        b->force(false);
+        b->stop();
     }
     dispatchEventWith(EVENT_MODIFY_BATI, false, pf::Value(0));
 }

@@ -541,7 +541,7 @@ bool KGameSprite::checkExpend(const Value& rows) {
             if (!gauge->callMethod("checkPower", args).toBoolean()) return false;
         } else if (var == "霸体") {
             if (percent) n = maxBatiNum / 100 * n;
-            if (btl.isNullish() || batiForce_ || !(batiNum >= n)) return false;
+            if (btl.isNullish() || batiBroken() || !(batiNum >= n)) return false;
         } else {
             return unreadable("技能消耗无法识别:", var + ":" + row.get("val").toString());
         }

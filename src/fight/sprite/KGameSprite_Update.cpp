@@ -13,6 +13,7 @@
 #include "fight/sprite/KGameSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/Object.h"
 
 void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
     if (type == EVENT_AREA) {
@@ -46,7 +47,20 @@ void KGameSprite::turnDirection(bool isForce) {
     dispatchEventWith(EVENT_TURN_DIRECTION);
 }
 
-void KGameSprite::hitLogic(const pf::Value&, KGameSprite*, const pf::Value&, const pf::Value&, bool, int, bool) {}
+void KGameSprite::hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,
+                           bool isPoint, int hitNum, bool isNoHitCheck) {
+    // A fighter without a reaction of its own takes the plain resolution.
+    if (!plainHitLogic || isNoHitCheck || !gs || !fightData_.isObject() || disposing_) return;
+    const pf::Value gsHost(std::static_pointer_cast<pf::Host>(std::static_pointer_cast<KGameSprite>(gs->sharedFromThis())));
+    plainHitLogic(*this, pf::Value::object({{"h_o", h_o},
+                                            {"gs", gsHost},
+                                            {"p", p},
+                                            {"u_o", u_o},
+                                            {"isPoint", isPoint},
+                                            {"hitNum", hitNum},
+                                            {"label", pf::Value::null()},
+                                            {"isNoHitCheck", isNoHitCheck}}));
+}
 
 bool KGameSprite::execSoFun(const pf::Value&, bool) {
     delaySo = pf::Value::null();
