@@ -216,6 +216,7 @@ void KWorld::onCameraMove() {
     if (now == pCameraMoveTime) return;
     pCameraMoveTime = now;
     dispatchEventWith(EVENT_CAMERA_MOVE, false, pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(kwc)));
+    modityAroundSound();
     fireCameraListeners();
 }
 

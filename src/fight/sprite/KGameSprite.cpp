@@ -9,7 +9,10 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
+#include "engine/media/SoundPlayCompleteCheck.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
@@ -19,9 +22,11 @@
 #include "fight/sprite/FireEffectLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
+#include "fight/sprite/ShadowLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
+#include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Tween.h"
 
@@ -337,7 +342,10 @@ std::shared_ptr<pf::gpu::DisplayObject> KGameSprite::addChildAt(std::shared_ptr<
     return added;
 }
 
-void KGameSprite::setSpriteVisible(bool value) { setVisible(value); }
+void KGameSprite::setSpriteVisible(bool value) {
+    if (shadowLogic_) shadowLogic_->visible(value);
+    setVisible(value);
+}
 
 void KGameSprite::moveNotify() {
     try {
@@ -349,6 +357,7 @@ void KGameSprite::moveNotify() {
 
 void KGameSprite::setX(double v) {
     KGameMovieClip::setX(v);
+    if (!disposing_ && shadowImage()) flushShadowPosition();
     if (cfy && isCheckFloorY && !disposing_) {
         cfy->isNoUpdateX = true;
         cfy->check();
@@ -388,7 +397,9 @@ void KGameSprite::dispose() {
     const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     // The paste-position refresh, the under-attack listeners, the voice and
     // the blink move belong to their parts; what they hold here goes.
-    if (!psc.isNullish()) psc = pf::Value::null();
+    // The voice plays out; only its watch ends.
+    if (auto channel = PlaySound::channelOf(psc)) SoundPlayCompleteCheck::stopCheck(channel);
+    psc = pf::Value::null();
     hitNumCatch = pf::Value::null();
     attackHitNumCatch = pf::Value::null();
     lightDisplayCatch = pf::Value::null();
@@ -474,6 +485,12 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] {
         if (cfy) cfy->dispose();
+    });
+    step([&] { disposeShadows(); });
+    step([&] {
+        disposeTBL();
+        if (faceKM_) faceKM_->dispose();
+        faceKM_.reset();
     });
     step([&] {
         disposeHeld(shadowImg);

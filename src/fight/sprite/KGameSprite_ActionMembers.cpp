@@ -40,7 +40,7 @@ void KGameSprite::actionMembers(pf::Members<S>& t) {
                    })
             .field("waitArea", [](const S& s) { return s.waitArea; }, [](S& s, const pf::Value& v) { s.waitArea = v; })
             .field("shadowType", [](const S& s) { return pf::Value(s.shadowType); },
-                   [](S& s, const pf::Value& v) { s.shadowType = v.toInt32(); })
+                   [](S& s, const pf::Value& v) { s.setShadowType(v.toInt32()); })
             .field("currLabelObj", [](const S& s) { return s.currLabelObj; })
             .field("stature", [](const S& s) { return pf::Value(const_cast<S&>(s).stature()); })
             .field("rTimeScale", [](const S& s) { return pf::Value(s.rTimeScale()); })

@@ -261,6 +261,7 @@ pf::Value KGameSprite::addAttackHitNum(KGameSprite* target, const pf::Value& dat
     later(comboTimer_, kComboMs, [this] { clearAttackHitNum(); });
     ++attackHitNum;
     appendRecord(attackHitNumCatch, hostOf(target), data);
+    attackShout(data);
     pf::Value ev = pf::Value::object();
     ev.set("ug", hostOf(target));
     ev.set("data", data);

@@ -26,6 +26,8 @@ void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
         showEffectByString(data.get("dape"), 0, nullptr, pf::Value::null(), data.get("mc"));
     } else if (type == EVENT_EFFECT_AREA) {
         effectAreaHandle(data);
+    } else if (type == EVENT_ADD_AROUND_SOUND) {
+        addAroundSoundArr(data);
     }
 }
 
