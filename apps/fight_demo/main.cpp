@@ -11,8 +11,11 @@
 // HUD of the content pack's HUD library ("res/ui/fightui.kmc") follows the
 // first scarecrow as the player's sprite, with the pad, hp bars and a
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions.
+// "--scene=yedong --light=6" shows the dark cave: two torches light it
+// through the light map, the scarecrows cast shadows away from them and a
+// dripping sound plays by distance from the camera's centre.
 //
-//   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
+//   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
 //              [--no-warrior]
 //              [--headless --frames=N --screenshot=FILE]
@@ -121,8 +124,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The effect library first: the scene takes its shadow textures from it.
+    auto effectAnswered = std::make_shared<bool>(false);
+    assets.addLoad("effect", pf::Value("effect"),
+                   pf::Fn::make([effectAnswered](const pf::Value&, const pf::Value&) { *effectAnswered = true; }));
+    assets.loadStart();
+    for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
+
     auto scene = KWorld::create(*loaded);
     gpu.stage().addChild(scene);
+    // "--light=N" darkens the scene with light type N (6: the light map of
+    // the scene's lights).
+    if (auto light = numberOption(cmd, "--light", 0); light != 0) scene->lightType(static_cast<int>(light));
     // The scarecrows: one library, a sprite each, alternating lines.
     const int spriteCount = static_cast<int>(numberOption(cmd, "--sprites", 4));
     KGameSprite::isDebugArea = cmd.hasFlag("--debug-area");

@@ -60,6 +60,7 @@ void KWorld::addPerson(const std::shared_ptr<KGameSprite>& bp, int addLine, bool
     if (!bp || disposed_) return;
     persons.push_back(bp);
     addGameSprite(bp, addLine, isFlushDepth);
+    flushShadows(10);
     try {
         dispatchEventWith(EVENT_ADD_PERSON, false, pf::Value(std::static_pointer_cast<pf::Host>(bp)));
     } catch (const std::exception& e) {
@@ -72,6 +73,7 @@ void KWorld::addMoster(const std::shared_ptr<KGameSprite>& km, int addLine, bool
     if (!km || disposed_) return;
     mosters.push_back(km);
     addGameSprite(km, addLine, isFlushDepth);
+    flushShadows(10);
 }
 
 void KWorld::removeGameSprite(KGameSprite* gsp) {

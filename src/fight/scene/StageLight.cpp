@@ -54,6 +54,14 @@ void startTween(const std::shared_ptr<pf::gpu::Tween>& t) {
 
 std::uint32_t rgbOf(double col) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(col)) & 0xFFFFFF; }
 
+// A render texture keeps premultiplied colours; its clear takes them as given.
+void clearTo(KRenderTexture& t, double col, double alpha) {
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    const std::uint32_t c = rgbOf(col);
+    auto ch = [&](int shift) { return static_cast<std::uint32_t>(std::lround(((c >> shift) & 0xFF) * a)) << shift; };
+    t.clear(ch(16) | ch(8) | ch(0), a);
+}
+
 }  // namespace
 
 // ----- the controller -----
@@ -123,7 +131,7 @@ void StageLight::drawOverlay() {
     const double W = r.width > 0 ? r.width : 1, H = r.height > 0 ? r.height : 1;
     constexpr int n = stage_light::kMapSize;
     overlayTexture_ = std::make_shared<KRenderTexture>(n, n, true, 1);
-    overlayTexture_->clear(rgbOf(lbc_col_), lba_);
+    clearTo(*overlayTexture_, lbc_col_, lba_);
     auto radial = getMaskLightT({l_col_, l_col_, l_col_});
     pf::gpu::Image light(radial);
     light.setWidth(n / (2 * W) * ls_);
@@ -430,7 +438,7 @@ void StageLight2::draw() {
     if (!holder_) return;
     // A lost context took the map: a new one takes its place.
     if (!map_ || map_->isDispose) makeMap();
-    map_->clear(rgbOf(lbc_col), lba);
+    clearTo(*map_, lbc_col, lba);
     std::vector<KWorld::LightRecord>& lights = world_->lightV;
     map_->drawBundled([&] {
         for (auto it = lights.rbegin(); it != lights.rend(); ++it) {

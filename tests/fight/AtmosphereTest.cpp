@@ -1,0 +1,243 @@
+// The scene's atmosphere on the virtual clock: the ambient mix's levels,
+// pan gains and kept time; the light blend of a light-shadow source near
+// the camera (and that its start values stay with the scene); the cast
+// shadow's stretch, lean and fade; the floor material; the light types'
+// renderers; the voice lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "SpriteFixture.h"
+#include "engine/movie/KMovieClip.h"
+#include "fight/scene/AroundSoundPlayLogic.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/scene/LightShadow.h"
+#include "fight/scene/StageLight.h"
+#include "fight/sprite/ShadowLogic.h"
+#include "platform/dyn/Array.h"
+#include "platform/gpu/ConcreteTexture.h"
+#include "platform/gpu/Image.h"
+#include "platform/gpu/Sprite.h"
+
+namespace {
+
+using pf::Value;
+
+TEST(AroundSoundLevels, aSourceHalfwayThroughItsRingsIsHeardAtHalfWithTheFarSpeakerAtAQuarter) {
+    const auto l = AroundSoundPlayLogic::levels(100, 50, 150, true, NAN, true);
+    EXPECT_DOUBLE_EQ(l.nearL, 0.5);
+    EXPECT_NEAR(l.farL, 0.25, 1e-12);
+    double volume = 0;
+    const auto right = AroundSoundPlayLogic::mixFor(l, true, volume);
+    EXPECT_DOUBLE_EQ(volume, 1);
+    EXPECT_DOUBLE_EQ(right.rightToRight, 0.5);
+    EXPECT_DOUBLE_EQ(right.leftToRight, 0.5);
+    EXPECT_NEAR(right.leftToLeft, 0.25, 1e-12);
+    EXPECT_NEAR(right.rightToLeft, 0.25, 1e-12);
+    auto leftLevels = l;
+    leftLevels.right = false;
+    const auto left = AroundSoundPlayLogic::mixFor(leftLevels, true, volume);
+    EXPECT_DOUBLE_EQ(left.leftToLeft, 0.5);
+    EXPECT_DOUBLE_EQ(left.rightToLeft, 0.5);
+    EXPECT_NEAR(left.rightToRight, 0.25, 1e-12);
+    // Without panning every gain and the volume are the near level.
+    const auto flat = AroundSoundPlayLogic::levels(100, 50, 150, false, 0.5, true);
+    const auto m = AroundSoundPlayLogic::mixFor(flat, false, volume);
+    EXPECT_DOUBLE_EQ(volume, 0.25);
+    EXPECT_DOUBLE_EQ(m.leftToRight, 0.25);
+    // Inside the inner ring full, at the outer ring silence.
+    EXPECT_DOUBLE_EQ(AroundSoundPlayLogic::levels(10, 50, 150, true, NAN, true).nearL, 1);
+    const auto out = AroundSoundPlayLogic::levels(150, 50, 150, true, NAN, true);
+    EXPECT_EQ(out.nearL, 0);
+    EXPECT_EQ(out.farL, 0);
+}
+
+TEST(AroundSoundLevels, anUnheardSoundKeepsItsTimeAndEndsWhenItsPlaysRunOut) {
+    struct Case {
+        double stopPos, elapsed, playNum, num;
+        std::optional<double> at;
+    };
+    // A 3 s sound with 2 plays, out of range 1 s into its first play.
+    const Case cases[] = {{1000, 4000, 0, 2, 2000.0},
+                          {1000, 6000, 0, 2, std::nullopt},
+                          {1000, 6000, 0, 0, 1000.0},
+                          {0, 0, 0, 1, 0.0},
+                          {500, 500, 1, 2, 1000.0},
+                          {500, 2600, 1, 2, std::nullopt}};
+    for (const Case& c : cases) {
+        const auto at = AroundSoundPlayLogic::resumePosition(c.stopPos, c.elapsed, 3000, c.playNum, c.num);
+        EXPECT_EQ(at.has_value(), c.at.has_value()) << c.stopPos << " + " << c.elapsed;
+        if (at && c.at) {
+            EXPECT_DOUBLE_EQ(*at, *c.at);
+        }
+    }
+}
+
+class AtmosphereTest : public SpriteFixture {
+protected:
+    // A clip on the floor layer carrying one light-shadow source at (x, y).
+    std::shared_ptr<KMovieClip> sourceClip(const Value& source) {
+        pf::test::KmcBuilder b("lights");
+        b.symbol("src").set("lightShadow", Value::object({{"0", Value::array({source})}}));
+        lightsLib = loadLibrary(b, {});
+        auto km = KMovieClip::create(lightsLib, "src");
+        scene->floorSp->addChild(km);
+        scene->checkLightShadow(km);
+        return km;
+    }
+    Value lightsLib;
+};
+
+TEST_F(AtmosphereTest, aSourceNearTheCameraBlendsTheLightAndItsStartValuesStayWithTheScene) {
+    ASSERT_TRUE(scene->cl);
+    scene->lightType(1);
+    ASSERT_TRUE(scene->slight);
+    scene->slight->lightAlpha(0.5);
+    scene->slight->lightColor(16777215);
+    const pf::gpu::Point cam = scene->cl->cameraPoint();
+    const Value source = Value::object({{"x", cam.x + 50},
+                                        {"y", cam.y},
+                                        {"lr", 200},
+                                        {"la", 0.1},
+                                        {"l_col", 16711680},
+                                        {"ps", true}});
+    sourceClip(source);
+    ASSERT_EQ(scene->lightShadowV.size(), 1u);
+    EXPECT_NEAR(scene->slight->lightAlpha(), 0.2, 1e-9) << "k = 0.75 from 0.5 towards 0.1";
+    const Util::RGB c = Util::colorToRGB(scene->slight->lightColor()).value();
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 64) << "each channel alone: 255 - 255 * 0.75";
+    EXPECT_EQ(c.b, 64);
+    EXPECT_FALSE(source.has("sminLa")) << "the library's data is not written";
+
+    // A second scene of the same library blends from its own start.
+    scene->dispose();
+    scene = sceneOf(scene->libObj);
+    stage->addChild(scene);
+    scene->lightType(1);
+    scene->slight->lightAlpha(0.8);
+    const pf::gpu::Point cam2 = scene->cl->cameraPoint();
+    source.set("x", cam2.x + 50);
+    source.set("y", cam2.y);
+    sourceClip(source);
+    EXPECT_NEAR(scene->slight->lightAlpha(), 0.8 - 0.7 * 0.75, 1e-9);
+}
+
+TEST_F(AtmosphereTest, aCastShadowStretchesLeansAndFadesByTheDistanceToItsSource) {
+    scene->setShadowTexture(std::make_shared<pf::gpu::ConcreteTexture>(40, 16),
+                            std::make_shared<pf::gpu::ConcreteTexture>(20, 40));
+    auto kg = sprite("hero");
+    scene->addPerson(kg, 1);
+    kg->setX(600);
+    frame();
+    kg->flushShadowImg();
+    ASSERT_TRUE(kg->shadowImage());
+    const double h = kg->height();
+    ASSERT_GT(h, 0);
+    // Straight above, 100 units off, radius 400, strength missing.
+    const Value source = Value::object({{"x", kg->x()}, {"y", kg->superY() - 100}, {"lr", 400}});
+    sourceClip(source);
+    ASSERT_EQ(scene->lightShadowV.size(), 1u);
+    const auto& rec = scene->lightShadowV.front();
+    ASSERT_TRUE(rec->sd);
+    ASSERT_EQ(rec->sd->count(kg.get()), 1u);
+    const CastShadow& e = rec->sd->at(kg.get());
+    ASSERT_TRUE(e.si && e.si->parent());
+    EXPECT_NEAR(e.si->alpha(), 0.45, 1e-9) << "(1 - 0.25) × 0.6";
+    EXPECT_NEAR(std::abs(e.si->getBounds(e.si->parent()).height), 1.075 * h, 1e-6);
+    EXPECT_NEAR(std::abs(e.si->skewX()), std::numbers::pi, 1e-9) << "falls straight down the screen";
+    EXPECT_EQ(kg->shadowImage()->alpha(), 0) << "the cast shadow replaces the own one";
+    // Far to the right the lean is held at 100° from upright.
+    EXPECT_NEAR(ShadowLogic::leanAngle(10000, 500), 100 * std::numbers::pi / 180, 1e-9);
+    EXPECT_NEAR(ShadowLogic::leanAngle(0, -1), 100 * std::numbers::pi / 180, 1e-9) << "0 counts as positive";
+    // Out of reach the copy leaves the shadow layer; the own shadow shows again.
+    kg->setX(2000);
+    scene->flushShadowPosition();
+    EXPECT_FALSE(e.si->parent());
+    EXPECT_EQ(kg->shadowImage()->alpha(), 1);
+    // Disposing the sprite takes its cast shadows from the sources.
+    kg->dispose();
+    EXPECT_EQ(rec->sd->count(kg.get()), 0u);
+}
+
+TEST_F(AtmosphereTest, imageQualityZeroGivesEveryShadowTypeTheTextureShadow) {
+    auto kg = sprite("hero");
+    Util::imglevel(0);
+    kg->setShadowType(1);
+    EXPECT_EQ(kg->shadowType, 0);
+    Util::imglevel(2);
+    kg->setShadowType(2);
+    EXPECT_EQ(kg->shadowType, 2);
+    Util::resetSettings();
+}
+
+TEST_F(AtmosphereTest, theFloorMaterialIsTheNewestRangeOnTheSpritesLineElseTheScenesDefault) {
+    auto kg = sprite("hero");
+    scene->addPerson(kg, 2);
+    scene->flushDepth();
+    kg->setX(300);
+    const Value d(std::static_pointer_cast<pf::gpu::DisplayObject>(scene->floorSp));
+    auto ranges = scene->floorSoundV.asArray();
+    ranges->push(Value::object({{"x", 0}, {"w", 1000}, {"d", d}, {"id", "草地"}}));
+    ranges->push(Value::object({{"x", 0}, {"w", 1000}, {"d", d}, {"id", "水"}, {"line", 1}}));
+    EXPECT_EQ(scene->floorMaterialOf(*kg), std::optional<std::string>("草地")) << "line 2 passes the line-1 range";
+    std::string played;
+    scene->playFloorSoundFun = [&](const std::string& dm, const Value&, pf::gpu::DisplayObject&) { played = dm; };
+    kg->setX(1000);
+    scene->playFloorSound(Value("走"), *kg);
+    EXPECT_EQ(played, "") << "a clip exactly on the range's end is not in it, and the scene names no default";
+    scene->mcObj.set("property", Value::object({{"dfs", "泥土"}}));
+    scene->playFloorSound(Value("走"), *kg);
+    EXPECT_EQ(played, "泥土");
+}
+
+TEST_F(AtmosphereTest, aNewLightTypeOfAnotherGroupReplacesTheRendererBeforeIt) {
+    scene->lightType(1);
+    ASSERT_TRUE(scene->slight->overlayHolder());
+    EXPECT_TRUE(scene->slight->overlayHolder()->parent());
+    scene->lightType(6);
+    EXPECT_FALSE(scene->slight->overlayHolder()) << "the overlay went: darknesses never stack";
+    auto map = scene->slight->sl2();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->type(), 5);
+    EXPECT_DOUBLE_EQ(map->lba, 0.05);
+    scene->lightType(7);
+    EXPECT_EQ(scene->slight->sl2(), map) << "6 and 7 are one renderer";
+    scene->lightType(4);
+    EXPECT_FALSE(scene->slight->sl2());
+    ASSERT_TRUE(scene->slight->sl3());
+    EXPECT_EQ(scene->getLightSp()->numChildren(), 1);
+}
+
+TEST_F(AtmosphereTest, aLightRegisteredTwiceIsUpdatedAndAScaleChangeClearsItsSizeMarks) {
+    auto holder = std::make_shared<pf::gpu::Sprite>();
+    scene->floorSp->addChild(holder);
+    auto light = std::make_shared<pf::gpu::Sprite>();
+    light->setName("灯");
+    holder->addChild(light);
+    KWorld::LightRecord& r = scene->addLight(light, holder);
+    r.pw = r.ph = 10;
+    light->setScaleX(2);
+    KWorld::LightRecord& again = scene->addLight(light, holder);
+    EXPECT_EQ(&again, &r);
+    EXPECT_TRUE(std::isnan(again.pw) && std::isnan(again.ph));
+    auto second = std::make_shared<pf::gpu::Sprite>();
+    second->setName("灯");
+    scene->addLight(second, holder);
+    EXPECT_EQ(scene->getLightByName("灯"), second) << "the one added last";
+    scene->removeLight(holder.get());
+    EXPECT_TRUE(scene->lightV.empty()) << "every light standing in the container";
+}
+
+TEST(VoiceLists, aVoiceOptionStringGivesOneChoicePerNameInReverseOrderPerLibrary) {
+    const Value list = KGameSprite::formatUobj(Util::formatParams(std::string_view("sounds:a|b;more:c")));
+    ASSERT_EQ(list.length(), 3u);
+    std::vector<std::string> sounds;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (list.get(Value(static_cast<double>(i))).get("l").toString() == "sounds")
+            sounds.push_back(list.get(Value(static_cast<double>(i))).get("m").toString());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"b", "a"}));
+}
+
+}  // namespace
