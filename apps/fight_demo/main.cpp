@@ -289,6 +289,10 @@ int main(int argc, char** argv) {
     int status = 0;
     if (auto screenshot = cmd.value("--screenshot"); screenshot && !screenshot->empty()) {
         auto bitmap = gpu.drawToBitmap();
+        // As a screen shows it: the lights' blends leave the frame's alpha
+        // below 1, which a display ignores and a picture viewer would not.
+        if (bitmap)
+            for (std::size_t i = 3; i < bitmap->pixels().size(); i += 4) bitmap->pixels()[i] = 0xFF;
         if (!bitmap || !bitmap->savePng(*screenshot)) {
             std::fprintf(stderr, "fight_demo: could not write %s\n", screenshot->c_str());
             status = 1;

@@ -9,6 +9,9 @@
 #include <numbers>
 
 #include "SpriteFixture.h"
+#include "../platform/audio/SoundBytes.h"
+#include "engine/media/PlaySound.h"
+#include "engine/media/SoundPlayCompleteCheck.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/AroundSoundPlayLogic.h"
 #include "fight/scene/FloorSprite.h"
@@ -228,6 +231,83 @@ TEST_F(AtmosphereTest, aLightRegisteredTwiceIsUpdatedAndAScaleChangeClearsItsSiz
     EXPECT_EQ(scene->getLightByName("灯"), second) << "the one added last";
     scene->removeLight(holder.get());
     EXPECT_TRUE(scene->lightV.empty()) << "every light standing in the container";
+}
+
+// The mix through the engine's sound mixer: a dripping sound 100 units to
+// the right of the camera's centre, rings 50 and 150, lowering the music.
+class AmbientMixTest : public AtmosphereTest {
+protected:
+    void SetUp() override {
+        AtmosphereTest::SetUp();
+        runtime.setHeadless(true);
+        PlaySound::install();
+    }
+    void TearDown() override {
+        SoundPlayCompleteCheck::dispose();
+        PlaySound::dispose();
+        PlaySound::_bgSoundScale = 1;
+        Util::onPlaySoundChanged = nullptr;
+        AtmosphereTest::TearDown();
+    }
+    std::shared_ptr<KMovieClip> dripClip(double dx) {
+        const pf::gpu::Point cam{scene->getCameraLeft() + (static_cast<int>(scene->getCameraRight() - scene->getCameraLeft()) >> 1),
+                                 scene->getCameraTop() + (static_cast<int>(scene->getCameraBottom() - scene->getCameraTop()) >> 1)};
+        pf::test::KmcBuilder b("drip");
+        b.sound("滴水", pf::test::SoundBytes::wav(3000));
+        item = Value::object({{"id", "水滴"}, {"x", cam.x + dx}, {"y", cam.y}, {"r1", 50}, {"r2", 150}, {"name", "滴水"},
+                              {"num", 0}, {"scaleBg", true}});
+        b.symbol("root").set("aroundSound", Value::object({{"0", Value::array({item})}}));
+        // Loaded by the asset manager, so the mix finds its sound by library name.
+        b.write(dir / "app" / "res" / "sound");
+        auto got = addRecorded("drip", Value("sound"));
+        assets().loadStart();
+        EXPECT_TRUE(stepUntil([&] { return !got->empty(); }));
+        const Value lib = got->empty() ? Value::null() : got->front();
+        auto km = KMovieClip::create(lib, "root");
+        scene->floorSp->addChild(km);
+        // The clip shows the frame that carries the item.
+        Util::addAroundSound(Value::array({item}), Value(std::static_pointer_cast<pf::Host>(km)));
+        return km;
+    }
+    Value entry() const { return scene->aroundSoundV.length() ? scene->aroundSoundV.get(Value(0)) : Value::null(); }
+    Value item;
+};
+
+TEST_F(AmbientMixTest, aSoundPlaysByDistanceToItsSideLowersTheMusicAndGivesItBackWhenItStops) {
+    auto km = dripClip(100);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(scene->aroundSoundV.length(), 1u) << "an endless item is registered once";
+    auto channel = PlaySound::channelOf(entry().get("sc"));
+    ASSERT_TRUE(channel) << "the mix started it";
+    const auto mix = channel->mix();
+    EXPECT_NEAR(mix.rightToRight, 0.5, 1e-9);
+    EXPECT_NEAR(mix.leftToRight, 0.5, 1e-9);
+    EXPECT_NEAR(mix.leftToLeft, 0.25, 1e-9);
+    EXPECT_NEAR(mix.rightToLeft, 0.25, 1e-9);
+    EXPECT_NEAR(PlaySound::_bgSoundScale, 0.5, 1e-9) << "heard at 0.5, the music at 0.5";
+    scene->stopAroundSound("水滴");
+    EXPECT_EQ(scene->aroundSoundV.length(), 0u);
+    EXPECT_DOUBLE_EQ(PlaySound::_bgSoundScale, 1) << "the music comes back when the sound is gone";
+}
+
+TEST_F(AmbientMixTest, aSoundOutOfEarshotHoldsNoChannelAndKeepsItsTime) {
+    auto km = dripClip(100);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(PlaySound::channelOf(entry().get("sc")));
+    // The source moves out of reach: the channel goes, the time is kept.
+    km->setX(1000);
+    scene->modityAroundSound(0);
+    EXPECT_FALSE(PlaySound::channelOf(entry().get("sc")));
+    EXPECT_TRUE(entry().has("stopTime"));
+    EXPECT_DOUBLE_EQ(PlaySound::_bgSoundScale, 1) << "not heard, the music is not lowered";
+    km->setX(0);
+    scene->modityAroundSound(0);
+    EXPECT_TRUE(PlaySound::channelOf(entry().get("sc"))) << "back in range it plays again";
+    // A carrier that leaves the stage takes its entry with it, and the music comes back.
+    km->removeFromParent();
+    scene->modityAroundSound(0);
+    EXPECT_EQ(scene->aroundSoundV.length(), 0u);
+    EXPECT_DOUBLE_EQ(PlaySound::_bgSoundScale, 1);
 }
 
 TEST(VoiceLists, aVoiceOptionStringGivesOneChoicePerNameInReverseOrderPerLibrary) {

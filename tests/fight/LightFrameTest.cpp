@@ -6,8 +6,7 @@
 
 #include <array>
 
-#include "ContentPack.h"
-#include "EngineFixture.h"
+#include "GpuSceneFixture.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/KRenderTexture.h"
@@ -28,30 +27,12 @@ namespace {
 
 using pf::Value;
 
-class LightFrameTest : public EngineFixture {
+class LightFrameTest : public GpuSceneFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        runtime.setHeadless(true);
-        pf::gpu::GpuRuntime::Options o;
-        o.stageWidth = 1280;
-        o.stageHeight = 640;
-        o.skipUnchangedFrames = false;
-        gpu_ = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, o);
-        ASSERT_TRUE(gpu_->isValid()) << gpu_->error();
-        gpu_->start();
-        KMovieClip::registerClass();
-        FightHooks::install();
-        const auto failed = content::ContentPack::buildFightLibraries(PF_CONTENT_SOURCE "/fight", dir / "app" / "res");
-        ASSERT_FALSE(failed) << *failed;
-    }
     void TearDown() override {
         if (scene_) scene_->dispose();
         scene_.reset();
-        FightHooks::uninstall();
-        EngineFixture::TearDown();
-        if (gpu_) gpu_->dispose();
-        gpu_.reset();
+        GpuSceneFixture::TearDown();
     }
     Value load(const std::string& name, const std::string& folder) {
         auto got = addRecorded(name, Value(folder));
@@ -66,7 +47,7 @@ protected:
         ASSERT_TRUE(lib.isObject());
         scene_ = KWorld::create(lib);
         gpu_->stage().addChild(scene_);
-        scene_->cameraMoveToP(720, 320, std::nan(""), 0.2, 300);
+        scene_->cameraMoveToP(1050, 320, std::nan(""), 0.2, 300);
         for (int i = 0; i < 30; ++i) step();
     }
     std::array<int, 3> rgb(const pf::gpu::BitmapData& bmp, int x, int y) {
@@ -74,7 +55,6 @@ protected:
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
     static int sum(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
-    std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
     std::shared_ptr<KWorld> scene_;
 };
 
@@ -86,14 +66,16 @@ TEST_F(LightFrameTest, theLightMapDarkensTheCaveAndItsTorchesLightItUp) {
     auto plain = gpu_->drawToBitmap();
     ASSERT_TRUE(plain);
     // The camera's centre stands on the torch: the view's middle is its light.
-    const int lx = 640, ly = 250, dx = 1240, dy = 120;
+    const int lx = 640, ly = 250, dx = 20, dy = 40;
     const auto plainLit = rgb(*plain, lx, ly), plainDark = rgb(*plain, dx, dy);
 
     scene_->lightType(6);
     for (int i = 0; i < 5; ++i) step();
     auto lit = gpu_->drawToBitmap();
     ASSERT_TRUE(lit);
-    lit->savePng("dark_scene.png");
+    auto opaque = std::make_shared<pf::gpu::BitmapData>(*lit);
+    for (std::size_t i = 3; i < opaque->pixels().size(); i += 4) opaque->pixels()[i] = 0xFF;
+    opaque->savePng("dark_scene.png");
     const auto litLight = rgb(*lit, lx, ly), litDark = rgb(*lit, dx, dy);
     EXPECT_LT(sum(litDark) * 2, sum(plainDark)) << "away from the torches the cave is dark";
     EXPECT_GT(sum(litLight), sum(litDark) * 3) << "the torch light stands out of the darkness";
@@ -109,7 +91,7 @@ TEST_F(LightFrameTest, aSilhouetteShadowIsDrawnAgainAfterALostContext) {
     auto kg = Util::newPerson(person, Value("root")).asHost<KGameSprite>();
     ASSERT_TRUE(kg);
     scene_->addPerson(kg, 1);
-    kg->setX(760);
+    kg->setX(1100);
     // A second part: the silhouette is rendered, not the clip's one image.
     auto band = std::make_shared<pf::gpu::Quad>(60, 12, 0xFF0000);
     band->setY(-40);

@@ -27,20 +27,6 @@ namespace {
 
 using fight_detail::readNum;
 
-// One number a tween can animate.
-class TweenValue : public pf::Host {
-public:
-    double v = 0;
-    std::string_view className() const override { return "Object"; }
-    bool hasProperty(std::string_view n) const override { return n == "v"; }
-    pf::Value getProperty(std::string_view n) const override { return n == "v" ? pf::Value(v) : pf::Value(); }
-    bool setProperty(std::string_view n, const pf::Value& value) override {
-        if (n != "v") return false;
-        v = value.toNumber();
-        return true;
-    }
-};
-
 void stopTween(std::shared_ptr<pf::gpu::Tween>& t) {
     if (!t) return;
     t->clearOnComplete();
@@ -207,14 +193,13 @@ void StageLight::flushLight(double delayNum) {
 
 void StageLight::lightAlphaTo(double num, double time) {
     stopTween(alphaTween_);
-    auto record = std::make_shared<TweenValue>();
-    record->v = lba_;
+    auto record = std::make_shared<fight_detail::TweenNumber>(lba_);
     alphaRecord_ = record;
     alphaTween_ = std::make_shared<pf::gpu::Tween>(record, time / 1000);
-    alphaTween_->animate("v", num);
+    alphaTween_->animate("num", num);
     alphaTween_->setOnUpdate([this, record] {
         if (disposed_) return;
-        lba(record->v);
+        lba(record->num);
         flushLight(0);
     });
     startTween(alphaTween_);
@@ -337,7 +322,8 @@ pf::gpu::Rectangle stage_light::coveredArea(KWorld& world) {
     return {r.x - m, r.y - m, r.width + 2 * m, r.height + 2 * m};
 }
 
-LightRenderer::LightRenderer(KWorld& world, StageLight& controller) : world_(&world), controller_(&controller) {}
+LightRenderer::LightRenderer(KWorld& world, StageLight& controller, double bgRedrawDelay)
+    : world_(&world), controller_(&controller), bgRedrawDelay_(bgRedrawDelay) {}
 
 LightRenderer::~LightRenderer() = default;
 
@@ -366,6 +352,16 @@ void LightRenderer::flush(double delayNum) {
     draw();
 }
 
+void LightRenderer::lightBgAlpha(double v) {
+    lba = v;
+    flush(bgRedrawDelay_);
+}
+
+void LightRenderer::lightBgColor(double v) {
+    lbc_col = v;
+    flush(bgRedrawDelay_);
+}
+
 void LightRenderer::applyOverride(pf::gpu::DisplayObject& d) {
     const pf::Value o = controller_ ? controller_->lightProperty.get(std::string_view(d.name())) : pf::Value();
     if (!o.isObject()) return;
@@ -387,7 +383,7 @@ void LightRenderer::dispose() {
 
 // ----- the light map -----
 
-StageLight2::StageLight2(KWorld& world, StageLight& controller) : LightRenderer(world, controller) {
+StageLight2::StageLight2(KWorld& world, StageLight& controller) : LightRenderer(world, controller, 0) {
     const pf::Value property = world.mcObj.get("property");
     lbc_col = readNum(property, "lbc_col", 16777215);
     lba = readNum(property, "lba", 0.05);
@@ -424,15 +420,6 @@ void StageLight2::stageStype(int t) {
     flush(0);
 }
 
-void StageLight2::lightBgAlpha(double v) {
-    lba = v;
-    flush(0);
-}
-
-void StageLight2::lightBgColor(double v) {
-    lbc_col = v;
-    flush(0);
-}
 
 void StageLight2::draw() {
     if (!holder_) return;

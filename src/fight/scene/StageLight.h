@@ -61,14 +61,15 @@ pf::gpu::Rectangle coveredArea(KWorld& world);
 class LightRenderer : public std::enable_shared_from_this<LightRenderer> {
 public:
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    LightRenderer(KWorld& world, StageLight& controller);
+    // bgRedrawDelay: the redraw a new darkness alpha or colour asks for.
+    LightRenderer(KWorld& world, StageLight& controller, double bgRedrawDelay);
     virtual ~LightRenderer();
 
     virtual void stageStype(int t) = 0;
     // A redraw after delayNum ms (0: now); a pending one absorbs requests.
     void flush(double delayNum = 10);
-    virtual void lightBgAlpha(double v) = 0;
-    virtual void lightBgColor(double v) = 0;
+    void lightBgAlpha(double v);
+    void lightBgColor(double v);
     virtual void lightColor(double v) { l_col = v; }
     virtual void lightAlpha(double v) { la = v; }
     virtual void lightSize(double v) { ls = v; }
@@ -92,6 +93,7 @@ protected:
     std::shared_ptr<pf::gpu::Sprite> holder_;
     bool disposed_ = false, drawn_ = false;
     double flushID_ = 0;
+    double bgRedrawDelay_;
 };
 
 // The light map (light types 6 and 7).
@@ -99,8 +101,6 @@ class StageLight2 : public LightRenderer {
 public:
     StageLight2(KWorld& world, StageLight& controller);
     void stageStype(int t) override;
-    void lightBgAlpha(double v) override;
-    void lightBgColor(double v) override;
     void dispose() override;
     int type() const { return type_; }
     bool nafl = false;
@@ -123,8 +123,6 @@ public:
     StageLight3(KWorld& world, StageLight& controller);
     ~StageLight3() override;
     void stageStype(int t) override;
-    void lightBgAlpha(double v) override;
-    void lightBgColor(double v) override;
     void lightSize(double v) override;
     void lightStrength(int n);
     void dispose() override;

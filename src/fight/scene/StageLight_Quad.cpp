@@ -19,7 +19,7 @@ namespace {
 std::uint32_t rgbOf(double col) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(col)) & 0xFFFFFF; }
 }  // namespace
 
-StageLight3::StageLight3(KWorld& world, StageLight& controller) : LightRenderer(world, controller) {
+StageLight3::StageLight3(KWorld& world, StageLight& controller) : LightRenderer(world, controller, 10) {
     const pf::Value property = world.mcObj.get("property");
     lbc_col = fight_detail::readNum(property, "lbc_col", 16777215);
     lba = fight_detail::readNum(property, "lba", 0.5);
@@ -66,16 +66,6 @@ void StageLight3::stageStype(int t) {
             });
         }
     }
-}
-
-void StageLight3::lightBgAlpha(double v) {
-    lba = v;
-    flush(10);
-}
-
-void StageLight3::lightBgColor(double v) {
-    lbc_col = v;
-    flush(10);
 }
 
 void StageLight3::lightSize(double v) {

@@ -1047,6 +1047,7 @@ private:
     // Voices, faces, bubbles, ambient sounds.
     void playPersonSound(const pf::Value& list, int type, double playTimeout = 1000);
     void stopVoice();
+    void startVoice(const std::string& soundName, const pf::Value& libName, double volume, double playTimeout);
     void addAroundSoundArr(const pf::Value& data);
     void loadFaceRet(const pf::Value& lib);
     std::shared_ptr<TalkBubbleLogic> tbl_;

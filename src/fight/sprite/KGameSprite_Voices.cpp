@@ -71,6 +71,10 @@ void KGameSprite::personSoundPlay(const std::string& soundName, const pf::Value&
                                   double playTimeout) {
     stopVoice();
     pscType = kLine;
+    startVoice(soundName, libName, volume, playTimeout);
+}
+
+void KGameSprite::startVoice(const std::string& soundName, const pf::Value& libName, double volume, double playTimeout) {
     SoundPlay play;
     play.volume = volume;
     psc = Util::playSound(soundName, libName, play);
@@ -79,6 +83,7 @@ void KGameSprite::personSoundPlay(const std::string& soundName, const pf::Value&
         psc = pf::Value::null();
         return;
     }
+    // The voice counts as playing until it completes or its time-out passes.
     std::weak_ptr<KGameSprite> weak = std::static_pointer_cast<KGameSprite>(sharedFromThis());
     SoundPlayCompleteCheck::check(channel, pf::Fn::make([weak, channel](const pf::Value&, const pf::Value&) {
         if (auto self = weak.lock(); self && PlaySound::channelOf(self->psc) == channel) self->psc = pf::Value::null();
@@ -90,18 +95,7 @@ void KGameSprite::playPersonSound(const pf::Value& list, int type, double playTi
     stopVoice();
     pscType = type;
     const pf::Value choice = Util::getRandomObj(list);
-    SoundPlay play;
-    play.volume = 2;
-    psc = Util::playSound(choice.get("m").toString(), choice.get("l"), play);
-    auto channel = PlaySound::channelOf(psc);
-    if (!channel) {
-        psc = pf::Value::null();
-        return;
-    }
-    std::weak_ptr<KGameSprite> weak = std::static_pointer_cast<KGameSprite>(sharedFromThis());
-    SoundPlayCompleteCheck::check(channel, pf::Fn::make([weak, channel](const pf::Value&, const pf::Value&) {
-        if (auto self = weak.lock(); self && PlaySound::channelOf(self->psc) == channel) self->psc = pf::Value::null();
-    }), playTimeout);
+    startVoice(choice.get("m").toString(), choice.get("l"), 2, playTimeout);
 }
 
 void KGameSprite::attackShout(const pf::Value& hitRecord) {
