@@ -21,7 +21,9 @@
 #include "platform/dyn/Array.h"
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Quad.h"
 #include "platform/gpu/Sprite.h"
+#include "platform/gpu/TextureValue.h"
 
 namespace {
 
@@ -308,6 +310,109 @@ TEST_F(AmbientMixTest, aSoundOutOfEarshotHoldsNoChannelAndKeepsItsTime) {
     scene->modityAroundSound(0);
     EXPECT_EQ(scene->aroundSoundV.length(), 0u);
     EXPECT_DOUBLE_EQ(PlaySound::_bgSoundScale, 1);
+}
+
+TEST_F(AmbientMixTest, aSpriteSpeaksOneVoiceAtATimeAndOnlyAHeavyOneCutsALightOneOfItsFamily) {
+    dripClip(100000);
+    auto b = SpriteFixture::spriteBuilder(
+        Value::object({{"attackSound", "drip:滴水"}, {"attackSound2", "drip:滴水"}, {"unAttackSound", "drip:滴水"}}));
+    auto kg = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
+    scene->addPerson(kg, 1);
+    const Value light = Value::object({{"o", Value::object({{"oi", "击退"}})}});
+    const Value heavy = Value::object({{"o", Value::object({{"oi", "击倒;破防"}})}});
+    EXPECT_EQ(kg->voiceKind(), -1);
+    kg->attackShout(light);
+    EXPECT_EQ(kg->voiceKind(), 3) << "the first hit shouts";
+    frame(300);
+    kg->attackShout(light);
+    EXPECT_EQ(kg->voiceKind(), 3);
+    kg->attackShout(heavy);
+    EXPECT_EQ(kg->voiceKind(), 4) << "a heavy shout cuts a light one";
+    kg->attackShout(heavy);
+    EXPECT_EQ(kg->voiceKind(), 4);
+    kg->personSoundPlay("滴水", Value("drip"));
+    EXPECT_EQ(kg->voiceKind(), 0) << "a scripted line cuts a shout";
+    kg->attackShout(light);
+    EXPECT_EQ(kg->voiceKind(), 3) << "a shout cuts a line";
+    kg->hurtCry("挨打");
+    EXPECT_EQ(kg->voiceKind(), 1) << "a hurt cry cuts a shout";
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(kg->voiceKind(), -1) << "the time-out ends the voice";
+}
+
+TEST_F(AtmosphereTest, aBubbleTextThatNamesAFaceShowsNoBubble) {
+    auto kg = sprite("hero");
+    scene->addPerson(kg, 1);
+    kg->talkBubble("表情:笑");
+    EXPECT_FALSE(kg->bubbleLogic()) << "the face only";
+    kg->talkBubble("你好", 400, "稻草人", false, 0, 1000);
+    ASSERT_TRUE(kg->bubbleLogic());
+    EXPECT_TRUE(kg->isTalkShowing());
+    kg->hiddenBubble();
+    EXPECT_FALSE(kg->isTalkShowing());
+    kg->disposeTBL();
+    EXPECT_FALSE(kg->bubbleLogic());
+}
+
+TEST_F(AtmosphereTest, theSilhouetteCacheLetsGoOfItsOldestWithoutTakingTexturesStillShown) {
+    auto kg = sprite("hero");
+    scene->addPerson(kg, 1);
+    kg->addChild(std::make_shared<pf::gpu::Quad>(20, 20));
+    const Value cache = kg->mcObj();
+    Value frames = Value::object(), order = Value::array();
+    auto shown = std::make_shared<pf::gpu::ConcreteTexture>(8, 8);
+    for (int i = 0; i < KGameSprite::kSilhouetteCacheMax; ++i) {
+        const Value key(1000.0 + i);
+        frames.set(key, Value::object({{"t", TextureValue::wrap(i == 0 ? std::static_pointer_cast<pf::gpu::Texture>(shown)
+                                                                       : std::make_shared<pf::gpu::ConcreteTexture>(8, 8))},
+                                       {"isNew", true}}));
+        order.asArray()->push(key);
+    }
+    cache.set("shadowObj", frames);
+    cache.set("shadowCatchArr", order);
+    // An afterimage still shows the oldest silhouette.
+    pf::gpu::Image afterimage(shown);
+    kg->gotoAndStop(0);
+    const Value r = kg->getCurrShadowObj();
+    ASSERT_TRUE(r.isObject());
+    EXPECT_EQ(order.length(), std::size_t(KGameSprite::kSilhouetteCacheMax + 1 - KGameSprite::kSilhouetteCacheDrop));
+    EXPECT_FALSE(frames.has("1000"));
+    EXPECT_TRUE(frames.has("1015"));
+    EXPECT_FALSE(shown->isDisposed()) << "the shown texture stays alive";
+    EXPECT_EQ(afterimage.texture(), shown);
+}
+
+TEST_F(AtmosphereTest, aFlickeringSourceMakesTheShadowGrowAndShrinkOnTheAnimationClock) {
+    scene->setShadowTexture(std::make_shared<pf::gpu::ConcreteTexture>(40, 16),
+                            std::make_shared<pf::gpu::ConcreteTexture>(20, 40));
+    auto kg = sprite("hero");
+    scene->addPerson(kg, 1);
+    kg->setX(600);
+    frame();
+    kg->flushShadowImg();
+    sourceClip(Value::object({{"x", kg->x()},
+                              {"y", kg->superY() - 100},
+                              {"lr", 400},
+                              {"ssmaxs", 4},
+                              {"ssmins", 4},
+                              {"ssrmax", 0.2},
+                              {"ssrmin", 0.2}}));
+    const CastShadow& e = scene->lightShadowV.front()->sd->at(kg.get());
+    ASSERT_TRUE(e.flickers());
+    ASSERT_TRUE(kg->shadowLogic() && kg->shadowLogic()->flickerStarted());
+    const double h = kg->height();
+    double most = 0;
+    bool backToBase = false;
+    for (int i = 0; i < 12; ++i) {
+        frame();
+        most = std::max(most, e.currH);
+        if (most > 0 && e.currH == 0) backToBase = true;
+    }
+    EXPECT_NEAR(most, 0.2 * h, 1e-9) << "grows by a fifth of the height in four steps";
+    EXPECT_TRUE(backToBase) << "and shrinks back";
+    EXPECT_NEAR(std::abs(e.si->getBounds(e.si->parent()).height), 1.075 * h + e.currH, 1e-6);
+    kg->setSpriteVisible(false);
+    EXPECT_FALSE(e.si->visible()) << "hidden with its sprite";
 }
 
 TEST(VoiceLists, aVoiceOptionStringGivesOneChoicePerNameInReverseOrderPerLibrary) {
