@@ -10,6 +10,7 @@
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
+#include "fight/scene/StageLight.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
@@ -27,6 +28,28 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         return d ? pf::Value(LoopHV::create(d, a.boolean(1))) : pf::Value::null();
     }
     if (name == "newPerson") return Util::newPerson(a.val(0), a.val(1), a.val(2));
+    // Lights, light-shadow sources, ambient and floor sounds, voices.
+    if (name == "setLightShadowVisible") {
+        if (world) world->setLightShadowVisible(a.str(0), a.boolean(1, true));
+        return pf::Value::null();
+    }
+    if (name == "flushLight") {
+        if (world && world->slight) world->slight->flushLight(a.num(0, 1));
+        return pf::Value::null();
+    }
+    if (name == "stopAroundSound") {
+        if (world) world->stopAroundSound(a.str(0));
+        return pf::Value::null();
+    }
+    if (name == "playFloorSound") {
+        if (auto clip = host.clipDisplay(); world && clip) world->playFloorSound(a.val(0), *clip);
+        return pf::Value::null();
+    }
+    if (name == "personSoundPlay") {
+        if (auto kg = std::dynamic_pointer_cast<KGameSprite>(host.clipDisplay()))
+            kg->personSoundPlay(a.str(0), a.val(1), a.num(2, 2), a.num(3, 2000));
+        return pf::Value::null();
+    }
     if (name == "cameraScale") {
         // A scene zoom from a plain clip, or from the sprite the camera follows.
         if (!world || world->isStoryCameraScale) return pf::Value::null();

@@ -123,7 +123,7 @@ void KWorld::removeLightShadow(LightShadowRecord& r) {
 
 void KWorld::setLightShadowVisible(const std::string& id, bool b) {
     auto r = getLightShadowById(id);
-    if (!r) return;
+    if (!r || r->visible() == b) return;
     r->o.set("visible", b);
     if (!b) removeLightShadow(*r);
     lastShadowRefresh_ = NaN;

@@ -17,6 +17,7 @@
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
+#include "fight/scene/StageLight.h"
 #include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/CheckFloorY.h"
 #include "fight/sprite/FireEffectLogic.h"
@@ -85,7 +86,10 @@ const std::vector<std::pair<std::string_view, std::string_view>>& KGameSprite::e
 
 KGameSprite::KGameSprite(const Options& options) : KGameMovieClip(options) {}
 
-KGameSprite::~KGameSprite() = default;
+// The flicker of the cast shadows never outlives the sprite on the clock.
+KGameSprite::~KGameSprite() {
+    if (shadowLogic_) shadowLogic_->dispose();
+}
 
 std::shared_ptr<KGameSprite> KGameSprite::create(const pf::Value& libObj, const std::string& mcName, double scale,
                                                  bool delayInit, bool isInSkeleton, double libScale,
@@ -348,6 +352,9 @@ void KGameSprite::setSpriteVisible(bool value) {
 }
 
 void KGameSprite::moveNotify() {
+    // A sprite whose symbol asks for it redraws the scene's lights as it moves.
+    if (KWorld* w = world(); w && w->slight && stage() && mcObj().get("property").get("flushLight").toBoolean())
+        w->slight->flushLight();
     try {
         dispatchEventWith(EVENT_SPRITE_MOVE_LISTENER);
     } catch (const std::exception& e) {

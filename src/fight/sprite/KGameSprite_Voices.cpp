@@ -252,7 +252,12 @@ void KGameSprite::nameListener(const std::shared_ptr<pf::gpu::DisplayObject>& d,
 
 void KGameSprite::flushLight() {
     if (!lightDisplayCatch.isArray()) return;
-    const std::vector<pf::Value> kept = lightDisplayCatch.asArray()->items();
-    for (const pf::Value& v : kept)
-        if (auto d = v.asHost<pf::gpu::DisplayObject>(); d && d->stage()) KMovieClip::nameListener(d, 0);
+    std::vector<pf::Value>& kept = lightDisplayCatch.asArray()->items();
+    // Those no longer on the stage are forgotten.
+    std::erase_if(kept, [](const pf::Value& v) {
+        auto d = v.asHost<pf::gpu::DisplayObject>();
+        return !d || !d->stage();
+    });
+    const std::vector<pf::Value> shown = kept;
+    for (const pf::Value& v : shown) KMovieClip::nameListener(v.asHost<pf::gpu::DisplayObject>(), 0);
 }
