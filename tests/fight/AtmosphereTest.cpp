@@ -91,6 +91,17 @@ protected:
         scene->checkLightShadow(km);
         return km;
     }
+    // A sprite at x 600 with its texture shadow (both shadow textures set).
+    std::shared_ptr<KGameSprite> shadowedSprite() {
+        scene->setShadowTexture(std::make_shared<pf::gpu::ConcreteTexture>(40, 16),
+                                std::make_shared<pf::gpu::ConcreteTexture>(20, 40));
+        auto kg = sprite("hero");
+        scene->addPerson(kg, 1);
+        kg->setX(600);
+        frame();
+        kg->flushShadowImg();
+        return kg;
+    }
     Value lightsLib;
 };
 
@@ -130,13 +141,7 @@ TEST_F(AtmosphereTest, aSourceNearTheCameraBlendsTheLightAndItsStartValuesStayWi
 }
 
 TEST_F(AtmosphereTest, aCastShadowStretchesLeansAndFadesByTheDistanceToItsSource) {
-    scene->setShadowTexture(std::make_shared<pf::gpu::ConcreteTexture>(40, 16),
-                            std::make_shared<pf::gpu::ConcreteTexture>(20, 40));
-    auto kg = sprite("hero");
-    scene->addPerson(kg, 1);
-    kg->setX(600);
-    frame();
-    kg->flushShadowImg();
+    auto kg = shadowedSprite();
     ASSERT_TRUE(kg->shadowImage());
     const double h = kg->height();
     ASSERT_GT(h, 0);
@@ -383,13 +388,7 @@ TEST_F(AtmosphereTest, theSilhouetteCacheLetsGoOfItsOldestWithoutTakingTexturesS
 }
 
 TEST_F(AtmosphereTest, aFlickeringSourceMakesTheShadowGrowAndShrinkOnTheAnimationClock) {
-    scene->setShadowTexture(std::make_shared<pf::gpu::ConcreteTexture>(40, 16),
-                            std::make_shared<pf::gpu::ConcreteTexture>(20, 40));
-    auto kg = sprite("hero");
-    scene->addPerson(kg, 1);
-    kg->setX(600);
-    frame();
-    kg->flushShadowImg();
+    auto kg = shadowedSprite();
     sourceClip(Value::object({{"x", kg->x()},
                               {"y", kg->superY() - 100},
                               {"lr", 400},
