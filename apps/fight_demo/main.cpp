@@ -15,8 +15,11 @@
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions,
 // the first a throw whose frame launches a dart with an afterimage.
 // "--effects" adds damage numbers, pop-ups and a ripple over them.
+// "--scene=yedong --light=6" shows the dark cave: two torches light it
+// through the light map, the scarecrows cast shadows away from them and a
+// dripping sound plays by distance from the camera's centre.
 //
-//   fight_demo [--app-dir=DIR] [--scene=NAME] [--pan-to=X] [--pan-ms=MS]
+//   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
 //              [--no-warrior] [--effects]
 //              [--headless --frames=N --screenshot=FILE]
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The shared effect library (hit clips, stun stars, the fire trail).
+    // The shared effect library first (hit clips, stun stars, the fire
+    // trail): the scene takes its shadow textures from it.
     auto effectAnswered = std::make_shared<bool>(false);
     assets.addLoad("effect", pf::Value("effect"),
                    pf::Fn::make([effectAnswered](const pf::Value&, const pf::Value&) { *effectAnswered = true; }));
@@ -150,6 +154,9 @@ int main(int argc, char** argv) {
 
     auto scene = KWorld::create(*loaded);
     gpu.stage().addChild(scene);
+    // "--light=N" darkens the scene with light type N (6: the light map of
+    // the scene's lights).
+    if (auto light = numberOption(cmd, "--light", 0); light != 0) scene->lightType(static_cast<int>(light));
     // The scarecrows: one library, a sprite each, alternating lines.
     const int spriteCount = static_cast<int>(numberOption(cmd, "--sprites", 4));
     KGameSprite::isDebugArea = cmd.hasFlag("--debug-area");
@@ -340,6 +347,10 @@ int main(int argc, char** argv) {
     int status = 0;
     if (auto screenshot = cmd.value("--screenshot"); screenshot && !screenshot->empty()) {
         auto bitmap = gpu.drawToBitmap();
+        // As a screen shows it: the lights' blends leave the frame's alpha
+        // below 1, which a display ignores and a picture viewer would not.
+        if (bitmap)
+            for (std::size_t i = 3; i < bitmap->pixels().size(); i += 4) bitmap->pixels()[i] = 0xFF;
         if (!bitmap || !bitmap->savePng(*screenshot)) {
             std::fprintf(stderr, "fight_demo: could not write %s\n", screenshot->c_str());
             status = 1;

@@ -20,6 +20,7 @@
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/ApartLogic.h"
+#include "fight/scene/StageLight.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
@@ -76,6 +77,28 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         world->shake(a.num(0), a.num(4, 1), a.num(1, 0) * ps / bg, a.num(2), static_cast<int>(a.num(3, 0)));
         if (const int rocks = static_cast<int>(a.num(5, 0)); rocks > 0)
             world->fallHit(dynamic_cast<KGameSprite*>(host.clipDisplay().get()), rocks);
+        return pf::Value::null();
+    }
+    // Lights, light-shadow sources, ambient and floor sounds, voices.
+    if (name == "setLightShadowVisible") {
+        if (world) world->setLightShadowVisible(a.str(0), a.boolean(1, true));
+        return pf::Value::null();
+    }
+    if (name == "flushLight") {
+        if (world && world->slight) world->slight->flushLight(a.num(0, 1));
+        return pf::Value::null();
+    }
+    if (name == "stopAroundSound") {
+        if (world) world->stopAroundSound(a.str(0));
+        return pf::Value::null();
+    }
+    if (name == "playFloorSound") {
+        if (auto clip = host.clipDisplay(); world && clip) world->playFloorSound(a.val(0), *clip);
+        return pf::Value::null();
+    }
+    if (name == "personSoundPlay") {
+        if (auto kg = std::dynamic_pointer_cast<KGameSprite>(host.clipDisplay()))
+            kg->personSoundPlay(a.str(0), a.val(1), a.num(2, 2), a.num(3, 2000));
         return pf::Value::null();
     }
     if (name == "cameraScale") {

@@ -7,8 +7,7 @@
 
 #include <filesystem>
 
-#include "ContentPack.h"
-#include "EngineFixture.h"
+#include "GpuSceneFixture.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
@@ -27,31 +26,7 @@ namespace {
 
 using pf::Value;
 
-class ContentSceneTest : public EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        runtime.setHeadless(true);
-        pf::gpu::GpuRuntime::Options o;
-        o.stageWidth = 1280;
-        o.stageHeight = 640;
-        o.skipUnchangedFrames = false;
-        gpu_ = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, o);
-        ASSERT_TRUE(gpu_->isValid()) << gpu_->error();
-        gpu_->start();
-        KMovieClip::registerClass();
-        FightHooks::install();
-        const auto failed = content::ContentPack::buildFightLibraries(PF_CONTENT_SOURCE "/fight", dir / "app" / "res");
-        ASSERT_FALSE(failed) << *failed;
-    }
-    void TearDown() override {
-        FightHooks::uninstall();
-        EngineFixture::TearDown();
-        if (gpu_) gpu_->dispose();
-        gpu_.reset();
-    }
-    std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
-};
+using ContentSceneTest = GpuSceneFixture;
 
 TEST_F(ContentSceneTest, theMeadowLoadsFromThePackagedFolderAndDrawsSkyHillsPathAndFence) {
     auto got = addRecorded("caodi", Value("scene"));

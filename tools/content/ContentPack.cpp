@@ -352,7 +352,7 @@ std::optional<std::string> ContentPack::buildMovieLibrary(const Value& descripti
     Value rest = Value::object();
     if (auto all = description.asObject())
         for (const auto& [key, value] : *all)
-            if (key != "pictures" && key != "folder") rest.set(std::string_view(key), value);
+            if (key != "pictures" && key != "folder" && key != "sounds") rest.set(std::string_view(key), value);
     pf::test::KmcBuilder builder = pf::test::KmcBuilder::fromDescription(rest);
     if (auto pictures = description.get("pictures").asObject()) {
         for (const auto& [link, picture] : *pictures) {
@@ -361,6 +361,15 @@ std::optional<std::string> ContentPack::buildMovieLibrary(const Value& descripti
             if (!bmp) return name + "/" + link + ": " + error;
             // One atlas a picture: the scene's pictures are as wide as the scene.
             builder.picture(link, link, bmp);
+        }
+    }
+    // Sounds of the library's sound table, synthesized from their notes.
+    if (auto sounds = description.get("sounds").asObject()) {
+        for (const auto& [soundName, sound] : *sounds) {
+            std::string error;
+            auto bytes = tones(sound, error);
+            if (bytes.empty()) return name + "/" + soundName + ": " + error;
+            builder.sound(soundName, std::move(bytes));
         }
     }
     try {

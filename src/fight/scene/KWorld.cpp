@@ -10,6 +10,7 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/CameraLogic.h"
@@ -26,6 +27,7 @@
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
+#include "platform/gpu/TextureValue.h"
 #include "platform/gpu/Tween.h"
 
 using fight_detail::readNum;
@@ -52,6 +54,16 @@ constexpr double kLayerFactorStep = 0.1;
 constexpr double kGravity = 2;
 constexpr double kRandMathNum = 200;
 constexpr double kMinJumpFire = -400;
+
+// The engine's sound switch: the mixer's own work, then the scene's ambient mix.
+struct SoundSwitch {
+    std::function<void()> previous;
+    void operator()() const {
+        if (previous) previous();
+        else PlaySound::flushAll();
+        if (KWorld::instance && !KWorld::instance->isDisposed()) KWorld::instance->modityAroundSound();
+    }
+};
 
 }  // namespace
 
@@ -80,18 +92,22 @@ void KWorld::construct(const pf::Value& lib, const pf::Value& symbolName, bool i
         if (auto self = weak.lock()) self->onCameraMove();
     });
     addChild(kwc);
-    // Ambient sounds of the scene's clips: kept until the ambient mix plays them.
+    // Ambient sounds of the scene's clips, mixed by distance from the listener.
     Util::addAroundSound = [weak](const pf::Value& entries, const pf::Value& clip) {
-        auto self = weak.lock();
-        auto list = entries.asArray();
-        if (!self || !list) return;
-        auto d = clip.asHost<pf::gpu::DisplayObject>();
-        for (const pf::Value& entry : list->items())
-            self->aroundSoundV.asArray()->push(pf::Value::object({{"x", d ? d->x() : 0.0},
-                                                                  {"y", d ? d->y() : 0.0},
-                                                                  {"clip", clip},
-                                                                  {"entry", entry}}));
+        if (auto self = weak.lock()) self->addAroundSoundItems(entries, clip);
     };
+    // Switching sound on or off mixes the ambient sounds again.
+    if (!Util::onPlaySoundChanged.target<SoundSwitch>()) Util::onPlaySoundChanged = SoundSwitch{Util::onPlaySoundChanged};
+    // Named elements of every clip: "擦除光" elements become lights.
+    displayNameListener_ = KMovieClip::addDisplayNameListener(
+        [weak](const std::shared_ptr<pf::gpu::DisplayObject>& d, double delay) {
+            if (auto self = weak.lock()) self->lightNameHandle(d, delay);
+        });
+    {
+        KAssetManager& assets = KAssetManager::getInstance();
+        setShadowTexture(TextureValue::of(assets.getLibTexture(pf::Value("effect"), "阴影")),
+                         TextureValue::of(assets.getLibTexture(pf::Value("effect"), "阴影2")));
+    }
     aroundSoundOwner_ = this;
     isJumpLine = true;
     touchQuad_ = std::make_shared<pf::gpu::Quad>(1, 1, 0xFFFFFF);

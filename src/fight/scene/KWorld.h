@@ -21,6 +21,7 @@
 // Script face: every public field and operation named here is reachable
 // by name (KWorld_Members.cpp); the class is registered under
 // "com.lumet.radar.game.KWorld" with its statics.
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -59,6 +60,12 @@ class KGameSprite;
 class KMovieClip;
 class KWorldBackground;
 class KWorldContent;
+class StageLight;
+class AroundSoundPlayLogic;
+struct LightShadowRecord;
+namespace pf::gpu {
+class Texture;
+}
 
 class KWorld : public pf::gpu::Sprite {
 public:
@@ -365,6 +372,70 @@ public:
     // The touch areas in order of joining {name, o, x, w}.
     pf::Value touchAreas() const;
 
+    // ----- lights (KWorld_Lights.cpp; the renderers in StageLight.h) -----
+    // One registered light: the display drawn as a light, the container it
+    // stands in (its points are in the container's coordinates), the
+    // display it follows (itself, or the hidden element a copy stands for).
+    struct LightRecord {
+        std::shared_ptr<pf::gpu::DisplayObject> d;
+        std::weak_ptr<pf::gpu::DisplayObject> p;
+        std::weak_ptr<pf::gpu::DisplayObject> src;
+        pf::gpu::Point p1, p2;
+        double sx = 1, sy = 1;
+        // Size marks of the renderers (NaN: not sized yet) and the first-draw mark.
+        double pw = NaN, ph = NaN;
+        bool init = false;
+    };
+    std::vector<LightRecord> lightV;
+    std::shared_ptr<StageLight> slight;
+    int lightType() const { return lightType_; }
+    // Ignored at image-quality level 0; else makes `slight` on first use.
+    void lightType(int t);
+    LightRecord& addLight(const std::shared_ptr<pf::gpu::DisplayObject>& d,
+                          const std::shared_ptr<pf::gpu::DisplayObject>& p,
+                          const std::shared_ptr<pf::gpu::DisplayObject>& srcD = nullptr);
+    // Every record whose display or container is d.
+    void removeLight(const pf::gpu::DisplayObject* d);
+    void removeLightByName(const std::string& name);
+    std::shared_ptr<pf::gpu::DisplayObject> getLightByName(const std::string& name) const;
+    // The light layer, made on first use at the top of the content (under
+    // the light foreground).
+    std::shared_ptr<FloorSprite> getLightSp();
+    void lightAlphaTo(double num, double time = 1000);
+    // The display-name handler of the scene's movies: "擦除光" elements become lights.
+    void lightNameHandle(const std::shared_ptr<pf::gpu::DisplayObject>& d, double delay);
+
+    // ----- light-shadow sources (KWorld_LightShadow.cpp) -----
+    std::vector<std::shared_ptr<LightShadowRecord>> lightShadowV;
+    void checkLightShadow(const std::shared_ptr<KMovieClip>& km);
+    std::shared_ptr<LightShadowRecord> getLightShadowById(const std::string& id) const;
+    // Disposes the record's cast shadows; the record stays.
+    void removeLightShadow(LightShadowRecord& r);
+    void flushShadowPosition(double delay = 10);
+    void setLightShadowVisible(const std::string& id, bool b);
+    bool isCameraIn(const pf::gpu::DisplayObject& d);
+    // What this scene's sources blended from, by source: {sminLa, minLa,
+    // sminLs, minLs, sminLRGB, minLRGB, srcObjs, links}. Kept per scene
+    // (the source data belongs to the library, which outlives the scene).
+    pf::Value lightStartOf(const pf::Value& o);
+
+    // ----- sprite shadows (KWorld_LightShadow.cpp) -----
+    std::shared_ptr<pf::gpu::Texture> shadowT, shadowT2;
+    void setShadowTexture(const std::shared_ptr<pf::gpu::Texture>& t, const std::shared_ptr<pf::gpu::Texture>& t2);
+    void flushShadows(double time = 0);
+
+    // ----- ambient and floor sounds (KWorld_Sounds.cpp) -----
+    void stopAroundSound(const std::string& soundID);
+    void modityAroundSound(double delayTime = 1, bool isPlayModifyObject = false);
+    bool modifyAroundSoundObj(const pf::Value& o, double delayTime = 1);
+    const std::shared_ptr<AroundSoundPlayLogic>& aroundSoundPlayer() const { return aroundSoundPlayer_; }
+    // The floor material under the clip: the newest floor-sound range it
+    // stands in (on its line, for a game sprite), else the symbol's `dfs`.
+    std::optional<std::string> floorMaterialOf(const pf::gpu::DisplayObject& clip);
+    void playFloorSound(const pf::Value& type, pf::gpu::DisplayObject& clip);
+    // Plays material dm for action a of who; nothing is set by default.
+    std::function<void(const std::string& dm, const pf::Value& a, pf::gpu::DisplayObject& who)> playFloorSoundFun;
+
     void dispose() override;
 
     // ----- fields -----
@@ -468,6 +539,28 @@ private:
         double x, w;
     };
     std::vector<TouchArea> touchAreas_;
+    // Lights, sources, shadows and ambient sounds.
+    int lightType_ = 0;
+    std::shared_ptr<FloorSprite> lightSp_;
+    struct LightCopy {
+        std::weak_ptr<pf::gpu::DisplayObject> src;
+        std::shared_ptr<KMovieClip> copy;
+    };
+    std::map<const pf::gpu::DisplayObject*, LightCopy> lightCopies_;
+    int displayNameListener_ = 0;
+    void lightDisposed(const pf::gpu::DisplayObject* d);
+    void addAroundSoundItems(const pf::Value& items, const pf::Value& clip);
+    void registerLightShadow(const pf::Value& o, const std::shared_ptr<KMovieClip>& km);
+    void lightShadowsOf(KMovieClip& km);
+    void dropLightShadows(const KMovieClip* km);
+    void disposeLightsAndSounds();
+    double lastShadowRefresh_ = NaN;
+    bool sourcesListening_ = false;
+    std::map<const void*, pf::Value> lightStarts_;
+    double shadowFlushID_ = 0;
+    std::shared_ptr<AroundSoundPlayLogic> aroundSoundPlayer_;
+    double aroundSoundTimer_ = 0;
+    int aroundSoundKind_ = 0;
     // The scene whose handler stands in Util::addAroundSound.
     static inline KWorld* aroundSoundOwner_ = nullptr;
 

@@ -112,6 +112,7 @@ void KWorldBackground::buildContent(const pf::Value& entry) {
                 if (auto self = weak.lock()) self->onNamedElement(e.data());
             });
             display_ = mc;
+            if (scene_) scene_->checkLightShadow(mc);
             areaHandle(pf::Value(std::static_pointer_cast<pf::Host>(mc)), mc->getCurrArea(true));
             addChild(mc);
             mc->flushMCNameListener();
@@ -259,6 +260,7 @@ void KWorldBackground::onNamedElement(const pf::Value& element) {
     } else if (!holds(n, "灯_") && !holds(n, "灯光_") && !holds(n, "光源_") && holds(n, "擦除光")) {
         // A light eraser is no picture of its own; the scene's lights draw it.
         d->setVisible(false);
+        if (scene_) scene_->lightNameHandle(d, 0);
     }
 }
 

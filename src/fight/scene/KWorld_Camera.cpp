@@ -218,6 +218,7 @@ void KWorld::onCameraMove() {
     pCameraMoveTime = now;
     dispatchEventWith(EVENT_CAMERA_MOVE, false, pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(kwc)));
     Dust::checkDust();
+    modityAroundSound();
     fireCameraListeners();
 }
 

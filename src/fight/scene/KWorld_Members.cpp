@@ -113,6 +113,45 @@ const pf::Members<KWorld>& KWorld::members() {
                        [](W& w, const pf::Value& v) { w.cameraScaleNum(v.toNumber()); })
                 .field("defaultCameraScale", [](const W& w) { return pf::Value(w.defaultCameraScale()); })
                 .field("cameraWidth", [](const W& w) { return pf::Value(w.cameraWidth()); })
+                // ----- lights, shadows and ambient sounds -----
+                .field("lightType", [](const W& w) { return pf::Value(w.lightType()); },
+                       [](W& w, const pf::Value& v) { w.lightType(v.toInt32()); })
+                .method("lightAlphaTo",
+                        [](W& w, const pf::Args& a) {
+                            w.lightAlphaTo(a.num(0), a.num(1, 1000));
+                            return pf::Value::null();
+                        })
+                .method("removeLightByName",
+                        [](W& w, const pf::Args& a) {
+                            w.removeLightByName(a.str(0));
+                            return pf::Value::null();
+                        })
+                .method("getLightByName", [](W& w, const pf::Args& a) { return pf::hostOrNull(w.getLightByName(a.str(0))); })
+                .method("flushShadowPosition",
+                        [](W& w, const pf::Args& a) {
+                            w.flushShadowPosition(a.num(0, 10));
+                            return pf::Value::null();
+                        })
+                .method("flushShadows",
+                        [](W& w, const pf::Args& a) {
+                            w.flushShadows(a.num(0, 0));
+                            return pf::Value::null();
+                        })
+                .method("stopAroundSound",
+                        [](W& w, const pf::Args& a) {
+                            w.stopAroundSound(a.str(0));
+                            return pf::Value::null();
+                        })
+                .method("modityAroundSound",
+                        [](W& w, const pf::Args& a) {
+                            w.modityAroundSound(a.num(0, 1), a.boolean(1, false));
+                            return pf::Value::null();
+                        })
+                .method("playFloorSound",
+                        [](W& w, const pf::Args& a) {
+                            if (auto d = a.at(1).asHost<pf::gpu::DisplayObject>()) w.playFloorSound(a.at(0), *d);
+                            return pf::Value::null();
+                        })
                 // ----- scene effects -----
                 .field("noShake", [](const W& w) { return pf::Value(w.noShake); },
                        [](W& w, const pf::Value& v) { w.noShake = v.toBoolean(); })

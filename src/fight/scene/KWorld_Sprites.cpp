@@ -19,6 +19,8 @@
 #include "platform/gpu/GpuRuntime.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
+#include "fight/scene/AroundSoundPlayLogic.h"
 #include "engine/movie/ExecKScript.h"
 #include "fight/combat/GameHitCheck.h"
 #include "fight/scene/CameraLogic.h"
@@ -60,6 +62,7 @@ void KWorld::addPerson(const std::shared_ptr<KGameSprite>& bp, int addLine, bool
     if (!bp || disposed_) return;
     persons.push_back(bp);
     addGameSprite(bp, addLine, isFlushDepth);
+    flushShadows(10);
     try {
         dispatchEventWith(EVENT_ADD_PERSON, false, pf::Value(std::static_pointer_cast<pf::Host>(bp)));
     } catch (const std::exception& e) {
@@ -72,6 +75,7 @@ void KWorld::addMoster(const std::shared_ptr<KGameSprite>& km, int addLine, bool
     if (!km || disposed_) return;
     mosters.push_back(km);
     addGameSprite(km, addLine, isFlushDepth);
+    flushShadows(10);
 }
 
 void KWorld::removeGameSprite(KGameSprite* gsp) {
@@ -269,8 +273,16 @@ void KWorld::dispose() {
     }
     // 8. The free skill icons on screen.
     KSkillIco::clearSkillUICatch();
-    // 10. The ambient entries.
+    // 10. The ambient entries, their channels and the mix; the lights and shadows.
+    if (auto entries = aroundSoundV.asArray())
+        for (const pf::Value& e : entries->items())
+            if (auto channel = PlaySound::channelOf(e.get("sc"))) PlaySound::stopSoundChannel(channel);
     aroundSoundV = pf::Value::array();
+    if (KSetTimeout* t = KSetTimeout::instance(); t && aroundSoundTimer_ != 0) t->clearTimeout(aroundSoundTimer_);
+    aroundSoundTimer_ = 0;
+    if (aroundSoundPlayer_) aroundSoundPlayer_->dispose();
+    aroundSoundPlayer_.reset();
+    guarded([&] { disposeLightsAndSounds(); });
     // 11. The touch quad.
     if (touchQuad_) {
         touchQuad_->removeFromParent();

@@ -7,6 +7,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/KWorld.h"
+#include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Juggler.h"
@@ -17,19 +18,8 @@ namespace {
 // A whole half (an arithmetic shift of the whole part).
 double halfWhole(double v) { return std::isfinite(v) ? static_cast<double>(static_cast<long long>(v) >> 1) : 0; }
 
-// The record the speed ramp animates.
-class SpeedRecord : public pf::Host {
-public:
-    double num = 0.01;
-    std::string_view className() const override { return "Object"; }
-    bool hasProperty(std::string_view n) const override { return n == "num"; }
-    pf::Value getProperty(std::string_view n) const override { return n == "num" ? pf::Value(num) : pf::Value(); }
-    bool setProperty(std::string_view n, const pf::Value& v) override {
-        if (n != "num") return false;
-        num = v.toNumber();
-        return true;
-    }
-};
+// The record the speed ramp animates (from 0.01).
+using SpeedRecord = fight_detail::TweenNumber;
 
 KGameSprite* spriteOf(pf::gpu::DisplayObject* d) { return dynamic_cast<KGameSprite*>(d); }
 
@@ -63,7 +53,7 @@ void MutilePersonCamera::addDisplayObject(const std::shared_ptr<pf::gpu::Display
     stopSpeedTween();
     pf::gpu::Juggler* clock = KMovieClip::animationClock();
     if (tween > 0 && clock) {
-        auto record = std::make_shared<SpeedRecord>();
+        auto record = std::make_shared<SpeedRecord>(0.01);
         speedRecord_ = record;
         followSpeed_ = record->num;
         speedTween_ = std::make_shared<pf::gpu::Tween>(record, tween, "linear");

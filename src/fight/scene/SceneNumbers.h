@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/dyn/Host.h"
 #include "platform/dyn/Value.h"
 
 namespace fight_detail {
@@ -23,5 +24,20 @@ inline double readNum(const pf::Value& v, double def) {
 inline double readNum(const pf::Value& record, std::string_view key, double def) {
     return record.isObject() ? readNum(record.get(key), def) : def;
 }
+
+// One number a tween animates ("num").
+class TweenNumber : public pf::Host {
+public:
+    explicit TweenNumber(double v = 0) : num(v) {}
+    double num;
+    std::string_view className() const override { return "Object"; }
+    bool hasProperty(std::string_view n) const override { return n == "num"; }
+    pf::Value getProperty(std::string_view n) const override { return n == "num" ? pf::Value(num) : pf::Value(); }
+    bool setProperty(std::string_view n, const pf::Value& v) override {
+        if (n != "num") return false;
+        num = v.toNumber();
+        return true;
+    }
+};
 
 }  // namespace fight_detail

@@ -9,20 +9,26 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
+#include "engine/media/SoundPlayCompleteCheck.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
+#include "fight/scene/StageLight.h"
 #include "fight/sprite/BufferRunner.h"
 #include "fight/sprite/CheckFloorY.h"
 #include "fight/sprite/FireEffectLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "fight/sprite/WinkMoveLogic.h"
+#include "fight/sprite/ShadowLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
+#include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Tween.h"
 
@@ -81,7 +87,10 @@ const std::vector<std::pair<std::string_view, std::string_view>>& KGameSprite::e
 
 KGameSprite::KGameSprite(const Options& options) : KGameMovieClip(options) {}
 
-KGameSprite::~KGameSprite() = default;
+// The flicker of the cast shadows never outlives the sprite on the clock.
+KGameSprite::~KGameSprite() {
+    if (shadowLogic_) shadowLogic_->dispose();
+}
 
 std::shared_ptr<KGameSprite> KGameSprite::create(const pf::Value& libObj, const std::string& mcName, double scale,
                                                  bool delayInit, bool isInSkeleton, double libScale,
@@ -338,9 +347,15 @@ std::shared_ptr<pf::gpu::DisplayObject> KGameSprite::addChildAt(std::shared_ptr<
     return added;
 }
 
-void KGameSprite::setSpriteVisible(bool value) { setVisible(value); }
+void KGameSprite::setSpriteVisible(bool value) {
+    if (shadowLogic_) shadowLogic_->visible(value);
+    setVisible(value);
+}
 
 void KGameSprite::moveNotify() {
+    // A sprite whose symbol asks for it redraws the scene's lights as it moves.
+    if (KWorld* w = world(); w && w->slight && stage() && mcObj().get("property").get("flushLight").toBoolean())
+        w->slight->flushLight();
     try {
         dispatchEventWith(EVENT_SPRITE_MOVE_LISTENER);
     } catch (const std::exception& e) {
@@ -350,6 +365,7 @@ void KGameSprite::moveNotify() {
 
 void KGameSprite::setX(double v) {
     KGameMovieClip::setX(v);
+    if (!disposing_ && shadowImage()) flushShadowPosition();
     if (cfy && isCheckFloorY && !disposing_) {
         cfy->isNoUpdateX = true;
         cfy->check();
@@ -389,7 +405,9 @@ void KGameSprite::dispose() {
     const std::shared_ptr<pf::gpu::DisplayObject> keep = sharedFromThis();
     // The paste-position refresh, the under-attack listeners, the voice and
     // the blink move belong to their parts; what they hold here goes.
-    if (!psc.isNullish()) psc = pf::Value::null();
+    // The voice plays out; only its watch ends.
+    if (auto channel = PlaySound::channelOf(psc)) SoundPlayCompleteCheck::stopCheck(channel);
+    psc = pf::Value::null();
     hitNumCatch = pf::Value::null();
     attackHitNumCatch = pf::Value::null();
     lightDisplayCatch = pf::Value::null();
@@ -476,6 +494,12 @@ void KGameSprite::disposeSceneParts() {
     });
     step([&] {
         if (cfy) cfy->dispose();
+    });
+    step([&] { disposeShadows(); });
+    step([&] {
+        disposeTBL();
+        if (faceKM_) faceKM_->dispose();
+        faceKM_.reset();
     });
     step([&] {
         disposeHeld(shadowImg);

@@ -71,6 +71,12 @@ class Quad;
 }
 class BatiLogic;
 class BufferRunner;
+class ShadowLogic;
+class TalkBubbleLogic;
+struct CastShadow;
+namespace pf::gpu {
+class Image;
+}
 class CheckFloorY;
 class KMoveLogic;
 class KWorld;
@@ -588,6 +594,54 @@ public:
     // One afterimage now, behind the sprite (each tick, or a hit with ata / uata).
     void ghostOnce();
     bool isGhostRunning() const { return ghostTime != 0; }
+    // ----- sprite shadows (KGameSprite_Shadows.cpp, ShadowLogic.h) -----
+    // -1 none; 0 the scene's shadow texture (the second texture near light
+    // sources); 1 the frame's silhouette; 2 a texture shadow that casts
+    // nothing. Image-quality level 0 gives 0.
+    void setShadowType(int t);
+    void flushShadowImg();
+    void flushShadowPosition();
+    // The silhouette record {t, x, y, s, isNew} of the current frame,
+    // cached per frame in the symbol's movie data (at most 100 frames);
+    // one whose texture a lost context disposed is rendered again.
+    pf::Value getCurrShadowObj(double s = NaN, bool isGetEffect = false);
+    const pf::Value& getShadowObj() const { return shadow; }
+    std::shared_ptr<pf::gpu::Image> shadowImage() const;
+    double shadowImgYScale() const { return shadowImgY; }
+    // The texture shadow's width before shadowWScale.
+    double shadowBaseWidth() const;
+    const std::shared_ptr<ShadowLogic>& shadowLogic() const { return shadowLogic_; }
+    // The cast-shadow entry of the own image (sources with `ums`).
+    CastShadow& ownCastShadow();
+    // The per-frame silhouette of a type 1 sprite.
+    void flushSilhouette();
+    static constexpr int kSilhouetteCacheMax = 100;
+    static constexpr int kSilhouetteCacheDrop = 15;
+
+    // ----- voices, ambient sounds, faces and bubbles (KGameSprite_Voices.cpp) -----
+    // A scripted line: cuts any voice.
+    void personSoundPlay(const std::string& soundName, const pf::Value& libName = pf::Value::null(), double volume = 2,
+                         double playTimeout = 2000);
+    // The attack shout of a hit dealt (hit record with its attack box).
+    void attackShout(const pf::Value& hitRecord);
+    // The hurt cry at the start of a hit label (persons call it).
+    void hurtCry(const std::string& label);
+    // The kind of the voice playing (0 line, 1 and 2 hurt, 3 and 4 attack), or -1 when none.
+    int voiceKind() const;
+    void flushAroundSound();
+    void showFace(const std::string& faceStr);
+    void talkBubble(const std::string& cont, int maxW = 400, const std::string& name = {}, bool isKeep = false,
+                    int p = 0, double autoHiddenTime = NaN);
+    void hiddenBubble();
+    bool isTalkShowing() const;
+    void disposeTBL();
+    const std::shared_ptr<TalkBubbleLogic>& bubbleLogic() const { return tbl_; }
+    const std::shared_ptr<KMovieClip>& faceClip() const { return faceKM_; }
+    void nameListener(const std::shared_ptr<pf::gpu::DisplayObject>& d, double delay = 0) override;
+    // Announces the remembered "擦除光_" displays still on the stage again.
+    void flushLight();
+    // Choices {l, m} of a voice option string's parsed options.
+    static pf::Value formatUobj(const pf::Value& options);
 
     // ===== fields =====
     // Team, fight values, death and drops.
@@ -1068,6 +1122,23 @@ private:
     // Script face of the blink, breaking apart and pop-up texts.
     static void peripheryMembers(pf::Members<KGameSprite>& t);
     std::vector<std::weak_ptr<pf::gpu::DisplayObject>> apartV_;
+    // Shadows.
+    std::shared_ptr<ShadowLogic> shadowLogic_;
+    std::shared_ptr<CastShadow> siObj_;
+    double silhouetteScale_ = NaN;
+    void shapeSilhouette(const pf::Value& r);
+    void disposeShadows();
+    // Voices, faces, bubbles, ambient sounds.
+    void playPersonSound(const pf::Value& list, int type, double playTimeout = 1000);
+    void stopVoice();
+    void startVoice(const std::string& soundName, const pf::Value& libName, double volume, double playTimeout);
+    void addAroundSoundArr(const pf::Value& data);
+    void loadFaceRet(const pf::Value& lib);
+    std::shared_ptr<TalkBubbleLogic> tbl_;
+    std::shared_ptr<KMovieClip> faceKM_;
+    pf::Value aroundSoundArrs_ = pf::Value::null();
+    bool aroundMoveListening_ = false;
+    std::string faceLib_;
     // Lanes, borders and the camera follow (KGameSprite_Lanes.cpp).
     static void laneMembers(pf::Members<KGameSprite>& t);
     // Projectiles, paste, shapeshift, afterimage, separation (KGameSprite_BodyMembers.cpp).

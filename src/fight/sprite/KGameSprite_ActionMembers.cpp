@@ -39,8 +39,27 @@ void KGameSprite::actionMembers(pf::Members<S>& t) {
                        s.extendsArea = v.isNullish() ? std::nullopt : std::optional<std::string>(v.toString());
                    })
             .field("waitArea", [](const S& s) { return s.waitArea; }, [](S& s, const pf::Value& v) { s.waitArea = v; })
+            // Shadows, voices, faces and bubbles.
+            .method("flushShadowImg", [](S& s, const pf::Args&) { s.flushShadowImg(); return pf::Value::null(); })
+            .method("flushLight", [](S& s, const pf::Args&) { s.flushLight(); return pf::Value::null(); })
+            .method("getShadowObj", [](S& s, const pf::Args&) { return s.getShadowObj(); })
+            .method("personSoundPlay",
+                    [](S& s, const pf::Args& a) {
+                        s.personSoundPlay(a.str(0), a.at(1), a.num(2, 2), a.num(3, 2000));
+                        return pf::Value::null();
+                    })
+            .method("showFace", [](S& s, const pf::Args& a) { s.showFace(a.str(0)); return pf::Value::null(); })
+            .method("talkBubble",
+                    [](S& s, const pf::Args& a) {
+                        s.talkBubble(a.str(0), static_cast<int>(a.num(1, 400)), a.str(2), a.boolean(3, false),
+                                     static_cast<int>(a.num(4, 0)), a.num(5));
+                        return pf::Value::null();
+                    })
+            .method("hiddenBubble", [](S& s, const pf::Args&) { s.hiddenBubble(); return pf::Value::null(); })
+            .method("disposeTBL", [](S& s, const pf::Args&) { s.disposeTBL(); return pf::Value::null(); })
+            .field("isTalkShowing", [](const S& s) { return pf::Value(s.isTalkShowing()); })
             .field("shadowType", [](const S& s) { return pf::Value(s.shadowType); },
-                   [](S& s, const pf::Value& v) { s.shadowType = v.toInt32(); })
+                   [](S& s, const pf::Value& v) { s.setShadowType(v.toInt32()); })
             .field("currLabelObj", [](const S& s) { return s.currLabelObj; })
             .field("stature", [](const S& s) { return pf::Value(const_cast<S&>(s).stature()); })
             .field("rTimeScale", [](const S& s) { return pf::Value(s.rTimeScale()); })

@@ -53,7 +53,8 @@ void KGameSprite::enterFrameHandle() {
         if (actplayStart) actPassTime = (std::isnan(actPassTime) ? 0 : actPassTime) + ft;
     }
     parentEnterFrameTime = now;
-    // The texture shadow is drawn by the sprite shadows' part.
+    // A silhouette shadow takes the look of each new frame.
+    if (shadowType == 1) flushSilhouette();
     applyFrameInfo();
 
     const Value frame = currFrameObj();

@@ -252,6 +252,7 @@ pf::Value KGameSprite::addAttackHitNum(KGameSprite* target, const pf::Value& dat
     appendRecord(attackHitNumCatch, hostOf(target), data);
     // An afterimage for each hit dealt (ata).
     if (ghostPerHit_ && ghostObj.get("ata").toBoolean()) ghostOnce();
+    attackShout(data);
     pf::Value ev = pf::Value::object();
     ev.set("ug", hostOf(target));
     ev.set("data", data);

@@ -29,6 +29,8 @@ void KGameSprite::spriteEvent(std::string_view type, const pf::Value& data) {
         effectAreaHandle(data);
     } else if (type == EVENT_MC_PROP) {
         propHandle(data);
+    } else if (type == EVENT_ADD_AROUND_SOUND) {
+        addAroundSoundArr(data);
     }
 }
 
