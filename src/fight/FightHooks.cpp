@@ -8,6 +8,7 @@
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/person/BasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/FightRewards.h"
@@ -81,6 +82,7 @@ void connectGameClient() {
 void registerClasses(pf::ModuleClasses& classes) {
     KWorld::registerClass(classes);
     KGameSprite::registerClass(classes);
+    BasicPerson::registerClass(classes);
 }
 
 }  // namespace FightHooks
