@@ -146,6 +146,8 @@ protected:
 
 private:
     void hpChanged(const pf::Value& data);
+    // The test fight data once the tables are there.
+    void debugInfoLoaded(const pf::Value& info, const pf::Value& skill);
     void hitVariants();
     void personChains(const std::string& ended);
     bool defenceHold();

@@ -95,7 +95,16 @@ void BasicPerson::setDebugInfo(const Value& infoText, const Value& skillText) {
     const Value skill = skillText.isNullish() ? Value::null() : Util::formatParams(skillText);
     KAssetManager& assets = KAssetManager::getInstance();
     const Value dir(Util::vmDir);
-    if (info.isObject()) {
+    if (auto keys = info.asObject()) {
+        // Global effects name effect libraries: one file of the effect folder each.
+        for (auto& [key, value] : keys->props()) {
+            if (!key.starts_with("全局特效_")) continue;
+            const std::string lib = PinYinUtil::toPinyin(value.toString());
+            value = Value(lib);
+            if (safeFileName(lib)) assets.addLoad(lib + ".kmc", Value("effect"));
+        }
+        // The equipment table is read from the app-storage copy only.
+        assets.addLoad("wuqizhuangbeibiao.jobj", dir, {}, Value::null(), Value::null(), Value("/res"), false, 0, 1);
         for (const char* t : {"wuqizhuangbeishuzhibiao.jobj", "daojubiao.jobj", "renwushujubiao.jobj"})
             assets.addLoad(t, dir);
     }
@@ -103,37 +112,82 @@ void BasicPerson::setDebugInfo(const Value& infoText, const Value& skillText) {
     assets.addLoad("jinengbiao.jobj", dir, pf::Fn::make([weak, info, skill](const Value&, const Value&) {
                        auto self = std::static_pointer_cast<BasicPerson>(weak.lock());
                        if (!self || self->isDisposing()) return;
-                       Value data = Value::object();
-                       int job = 1;
-                       if (info.isObject()) {
-                           if (info.has("job")) job = info.get("job").toInt32();
-                           if (info.has("lv")) {
-                               const Value row = KAssetManager::getInstance().readJson(tablePath("renwushujubiao.jobj").toString())
-                                                     .get(std::string_view(Util::getJobName(job)))
-                                                     .get(std::string_view(info.get("lv").toString()));
-                               if (row.isArray() && row.length() > 0) data.set("uo", row.get(Value(0)));
-                           }
-                           data.set("job", Value(job));
-                           if (auto* keys = info.objectPtr())
-                               for (const auto& [key, value] : *keys)
-                                   if (key == "color") self->setImageColorByStr(value.toString());
-                       }
-                       if (skill.isObject()) {
-                           Value skills = Value::object();
-                           if (auto* keys = skill.objectPtr())
-                               for (const auto& [key, value] : *keys) {
-                                   if (key == "所有技能动作") {
-                                       skills = allSkillActions(value);
-                                       if (skills.isNullish()) skills = Value::object();
-                                       break;
-                                   }
-                                   skills.set(std::string_view(key), Value::object({{"lv", value}}));
-                               }
-                           data.set("skill", skills);
-                       }
-                       self->setFightData(data);
+                       self->debugInfoLoaded(info, skill);
                    }));
     assets.loadStart();
+}
+
+void BasicPerson::debugInfoLoaded(const Value& info, const Value& skill) {
+    KAssetManager& assets = KAssetManager::getInstance();
+    Value data = Value::object();
+    Value uo = Value::null(), eo = Value::object();
+    int job = 1;
+    if (info.isObject()) {
+        // The equipment values join the equipment table, which the role keeps.
+        Value equipment = assets.readJson(tablePath("wuqizhuangbeibiao.jobj").toString());
+        if (!equipment.isObject()) equipment = Value::object();
+        if (auto values = assets.readJson(tablePath("wuqizhuangbeishuzhibiao.jobj").toString()).asObject())
+            for (const auto& [sheet, rows] : values->props()) equipment.set(std::string_view(sheet), rows);
+        RoleInfo& role = RoleInfo::getInstance();
+        role.wuqi = equipment;
+        if (info.has("lv")) {
+            job = info.get("job").isNullish() ? 0 : info.get("job").toInt32();
+            const Value row = assets.readJson(tablePath("renwushujubiao.jobj").toString())
+                                  .get(std::string_view(Util::getJobName(job)))
+                                  .get(std::string_view(info.get("lv").toString()));
+            if (row.isArray() && row.length() > 0) uo = row.get(Value(0));
+        }
+        if (info.has("job") || info.has("lv")) {
+            if (!info.has("level") && info.has("lv")) info.set("level", info.get("lv"));
+            role.setDebugInfo(info);
+        }
+        if (auto keys = info.asObject())
+            for (const auto& [key, value] : keys->props()) {
+                if (key.starts_with("全局特效属性_")) {
+                    setGlobalEffectProperty(key.substr(std::string_view("全局特效属性_").size()), value);
+                } else if (key == "color") {
+                    setImageColorByStr(value.toString());
+                } else if (key.starts_with("全局特效_")) {
+                    setGlobalEffect(key.substr(std::string_view("全局特效_").size()), value);
+                } else if (key.size() > 1 && key[0] == 'e' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+                    try {
+                        const std::string id = value.toString();
+                        const std::string position = key.substr(1);
+                        eo.set(std::string_view(position),
+                               Value::object({{"equipId", value},
+                                              {"info", role.getPropInfo(id)},
+                                              {"position", Value(position)},
+                                              {"data", equipment.get(std::string_view(id))}}));
+                    } catch (const std::exception&) {
+                    }
+                }
+            }
+        data.set("uo", uo);
+        data.set("job", Value(job));
+        data.set("eo", eo);
+    }
+    if (const Value hook = Util::pluginObj().get("formatUserInfo"); hook.isFunction()) {
+        try {
+            const Value args[] = {data, uo, eo, Value(job)};
+            hook.call(args);
+        } catch (const std::exception& e) {
+            Log::debug(std::string("formatUserInfo:") + e.what(), Log::ERROR);
+        }
+    }
+    if (skill.isObject()) {
+        Value skills = Value::object();
+        if (auto keys = skill.asObject())
+            for (const auto& [key, value] : keys->props()) {
+                if (key == "所有技能动作") {
+                    skills = allSkillActions(value);
+                    break;
+                }
+                skills.set(std::string_view(key), Value::object({{"lv", value}}));
+            }
+        data.set("skill", skills);
+        RoleInfo::getInstance().checkSkillEffectLoad(mcObj(), skills);
+    }
+    setFightData(data);
 }
 
 Value BasicPerson::allSkillActions(const Value& job) {
