@@ -217,8 +217,6 @@ void BasicPerson::turnDirection(bool isForce) {
 void BasicPerson::hurtSound(const std::string& label) {
     const Value property = mcObj().get("property");
     if (!property.isObject()) return;
-    // Another kind of voice (an attack shout) stops on every hurt label.
-    if (voiceKind_ != 0 && voiceKind_ != 1 && voiceKind_ != 2) voiceKind_ = 0;
     const bool knock = label.starts_with("击飞") || label.starts_with("击倒");
     const Value second = property.get("unAttackSound2");
     const bool useSecond = knock && !second.isNullish() && !second.toString().empty();

@@ -154,7 +154,7 @@ void KAI::think() {
             return;
         }
         hold(dx > 0 ? 1 : -1);
-        if (!person_->_isHoleMovie) person_->wait();
+        if (!person_->_isHoleMovie && !isWalking(person_->getCurrLabel())) person_->wait();
         return;
     }
     std::shared_ptr<KGameSprite> t = getTarget();
@@ -167,7 +167,7 @@ void KAI::think() {
     if (person_->_isHoleMovie) return;
     if (std::abs(dx) > reach() * 0.8) {
         hold(toward);
-        person_->wait();
+        if (!isWalking(person_->getCurrLabel())) person_->wait();
         return;
     }
     hold(0);

@@ -67,7 +67,6 @@ void KGameSprite::bindLogic(const Value& lib, const std::string& mcName, KGameSp
     record.set("mcName", Value(mcName));
     record.set("time", Value(bindTime));
     record.set("type", Value(type));
-    bindObj = record;
 
     std::shared_ptr<KGameSprite> clip;
     if (mcName.empty()) {
@@ -135,6 +134,7 @@ void KGameSprite::bindLogic(const Value& lib, const std::string& mcName, KGameSp
     bindProperty = property.isObject() && !property.get("属性").isNullish()
                        ? std::optional<std::string>(property.get("属性").toString())
                        : std::nullopt;
+    bindObj = record;
     isBinding = true;
     bindType = type;
     bindDisplay(clip);
