@@ -192,6 +192,30 @@ TEST_F(PersonTest, heldKeysGuardWalkAndJumpTwiceBeforeThePersonStandsAgain) {
     EXPECT_EQ(p->jumpNum(), 0);
 }
 
+TEST_F(PersonTest, aPersonReleasedEarlyFromAHitPausesWithItsAIStoppedForTheRestOfTheHold) {
+    auto hero = person(contentLibrary("yongshi"), "勇士", 300);
+    hero->group("-1");
+    auto bandit = person(contentLibrary("shanzei"), "山贼", 1200);
+    bandit->group("1");
+    auto ai = std::dynamic_pointer_cast<KAI>(bandit->getAi().asHost());
+    ASSERT_TRUE(ai);
+    ai->start();
+    bandit->holdAfterHit(800);
+    const double hitAt = KGameSprite::wallClock();
+    while (KGameSprite::wallClock() - hitAt < 300) frame(20);
+    bandit->_isHoleMovie = false;
+    bandit->wait();
+    EXPECT_EQ(label(*bandit), "待机");
+    EXPECT_FALSE(ai->isStart());
+    EXPECT_TRUE(ai->isAutoStart);
+    EXPECT_NE(bandit->delayWaitID, -1);
+    while (KGameSprite::wallClock() - hitAt < 780) frame(20);
+    EXPECT_FALSE(ai->isStart()) << "still within the hold";
+    while (KGameSprite::wallClock() - hitAt < 860) frame(20);
+    EXPECT_TRUE(ai->isStart()) << "the second return to idle restarts it";
+    EXPECT_EQ(bandit->delayWaitID, -1);
+}
+
 TEST_F(PersonTest, stunShowsOnceAMillisecondTwiceAndEndsIntoItsEndLabel) {
     auto p = person(fighterLib, "a", 500);
     p->xuanyun(0);

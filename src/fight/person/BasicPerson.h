@@ -60,6 +60,12 @@ public:
     pf::Value gotoAndPlayLabel(const std::string& label, std::optional<bool> isPlayToEnd = std::nullopt,
                                bool reverse = false) override;
     void wait(bool isKeyDown = false) override;
+    // The hold after a hit the hit resolution gives: the person returns to
+    // idle no earlier than ms after now (the post-hit pause of `wait`).
+    void holdAfterHit(double ms) {
+        onHitHostTime = ms;
+        onHitTime = wallClock();
+    }
     bool isJumpEnable();
     void addJumpNum() { ++jumpNum_; }
     int jumpNum() const { return jumpNum_; }

@@ -368,16 +368,17 @@ void BasicPerson::wait(bool isKeyDown) {
     if (!std::isnan(onHitHostTime) && !std::isnan(onHitTime) && !isFly() && !isUnderAttack()) {
         const double rest = onHitHostTime - (wallClock() - onHitTime);
         if (rest > 0) {
+            // A running AI stops (and lets go of its keys) and restarts at the end.
+            if (auto a = aiLogic(); a && a->isStart()) {
+                a->stop();
+                a->isAutoStart = true;
+            }
             if (delayWaitTimer_ != 0) KSetTimeout::getInstance().clearTimeout(delayWaitTimer_);
             delayWaitTimer_ = 0;
             _isHoleMovie = false;
             if (defaultWait != "眩晕") clearHitNum();
             clearBufferAction();
             if (defenceHold()) return;
-            if (auto a = aiLogic(); a && a->isStart()) {
-                a->stop();
-                a->isAutoStart = true;
-            }
             if (defaultWait && getCurrLabel() != defaultWait) gotoAndPlayLabel(*defaultWait);
             std::weak_ptr<pf::gpu::DisplayObject> weak = sharedFromThis();
             delayWaitTimer_ = KSetTimeout::getInstance().setTimeout(
