@@ -18,10 +18,13 @@
 // "--scene=yedong --light=6" shows the dark cave: two torches light it
 // through the light map, the scarecrows cast shadows away from them and a
 // dripping sound plays by distance from the camera's centre.
+// The player's warrior ("res/person/yongshi.kmc") stands at the right end,
+// and a bandit ("res/person/shanzei.kmc") walks up to it on its AI and
+// attacks.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior] [--effects]
+//              [--no-warrior] [--effects] [--no-persons]
 //              [--headless --frames=N --screenshot=FILE]
 #include <cmath>
 #include <cstdio>
@@ -231,6 +234,47 @@ int main(int argc, char** argv) {
         warrior->gotoAndPlayLabel("待机");
         scene->flushDepth();
     }
+    // The player's warrior ("res/person/yongshi.kmc", a person of the
+    // default person class) and a bandit of the monster table
+    // ("res/person/shanzei.kmc") whose AI walks it to the warrior and
+    // attacks; "--no-persons" leaves them out.
+    std::shared_ptr<KGameSprite> hero, bandit;
+    int banditAttacks = 0;
+    if (!cmd.hasFlag("--no-persons")) {
+        auto loadPerson = [&](const char* name) {
+            auto lib = std::make_shared<pf::Value>();
+            auto done = std::make_shared<bool>(false);
+            assets.addLoad(name, pf::Value("person"), pf::Fn::make([lib, done](const pf::Value& l, const pf::Value&) {
+                               *lib = l;
+                               *done = true;
+                           }));
+            assets.loadStart();
+            for (int i = 0; i < kLoadFrames && !*done; ++i) runtime.step(1);
+            auto person = lib->isObject() ? Util::newPerson(*lib, pf::Value("root")).asHost<KGameSprite>() : nullptr;
+            if (!person) std::fprintf(stderr, "fight_demo: no person library \"%s\"\n", name);
+            return person;
+        };
+        hero = loadPerson("yongshi");
+        bandit = loadPerson("shanzei");
+        if (hero) {
+            hero->setName("勇士");
+            hero->setFightData(pf::Value::object({{"hp", 500}, {"group", "-1"}}));
+            scene->addPerson(hero, 1);
+            hero->setX(1650);
+        }
+        if (bandit) {
+            bandit->setName("山贼");
+            bandit->setFightData(RoleInfo::getInstance().getMosterData("shanzei"));
+            scene->addMoster(bandit, 1);
+            bandit->setX(2150);
+            bandit->turnDirection(true);
+            bandit->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [&banditAttacks](pf::gpu::Event& e) {
+                if (e.data().toString() == "攻击") ++banditAttacks;
+            });
+            if (auto ai = bandit->getAi().asHost()) ai->callMethod("start", {});
+        }
+        scene->flushDepth();
+    }
     // The HUD over the scene, following the first scarecrow as the player's
     // sprite, with the pad (touches the scene does not take move it) and hp
     // bars over the others; "--no-hud" leaves them out.
@@ -357,11 +401,12 @@ int main(int argc, char** argv) {
         } else {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
-                        "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), wrote %s\n",
+                        "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
+                        "bandit at %.0f (warrior at %.0f) after %d attacks, wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
-                        screenshot->c_str());
+                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, screenshot->c_str());
         }
     }
     bubble.reset();

@@ -17,6 +17,7 @@
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/person/BasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/ApartLogic.h"
@@ -176,6 +177,7 @@ void connectGameClient() {
 void registerClasses(pf::ModuleClasses& classes) {
     KWorld::registerClass(classes);
     KGameSprite::registerClass(classes);
+    BasicPerson::registerClass(classes);
 }
 
 }  // namespace FightHooks

@@ -221,6 +221,8 @@ public:
     // data, frame scripts, tables), and only when they are registered with
     // pf::ClassRegistry under that very qualified name.
     static constexpr std::string_view kDefaultPersonClass = "com.lumet.radar.game.hero.persons.SCBasicPerson";
+    // The person class that serves while the default one is not registered.
+    static constexpr std::string_view kBasePersonClass = "com.lumet.radar.game.BasicPerson";
     static constexpr std::string_view kMovieClipClass = "com.lumet.radar.movie.KMovieClip";
     static constexpr std::string_view kMovieClipSkeletonClass = "com.lumet.radar.movie.KMovieClipSkeleton";
     static void addEngineClass(std::string_view qualifiedName);
@@ -228,7 +230,8 @@ public:
     // The class, or null after logging "没有找到类:" + className (level 0).
     static const pf::ClassRecord* getClassByString(std::string_view className);
     // The person class the symbol names (`property.className`), else the
-    // default person class, built with (library, mcName or null).
+    // default person class (the base person class while that one is not
+    // registered), built with (library, mcName or null).
     static pf::Value newPerson(const pf::Value& libObj, const pf::Value& mcName = pf::Value::null(),
                                const pf::Value& initObj = pf::Value::null());
     // A movie clip for a frame symbol, a skeleton player for a skeleton

@@ -75,11 +75,13 @@ pf::Value Util::newPerson(const pf::Value& libObj, const pf::Value& mcNameIn, co
     std::string className = named.isString() && !named.toString().empty() ? named.toString()
                                                                             : std::string(kDefaultPersonClass);
     const pf::ClassRecord* record = findEngineClass(className);
+    if (!record && className != kDefaultPersonClass) Util::log("没有找到类:" + className, Log::ERROR);
+    if (!record) record = findEngineClass(kDefaultPersonClass);
+    if (!record) record = findEngineClass(kBasePersonClass);
     if (!record) {
-        Util::log("没有找到类:" + className, Log::ERROR);
-        record = getClassByString(kDefaultPersonClass);
+        Util::log("没有找到类:" + std::string(kDefaultPersonClass), 0);
+        return pf::Value::null();
     }
-    if (!record) return pf::Value::null();
     const pf::Value args[] = {lib.isObject() ? lib : pf::Value::null(), mcName};
     return record->construct(args);
 }

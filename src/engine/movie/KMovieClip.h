@@ -388,8 +388,8 @@ public:
     // The current display of a layer (the element shown for it, or what
     // stands in its place), null when the layer shows nothing.
     std::shared_ptr<pf::gpu::DisplayObject> layerDisplay(int layer) const;
-    // Game sprites carry the class tag "KGS".
-    bool isGameSprite() const { return cn == "KGS"; }
+    // Game sprites carry the class tag "KGS", persons "BP" or "SCBP".
+    bool isGameSprite() const { return cn == "KGS" || cn == "BP" || cn == "SCBP"; }
 
 
     // ----- appearance overrides (KMovieClip_Overrides.cpp) -----

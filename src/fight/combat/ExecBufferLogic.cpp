@@ -206,8 +206,9 @@ void ExecBufferLogic::playEffect(const Value& eid, const Value& row) {
     kg_->showEffect(model + ".kmc", "effect", cs);
 }
 
-void ExecBufferLogic::xuanyun(double time) {
-    if (disposed_) return;
+bool ExecBufferLogic::xuanyun(double time) {
+    // The runner keeps every stun, also one resisted or shorter than the one running.
+    if (disposed_) return true;
     if (std::isnan(time)) time = kDefaultStunMs;
     KGameSprite& kg = *kg_;
     Value property = kg.mcObj().get("property");
@@ -217,10 +218,10 @@ void ExecBufferLogic::xuanyun(double time) {
         if (property.isObject()) property.set("other", other);
     }
     if (const double r = numberOf(other.get("眩晕抗性")); !std::isnan(r) && Util::randomProbability(static_cast<int>(r)))
-        return;
+        return true;
     const double now = KSetTimeout::getInstance().getNow();
     const Value rec = bufferObj.get("眩晕");
-    if (rec.isObject() && rec.get("time").toNumber() - (now - rec.get("execTime").toNumber()) > time) return;
+    if (rec.isObject() && rec.get("time").toNumber() - (now - rec.get("execTime").toNumber()) > time) return true;
     if (!bufferObj.isObject()) bufferObj = Value::object();
     bufferObj.set("眩晕", Value::object({{"time", time}, {"execTime", now}}));
     cancel(xuanyunID_);
@@ -231,6 +232,7 @@ void ExecBufferLogic::xuanyun(double time) {
         if (!disposed_ && person) s->xuanyunFin();
     });
     if (isPerson_) kg.xuanyun(0);
+    return true;
 }
 
 // ----- queries -----

@@ -53,7 +53,7 @@ public:
     void start(const pf::Value& row) override;
     void playEffect(const pf::Value& eid) override { playEffect(eid, pf::Value::null()); }
     void playEffect(const pf::Value& eid, const pf::Value& row);
-    void xuanyun(double time) override;
+    bool xuanyun(double time) override;
     pf::Value checkKeep(const std::string& name) override;
     bool immune(const std::string& name) override;
     void cancelProperty(const std::string& names) override;

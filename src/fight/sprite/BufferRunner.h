@@ -28,10 +28,16 @@ public:
                                  int keepNum, double keepTime, double speed, double color, const pf::Value& km) {
         (void)libObj, (void)mcName, (void)property, (void)keepNum, (void)keepTime, (void)speed, (void)color, (void)km;
     }
+    // Keeps a stun of time ms (resistance, the longer of two stuns): shows
+    // it through the sprite's `xuanyun(0)` and ends it with the person's
+    // `xuanyunFin`. False when this runner keeps no stuns (the person then
+    // times the stun itself).
+    virtual bool xuanyun(double time) {
+        (void)time;
+        return false;
+    }
     // Plays the effect-sheet row of that id on the sprite ("特效表").
     virtual void playEffect(const pf::Value& eid) { (void)eid; }
-    // Stuns the sprite for time ms (resistance and the longer stun rule).
-    virtual void xuanyun(double time) { (void)time; }
     // Whether the sprite is immune to effects of that property name.
     virtual bool immune(const std::string& name) {
         (void)name;

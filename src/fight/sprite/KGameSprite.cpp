@@ -443,8 +443,9 @@ void KGameSprite::disposeSceneParts() {
         debugQuads_.clear();
     });
     step([&] {
-        isBinding = false;
-        bindObj = pf::Value::null();
+        // A sprite this one holds as its bind clip is freed too.
+        if (auto held = bindKG_.lock(); held && held->bindKG_.lock().get() == this) held->unBind();
+        unBind();
     });
     // A kill effect of this sprite ends with it; attached clips go too.
     step([&] {

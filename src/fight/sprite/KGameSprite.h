@@ -459,6 +459,8 @@ public:
     // The lasting-effect runner of the sprite (made on first use by
     // `bufferRunnerFactory`; none while no runner is installed).
     const std::shared_ptr<BufferRunner>& bufferRunner() const { return ebl_; }
+    // The same, made on first need (null while none is installed).
+    BufferRunner* ensureBufferRunner();
     static inline std::function<std::shared_ptr<BufferRunner>(KGameSprite&)> bufferRunnerFactory;
 
     // ----- the damage step and hit effects (KGameSprite_Damage.cpp) -----
@@ -534,11 +536,22 @@ public:
     // sprite. Ends the running effects that 取消属性 and 免疫 name first.
     void playEffectLogic(const pf::Value& libObj, const std::string& mcName, int keepNum, double keepTime,
                          double speed, double color, const pf::Value& property, const pf::Value& km = pf::Value::null());
-    // The bind itself: the bound clip (library, symbol), its time in ms and
-    // its kind (1 keeps the sprite on the ground). Persons bind; the base
-    // remembers it.
-    virtual void bindLogic(const pf::Value& libObj, const std::string& mcName, double time, int type,
-                           KGameSprite* gs);
+    // Binding (KGameSprite_Bind.cpp): the sprite drops to the ground, stops
+    // acting and is held by a bind clip over it (a new sprite of the library
+    // and symbol, or the attacker gs itself for an empty symbol) for
+    // bindTime ms, or until the clip's owner changes its action when that
+    // action's options name "束缚跟随". Type 1 lands the sprite at once.
+    // property: the bind options ("属性", "s", "免疫", ...).
+    void bindLogic(const pf::Value& libObj, const std::string& mcName, KGameSprite* gs, double bindTime, int type = 0,
+                   const pf::Value& property = pf::Value::null());
+    // Ends the bind (timer, the owner's next action, evade, death, disposal).
+    void unBind();
+    // Unsticks the sprite and every sprite stuck to it, once it has changed
+    // its action since it was pasted.
+    void cancelPastFun();
+    // The bind clip holding this sprite; on a sprite serving itself as bind
+    // clip, the sprite it holds.
+    std::shared_ptr<KGameSprite> bindKG() const { return bindKG_.lock(); }
 
     // ----- blink, breaking apart, pop-up texts (KGameSprite_Periphery.cpp) -----
     // Blinks to x (NaN: a random place) on line (-1: either); finRet runs
@@ -972,6 +985,7 @@ protected:
     // Hits.
     pf::Value u_area = pf::Value::null();
     void areaHandle(const pf::Value& arr);
+    void clearHitNum();
     void flushDebugArea();
     void execAreas(bool isForce = false);
     void checkAld(int checkTime = 0);
@@ -1079,7 +1093,6 @@ private:
     bool batiTake(double num);
     // The idle body height (the clip's height until it is measured).
     double waitHeightOr();
-    void clearHitNum();
     void showDebugBuffer(KGameSprite* u_g, KGameSprite* a_g);
     // Fight data and drops.
     pf::Value fightData_ = pf::Value::null();
@@ -1161,4 +1174,10 @@ private:
     void flushThisPastPosition();
     // The shapeshift's completion with a loaded library.
     void shapeshiftComplete(const pf::Value& lib);
+    // Binding.
+    std::weak_ptr<KGameSprite> bindKG_;
+    double unbindTimer_ = 0;
+    std::weak_ptr<KGameSprite> bindWatched_;
+    pf::gpu::EventListenerId bindWatchId_{};
+    void bindOwnerChanged();
 };

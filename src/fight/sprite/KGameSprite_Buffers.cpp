@@ -327,3 +327,8 @@ void KGameSprite::setSaveBufferCatchObj(const Value& buffer) {
     } catch (const std::exception&) {
     }
 }
+
+BufferRunner* KGameSprite::ensureBufferRunner() {
+    if (!ebl_ && bufferRunnerFactory && !isDisposing()) ebl_ = bufferRunnerFactory(*this);
+    return ebl_.get();
+}

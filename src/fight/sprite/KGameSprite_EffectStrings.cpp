@@ -59,11 +59,6 @@ Value parseEffect(const Value& text) {
     return Util::formatParams(std::string_view(text.toString()), ",");
 }
 
-double engineNow() {
-    KSetTimeout* t = KSetTimeout::instance();
-    return t ? t->getNow() : 0;
-}
-
 Value hostOf(KGameSprite* s) {
     if (!s) return Value::null();
     return Value(std::static_pointer_cast<pf::Host>(std::static_pointer_cast<KGameSprite>(s->sharedFromThis())));
@@ -267,15 +262,7 @@ void KGameSprite::bindLogicByObj(const Value& o, KGameSprite* gs) {
     if (ebl_)
         for (const char* key : {"取消属性", "免疫"})
             if (!o.get(key).isNullish()) ebl_->cancelProperty(o.get(key).toString());
-    bindLogic(lib, symbol, time, type, gs);
-}
-
-void KGameSprite::bindLogic(const Value& lib, const std::string& mcName, double time, int type, KGameSprite* gs) {
-    (void)gs;
-    isBinding = true;
-    bindType = type;
-    bindObj = Value::object({{"libObj", lib}, {"mcName", mcName}, {"time", time}, {"type", type},
-                             {"startTime", engineNow()}});
+    bindLogic(lib, symbol, gs, time, type, o);
 }
 
 void KGameSprite::playEffectByStr(const Value& str, KGameSprite* gsIn, const Value& h_o, bool isDelay, Value pobj) {

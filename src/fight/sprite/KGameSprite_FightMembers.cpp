@@ -20,6 +20,26 @@ void KGameSprite::fightMembers(pf::Members<S>& t) {
             .field("maxPower", [](const S& s) { return pf::Value(s.maxPower()); })
             .field("ebl", [](const S& s) { return pf::hostOrNull(std::dynamic_pointer_cast<pf::Host>(s.bufferRunner())); })
             .method("getAi", [](S& s, const pf::Args&) { return s.getAi(); })
+            .method("bindLogicByObj",
+                    [](S& s, const pf::Args& a) {
+                        s.bindLogicByObj(a.val(0), spriteArg(a, 1));
+                        return none();
+                    })
+            .method("bindLogic",
+                    [](S& s, const pf::Args& a) {
+                        s.bindLogic(a.val(0), a.str(1), spriteArg(a, 2), a.num(3, 5000), a.integer(4, 0), a.val(5));
+                        return none();
+                    })
+            .method("unBind",
+                    [](S& s, const pf::Args&) {
+                        s.unBind();
+                        return none();
+                    })
+            .method("cancelPastFun",
+                    [](S& s, const pf::Args&) {
+                        s.cancelPastFun();
+                        return none();
+                    })
             .method("setPropFightData",
                     [](S& s, const pf::Args& a) {
                         if (S* target = spriteArg(a, 0)) s.setPropFightData(*target, a.num(1, 0.5));

@@ -306,6 +306,7 @@ void KGameSprite::die() {
     }
     actArr = pf::Value::null();
     isRigidBody(false);
+    unBind();
     try {
         dispatchEventWith(EVENT_DIE, false, pf::Value::null());
     } catch (const std::exception&) {

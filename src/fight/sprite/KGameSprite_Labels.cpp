@@ -89,6 +89,8 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     cancelTimer(endLabelTimer_);
 
     const bool changes = playing != label;
+    // A sprite pasted to another may let go again once it changes its action.
+    isCancelPast = true;
     if (changes) {
         if (isCameraModify) {
             isCameraModify = false;

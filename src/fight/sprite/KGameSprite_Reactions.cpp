@@ -55,6 +55,7 @@ void KGameSprite::isUnderAttack(bool v) {
     actArr = pf::Value::null();
     finAct();
     isBinded = false;
+    cancelPastFun();
     if (!noAutoCameraP) {
         cameraPX = 0;
         cameraPY = 0;
@@ -80,6 +81,7 @@ void KGameSprite::isUnderAttack(bool v) {
                     onHitHostTime = NaN;
                     f_label(std::nullopt);
                     _isHoleMovie = false;
+                    unBind();
                     if (dodge) gotoAndPlayLabel("闪避");
                     else if (getIsExistLabel("跳") && jumpY_ != 0) gotoAndPlayLabel("跳");
                     else gotoAndPlayLabel("后跳");
