@@ -151,8 +151,10 @@ void DisplayObject::setTransformationMatrix(const Matrix& m) {
     pivotX_ = pivotY_ = 0;
     const double sx = std::sqrt(m.a * m.a + m.b * m.b);
     const double sy = std::sqrt(m.c * m.c + m.d * m.d);
-    double skewY = sx == 0 ? 0 : std::atan2(m.b, m.a);
-    double skewX = sy == 0 ? skewY : std::atan2(-m.c, m.d);
+    // An unrotated matrix (the common case) needs no arc tangent: atan2 of
+    // a signed zero over a positive number is that zero.
+    double skewY = sx == 0 ? 0 : m.b == 0 && m.a > 0 ? m.b : std::atan2(m.b, m.a);
+    double skewX = sy == 0 ? skewY : m.c == 0 && m.d > 0 ? -m.c : std::atan2(-m.c, m.d);
     // A mirrored matrix (negative determinant) keeps its x axis and flips y.
     double signY = 1;
     if (m.a * m.d - m.b * m.c < 0) {
@@ -319,7 +321,8 @@ const DisplayObject* DisplayObject::base() const {
 Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(const_cast<DisplayObject*>(base())); }
 
 std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() {
-    return std::dynamic_pointer_cast<DisplayObject>(weak_from_this().lock());
+    // The owner's reference is to this very object: no type search needed.
+    return std::static_pointer_cast<DisplayObject>(weak_from_this().lock());
 }
 
 EventDispatcher* DisplayObject::bubbleParent() const { return parent_; }
