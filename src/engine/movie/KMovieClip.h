@@ -308,7 +308,13 @@ public:
 
     // ----- layer elements: one slot per layer -----
     struct Slot {
+        // What a changed layer reads first stands together.
         std::shared_ptr<KImage> img;
+        // The link name last shown from the clip's library and what it
+        // resolved to (1 image, 2 nested clip, 3 large image), so a moving
+        // element is not looked up again on every frame.
+        std::string link;
+        int linkKind = 0;
         std::shared_ptr<KMovieClip> mc;
         std::shared_ptr<LargeImage> li;
         std::shared_ptr<KShap> c;
@@ -324,11 +330,6 @@ public:
         std::shared_ptr<pf::gpu::DisplayObject> section;
         std::shared_ptr<pf::gpu::PixelMaskContainer> maskHolder;
         std::shared_ptr<pf::gpu::PixelMaskContainer> maskWrap;
-        // The link name last shown from the clip's library and what it
-        // resolved to (1 image, 2 nested clip, 3 large image), so a moving
-        // element is not looked up again on every frame.
-        std::string link;
-        int linkKind = 0;
     };
     const std::vector<Slot>& layerObj() const { return layerObj_; }
     void disposeLayerImg();

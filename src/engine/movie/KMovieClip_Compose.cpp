@@ -262,7 +262,7 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::layerDisplay(int layer) cons
 
 bool KMovieClip::composeLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
-    releaseSection(slot);
+    if (slot.section) releaseSection(slot);
     if (!f.libName->isNullish()) return composeLink(i, record, f, pass);
     if (const pf::Value& igd = *f.igd; igd.isArray()) {
         removeOwn(slot.tf);
@@ -420,11 +420,12 @@ void KMovieClip::placeImage(int i, const pf::Value& record, const RecordFields& 
     img.setPivotY(numberOr(*f.cy, 0));
     img.setAlpha(numberOr(*f.al, 1));
     if (!img.parent()) addChildToDepth(slot.img, i);
-    stopAndRemove(slot.mc);
-    removeOwn(slot.li);
-    removeOwn(slot.c);
-    removeOwn(slot.tf);
-    stopParticle(slot);
+    // The layer's other elements leave (most layers never had any).
+    if (slot.mc) stopAndRemove(slot.mc);
+    if (slot.li) removeOwn(slot.li);
+    if (slot.c) removeOwn(slot.c);
+    if (slot.tf) removeOwn(slot.tf);
+    if (slot.pd) stopParticle(slot);
 }
 
 void KMovieClip::composeProp(Slot& slot, const pf::Value& record, const std::string& link) {

@@ -151,10 +151,22 @@ void DisplayObject::setTransformationMatrix(const Matrix& m) {
     pivotX_ = pivotY_ = 0;
     const double sx = std::sqrt(m.a * m.a + m.b * m.b);
     const double sy = std::sqrt(m.c * m.c + m.d * m.d);
-    // An unrotated matrix (the common case) needs no arc tangent: atan2 of
-    // a signed zero over a positive number is that zero.
-    double skewY = sx == 0 ? 0 : m.b == 0 && m.a > 0 ? m.b : std::atan2(m.b, m.a);
-    double skewX = sy == 0 ? skewY : m.c == 0 && m.d > 0 ? -m.c : std::atan2(-m.c, m.d);
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Unrotated and unmirrored (the common case): what the general way
+        // below gives, without its arc tangents and angle reductions (atan2
+        // of a signed zero over a positive number is that zero, and so is
+        // its reduction).
+        scaleX_ = sx;
+        scaleY_ = sy;
+        rotation_ = m.b;
+        skewX_ = skewY_ = 0;
+        matrix_ = m;
+        matrixDirty_ = false;
+        setRequiresRedraw();
+        return;
+    }
+    double skewY = sx == 0 ? 0 : std::atan2(m.b, m.a);
+    double skewX = sy == 0 ? skewY : std::atan2(-m.c, m.d);
     // A mirrored matrix (negative determinant) keeps its x axis and flips y.
     double signY = 1;
     if (m.a * m.d - m.b * m.c < 0) {
