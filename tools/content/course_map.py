@@ -20,10 +20,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "con
 NODES = 55
 MAP_WIDTH = 15200
 SECTIONS = [(1, "单韵母"), (7, "声母"), (27, "复韵母"), (36, "整体认读"), (46, "拼读练习")]
-# Ground tiles overlap by a few pixels, so a scaled map shows no seam where
-# two tiles meet.
+# Ground tiles meet edge to edge: the atlas frames each picture with its own
+# edge pixels, so no seam shows where two tiles meet, and no tile hides a
+# strip of the one beside it.
 TILE = 512
-TILE_STEP = 504
+TILE_STEP = TILE
 
 # The other subjects' maps: their bundle, world width and node size (the
 # course map's tap area of a node) and colours.

@@ -308,7 +308,13 @@ public:
 
     // ----- layer elements: one slot per layer -----
     struct Slot {
+        // What a changed layer reads first stands together.
         std::shared_ptr<KImage> img;
+        // The link name last shown from the clip's library and what it
+        // resolved to (1 image, 2 nested clip, 3 large image), so a moving
+        // element is not looked up again on every frame.
+        std::string link;
+        int linkKind = 0;
         std::shared_ptr<KMovieClip> mc;
         std::shared_ptr<LargeImage> li;
         std::shared_ptr<KShap> c;
@@ -324,11 +330,6 @@ public:
         std::shared_ptr<pf::gpu::DisplayObject> section;
         std::shared_ptr<pf::gpu::PixelMaskContainer> maskHolder;
         std::shared_ptr<pf::gpu::PixelMaskContainer> maskWrap;
-        // The link name last shown from the clip's library and what it
-        // resolved to (1 image, 2 nested clip, 3 large image), so a moving
-        // element is not looked up again on every frame.
-        std::string link;
-        int linkKind = 0;
     };
     const std::vector<Slot>& layerObj() const { return layerObj_; }
     void disposeLayerImg();
@@ -542,13 +543,16 @@ private:
     struct RecordFields {
         bool hasLibName = false;  // the key is there (with any value)
         const pf::Value *libName, *mcName, *op, *igd, *text, *color, *filters, *blendMode, *obj3d, *matrix, *al, *cx,
-            *cy;
+            *cy, *isTf;
         static RecordFields of(const pf::Value& record);
     };
     // Builds layer i from its record; false when the layer is done (empty
     // record, missing link).
     bool composeLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass);
     bool composeLink(int i, const pf::Value& record, const RecordFields& f, Pass& pass);
+    // Places the layer's image (the slot's, with its texture set) by the
+    // record.
+    void placeImage(int i, const pf::Value& record, const RecordFields& f, const std::string& link, bool reused);
     std::shared_ptr<pf::gpu::DisplayObject> composeNested(int i, const pf::Value& record, const pf::Value& symbol,
                                                           const std::string& link, const pf::Value& fromLib,
                                                           Pass& pass);
@@ -565,6 +569,8 @@ private:
     // Takes back what stood in for the slot's element in an earlier pass.
     void releaseSection(Slot& slot);
     std::shared_ptr<pf::gpu::DisplayObject> currentElement(const Slot& slot) const;
+    // The same without taking a reference.
+    pf::gpu::DisplayObject* currentElementOf(const Slot& slot) const;
     void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, IDisplay* element, int depth);
     void addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& child, int depth);
     // ----- masks and stored filters (KMovieClip_Masks.cpp) -----
@@ -575,6 +581,8 @@ private:
     void applyDisplayOverrides(const std::string& name, const std::shared_ptr<pf::gpu::DisplayObject>& d);
     void mcNameHandle(const pf::Value& d);
     void framePlay(const std::vector<KMovieClip*>& stepped);
+    // Steps the effect clips that follow the clip's frames (not in `done`).
+    void framePlayEffectClips(const std::vector<KMovieClip*>& done);
     void enterFrameFun();
     void flushFrameInfo();
     void dispatchSafely(std::string_view type, pf::Value data = {});

@@ -134,9 +134,10 @@ void KMovieClip::getFrameObject(int frameIndex, const std::function<void(const p
 }
 
 pf::Value KMovieClip::getScaleMo(const pf::Value& frameObj) const {
-    if (!frameObj.isObject()) return pf::Value::null();
-    pf::Value fmo = frameObj.get("fmo");
-    if (!fmo.isObject()) return pf::Value::null();
+    const pf::Object* record = frameObj.objectPtr();
+    const pf::Value* found = record ? record->props().find(std::string_view("fmo")) : nullptr;
+    if (!found || !found->isObject()) return pf::Value::null();
+    const pf::Value& fmo = *found;
     const double s = realScale();
     const pf::Value key(pf::numberToString(s));
     pf::Value cached = fmo.get("scaled").get(key);
@@ -161,7 +162,17 @@ void KMovieClip::dispatchSafely(std::string_view type, pf::Value data) {
 void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
     if (isDispose_) return;
     isModifyWH_ = true;
-    pf::Value area = currFrameObj_.get("area");
+    // The frame record's members, found in one walk.
+    const pf::Value *areaMember = nullptr, *soundMember = nullptr, *effectMember = nullptr;
+    if (const pf::Object* record = currFrameObj_.objectPtr())
+        for (const auto& [key, value] : record->props()) {
+            const std::string_view k = key;
+            if (k == "area") areaMember = &value;
+            else if (k == "soundObj") soundMember = &value;
+            else if (k == "effect") effectMember = &value;
+        }
+    const bool hasSounds = soundMember != nullptr, hasEffects = effectMember != nullptr;
+    pf::Value area = areaMember ? *areaMember : pf::Value();
     if (!area.isNullish()) {
         currArea_ = area;
         if (isInSkeleton_) areaMovieClipFlush();
@@ -171,23 +182,47 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
             Log::debug(std::string("areaErr:") + e.what());
         }
     }
-    if (isPlaySound_ && currFrameObj_.has("soundObj")) playFrameSounds();
-    std::vector<KMovieClip*> done = stepped;
-    if (currFrameObj_.has("effect")) effectPass(done);
+    // The listeners of the area event may have changed the frame record:
+    // what it holds now is asked again.
+    const bool recordKept = areaMember == nullptr;
+    if (isPlaySound_ && (recordKept ? hasSounds : currFrameObj_.has("soundObj"))) playFrameSounds();
+    // The clips already stepped in this frame (by the composition, then by
+    // the effect pass).
+    std::vector<KMovieClip*> steppedByEffects;
+    const std::vector<KMovieClip*>* done = &stepped;
+    if (recordKept ? hasEffects : currFrameObj_.has("effect")) {
+        steppedByEffects = stepped;
+        effectPass(steppedByEffects);
+        done = &steppedByEffects;
+    }
     if (isDispose_) return;
     runFrameScript();
     if (isDispose_) return;
     // The nested clips of the layers, from the top layer down, and the
-    // effect clips inside the clip or following its frames.
-    std::vector<std::shared_ptr<KMovieClip>> nested;
-    for (const Slot& slot : layerObj_)
-        if (slot.mc && slot.mc->parent() == this) nested.push_back(slot.mc);
-    for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
-        KMovieClip* mc = it->get();
+    // effect clips inside the clip or following its frames. Most clips
+    // have a few: they are held in place, without a list of their own.
+    constexpr std::size_t kInline = 8;
+    std::shared_ptr<KMovieClip> inlineNested[kInline];
+    std::vector<std::shared_ptr<KMovieClip>> moreNested;
+    std::size_t nestedCount = 0;
+    for (const Slot& slot : layerObj_) {
+        if (!slot.mc || slot.mc->parent() != this) continue;
+        if (nestedCount < kInline) inlineNested[nestedCount] = slot.mc;
+        else moreNested.push_back(slot.mc);
+        ++nestedCount;
+    }
+    for (std::size_t k = nestedCount; k-- > 0;) {
+        KMovieClip* mc = k < kInline ? inlineNested[k].get() : moreNested[k - kInline].get();
         if (mc->parent() != this || isMCPlay(*mc)) continue;
-        if (std::find(done.begin(), done.end(), mc) != done.end()) continue;
+        if (std::find(done->begin(), done->end(), mc) != done->end()) continue;
         mc->nextFrame();
     }
+    if (!effectClips_.empty()) framePlayEffectClips(*done);
+    if (isDispose_) return;
+    enterFrameFun();
+}
+
+void KMovieClip::framePlayEffectClips(const std::vector<KMovieClip*>& done) {
     std::erase_if(effectClips_, [](const auto& w) { return w.expired(); });
     std::vector<std::weak_ptr<KMovieClip>> effects = effectClips_;
     for (const auto& weak : effects) {
@@ -197,8 +232,6 @@ void KMovieClip::framePlay(const std::vector<KMovieClip*>& stepped) {
         if (std::find(done.begin(), done.end(), mc.get()) != done.end()) continue;
         mc->nextFrame();
     }
-    if (isDispose_) return;
-    enterFrameFun();
 }
 
 void KMovieClip::playFrameSounds() {

@@ -78,8 +78,9 @@ pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record) { return getOb
 
 pf::gpu::Matrix KMovieClip::getObjMatrix(const pf::Value& record, const pf::Value& m) {
     if (m.isHost()) {
-        std::shared_ptr<pf::Host> host = m.asHost();
-        if (host->className() == MatrixValue::kClassName) return static_cast<const MatrixValue&>(*host).matrix;
+        // The host's address, without taking a reference to it.
+        const auto* host = static_cast<const pf::Host*>(m.identity());
+        if (host->className() == MatrixValue::kClassName) return static_cast<const MatrixValue*>(host)->matrix;
     }
     auto num = [&m](std::string_view key, double fallback) { return numberOr(m.get(key), fallback); };
     const pf::gpu::Matrix matrix{num("a", 1), num("b", 0), num("c", 0), num("d", 1), num("tx", 0), num("ty", 0)};
@@ -92,7 +93,7 @@ KMovieClip::RecordFields KMovieClip::RecordFields::of(const pf::Value& record) {
     static const pf::Value absent;
     RecordFields f;
     for (const pf::Value** p : {&f.libName, &f.mcName, &f.op, &f.igd, &f.text, &f.color, &f.filters, &f.blendMode,
-                                &f.obj3d, &f.matrix, &f.al, &f.cx, &f.cy})
+                                &f.obj3d, &f.matrix, &f.al, &f.cx, &f.cy, &f.isTf})
         *p = &absent;
     const pf::Object* o = record.objectPtr();
     if (!o) return f;
@@ -104,7 +105,7 @@ KMovieClip::RecordFields KMovieClip::RecordFields::of(const pf::Value& record) {
                 into = k == "al" ? &f.al : k == "cx" ? &f.cx : k == "cy" ? &f.cy : k == "op" ? &f.op : nullptr;
                 break;
             case 3: into = k == "igd" ? &f.igd : nullptr; break;
-            case 4: into = k == "text" ? &f.text : nullptr; break;
+            case 4: into = k == "text" ? &f.text : k == "isTf" ? &f.isTf : nullptr; break;
             case 5: into = k == "color" ? &f.color : k == "obj3d" ? &f.obj3d : nullptr; break;
             case 6: into = k == "mcName" ? &f.mcName : k == "matrix" ? &f.matrix : nullptr; break;
             case 7:
@@ -158,7 +159,8 @@ void KMovieClip::addChildToDepth(const std::shared_ptr<pf::gpu::DisplayObject>& 
 // ----- the pass -----
 
 void KMovieClip::showDisplayFun(bool isInit) {
-    const pf::Value frame = currFrameObj_.get("frame");
+    const pf::Object* frameRecord = currFrameObj_.objectPtr();
+    const pf::Value* frame = frameRecord ? frameRecord->props().find(std::string_view("frame")) : nullptr;
     parentMask_.reset();
     parentMaskSlot_ = -1;
     parentMaskI_ = 0;
@@ -167,8 +169,12 @@ void KMovieClip::showDisplayFun(bool isInit) {
     pass.isInit = isInit;
     // The expanded frames of the symbol hold the records for as long as
     // the pass runs.
-    if (std::shared_ptr<pf::Array> own = frame.asArray()) {
-        std::shared_ptr<pf::Array> layers = mergedLayers(own, layerLib_);
+    if (std::shared_ptr<pf::Array> own = frame ? frame->asArray() : nullptr) {
+        // Without merged skins every layer shows the clip's own library.
+        std::shared_ptr<pf::Array> merged;
+        if (mergeV_.empty()) layerLib_.clear();
+        else merged = mergedLayers(own, layerLib_);
+        const pf::Array* layers = merged ? merged.get() : own.get();
         const std::size_t n = layers->items().size();
         if (layerObj_.size() < n) layerObj_.resize(n);
         if (parentCFOObj_.size() < n) parentCFOObj_.resize(n);
@@ -227,6 +233,16 @@ void KMovieClip::releaseSection(Slot& slot) {
     }
 }
 
+pf::gpu::DisplayObject* KMovieClip::currentElementOf(const Slot& slot) const {
+    if (slot.img && slot.img->parent()) return slot.img.get();
+    if (slot.mc && slot.mc->parent()) return slot.mc.get();
+    if (slot.li && slot.li->parent()) return slot.li.get();
+    if (slot.c && slot.c->parent()) return slot.c.get();
+    if (slot.tf && slot.tf->parent()) return slot.tf.get();
+    if (slot.pd && slot.pd->parent()) return slot.pd.get();
+    return nullptr;
+}
+
 std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::currentElement(const Slot& slot) const {
     if (slot.img && slot.img->parent()) return slot.img;
     if (slot.mc && slot.mc->parent()) return slot.mc;
@@ -246,7 +262,7 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::layerDisplay(int layer) cons
 
 bool KMovieClip::composeLayer(int i, const pf::Value& record, const RecordFields& f, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
-    releaseSection(slot);
+    if (slot.section) releaseSection(slot);
     if (!f.libName->isNullish()) return composeLink(i, record, f, pass);
     if (const pf::Value& igd = *f.igd; igd.isArray()) {
         removeOwn(slot.tf);
@@ -291,6 +307,17 @@ bool KMovieClip::composeLayer(int i, const pf::Value& record, const RecordFields
 
 bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields& f, Pass& pass) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    const bool overridden = !mergeLibV_.empty() || !replaceLinkCatch_.empty() || !mergeV_.empty();
+    // A moving element shows the same link on many frames: the slot's image
+    // keeps its texture and is placed again, with nothing looked up.
+    if (!overridden && slot.linkKind == 1 && slot.img && slot.img->texture()) {
+        const std::string* text = f.libName->asStringPtr();
+        const std::string* instance = f.mcName->asStringPtr();
+        if (text && *text == slot.link && (f.mcName->isNullish() || (instance && !hasPart(*instance, "粒子_")))) {
+            placeImage(i, record, f, slot.link, true);
+            return true;
+        }
+    }
     const std::string link = f.libName->toString();
     // The element's library (a merged skin's), then the relink rule.
     pf::Value lib = static_cast<std::size_t>(i) < layerLib_.size() && layerLib_[i].isObject() ? layerLib_[i] : libObj_;
@@ -301,9 +328,6 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields&
             if (rule->second.libObj.isObject()) lib = rule->second.libObj;
         }
     }
-    const bool overridden = !mergeLibV_.empty() || !replaceLinkCatch_.empty() || !mergeV_.empty();
-    // A moving element shows the same link on many frames: the slot's image
-    // keeps its texture, and the link is not looked up again.
     std::shared_ptr<pf::gpu::Texture> texture;
     if (!overridden && slot.linkKind == 1 && slot.link == link && slot.img) texture = slot.img->texture();
     if (!texture && (overridden || !(slot.link == link && slot.linkKind >= 2))) texture = lookupTexture(lib, name);
@@ -335,26 +359,7 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields&
             slot.img->setTexture(texture);
             slot.img->readjustSize();
         }
-        KImage& img = *slot.img;
-        if (!f.op->isUndefined()) img.op = *f.op;
-        img.cfo = record;
-        if (jpgGroup_.isObject() && setBlendMode_) {
-            const pf::Value& al = *f.al;
-            const bool opaque = jpgGroup_.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
-            img.setBlendMode(opaque ? "none" : "auto");
-        }
-        if (img.libName != link) img.libName = link;
-        applyImageOverrides(img, reused);
-        img.transformationMatrix(getObjMatrix(record, *f.matrix));
-        img.setPivotX(numberOr(*f.cx, 0));
-        img.setPivotY(numberOr(*f.cy, 0));
-        img.setAlpha(numberOr(*f.al, 1));
-        if (!img.parent()) addChildToDepth(slot.img, i);
-        stopAndRemove(slot.mc);
-        removeOwn(slot.li);
-        removeOwn(slot.c);
-        removeOwn(slot.tf);
-        stopParticle(slot);
+        placeImage(i, record, f, link, reused);
         return true;
     }
     stopParticle(slot);
@@ -395,6 +400,32 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields&
     removeOwn(slot.c);
     removeOwn(slot.tf);
     return true;
+}
+
+void KMovieClip::placeImage(int i, const pf::Value& record, const RecordFields& f, const std::string& link,
+                            bool reused) {
+    Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    KImage& img = *slot.img;
+    if (!f.op->isUndefined()) img.op = *f.op;
+    img.cfo = record;
+    if (jpgGroup_.isObject() && setBlendMode_) {
+        const pf::Value& al = *f.al;
+        const bool opaque = jpgGroup_.get(std::string_view(link)).toBoolean() && (al.isNullish() || al.toNumber() == 1);
+        img.setBlendMode(opaque ? "none" : "auto");
+    }
+    if (img.libName != link) img.libName = link;
+    applyImageOverrides(img, reused);
+    img.transformationMatrix(getObjMatrix(record, *f.matrix));
+    img.setPivotX(numberOr(*f.cx, 0));
+    img.setPivotY(numberOr(*f.cy, 0));
+    img.setAlpha(numberOr(*f.al, 1));
+    if (!img.parent()) addChildToDepth(slot.img, i);
+    // The layer's other elements leave (most layers never had any).
+    if (slot.mc) stopAndRemove(slot.mc);
+    if (slot.li) removeOwn(slot.li);
+    if (slot.c) removeOwn(slot.c);
+    if (slot.tf) removeOwn(slot.tf);
+    if (slot.pd) stopParticle(slot);
 }
 
 void KMovieClip::composeProp(Slot& slot, const pf::Value& record, const std::string& link) {
@@ -504,6 +535,17 @@ std::shared_ptr<pf::gpu::DisplayObject> KMovieClip::composeNested(int i, const p
 
 void KMovieClip::finishLayer(int i, const pf::Value& record, const RecordFields& f, Pass&) {
     Slot& slot = layerObj_[static_cast<std::size_t>(i)];
+    // Read before the name's listeners run (they may change the record).
+    const bool isTf = f.isTf->toBoolean();
+    // A plain element (no tint, filters, blend mode, 3D, instance name or
+    // font, no mask pending or in the symbol's table, no link overrides)
+    // only loses a name it may have had.
+    if (f.color->isNullish() && (!isAutoSetFilters_ || !f.filters->isArray()) && !f.blendMode->isString() &&
+        !f.obj3d->isObject() && f.mcName->isNullish() && !isTf && !slot.sp3d && !parentMask_ &&
+        !maskObj_.isObject() && !hasLinkOverrides()) {
+        if (pf::gpu::DisplayObject* shown = currentElementOf(slot); shown && f.hasLibName) shown->setName(std::string());
+        return;
+    }
     std::shared_ptr<pf::gpu::DisplayObject> d = currentElement(slot);
     if (!d) return;
     if (const pf::Value& color = *f.color; !color.isNullish()) {
@@ -557,5 +599,5 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, const RecordFields&
     }
     if (hasLinkOverrides())
         if (std::shared_ptr<pf::gpu::DisplayObject> element = currentElement(slot)) applyLinkOverrides(*element);
-    if (record.get("isTf").toBoolean()) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
+    if (isTf) dispatchEventWith(EVENT_MC_FONT, false, pf::Value(d));
 }

@@ -556,6 +556,7 @@ pf::Value KMovieClip::getBindData(const std::string& bind, int frameIndex) const
 }
 
 void KMovieClip::flushBindEffect() {
+    if (bindEffectArr_.empty()) return;
     pf::Value info = mcObj_.isNullish() ? pf::Value::null() : mcObj_.get("effectMoveInfo");
     if (info.isNullish()) return;
     pf::Value frame = info.get(pf::Value(currFrame_));

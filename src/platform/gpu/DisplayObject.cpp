@@ -151,6 +151,20 @@ void DisplayObject::setTransformationMatrix(const Matrix& m) {
     pivotX_ = pivotY_ = 0;
     const double sx = std::sqrt(m.a * m.a + m.b * m.b);
     const double sy = std::sqrt(m.c * m.c + m.d * m.d);
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Unrotated and unmirrored (the common case): what the general way
+        // below gives, without its arc tangents and angle reductions (atan2
+        // of a signed zero over a positive number is that zero, and so is
+        // its reduction).
+        scaleX_ = sx;
+        scaleY_ = sy;
+        rotation_ = m.b;
+        skewX_ = skewY_ = 0;
+        matrix_ = m;
+        matrixDirty_ = false;
+        setRequiresRedraw();
+        return;
+    }
     double skewY = sx == 0 ? 0 : std::atan2(m.b, m.a);
     double skewX = sy == 0 ? skewY : std::atan2(-m.c, m.d);
     // A mirrored matrix (negative determinant) keeps its x axis and flips y.
@@ -319,7 +333,8 @@ const DisplayObject* DisplayObject::base() const {
 Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(const_cast<DisplayObject*>(base())); }
 
 std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() {
-    return std::dynamic_pointer_cast<DisplayObject>(weak_from_this().lock());
+    // The owner's reference is to this very object: no type search needed.
+    return std::static_pointer_cast<DisplayObject>(weak_from_this().lock());
 }
 
 EventDispatcher* DisplayObject::bubbleParent() const { return parent_; }

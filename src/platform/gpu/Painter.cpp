@@ -4,7 +4,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "platform/gpu/ConcreteTexture.h"
@@ -16,6 +18,23 @@
 #include "platform/gpu/Texture.h"
 
 namespace pf::gpu {
+
+namespace {
+
+// Adds the time of a stretch of driver calls to a frame's total.
+class DriverTime {
+public:
+    explicit DriverTime(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~DriverTime() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    DriverTime(const DriverTime&) = delete;
+    DriverTime& operator=(const DriverTime&) = delete;
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -117,6 +136,8 @@ void Painter::beginFrame(const Rectangle& viewPort, double stageWidth, double st
     state_ = State{};
     state_.blend = *BlendMode::get(BlendMode::kNormal);
     drawCount_ = 0;
+    driverSeconds_ = 0;
+    DriverTime timed(driverSeconds_);
     Target window;
     window.pixelWidth = context_.windowWidth();
     window.pixelHeight = context_.windowHeight();
@@ -133,14 +154,12 @@ void Painter::beginFrame(const Rectangle& viewPort, double stageWidth, double st
     glDisable(GL_DITHER);
     applyTarget();
     glDisable(GL_SCISSOR_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     applyStencil();
 }
 
 void Painter::finishFrame() {
     finishBatch();
+    DriverTime timed(driverSeconds_);
     resolveSmoothing();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -268,6 +287,7 @@ void Painter::clear(std::uint32_t rgb, double alpha) {
     finishBatch();
     if (targets_.empty()) return;
     const double a = std::clamp(alpha, 0.0, 1.0);
+    DriverTime timed(driverSeconds_);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float(((rgb >> 16) & 0xFF) / 255.0 * a), float(((rgb >> 8) & 0xFF) / 255.0 * a),
@@ -319,6 +339,23 @@ bool Painter::compatible(const BatchKey& a, const BatchKey& b) const {
 
 void Painter::batchMesh(const Mesh& mesh) {
     if (mesh.indices().empty() || targets_.empty()) return;
+    const Matrix& m = state_.modelview;
+    // A mesh wholly outside what the target shows (its clip, else its area)
+    // is left out: nothing of it would be drawn, and a large world then
+    // costs only what is on screen.
+    {
+        const std::optional<Rectangle> clip = currentClip();
+        const Rectangle& shown = clip ? *clip : targets_.back().area;
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const Vertex& v : mesh.vertices()) {
+            const double x = m.a * v.x + m.c * v.y + m.tx, y = m.b * v.x + m.d * v.y + m.ty;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        if (x1 < shown.x || y1 < shown.y || x0 > shown.right() || y0 > shown.bottom()) return;
+    }
     BatchKey key;
     ConcreteTexture* root = mesh.texture() ? mesh.texture()->root() : nullptr;
     if (root != nullptr) {
@@ -335,7 +372,6 @@ void Painter::batchMesh(const Mesh& mesh) {
         finishBatch();
         key_ = key;
     }
-    const Matrix& m = state_.modelview;
     const Matrix uv = mesh.texture() ? mesh.texture()->transformationMatrixToRoot() : Matrix{};
     const bool uvIdentity = uv.isIdentity();
     const auto base = static_cast<std::uint16_t>(vertices_.size());
@@ -397,6 +433,7 @@ void Painter::flush(Program* overrideProgram, const std::function<void(Program&)
         indices_.clear();
         return;
     }
+    DriverTime timed(driverSeconds_);
     p->use();
     const Target& t = targets_.back();
     const Rectangle& a = t.area;
@@ -447,6 +484,9 @@ void Painter::flush(Program* overrideProgram, const std::function<void(Program&)
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<const void*>(16));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
     ++drawCount_;
+    if (drawObserver_)
+        drawObserver_(DrawCall{vertices_.data(), vertices_.size(), indices_.data(), indices_.size(),
+                               textured ? key_.glName : 0u, key_.blend, t.texture == nullptr});
     vertices_.clear();
     indices_.clear();
 }
@@ -497,6 +537,16 @@ void Painter::drawMask(DisplayObject& mask, DisplayObject& maskee) {
     finishBatch();
     if (targets_.empty()) return;
     Target& t = targets_.back();
+    if (!t.stencilCleared) {
+        // A target's stencil is cleared when its first mask comes: a frame
+        // without masks does not pay for clearing it.
+        DriverTime timed(driverSeconds_);
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        t.stencilCleared = true;
+    }
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -626,9 +676,6 @@ bool Painter::pushRenderTarget(ConcreteTexture& target, std::optional<Rectangle>
     targets_.push_back(t);
     applyTarget();
     glDisable(GL_SCISSOR_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     applyStencil();
     target.markFilled();
     return true;

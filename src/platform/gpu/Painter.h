@@ -99,7 +99,8 @@ public:
     // ----- render targets -----
     // Draws into the texture from now on; `area` is the part of the current
     // space (points) that the whole texture shows; default its own size.
-    // The texture's stencil is cleared; its colour is kept.
+    // The texture's stencil is cleared (before its first mask); its colour
+    // is kept.
     bool pushRenderTarget(ConcreteTexture& target, std::optional<Rectangle> area = std::nullopt);
     void popRenderTarget();
     // The area of the current target, in its points.
@@ -140,6 +141,30 @@ public:
 
     // Draw calls since the last reset (beginFrame resets).
     int drawCount() const { return drawCount_; }
+    // Seconds spent in the driver's calls (clears, uploads, draws) since the
+    // last beginFrame: the part of a frame that is not the painter's own.
+    double driverSeconds() const { return driverSeconds_; }
+
+    // One vertex as the driver gets it: target points, texture coordinates
+    // and a premultiplied colour.
+    struct GpuVertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    // A draw call as it goes to the driver, for measuring what a frame
+    // draws: its vertices, indices, texture (GL name, 0 for none), blend
+    // factors and whether it draws into the window.
+    struct DrawCall {
+        const GpuVertex* vertices = nullptr;
+        std::size_t vertexCount = 0;
+        const std::uint16_t* indices = nullptr;
+        std::size_t indexCount = 0;
+        unsigned texture = 0;
+        BlendFactors blend;
+        bool window = true;
+    };
+    // Sees every draw call of the batches (none when empty).
+    void setDrawObserver(std::function<void(const DrawCall&)> observer) { drawObserver_ = std::move(observer); }
 
 private:
     struct Target {
@@ -150,6 +175,7 @@ private:
         Rectangle viewPort;    // window only: pixels, from the top left
         double pixelScale = 1; // window only: buffer pixels per window pixel
         int maskDepth = 0;
+        bool stencilCleared = false;   // cleared at its first mask
         std::vector<Rectangle> clips;  // in target points
     };
     struct BatchKey {
@@ -161,11 +187,6 @@ private:
         const MeshStyle* style = nullptr;
         std::optional<Rectangle> clip;
     };
-    struct GpuVertex {
-        float x, y, u, v;
-        std::uint8_t r, g, b, a;
-    };
-
     // The window's own buffer: 0, or the smoothing buffer with its factor.
     struct WindowBuffer {
         unsigned fbo = 0;
@@ -193,6 +214,8 @@ private:
     std::shared_ptr<MeshStyle> untexturedStyle_;
     unsigned vbo_ = 0, ibo_ = 0;
     int drawCount_ = 0;
+    double driverSeconds_ = 0;
+    std::function<void(const DrawCall&)> drawObserver_;
     std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
     std::unordered_map<std::string, bool> failedPrograms_;
 

@@ -260,6 +260,35 @@ TEST_F(RenderTest, runsOfEqualTextureBlendAndClipShareOneDrawCall) {
     EXPECT_EQ(gpu().lastDrawCount(), 3);
 }
 
+TEST_F(RenderTest, meshesWhollyOutsideTheTargetAreLeftOutOfTheBatch) {
+    // What the driver is handed: vertices per frame.
+    std::size_t sent = 0;
+    gpu().painter()->setDrawObserver([&sent](const Painter::DrawCall& c) { sent += c.vertexCount; });
+    auto tex = solid(4, 4, 0xFFFFFFFF);
+    const double w = stage().stageWidth(), h = stage().stageHeight();
+    // Off every side, one of another texture between two that batch.
+    const std::pair<double, double> outside[] = {{-10, 0}, {w + 1, 0}, {0, h + 1}, {0, -10}};
+    for (auto [x, y] : outside) {
+        auto img = std::make_shared<Image>(solid(4, 4, 0xFFFFFFFF));
+        img->setX(x);
+        img->setY(y);
+        stage().addChild(img);
+        auto on = std::make_shared<Image>(tex);
+        on->setX(std::clamp(x, 0.0, w - 4));
+        stage().addChild(on);
+    }
+    // Partly on the stage: drawn.
+    auto edge = std::make_shared<Image>(tex);
+    edge->setX(-2);
+    edge->setY(h - 2);
+    stage().addChildAt(edge, 0);
+    auto f = frame();
+    EXPECT_EQ(sent, 5u * 4);
+    EXPECT_EQ(gpu().lastDrawCount(), 1);
+    EXPECT_TRUE(pixelNear(*f, 0, static_cast<int>(h) - 1, 0xFFFFFF));
+    gpu().painter()->setDrawObserver(nullptr);
+}
+
 TEST_F(RenderTest, meshBatchDrawsManyImagesAsOne) {
     auto tex = solid(4, 4, 0xFFFFFFFF);
     auto batch = std::make_shared<MeshBatch>();
