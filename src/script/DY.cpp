@@ -461,8 +461,7 @@ struct DY::Place {
 
 DY::DY(ClassRef cls) : root_(std::move(cls)) {
     _classname = root_->name;
-    api_ = root_->API;
-    apiObject_ = api_.objectPtr();
+    apiObject_ = root_->API.objectPtr();
     super_ = Value(std::make_shared<pf::Object>());
     superObject_ = super_.objectPtr();
 }
@@ -494,8 +493,8 @@ std::shared_ptr<DY> DY::makeWith(const ClassRef& parsed, std::span<const Val> ar
     // defaults, the root or the object itself changed since.
     const void* root = Script::_root.identity();
     if (cls.defaultsApplied != Script::defaultsVersion || cls.apiWritesSeen != cls.apiWrites || cls.rootApplied != root) {
-        dy->api_.set("_root", Script::_root);
-        for (const auto& [name, value] : Script::defaults) dy->api_.set(std::string_view(name), value);
+        dy->root_->API.set("_root", Script::_root);
+        for (const auto& [name, value] : Script::defaults) dy->root_->API.set(std::string_view(name), value);
         ++GenTree::apiVersion;
         cls.defaultsApplied = Script::defaultsVersion;
         cls.apiWritesSeen = cls.apiWrites;
@@ -514,12 +513,12 @@ std::shared_ptr<DY> DY::makeWith(const ClassRef& parsed, std::span<const Val> ar
         const GNode* decl = cls.fieldInits[i];
         Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
         const std::string& field = cls.fieldOrder[i];
-        if (dy->superObject_ && field != "_super" && field != "_rootnode")
+        if (dy->superObject_ && !(field[0] == '_' && (field == std::string_view("_super") || field == std::string_view("_rootnode"))))
             dy->superObject_->set(field, std::move(v));
         else
             dy->setProperty(field, v);
     }
-    if (const GNode* constructor = cls.method(className)) dy->invoke(constructor, className, args);
+    if (const GNode* constructor = cls.constructor()) dy->invoke(constructor, className, args);
     return dy;
 }
 
@@ -737,7 +736,7 @@ bool DY::resolvePlace(const GNode* ident, std::span<const Value> indexes, Place&
     } else if (root_->method(first)) {
         container = self();
     } else if (apiGet(first).toBoolean()) {
-        container = api_;
+        container = root_->API;
     } else if (Value cls; qualifiedPrefix(ident, parts - 1 > 0 ? parts - 1 : 1, cls, start)) {
         container = cls;
     } else if (Script::vm && Script::vm->backingGet(first).toBoolean()) {
@@ -1368,7 +1367,7 @@ struct DY::Code {
             if (entry.isFunction()) return Val(entry.call(HostArgs(values.span()).span()));
             if (own.method(name) || !Script::vm) return d.callVal(name, values.span());
             if (Script::vm->root_->method(name)) return Script::vm->callVal(name, values.span());
-            if (!entry.isNullish()) throw pf::ScriptError(d.api_.toString() + "不存在" + name + "方法");
+            if (!entry.isNullish()) throw pf::ScriptError(d.root_->API.toString() + "不存在" + name + "方法");
             HostArgs hostArgs(values.span());
             for (const auto& [key, value] : *d.apiObject_) {
                 if (value.isHost() && value.asHost()->hasProperty(name))
@@ -1721,18 +1720,17 @@ struct DY::Code {
     };
 
     // local[index] = value on an array; one class per kind of index and value.
-    static void storeElement(Value& item, Val v) {
+    [[gnu::always_inline]] static void storeElement(Value& item, Val v) {
         if (v.isRef()) {
             item = std::move(v.held());
             return;
         }
-        item.~Value();
         switch (v.tag()) {
-            case Val::Bool: new (&item) Value(v.boolValue()); break;
-            case Val::Int: new (&item) Value(v.intValue()); break;
-            case Val::Num: new (&item) Value(v.numValue()); break;
-            case Val::Null: new (&item) Value(nullptr); break;
-            default: new (&item) Value(); break;
+            case Val::Bool: item.setBoolean(v.boolValue()); break;
+            case Val::Int: item.setInt(v.intValue()); break;
+            case Val::Num: item.setNumber(v.numValue()); break;
+            case Val::Null: item = Value(nullptr); break;
+            default: item = Value(); break;
         }
     }
 
@@ -1855,7 +1853,11 @@ struct DY::Code {
         Val bound;
         // The step: a constant int, or the int in a local (i += k).
         std::int32_t by = 1;
-        void run(DY& d) const override {
+        void run(DY& d) const override { loop<0, false>(d); }
+        // The loop with its comparison (0: the one in `op`) and the kind of
+        // its step (a local or a constant) fixed, so a turn tests neither.
+        template <int Cmp, bool ByLocal>
+        [[gnu::always_inline]] void loop(DY& d) const {
             if (first) exec(d, *first);
             JumpState state(d);
             while (true) {
@@ -1863,7 +1865,7 @@ struct DY::Code {
                 const Val& i = d.frame_->slots[slot];
                 const Val& b = boundSlot >= 0 ? d.frame_->slots[boundSlot] : bound;
                 if (i.isInt() && b.isInt())
-                    go = compareInts(op, i.intValue(), b.intValue());
+                    go = compareInts(Cmp ? Cmp : op, i.intValue(), b.intValue());
                 else
                     go = cond->truth(d);
                 if (!go || !turn(d)) return;
@@ -1871,7 +1873,7 @@ struct DY::Code {
                 Val& counter = d.frame_->slots[slot];
                 std::int64_t stepBy = by;
                 bool fast = counter.isInt();
-                if (stepSlot >= 0) {
+                if (Cmp ? ByLocal : stepSlot >= 0) {
                     const Val& v = d.frame_->slots[stepSlot];
                     fast = fast && v.isInt();
                     stepBy = v.isInt() ? (by < 0 ? -std::int64_t(v.intValue()) : v.intValue()) : 0;
@@ -1884,6 +1886,25 @@ struct DY::Code {
             }
         }
     };
+
+    template <int Cmp, bool ByLocal>
+    struct CountLoopOf : CountLoop {
+        void run(DY& d) const override { loop<Cmp, ByLocal>(d); }
+    };
+    template <int Cmp>
+    static std::unique_ptr<CountLoop> countLoopOf(bool byLocal) {
+        if (byLocal) return std::make_unique<CountLoopOf<Cmp, true>>();
+        return std::make_unique<CountLoopOf<Cmp, false>>();
+    }
+    static std::unique_ptr<CountLoop> countLoopFor(int op, bool byLocal) {
+        switch (op) {
+            case kLt: return countLoopOf<kLt>(byLocal);
+            case kLe: return countLoopOf<kLe>(byLocal);
+            case kGt: return countLoopOf<kGt>(byLocal);
+            case kGe: return countLoopOf<kGe>(byLocal);
+            default: return std::make_unique<CountLoop>();
+        }
+    }
 
     struct ForIn : St {
         const GNode* decl;
@@ -1998,7 +2019,7 @@ struct DY::Code {
             last = full.substr(full.rfind('.') == std::string::npos ? 0 : full.rfind('.') + 1);
         }
         void run(DY& d) const override {
-            d.api_.set(std::string_view(last), Script::getDef(full));
+            d.root_->API.set(std::string_view(last), Script::getDef(full));
             d.noteApiWrite();
         }
     };
@@ -2042,7 +2063,8 @@ struct DY::Code {
         if (limit->gtype != T::ConstID && !plainLocal(limit)) return nullptr;
         // A local bound or step that holds no int is left to the loop's own
         // test and step statement.
-        auto loop = std::make_unique<CountLoop>();
+        const bool byLocal = added && next->child(1)->gtype != T::ConstID;
+        auto loop = countLoopFor(cond->op, byLocal);
         loop->slot = cond->child(0)->slot;
         loop->op = cond->op;
         const int sign = next->op == kSub ? -1 : 1;

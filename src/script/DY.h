@@ -158,7 +158,7 @@ private:
     void noteApiWrite();
 
     ClassRef root_;
-    pf::Value api_;
+    // The class's API object (root_->API) when it is a plain object.
     pf::Object* apiObject_ = nullptr;
     pf::Value super_;
     // The backing object when it is a plain object (the usual case), for

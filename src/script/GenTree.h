@@ -139,6 +139,15 @@ public:
         return it == motheds.end() ? nullptr : it->second.get();
     }
 
+    // The method named like the class, looked up again when the methods change.
+    const GNode* constructor() {
+        if (constructorSeen_ != version) {
+            constructor_ = method(name);
+            constructorSeen_ = version;
+        }
+        return constructor_;
+    }
+
     std::string name;
     std::string Package;
     pf::Value API;  // a plain object: short name to host class
@@ -181,6 +190,8 @@ public:
 
 private:
     struct Tag {};
+    const GNode* constructor_ = nullptr;
+    std::uint64_t constructorSeen_ = UINT64_MAX;
 
 public:
     explicit GenTree(Tag) {}
