@@ -94,8 +94,8 @@ bool isReserved(std::string_view name) {
 // The instance a value holds, without taking a reference: the exact type is
 // tested first, which costs a load where a cast walks the hierarchy.
 DY* asDY(const Value& v) {
-    if (!v.isHost()) return nullptr;
-    auto* host = static_cast<pf::Host*>(const_cast<void*>(v.identity()));
+    pf::Host* host = v.hostPtr();
+    if (!host) return nullptr;
     if (typeid(*host) == typeid(DY)) return static_cast<DY*>(host);
     return dynamic_cast<DY*>(host);
 }
@@ -500,23 +500,47 @@ std::shared_ptr<DY> DY::makeWith(const ClassRef& parsed, std::span<const Val> ar
         cls.apiWritesSeen = cls.apiWrites;
         cls.rootApplied = root;
     }
-    dy->superObject_->reserve(cls.fieldOrder.size());
     for (; cls.fieldsChecked < cls.fieldOrder.size(); ++cls.fieldsChecked)
         if (isReserved(cls.fieldOrder[cls.fieldsChecked]))
             throw pf::ScriptError(className + "不能声明字段=" + cls.fieldOrder[cls.fieldsChecked]);
+    auto special = [](const std::string& field) {
+        return field[0] == '_' && (field == std::string_view("_super") || field == std::string_view("_rootnode"));
+    };
     if (cls.fieldInits.size() != cls.fieldOrder.size()) {
         cls.fieldInits.clear();
-        for (const std::string& field : cls.fieldOrder) cls.fieldInits.push_back(cls.fields.at(field).get());
+        cls.fieldDefaults.reset();
+        bool constant = true;
+        for (const std::string& field : cls.fieldOrder) {
+            const GNode* decl = cls.fields.at(field).get();
+            cls.fieldInits.push_back(decl);
+            constant = constant && !special(field) &&
+                       (decl->gtype != T::AssignStm || decl->child(1)->gtype == T::ConstID);
+        }
+        if (constant) {
+            pf::Object::Props defaults;
+            defaults.reserve(cls.fieldInits.size());
+            for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
+                const GNode* decl = cls.fieldInits[i];
+                defaults.set(cls.fieldOrder[i], decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0));
+            }
+            cls.fieldDefaults = std::move(defaults);
+        }
     }
-    // By position: an initialiser that adds a field to the class ends the walk.
-    for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
-        const GNode* decl = cls.fieldInits[i];
-        Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
-        const std::string& field = cls.fieldOrder[i];
-        if (dy->superObject_ && !(field[0] == '_' && (field == std::string_view("_super") || field == std::string_view("_rootnode"))))
-            dy->superObject_->set(field, std::move(v));
-        else
-            dy->setProperty(field, v);
+    if (cls.fieldDefaults && dy->superObject_) {
+        // Constants only: the values every instance starts with, in their order.
+        dy->superObject_->props() = *cls.fieldDefaults;
+    } else {
+        dy->superObject_->reserve(cls.fieldOrder.size());
+        // By position: an initialiser that adds a field to the class ends the walk.
+        for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
+            const GNode* decl = cls.fieldInits[i];
+            Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
+            const std::string& field = cls.fieldOrder[i];
+            if (dy->superObject_ && !special(field))
+                dy->superObject_->set(field, std::move(v));
+            else
+                dy->setProperty(field, v);
+        }
     }
     if (const GNode* constructor = cls.constructor()) dy->invoke(constructor, className, args);
     return dy;
@@ -1301,7 +1325,7 @@ struct DY::Code {
             if (parsed != GenTree::Branch.end() || (GenTree::hasScript(full) && (parsed = GenTree::Branch.find(full)) != GenTree::Branch.end())) {
                 std::shared_ptr<DY> made = DY::makeWith(parsed->second, values.span());
                 Log::debug(madeLine);
-                return Val(Value(std::static_pointer_cast<pf::Host>(made)));
+                return Val(Value(std::static_pointer_cast<pf::Host>(std::move(made))));
             }
             Log::debug(unknownLine);
             return Val::null();
@@ -1639,7 +1663,7 @@ struct DY::Code {
                     Value* now = findField(*d.superObject_, key, position);
                     if (op != kAssign) v = arithVal(op, now ? Val(*now) : Val(), v);
                     if (now)
-                        *now = std::move(v).take();
+                        storeElement(*now, std::move(v));
                     else
                         d.superObject_->set(key, std::move(v).take());
                     return;
@@ -1719,7 +1743,8 @@ struct DY::Code {
         }
     };
 
-    // local[index] = value on an array; one class per kind of index and value.
+    // Stores into an array element or a field: a number or a Boolean over
+    // one of its kind is written in place.
     [[gnu::always_inline]] static void storeElement(Value& item, Val v) {
         if (v.isRef()) {
             item = std::move(v.held());
@@ -1734,6 +1759,7 @@ struct DY::Code {
         }
     }
 
+    // local[index] = value on an array; one class per kind of index and value.
     template <class I, class V>
     struct AssignLocalIndex : AssignPath {
         int slot;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dyn/Object.h"
 #include "platform/dyn/Value.h"
 #include "script/Lex.h"
 
@@ -162,6 +163,9 @@ public:
     // The nodes of the fields in `fieldOrder`, made when an instance needs
     // them and dropped when a field is added or replaced.
     std::vector<const GNode*> fieldInits;
+    // A new instance's backing object entries, when every field starts as a
+    // constant or 0 and none is `_super` or `_rootnode`; made with `fieldInits`.
+    std::optional<pf::Object::Props> fieldDefaults;
     // Counts method replacements, so caches of method look-ups can tell;
     // `uid` tells classes apart for as long as the process runs.
     std::uint64_t version = 0;

@@ -128,6 +128,10 @@ public:
         auto* p = std::get_if<std::shared_ptr<Object>>(&v_);
         return p ? p->get() : nullptr;
     }
+    Host* hostPtr() const {
+        auto* p = std::get_if<std::shared_ptr<Host>>(&v_);
+        return p ? p->get() : nullptr;
+    }
     Dictionary* dictionaryPtr() const {
         auto* p = std::get_if<std::shared_ptr<Dictionary>>(&v_);
         return p ? p->get() : nullptr;
