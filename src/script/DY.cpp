@@ -60,7 +60,8 @@ struct Budget {
     const char* stackBase = nullptr;
     int callDepthLimit = 0;
 };
-Budget budget;
+// On a cache line of its own: it is written at every step.
+alignas(64) Budget budget;
 
 [[gnu::noinline]] void checkpoint() {
     if (budget.steps < 0) throw ScriptLimitError("脚本运行超出步数上限");
@@ -2209,8 +2210,13 @@ struct DY::Code {
         if (!n->asExpression) n->asExpression = std::shared_ptr<const Ex>(make(n));
         return *static_cast<const Ex*>(n->asExpression.get());
     }
-    static const Method& methodFor(const GNode* fn) {
-        if (!fn->asMethod) {
+    [[gnu::always_inline]] static const Method& methodFor(const GNode* fn) {
+        if (!fn->asMethod) [[unlikely]]
+            compileMethod(fn);
+        return *static_cast<const Method*>(fn->asMethod.get());
+    }
+    [[gnu::noinline]] static void compileMethod(const GNode* fn) {
+        {
             auto m = std::make_shared<Method>();
             m->body = statement(fn->child(1));
             if (auto* one = dynamic_cast<const Block1*>(m->body.get())) {
@@ -2225,7 +2231,6 @@ struct DY::Code {
             }
             fn->asMethod = std::shared_ptr<const Method>(m);
         }
-        return *static_cast<const Method*>(fn->asMethod.get());
     }
 };
 

@@ -2142,15 +2142,19 @@ bool VirtualMachine::runLoop(bool resumed) {
         STEP();                                                        \
         Val& v = R[code[pc + 1]];                                      \
         const int to = code[pc + 2];                                   \
-        const std::int32_t* t = code + to;                             \
-        const Val b = t[2] >= 0 ? R[t[2]] : K[-1 - t[2]];              \
-        if (!v.isNum() || !b.isNum()) [[unlikely]] {                   \
+        if (!v.isNum()) [[unlikely]] {                                 \
             v = add(v.tag == Tag::Absent ? Val() : v, Val::number(1)); \
             pc = to;                                                   \
             break;                                                     \
         }                                                              \
         const double x = v.num + 1;                                    \
         v.setNumber(x);                                                \
+        const std::int32_t* t = code + to;                             \
+        const Val b = t[2] >= 0 ? R[t[2]] : K[-1 - t[2]];              \
+        if (!b.isNum()) [[unlikely]] {                                 \
+            pc = to;                                                   \
+            break;                                                     \
+        }                                                              \
         const bool jump = (holds) == (t[0] >= JNLT);                   \
         if (t[3] <= to) STEP();                                        \
         pc = jump ? t[3] : to + 4;                                     \
