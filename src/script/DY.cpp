@@ -373,6 +373,15 @@ inline bool sameName(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Whether the object has the key, scanned here while it keeps no index.
+bool hasKey(const pf::Object& object, const std::string& key) {
+    const auto& props = object.props();
+    if (props.size() > pf::Object::Props::kIndexFrom) return props.contains(key);
+    for (const auto& entry : props)
+        if (sameName(entry.first, key)) return true;
+    return false;
+}
+
 Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
     auto& props = object.props();
     if (position < props.size()) {
@@ -1367,7 +1376,7 @@ struct DY::Code {
                 version = own.version;
                 method = own.method(name);
             }
-            if (method && d.superObject_ && !d.superObject_->props().contains(name)) {
+            if (method && d.superObject_ && !hasKey(*d.superObject_, name)) {
                 // The common case first: a method of this class and no function
                 // of that name on the backing object or in the API.
                 if (api != d.apiObject_ || apiVersion != GenTree::apiVersion) {

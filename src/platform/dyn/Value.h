@@ -120,22 +120,10 @@ public:
         return std::dynamic_pointer_cast<T>(asHost());
     }
     // The same without taking a reference, for walks over large trees.
-    Array* arrayPtr() const {
-        auto* p = std::get_if<std::shared_ptr<Array>>(&v_);
-        return p ? p->get() : nullptr;
-    }
-    Object* objectPtr() const {
-        auto* p = std::get_if<std::shared_ptr<Object>>(&v_);
-        return p ? p->get() : nullptr;
-    }
-    Host* hostPtr() const {
-        auto* p = std::get_if<std::shared_ptr<Host>>(&v_);
-        return p ? p->get() : nullptr;
-    }
-    Dictionary* dictionaryPtr() const {
-        auto* p = std::get_if<std::shared_ptr<Dictionary>>(&v_);
-        return p ? p->get() : nullptr;
-    }
+    Array* arrayPtr() const { return held<Array>(); }
+    Object* objectPtr() const { return held<Object>(); }
+    Dictionary* dictionaryPtr() const { return held<Dictionary>(); }
+    Host* hostPtr() const { return held<Host>(); }
     const Fn* asFunction() const { return std::get_if<Fn>(&v_); }
     const std::string* asStringPtr() const { return std::get_if<std::string>(&v_); }
     // The address of the referenced thing; null for primitives. References are
@@ -194,6 +182,11 @@ public:
 private:
     struct HostTag {};
     bool toBooleanOther() const;
+    template <class T>
+    T* held() const {
+        auto* p = std::get_if<std::shared_ptr<T>>(&v_);
+        return p ? p->get() : nullptr;
+    }
     template <class T>
     void setPrimitive(T x) noexcept {
         if (T* held = std::get_if<T>(&v_))
