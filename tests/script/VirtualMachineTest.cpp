@@ -343,6 +343,8 @@ TEST_F(VirtualMachineBudgetTest, runawayLoopsAndRecursionEndWithAnError) {
     const Case cases[] = {
         {"while (1) { x = 1; }", "StepLimit"},
         {"function f(){ for (var i = 0; ; i++) ; } f();", "StepLimit"},
+        {"function f(){ for (var i = 0; i < 1000000000; i++) ; } f();", "StepLimit"},
+        {"function f(){ var a = [0]; for (var i = 0; i < a.length; i++) a.push(i); } f();", "StepLimit"},
         {"function f(){ do { x = 1; } while (true); } f();", "StepLimit"},
         {"function f(n){ return f(n + 1); } f(0);", "CallDepth"},
     };
