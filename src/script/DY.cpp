@@ -60,7 +60,8 @@ struct Budget {
     const char* stackBase = nullptr;
     int callDepthLimit = 0;
 };
-Budget budget;
+// On a cache line of its own: it is written at every step.
+alignas(64) Budget budget;
 
 [[gnu::noinline]] void checkpoint() {
     if (budget.steps < 0) throw ScriptLimitError("脚本运行超出步数上限");
@@ -94,8 +95,8 @@ bool isReserved(std::string_view name) {
 // The instance a value holds, without taking a reference: the exact type is
 // tested first, which costs a load where a cast walks the hierarchy.
 DY* asDY(const Value& v) {
-    if (!v.isHost()) return nullptr;
-    auto* host = static_cast<pf::Host*>(const_cast<void*>(v.identity()));
+    pf::Host* host = v.hostPtr();
+    if (!host) return nullptr;
     if (typeid(*host) == typeid(DY)) return static_cast<DY*>(host);
     return dynamic_cast<DY*>(host);
 }
@@ -372,6 +373,15 @@ inline bool sameName(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Whether the object has the key, scanned here while it keeps no index.
+bool hasKey(const pf::Object& object, const std::string& key) {
+    const auto& props = object.props();
+    if (props.size() > pf::Object::Props::kIndexFrom) return props.contains(key);
+    for (const auto& entry : props)
+        if (sameName(entry.first, key)) return true;
+    return false;
+}
+
 Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
     auto& props = object.props();
     if (position < props.size()) {
@@ -461,8 +471,7 @@ struct DY::Place {
 
 DY::DY(ClassRef cls) : root_(std::move(cls)) {
     _classname = root_->name;
-    api_ = root_->API;
-    apiObject_ = api_.objectPtr();
+    apiObject_ = root_->API.objectPtr();
     super_ = Value(std::make_shared<pf::Object>());
     superObject_ = super_.objectPtr();
 }
@@ -494,32 +503,56 @@ std::shared_ptr<DY> DY::makeWith(const ClassRef& parsed, std::span<const Val> ar
     // defaults, the root or the object itself changed since.
     const void* root = Script::_root.identity();
     if (cls.defaultsApplied != Script::defaultsVersion || cls.apiWritesSeen != cls.apiWrites || cls.rootApplied != root) {
-        dy->api_.set("_root", Script::_root);
-        for (const auto& [name, value] : Script::defaults) dy->api_.set(std::string_view(name), value);
+        dy->root_->API.set("_root", Script::_root);
+        for (const auto& [name, value] : Script::defaults) dy->root_->API.set(std::string_view(name), value);
         ++GenTree::apiVersion;
         cls.defaultsApplied = Script::defaultsVersion;
         cls.apiWritesSeen = cls.apiWrites;
         cls.rootApplied = root;
     }
-    dy->superObject_->reserve(cls.fieldOrder.size());
     for (; cls.fieldsChecked < cls.fieldOrder.size(); ++cls.fieldsChecked)
         if (isReserved(cls.fieldOrder[cls.fieldsChecked]))
             throw pf::ScriptError(className + "不能声明字段=" + cls.fieldOrder[cls.fieldsChecked]);
+    auto special = [](const std::string& field) {
+        return field[0] == '_' && (field == std::string_view("_super") || field == std::string_view("_rootnode"));
+    };
     if (cls.fieldInits.size() != cls.fieldOrder.size()) {
         cls.fieldInits.clear();
-        for (const std::string& field : cls.fieldOrder) cls.fieldInits.push_back(cls.fields.at(field).get());
+        cls.fieldDefaults.reset();
+        bool constant = true;
+        for (const std::string& field : cls.fieldOrder) {
+            const GNode* decl = cls.fields.at(field).get();
+            cls.fieldInits.push_back(decl);
+            constant = constant && !special(field) &&
+                       (decl->gtype != T::AssignStm || decl->child(1)->gtype == T::ConstID);
+        }
+        if (constant) {
+            pf::Object::Props defaults;
+            defaults.reserve(cls.fieldInits.size());
+            for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
+                const GNode* decl = cls.fieldInits[i];
+                defaults.set(cls.fieldOrder[i], decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0));
+            }
+            cls.fieldDefaults = std::move(defaults);
+        }
     }
-    // By position: an initialiser that adds a field to the class ends the walk.
-    for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
-        const GNode* decl = cls.fieldInits[i];
-        Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
-        const std::string& field = cls.fieldOrder[i];
-        if (dy->superObject_ && field != "_super" && field != "_rootnode")
-            dy->superObject_->set(field, std::move(v));
-        else
-            dy->setProperty(field, v);
+    if (cls.fieldDefaults && dy->superObject_) {
+        // Constants only: the values every instance starts with, in their order.
+        dy->superObject_->props() = *cls.fieldDefaults;
+    } else {
+        dy->superObject_->reserve(cls.fieldOrder.size());
+        // By position: an initialiser that adds a field to the class ends the walk.
+        for (std::size_t i = 0; i < cls.fieldInits.size(); ++i) {
+            const GNode* decl = cls.fieldInits[i];
+            Value v = decl->gtype == T::AssignStm ? dy->getValue(decl->child(1)) : Value(0);
+            const std::string& field = cls.fieldOrder[i];
+            if (dy->superObject_ && !special(field))
+                dy->superObject_->set(field, std::move(v));
+            else
+                dy->setProperty(field, v);
+        }
     }
-    if (const GNode* constructor = cls.method(className)) dy->invoke(constructor, className, args);
+    if (const GNode* constructor = cls.constructor()) dy->invoke(constructor, className, args);
     return dy;
 }
 
@@ -737,7 +770,7 @@ bool DY::resolvePlace(const GNode* ident, std::span<const Value> indexes, Place&
     } else if (root_->method(first)) {
         container = self();
     } else if (apiGet(first).toBoolean()) {
-        container = api_;
+        container = root_->API;
     } else if (Value cls; qualifiedPrefix(ident, parts - 1 > 0 ? parts - 1 : 1, cls, start)) {
         container = cls;
     } else if (Script::vm && Script::vm->backingGet(first).toBoolean()) {
@@ -1302,7 +1335,7 @@ struct DY::Code {
             if (parsed != GenTree::Branch.end() || (GenTree::hasScript(full) && (parsed = GenTree::Branch.find(full)) != GenTree::Branch.end())) {
                 std::shared_ptr<DY> made = DY::makeWith(parsed->second, values.span());
                 Log::debug(madeLine);
-                return Val(Value(std::static_pointer_cast<pf::Host>(made)));
+                return Val(Value(std::static_pointer_cast<pf::Host>(std::move(made))));
             }
             Log::debug(unknownLine);
             return Val::null();
@@ -1343,7 +1376,7 @@ struct DY::Code {
                 version = own.version;
                 method = own.method(name);
             }
-            if (method && d.superObject_ && !d.superObject_->props().contains(name)) {
+            if (method && d.superObject_ && !hasKey(*d.superObject_, name)) {
                 // The common case first: a method of this class and no function
                 // of that name on the backing object or in the API.
                 if (api != d.apiObject_ || apiVersion != GenTree::apiVersion) {
@@ -1368,7 +1401,7 @@ struct DY::Code {
             if (entry.isFunction()) return Val(entry.call(HostArgs(values.span()).span()));
             if (own.method(name) || !Script::vm) return d.callVal(name, values.span());
             if (Script::vm->root_->method(name)) return Script::vm->callVal(name, values.span());
-            if (!entry.isNullish()) throw pf::ScriptError(d.api_.toString() + "不存在" + name + "方法");
+            if (!entry.isNullish()) throw pf::ScriptError(d.root_->API.toString() + "不存在" + name + "方法");
             HostArgs hostArgs(values.span());
             for (const auto& [key, value] : *d.apiObject_) {
                 if (value.isHost() && value.asHost()->hasProperty(name))
@@ -1640,7 +1673,7 @@ struct DY::Code {
                     Value* now = findField(*d.superObject_, key, position);
                     if (op != kAssign) v = arithVal(op, now ? Val(*now) : Val(), v);
                     if (now)
-                        *now = std::move(v).take();
+                        storeElement(*now, std::move(v));
                     else
                         d.superObject_->set(key, std::move(v).take());
                     return;
@@ -1720,22 +1753,23 @@ struct DY::Code {
         }
     };
 
-    // local[index] = value on an array; one class per kind of index and value.
-    static void storeElement(Value& item, Val v) {
+    // Stores into an array element or a field: a number or a Boolean over
+    // one of its kind is written in place.
+    [[gnu::always_inline]] static void storeElement(Value& item, Val v) {
         if (v.isRef()) {
             item = std::move(v.held());
             return;
         }
-        item.~Value();
         switch (v.tag()) {
-            case Val::Bool: new (&item) Value(v.boolValue()); break;
-            case Val::Int: new (&item) Value(v.intValue()); break;
-            case Val::Num: new (&item) Value(v.numValue()); break;
-            case Val::Null: new (&item) Value(nullptr); break;
-            default: new (&item) Value(); break;
+            case Val::Bool: item.setBoolean(v.boolValue()); break;
+            case Val::Int: item.setInt(v.intValue()); break;
+            case Val::Num: item.setNumber(v.numValue()); break;
+            case Val::Null: item = Value(nullptr); break;
+            default: item = Value(); break;
         }
     }
 
+    // local[index] = value on an array; one class per kind of index and value.
     template <class I, class V>
     struct AssignLocalIndex : AssignPath {
         int slot;
@@ -1855,7 +1889,11 @@ struct DY::Code {
         Val bound;
         // The step: a constant int, or the int in a local (i += k).
         std::int32_t by = 1;
-        void run(DY& d) const override {
+        void run(DY& d) const override { loop<0, false>(d); }
+        // The loop with its comparison (0: the one in `op`) and the kind of
+        // its step (a local or a constant) fixed, so a turn tests neither.
+        template <int Cmp, bool ByLocal>
+        [[gnu::always_inline]] void loop(DY& d) const {
             if (first) exec(d, *first);
             JumpState state(d);
             while (true) {
@@ -1863,7 +1901,7 @@ struct DY::Code {
                 const Val& i = d.frame_->slots[slot];
                 const Val& b = boundSlot >= 0 ? d.frame_->slots[boundSlot] : bound;
                 if (i.isInt() && b.isInt())
-                    go = compareInts(op, i.intValue(), b.intValue());
+                    go = compareInts(Cmp ? Cmp : op, i.intValue(), b.intValue());
                 else
                     go = cond->truth(d);
                 if (!go || !turn(d)) return;
@@ -1871,7 +1909,7 @@ struct DY::Code {
                 Val& counter = d.frame_->slots[slot];
                 std::int64_t stepBy = by;
                 bool fast = counter.isInt();
-                if (stepSlot >= 0) {
+                if (Cmp ? ByLocal : stepSlot >= 0) {
                     const Val& v = d.frame_->slots[stepSlot];
                     fast = fast && v.isInt();
                     stepBy = v.isInt() ? (by < 0 ? -std::int64_t(v.intValue()) : v.intValue()) : 0;
@@ -1884,6 +1922,25 @@ struct DY::Code {
             }
         }
     };
+
+    template <int Cmp, bool ByLocal>
+    struct CountLoopOf : CountLoop {
+        void run(DY& d) const override { loop<Cmp, ByLocal>(d); }
+    };
+    template <int Cmp>
+    static std::unique_ptr<CountLoop> countLoopOf(bool byLocal) {
+        if (byLocal) return std::make_unique<CountLoopOf<Cmp, true>>();
+        return std::make_unique<CountLoopOf<Cmp, false>>();
+    }
+    static std::unique_ptr<CountLoop> countLoopFor(int op, bool byLocal) {
+        switch (op) {
+            case kLt: return countLoopOf<kLt>(byLocal);
+            case kLe: return countLoopOf<kLe>(byLocal);
+            case kGt: return countLoopOf<kGt>(byLocal);
+            case kGe: return countLoopOf<kGe>(byLocal);
+            default: return std::make_unique<CountLoop>();
+        }
+    }
 
     struct ForIn : St {
         const GNode* decl;
@@ -1998,7 +2055,7 @@ struct DY::Code {
             last = full.substr(full.rfind('.') == std::string::npos ? 0 : full.rfind('.') + 1);
         }
         void run(DY& d) const override {
-            d.api_.set(std::string_view(last), Script::getDef(full));
+            d.root_->API.set(std::string_view(last), Script::getDef(full));
             d.noteApiWrite();
         }
     };
@@ -2042,7 +2099,8 @@ struct DY::Code {
         if (limit->gtype != T::ConstID && !plainLocal(limit)) return nullptr;
         // A local bound or step that holds no int is left to the loop's own
         // test and step statement.
-        auto loop = std::make_unique<CountLoop>();
+        const bool byLocal = added && next->child(1)->gtype != T::ConstID;
+        auto loop = countLoopFor(cond->op, byLocal);
         loop->slot = cond->child(0)->slot;
         loop->op = cond->op;
         const int sign = next->op == kSub ? -1 : 1;
@@ -2161,8 +2219,13 @@ struct DY::Code {
         if (!n->asExpression) n->asExpression = std::shared_ptr<const Ex>(make(n));
         return *static_cast<const Ex*>(n->asExpression.get());
     }
-    static const Method& methodFor(const GNode* fn) {
-        if (!fn->asMethod) {
+    [[gnu::always_inline]] static const Method& methodFor(const GNode* fn) {
+        if (!fn->asMethod) [[unlikely]]
+            compileMethod(fn);
+        return *static_cast<const Method*>(fn->asMethod.get());
+    }
+    [[gnu::noinline]] static void compileMethod(const GNode* fn) {
+        {
             auto m = std::make_shared<Method>();
             m->body = statement(fn->child(1));
             if (auto* one = dynamic_cast<const Block1*>(m->body.get())) {
@@ -2177,7 +2240,6 @@ struct DY::Code {
             }
             fn->asMethod = std::shared_ptr<const Method>(m);
         }
-        return *static_cast<const Method*>(fn->asMethod.get());
     }
 };
 

@@ -52,6 +52,15 @@ public:
 };
 
 class DY : public pf::Host {
+    // What every statement reaches first, together at the object's start:
+    // the current frame, the backing object when it is a plain object (the
+    // usual case, read without a shared-pointer copy), and the class's API
+    // object (root_->API) when it is a plain object.
+    struct Frame;
+    Frame* frame_ = nullptr;
+    pf::Object* superObject_ = nullptr;
+    pf::Object* apiObject_ = nullptr;
+
 public:
     // Makes an instance of the registered class: fields first, then the
     // constructor (the method named like the class) with the arguments.
@@ -158,13 +167,7 @@ private:
     void noteApiWrite();
 
     ClassRef root_;
-    pf::Value api_;
-    pf::Object* apiObject_ = nullptr;
     pf::Value super_;
-    // The backing object when it is a plain object (the usual case), for
-    // reads without a shared-pointer copy.
-    pf::Object* superObject_ = nullptr;
-    Frame* frame_ = nullptr;
     // The value of the return statement that set `isret`.
     Val ret_;
     std::unordered_map<std::string, pf::Value> wrappers_;

@@ -786,6 +786,7 @@ void GenTree::addField(const std::string& fieldName, std::shared_ptr<GNode> node
     if (!fields.contains(fieldName)) fieldOrder.push_back(fieldName);
     fields[fieldName] = std::move(node);
     fieldInits.clear();
+    fieldDefaults.reset();
 }
 
 void GenTree::addMethod(const std::string& methodName, std::shared_ptr<GNode> node) {

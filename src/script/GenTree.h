@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dyn/Object.h"
 #include "platform/dyn/Value.h"
 #include "script/Lex.h"
 
@@ -139,6 +140,15 @@ public:
         return it == motheds.end() ? nullptr : it->second.get();
     }
 
+    // The method named like the class, looked up again when the methods change.
+    const GNode* constructor() {
+        if (constructorSeen_ != version) {
+            constructor_ = method(name);
+            constructorSeen_ = version;
+        }
+        return constructor_;
+    }
+
     std::string name;
     std::string Package;
     pf::Value API;  // a plain object: short name to host class
@@ -153,6 +163,9 @@ public:
     // The nodes of the fields in `fieldOrder`, made when an instance needs
     // them and dropped when a field is added or replaced.
     std::vector<const GNode*> fieldInits;
+    // A new instance's backing object entries, when every field starts as a
+    // constant or 0 and none is `_super` or `_rootnode`; made with `fieldInits`.
+    std::optional<pf::Object::Props> fieldDefaults;
     // Counts method replacements, so caches of method look-ups can tell;
     // `uid` tells classes apart for as long as the process runs.
     std::uint64_t version = 0;
@@ -181,6 +194,8 @@ public:
 
 private:
     struct Tag {};
+    const GNode* constructor_ = nullptr;
+    std::uint64_t constructorSeen_ = UINT64_MAX;
 
 public:
     explicit GenTree(Tag) {}

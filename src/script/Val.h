@@ -88,8 +88,10 @@ public:
         tag_ = Num;
         bits_ = std::bit_cast<std::uint64_t>(d);
     }
+    // Small enough to inline everywhere: numbers and Booleans have nothing
+    // to free.
     ~Val() {
-        if (tag_ == Ref) ref()->~Value();
+        if (tag_ == Ref) dropRef();
     }
 
     Tag tag() const { return tag_; }
@@ -184,6 +186,7 @@ private:
         else
             copyBits(o);
     }
+    [[gnu::noinline]] void dropRef() noexcept { ref()->~Value(); }
     void copyBits(const Val& o) { bits_ = o.bits_; }
     void clear() {
         if (tag_ == Ref) ref()->~Value();

@@ -71,8 +71,14 @@ enum In : std::int32_t {
     ADDM, JCMPM, IFM,
     // JCMPM of a length: fused-jump other object L side.
     JCMPL,
+    // A local's increment and the jump after it to the loop's test of that
+    // local, done as one (slot test): the test is the fused jump at `test`
+    // comparing the local on its left with a value (INCLT to INCGE), or
+    // with an array's length on its right (INCLEN). The test's own
+    // instruction stays where it is, for the loop's first turn.
+    INCLT, INCLE, INCGT, INCGE, INCLEN,
 };
-static_assert(JCMPL < 256, "the dispatch table holds every instruction");
+static_assert(INCLEN < 256, "the dispatch table holds every instruction");
 
 // The fused jump of a comparison and its test, or END when it has none.
 In fusedJump(Op op, bool jumpWhenTrue) {
@@ -1193,6 +1199,30 @@ void VirtualMachine::setByteCode(const CellCode& cells) {
             code[at + 1] = static_cast<std::int32_t>(to);
         }
     }
+    // A local's step whose jump goes to the loop's test of that local
+    // tests it at once, the way the test would.
+    for (int i : starts) {
+        std::size_t at = static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)]);
+        if (at >= code.size() || code[at] != INCJ) continue;
+        const std::int32_t slot = code[at + 1];
+        const std::size_t to = static_cast<std::size_t>(code[at + 2]);
+        const std::int32_t test = code[to];
+        In fused = END;
+        if (test == JLT || test == JNLT)
+            fused = INCLT;
+        else if (test == JLE || test == JNLE)
+            fused = INCLE;
+        else if (test == JGT || test == JNGT)
+            fused = INCGT;
+        else if (test == JGE || test == JNGE)
+            fused = INCGE;
+        if (fused != END && code[to + 1] == slot) {
+            code[at] = fused;
+            continue;
+        }
+        if (test == JCMPL && (code[to + 1] == JLT || code[to + 1] == JNLT) && code[to + 2] == slot && code[to + 5] == 1)
+            code[at] = INCLEN;
+    }
     program->codeToCell.assign(code.size(), n);
     for (int i : starts) program->codeToCell[static_cast<std::size_t>(program->cellToCode[static_cast<std::size_t>(i)])] = i;
     for (std::size_t p = 1; p < program->protos.size(); ++p) {
@@ -2049,6 +2079,11 @@ bool VirtualMachine::runLoop(bool resumed) {
             table[JCMPM] = &&T_JCMPM;
             table[IFM] = &&T_IFM;
             table[JCMPL] = &&T_JCMPL;
+            table[INCLT] = &&T_INCLT;
+            table[INCLE] = &&T_INCLE;
+            table[INCGT] = &&T_INCGT;
+            table[INCGE] = &&T_INCGE;
+            table[INCLEN] = &&T_INCLEN;
             table[CALLG] = &&T_CALL;
             table[kOp(Op::CALL)] = &&T_CALL;
             table[CALLLS] = &&T_CALLL;
@@ -2097,6 +2132,56 @@ bool VirtualMachine::runLoop(bool resumed) {
                     v = code[pc] == INCJ ? add(v.tag == Tag::Absent ? Val() : v, Val::number(1))
                                          : Val::number(toNumber(v) - 1);
                 pc = code[pc + 2];
+                break;
+            }
+            // The step, then the test at code[pc + 2] on the new number:
+            // its step count, its jump and its fall-through as it has them.
+            // Anything but numbers goes the long way, through the test.
+#define INC_THEN_TEST(label, holds)                                    \
+    label : {                                                          \
+        STEP();                                                        \
+        Val& v = R[code[pc + 1]];                                      \
+        const int to = code[pc + 2];                                   \
+        if (!v.isNum()) [[unlikely]] {                                 \
+            v = add(v.tag == Tag::Absent ? Val() : v, Val::number(1)); \
+            pc = to;                                                   \
+            break;                                                     \
+        }                                                              \
+        const double x = v.num + 1;                                    \
+        v.setNumber(x);                                                \
+        const std::int32_t* t = code + to;                             \
+        const Val b = t[2] >= 0 ? R[t[2]] : K[-1 - t[2]];              \
+        if (!b.isNum()) [[unlikely]] {                                 \
+            pc = to;                                                   \
+            break;                                                     \
+        }                                                              \
+        const bool jump = (holds) == (t[0] >= JNLT);                   \
+        if (t[3] <= to) STEP();                                        \
+        pc = jump ? t[3] : to + 4;                                     \
+        break;                                                         \
+    }
+            case INCLT: INC_THEN_TEST(T_INCLT, x < b.num)
+            case INCLE: INC_THEN_TEST(T_INCLE, x <= b.num)
+            case INCGT: INC_THEN_TEST(T_INCGT, x > b.num)
+            case INCGE: INC_THEN_TEST(T_INCGE, x >= b.num)
+#undef INC_THEN_TEST
+            case INCLEN: T_INCLEN: {
+                STEP();
+                Val& v = R[code[pc + 1]];
+                const int to = code[pc + 2];
+                const std::int32_t* t = code + to;
+                const Val object = t[3] >= 0 ? R[t[3]] : K[-1 - t[3]];
+                if (!v.isNum() || !object.isObj() || object.ref->kind != Kind::Arr) [[unlikely]] {
+                    v = add(v.tag == Tag::Absent ? Val() : v, Val::number(1));
+                    pc = to;
+                    break;
+                }
+                const double x = v.num + 1;
+                v.setNumber(x);
+                const auto length = static_cast<std::int64_t>(static_cast<Arr*>(object.ref)->items.size());
+                const bool jump = (x < static_cast<double>(length)) == (t[1] >= JNLT);
+                if (t[4] <= to) STEP();
+                pc = jump ? t[4] : to + 6;
                 break;
             }
             case ADDJ: T_ADDJ: {

@@ -178,6 +178,24 @@ TEST_F(ClassScriptTest, classSourcesAndTheirResults) {
     }
 }
 
+// Instances of a class whose fields all start as constants begin from the
+// same values, each with fields of its own; a field given by an expression
+// is evaluated for every instance.
+TEST_F(ClassScriptTest, everyInstanceGetsFieldsOfItsOwn) {
+    Script::LoadFromString("class Q{ var a = 1; var s = \"t\"; var n; function bump(){ a++; s = s + a; n = n + 1; } }");
+    Script::LoadFromString("class R{ var list = []; var k = 2; function add(x){ list.push(x); return list.length * k; } }");
+    EXPECT_EQ(run("class T{ function run(){ var p = new Q(); var q = new Q(); p.bump(); p.bump();"
+                  " return p.a + p.s + p.n + \":\" + q.a + q.s + q.n; } }")
+                  .toString(),
+              "3t232:1t0");
+    EXPECT_EQ(run("class T{ function run(){ var r = new R(); var u = new R(); r.add(1); r.add(2);"
+                  " return r.add(3) + \":\" + u.add(9); } }")
+                  .toString(),
+              "6:2");
+    Script::LoadFromString("class Q{ var a = 1; var b = \"x\"; }");
+    EXPECT_EQ(run("class T{ function run(){ var q = new Q(); return q.a + q.b; } }").toString(), "1x");
+}
+
 TEST_F(ClassScriptTest, runtimeErrorsCarryTextsAndLines) {
     Script::LoadFromString("class E{\nfunction a(){ return b(1); }\nfunction b(x){\nvar q = 1;\nnothing.go();\n}\n}");
     auto ins = Script::New("E");

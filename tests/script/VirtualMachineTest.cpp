@@ -87,6 +87,45 @@ TEST_F(VirtualMachineTest, programsComputeTheirValues) {
     }
 }
 
+// A counted loop's step tests the loop's condition itself when that compares
+// the counter; whatever the body does to the counter, the bound or the
+// array, the loop runs as the same loop written the other way round.
+TEST_F(VirtualMachineTest, aLoopsStepTestsItsConditionAsTheConditionWould) {
+    struct Case {
+        std::string fused, plain, expected;
+    };
+    const Case cases[] = {
+        {"for (i = 0; i < 5; i++) { n++; if (i == 1) i = \"3\"; }",
+         "for (i = 0; 5 > i; i++) { n++; if (i == 1) i = \"3\"; }", ""},
+        {"for (i = 0; i < m; i++) { n++; if (i == 1) m = 6; }", "for (i = 0; m > i; i++) { n++; if (i == 1) m = 6; }",
+         "6:6"},
+        {"m = \"3\"; for (i = 0; i <= m; i++) n++;", "m = \"3\"; for (i = 0; m >= i; i++) n++;", "4:4"},
+        {"m = -10; for (i = -5; i > m; i++) { n++; if (i > 2) break; }",
+         "m = -10; for (i = -5; m < i; i++) { n++; if (i > 2) break; }", "9:3"},
+        {"m = -10; for (i = -5; i >= m; i++) { n++; if (i > 0) break; }",
+         "m = -10; for (i = -5; m <= i; i++) { n++; if (i > 0) break; }", "7:1"},
+        {"for (i = 0; i < 6; i++) { if (i % 2) continue; n++; }", "for (i = 0; 6 > i; i++) { if (i % 2) continue; n++; }",
+         "3:6"},
+        {"for (i = 0; i < a.length; i++) { if (a.length < 5) a.push(i); n++; }",
+         "for (i = 0; a.length > i; i++) { if (a.length < 5) a.push(i); n++; }", "5:5"},
+        {"for (i = 0; i < a.length; i++) { n++; if (i == 0) a = \"abcd\"; }",
+         "for (i = 0; a.length > i; i++) { n++; if (i == 0) a = \"abcd\"; }", "4:4"},
+    };
+    for (const Case& c : cases) {
+        std::string results[2];
+        for (int k = 0; k < 2; ++k) {
+            VirtualMachine fresh;
+            load(fresh, "function f(){ var n = 0; var i; var m = 4; var a = [1]; " + (k ? c.plain : c.fused) +
+                            " return n + \":\" + i; } r = f();");
+            results[k] = fresh.getGlobal("r").toString();
+        }
+        EXPECT_EQ(results[0], results[1]) << c.fused;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(results[0], c.expected) << c.fused;
+        }
+    }
+}
+
 // Inside function bodies member reads join the addition, comparison or test
 // that takes them, and sums the jump after them; each with values that are
 // no numbers too.
@@ -304,6 +343,8 @@ TEST_F(VirtualMachineBudgetTest, runawayLoopsAndRecursionEndWithAnError) {
     const Case cases[] = {
         {"while (1) { x = 1; }", "StepLimit"},
         {"function f(){ for (var i = 0; ; i++) ; } f();", "StepLimit"},
+        {"function f(){ for (var i = 0; i < 1000000000; i++) ; } f();", "StepLimit"},
+        {"function f(){ var a = [0]; for (var i = 0; i < a.length; i++) a.push(i); } f();", "StepLimit"},
         {"function f(){ do { x = 1; } while (true); } f();", "StepLimit"},
         {"function f(n){ return f(n + 1); } f(0);", "CallDepth"},
     };

@@ -30,10 +30,16 @@ public:
     ~Array();
 
     std::size_t length() const { return items_.size(); }
-    void setLength(std::size_t n) { items_.resize(n); }
+    void setLength(std::size_t n) {
+        if (n > items_.capacity()) growTo(n);
+        items_.resize(n);
+    }
     Value get(std::size_t index) const;
     void set(std::size_t index, Value value);
-    void push(Value value) { items_.push_back(std::move(value)); }
+    void push(Value value) {
+        if (items_.size() == items_.capacity()) [[unlikely]] growTo(items_.size() + 1);
+        items_.push_back(std::move(value));
+    }
     Value pop();
     std::string join(std::string_view separator = ",") const;
 
@@ -45,7 +51,22 @@ public:
     // The array index a property name stands for: "0", "17", never "017" or "-1".
     static std::optional<std::uint32_t> indexFromKey(std::string_view key);
 
+    // Large element storage is kept when its array dies or grows out of it,
+    // for the next arrays that grow that large on the same thread: a script
+    // that builds an array of a million elements on every run would else
+    // have the C library hand the block back to the kernel each time and
+    // fault every page of it in again on the next growth. Storage of at
+    // least kSpareFromElements is kept, up to kSpareBytes per thread.
+    static constexpr std::size_t kSpareFromElements = std::size_t(1) << 15;
+    static constexpr std::size_t kSpareBytes = std::size_t(96) << 20;
+    // The bytes of element storage kept now on this thread.
+    static std::size_t spareBytes();
+
 private:
+    // Makes room for at least n elements, doubling as the vector would, in
+    // kept storage when some is large enough.
+    void growTo(std::size_t n);
+
     std::vector<Value> items_;
     OrderedMap<std::string, Value> named_;
 };

@@ -73,19 +73,6 @@ std::shared_ptr<Host> Value::asHost() const {
     return p ? *p : nullptr;
 }
 
-Array* Value::arrayPtr() const {
-    auto* p = std::get_if<std::shared_ptr<Array>>(&v_);
-    return p ? p->get() : nullptr;
-}
-Object* Value::objectPtr() const {
-    auto* p = std::get_if<std::shared_ptr<Object>>(&v_);
-    return p ? p->get() : nullptr;
-}
-Dictionary* Value::dictionaryPtr() const {
-    auto* p = std::get_if<std::shared_ptr<Dictionary>>(&v_);
-    return p ? p->get() : nullptr;
-}
-
 bool Value::isLastContainerReference() const noexcept {
     switch (kind()) {
         case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).use_count() == 1;
@@ -112,7 +99,7 @@ const void* Value::identity() const {
     }
 }
 
-bool Value::toBoolean() const {
+bool Value::toBooleanOther() const {
     switch (kind()) {
         case Kind::Undefined:
         case Kind::Null: return false;

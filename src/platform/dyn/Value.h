@@ -75,6 +75,12 @@ public:
         requires std::derived_from<T, Host>
     Value(std::shared_ptr<T> h) : Value(std::static_pointer_cast<Host>(std::move(h)), HostTag{}) {}
 
+    // Replace the value by a primitive, in place when it holds one of that
+    // kind already (no destructor runs then).
+    void setBoolean(bool b) noexcept { setPrimitive(b); }
+    void setInt(std::int32_t i) noexcept { setPrimitive(i); }
+    void setNumber(double d) noexcept { setPrimitive(d); }
+
     static Value undefined() { return Value(); }
     static Value null() { return Value(nullptr); }
     static Value array(std::initializer_list<Value> items = {});
@@ -114,9 +120,10 @@ public:
         return std::dynamic_pointer_cast<T>(asHost());
     }
     // The same without taking a reference, for walks over large trees.
-    Array* arrayPtr() const;
-    Object* objectPtr() const;
-    Dictionary* dictionaryPtr() const;
+    Array* arrayPtr() const { return held<Array>(); }
+    Object* objectPtr() const { return held<Object>(); }
+    Dictionary* dictionaryPtr() const { return held<Dictionary>(); }
+    Host* hostPtr() const { return held<Host>(); }
     const Fn* asFunction() const { return std::get_if<Fn>(&v_); }
     const std::string* asStringPtr() const { return std::get_if<std::string>(&v_); }
     // The address of the referenced thing; null for primitives. References are
@@ -127,7 +134,10 @@ public:
     bool isLastContainerReference() const noexcept;
 
     // ECMAScript conversions.
-    bool toBoolean() const;
+    bool toBoolean() const {
+        if (const bool* b = std::get_if<bool>(&v_)) return *b;
+        return toBooleanOther();
+    }
     double toNumber() const;
     std::int32_t toInt32() const;
     std::uint32_t toUint32() const;
@@ -171,6 +181,19 @@ public:
 
 private:
     struct HostTag {};
+    bool toBooleanOther() const;
+    template <class T>
+    T* held() const {
+        auto* p = std::get_if<std::shared_ptr<T>>(&v_);
+        return p ? p->get() : nullptr;
+    }
+    template <class T>
+    void setPrimitive(T x) noexcept {
+        if (T* held = std::get_if<T>(&v_))
+            *held = x;
+        else
+            v_.template emplace<T>(x);
+    }
     Value(std::shared_ptr<Host> h, HostTag);
 
     using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, std::string,

@@ -59,6 +59,60 @@ TEST(Value, arrayIndicesAndNamedProperties) {
     EXPECT_EQ(a.get(Value(4000000000.0)), Value("far"));
 }
 
+// Large element storage outlives its array on the thread and serves the next
+// arrays that grow that large; whatever storage they get, every growth path
+// (push, a write past the end, a new length) keeps the elements in order,
+// and what is kept stays within its bound.
+TEST(Value, largeArrayStorageIsKeptAndReusedWithinItsBound) {
+    constexpr std::size_t n = Array::kSpareFromElements * 4 + 3;
+    auto fill = [](Array& a, int how) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Value v = i % 3 == 0 ? Value(static_cast<double>(i)) : i % 3 == 1 ? Value(std::to_string(i)) : Value(true);
+            if (how == 0)
+                a.push(std::move(v));
+            else
+                a.set(i, std::move(v));
+        }
+        if (how == 2) a.setLength(n + Array::kSpareFromElements * 2);
+    };
+    auto check = [](const Array& a) {
+        for (std::size_t i = 0; i < n; i += 997) {
+            const Value& v = a.items()[i];
+            if (i % 3 == 0)
+                ASSERT_EQ(v.toNumber(), static_cast<double>(i));
+            else if (i % 3 == 1)
+                ASSERT_EQ(v.toString(), std::to_string(i));
+            else
+                ASSERT_TRUE(v.toBoolean());
+        }
+    };
+    {
+        Array first;
+        fill(first, 0);
+        check(first);
+    }
+    const std::size_t kept = Array::spareBytes();
+    EXPECT_GE(kept, n * sizeof(Value));
+    EXPECT_LE(kept, Array::kSpareBytes);
+    for (int how = 0; how < 3; ++how) {
+        Array again;
+        fill(again, how);
+        check(again);
+        EXPECT_EQ(again.length(), how == 2 ? n + Array::kSpareFromElements * 2 : n);
+        EXPECT_LE(Array::spareBytes(), Array::kSpareBytes);
+    }
+    EXPECT_LE(Array::spareBytes(), Array::kSpareBytes);
+    // Arrays nested in a kept array's elements are freed with it.
+    auto inner = std::make_shared<Array>();
+    std::weak_ptr<Array> watch = inner;
+    {
+        Array outer;
+        for (std::size_t i = 0; i < Array::kSpareFromElements * 2; ++i) outer.push(Value(i));
+        outer.push(Value(std::move(inner)));
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(Value, dictionaryKeysPrimitivesByValueAndReferencesByIdentity) {
     Value d = Value::dictionary();
     Value k1 = Value::object(), k2 = Value::object();
