@@ -181,6 +181,36 @@ TEST_F(SceneScriptApiTest, aFramesDisplacementEntryShowsTheRippleInTheMonsterLay
     EXPECT_FALSE(KDisplacementMapEffect::instance() && KDisplacementMapEffect::instance()->isRunning());
 }
 
+// A game sprite's frame: its floor effect goes onto the scene's floor
+// layer, and its displacement entry asks the sprite's show condition.
+TEST_F(SceneScriptApiTest, aSpritesFloorEffectsAndRipplesGoToTheScene) {
+    KmcBuilder b("floorfx");
+    auto root = b.symbol("root").frames(4).frameTime(33).set("screenH", 640).label("待机", 0, 4);
+    root.layer({KmcBuilder::key("img_f").at(-20, -80).span(3)}).area(0, "身体", -20, -80, 40, 80, 4);
+    root.effect(1, "", "spark", Value::object({{"isFloor", true}}));
+    root.frameInfoEntry("meo", 2, Value::object({{"x", 0}, {"y", -40}, {"showCon", "不和谐"}}));
+    b.symbol("spark").frames(8).frameTime(33).layer({KmcBuilder::key("img_f").span(7)});
+    b.picture("atlas", "img_f", 40, 80, 0xFF0000FF);
+    Value lib = loadLibrary(b, {{"img_f", {40, 80}}});
+    Util::skewtype = "hexie";
+    auto s = stand(KGameSprite::create(lib, "root", 1, false, false, KGameSprite::NaN, Value::null()), 700);
+    bool onFloor = false;
+    for (int i = 0; i < 6; ++i) {
+        frame();
+        for (const auto& child : scene->floorSp->children())
+            if (auto* mc = dynamic_cast<KMovieClip*>(child.get()); mc && mc->mcName() == "spark") onFloor = true;
+    }
+    EXPECT_TRUE(onFloor) << "the floor effect lies on the scene's floor layer";
+    EXPECT_FALSE(KDisplacementMapEffect::instance() && KDisplacementMapEffect::instance()->isRunning())
+        << "the sprite's show condition hides the ripple in this mode";
+    Util::skewtype.clear();
+    for (int i = 0; i < 6 && !(KDisplacementMapEffect::instance() && KDisplacementMapEffect::instance()->isRunning());
+         ++i)
+        frame();
+    ASSERT_TRUE(KDisplacementMapEffect::instance() && KDisplacementMapEffect::instance()->isRunning());
+    EXPECT_NEAR(KDisplacementMapEffect::instance()->point().x, s->x(), 1e-6);
+}
+
 TEST_F(SceneScriptApiTest, aDisplayMovedWithCameraFollowTakesTheCameraAlong) {
     auto marker = std::make_shared<pf::gpu::Sprite>();
     scene->mosterSp->addChild(marker);
