@@ -111,7 +111,7 @@ pf::Value fightOperation(ExecKScript& host, std::string_view name, std::span<con
         world->cameraScale2(a.num(0), a.num(2, 0.08), a.num(3, 0.08), a.num(1, 1000));
         return pf::Value::null();
     }
-    return pf::Value::null();
+    return FightHooks::sceneOperation(host, name, argv);
 }
 
 }  // namespace
@@ -120,6 +120,7 @@ namespace FightHooks {
 
 void install() {
     ExecKScript::fightOperation = fightOperation;
+    installSceneSeams();
     // The engine stores send the role's id with their server requests.
     RoleInfoLink::roleIdHook = [] { return RoleInfo::getInstance().roleId; };
     // Until the loot displays fly them, a defeat's coins and drops reach the HUD.
@@ -153,6 +154,7 @@ void uninstall() {
     if (KWorld::instance) KWorld::instance->dispose();
     KWorld::instance.reset();
     ExecKScript::fightOperation = nullptr;
+    uninstallSceneSeams();
     KStageVideo::configure({});
     if (auto* ripple = KDisplacementMapEffect::instance()) ripple->dispose();
     RoleInfoLink::roleIdHook = nullptr;

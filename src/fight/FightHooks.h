@@ -4,8 +4,11 @@
 // until install() runs (the main module's entry calls it, and so do the
 // fight demo and the fight tests):
 //   - the frame-script API's scene operations (ExecKScript::fightOperation):
-//     getWorld, cameraScale, loopDisplayHV and newPerson reach the scene,
-//     the rest keep answering null until their parts of the layer exist;
+//     getWorld, cameraScale, loopDisplayHV, newPerson and those of
+//     FightHooks_Scene.cpp reach the scene and the game sprites, the rest
+//     keep answering null until their parts of the layer exist;
+//   - the engine's scene seams (Util: the ripple, the monster layer, the
+//     camera follow, the fight tallies a restart resets);
 //   - the fight classes scripts reach by name (registerClasses), which
 //     also puts the game sprite classes on the list `Util::newPerson`
 //     builds from a symbol's `className`;
@@ -16,6 +19,12 @@
 //   - the sprites' lasting-effect runner (ExecBufferLogic), the plain
 //     fighters' hit (PlainHit) and, without a device's, the recording
 //     vibration (pf::Vibrator) behind Util::vibrate.
+#include <span>
+#include <string_view>
+
+#include "platform/dyn/Value.h"
+
+class ExecKScript;
 namespace pf {
 class ModuleClasses;
 }
@@ -29,4 +38,9 @@ void registerClasses(pf::ModuleClasses& classes);
 // (`Util::clientURLArr`); install() calls it, and so does the host once it
 // has set the list.
 void connectGameClient();
+// The scene's and the game sprites' operations (FightHooks_Scene.cpp);
+// undefined when one declines (no scene, not a game sprite).
+pf::Value sceneOperation(ExecKScript& host, std::string_view name, std::span<const pf::Value> argv);
+void installSceneSeams();
+void uninstallSceneSeams();
 }  // namespace FightHooks

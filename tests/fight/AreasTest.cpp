@@ -75,16 +75,7 @@ protected:
         box.set("areaType", 3);
     }
 
-    std::shared_ptr<KGameSprite> person(double x, int line = 1) {
-        auto s = sprite();
-        scene->addPerson(s, line);
-        scene->flushDepth();
-        frame();
-        s->setX(x);
-        s->gotoAndPlayLabel("待机");
-        frame(70);
-        return s;
-    }
+    std::shared_ptr<KGameSprite> person(double x, int line = 1) { return stand(sprite(), x, line); }
 };
 
 TEST_F(AreasTest, areaIdsGiveTheirKinds) {

@@ -31,13 +31,8 @@ protected:
     void SetUp() override {
         runtime.setHeadless(true);
         SpriteFixture::SetUp();
-        pf::gpu::GpuRuntime::Options o;
-        o.stageWidth = kViewW;
-        o.stageHeight = kViewH;
-        o.skipUnchangedFrames = false;
-        gpu_ = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, o);
-        ASSERT_TRUE(gpu_->isValid()) << gpu_->error();
-        gpu_->start();
+        gpu_ = headlessGpu(false);
+        ASSERT_TRUE(gpu_->isValid());
         savedStage_ = Util::stage;
         Util::stage = &gpu_->stage();
         Util::isShowParticle(true);

@@ -17,6 +17,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Stage.h"
 
 class SpriteFixture : public SceneFixture {
@@ -57,6 +58,30 @@ protected:
         auto s = KGameSprite::create(spriteLib, "root", 1, false, false, KGameSprite::NaN, initObj);
         if (!name.empty()) s->setName(name);
         return s;
+    }
+
+    // The sprite standing idle in the scene at x on the line.
+    std::shared_ptr<KGameSprite> stand(const std::shared_ptr<KGameSprite>& s, double x, int line = 1) {
+        scene->addPerson(s, line);
+        scene->flushDepth();
+        frame();
+        s->setX(x);
+        s->gotoAndPlayLabel("待机");
+        frame(70);
+        return s;
+    }
+
+    // A started headless GPU runtime of the view's size over the fixture's
+    // runtime (which the test sets headless before SetUp).
+    std::unique_ptr<pf::gpu::GpuRuntime> headlessGpu(bool skipUnchangedFrames = true) {
+        pf::gpu::GpuRuntime::Options o;
+        o.stageWidth = kViewW;
+        o.stageHeight = kViewH;
+        o.skipUnchangedFrames = skipUnchangedFrames;
+        auto gpu = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, o);
+        EXPECT_TRUE(gpu->isValid()) << gpu->error();
+        if (gpu->isValid()) gpu->start();
+        return gpu;
     }
 
     // A movie library of the content pack (content/fight/<name>.json), its

@@ -530,6 +530,19 @@ public:
     static inline bool isChuansonging = false;
     static inline pf::Value chuansongCatch = pf::Value::null();
 
+    // ----- the fight scene's seams (the fight layer installs them) -----
+    // Without them the engine's scene helpers do nothing.
+    // The scene's ripple at a point of its monster layer: growth ts, time
+    // seconds, size pixels.
+    static inline std::function<void(const pf::gpu::Point& p, double ts, double time, double size)> showDisplacement;
+    // The scene's monster layer, or null without a scene.
+    static inline std::function<pf::gpu::DisplayObject*()> sceneMonsterLayer;
+    // Moves the scene's camera onto the display's place in the scene.
+    static inline std::function<void(const pf::gpu::DisplayObject& d)> cameraFollow;
+    // Sets the tallies of the current fight (money, drops, experience
+    // collected) back to nothing; the restart calls it.
+    static inline std::function<void()> resetFightTallies;
+
     // ----- game-layer helpers (UtilGame.cpp) -----
     // 1 "战士", 2 "刺客", 3 "法师", else "".
     static std::string getJobName(int job);
@@ -558,6 +571,17 @@ public:
     // throws for an empty text.
     static std::shared_ptr<pf::classic::Bitmap> getQRBitmap(const std::string& str, int size = 400);
     static void intervalDebug() {}
+    // Teleports a game sprite out (faded to 0, then disposed) or in (from
+    // alpha 0 to 1) with the scene's ripple at its middle; one at a time,
+    // the others wait their turn. Nothing for a display off the stage.
+    static void chuansong(const std::shared_ptr<pf::gpu::DisplayObject>& kg, bool isShow = false);
+    // Every engine clip in d's tree (its children, last first, then theirs)
+    // rebuilds the displays it spawned from the areas of that id.
+    static void flushAreaMovieClip(pf::gpu::DisplayObject* d, const std::string& areaID);
+    // The blood colour of a clip: 0xFFFFFF (none) for no clip, the mode
+    // "hexie", a clip that is no game sprite or whose symbol's property has
+    // `ab`; the property's `bc_col` when set; else 0xFF0000.
+    static double getBloodColor(const pf::gpu::DisplayObject* km);
 
     // ----- the analytics relay (UtilSdk.cpp); silent without Util::rootObject -----
     static inline pf::Value sdkAccount = pf::Value::null();

@@ -12,6 +12,8 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/Juggler.h"
+#include "platform/gpu/Point.h"
 #include "platform/gpu/Stage.h"
 #include "platform/media/QrCode.h"
 
@@ -20,6 +22,29 @@ namespace {
 using pf::Value;
 
 constexpr int kWarrior = 1, kAssassin = 2, kMage = 3;
+
+// A number member of a display by its script name (a game sprite's
+// `jumpY`, `waitHeight`), def when it has none.
+double member(pf::gpu::DisplayObject& d, std::string_view name, double def) {
+    if (!d.hasProperty(name)) return def;
+    const double v = d.getProperty(name).toNumber();
+    return std::isnan(v) ? def : v;
+}
+
+// Starts the first waiting teleport whose sprite is still on the stage;
+// those that left it before are dropped.
+void nextChuansong() {
+    auto waiting = Util::chuansongCatch.asArray();
+    while (waiting && waiting->length() > 0) {
+        const Value entry = waiting->get(0);
+        waiting->items().erase(waiting->items().begin());
+        auto kg = entry.get("kg").asHost<pf::gpu::DisplayObject>();
+        if (kg && kg->stage()) {
+            Util::chuansong(kg, entry.get("isShow").toBoolean());
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -156,4 +181,67 @@ std::shared_ptr<pf::classic::Bitmap> Util::getQRBitmap(const std::string& str, i
     auto picture = pf::media::QrCode::picture(str, size, &error);
     if (!picture) throw std::runtime_error(error);
     return std::make_shared<pf::classic::Bitmap>(std::move(picture));
+}
+
+// ----- teleports, area clips, blood -----
+
+void Util::chuansong(const std::shared_ptr<pf::gpu::DisplayObject>& kg, bool isShow) {
+    if (!kg || !kg->stage()) return;
+    if (isShow) kg->setAlpha(0);
+    if (isChuansonging) {
+        if (!chuansongCatch.isArray()) chuansongCatch = Value::array();
+        chuansongCatch.asArray()->push(Value::object({{"kg", Value(std::static_pointer_cast<pf::Host>(kg))},
+                                                      {"isShow", Value(isShow)}}));
+        return;
+    }
+    isChuansonging = true;
+    playSound("传送门");
+    // The sprite's middle: its floor point lifted by its jump and half its
+    // standing height.
+    const double x = member(*kg, "x", kg->x());
+    const double y = member(*kg, "jumpY", 0) + member(*kg, "y", kg->y()) -
+                     static_cast<double>(static_cast<int>(member(*kg, "waitHeight", 0)) >> 1);
+    if (showDisplacement) showDisplacement(pf::gpu::Point{x, y}, 5, 0.5, isShow ? 50 : 300);
+    std::weak_ptr<pf::gpu::DisplayObject> weak = kg;
+    auto finish = [weak, isShow] {
+        if (auto d = weak.lock(); d && !isShow) disposeDisplay(d);
+        isChuansonging = false;
+        nextChuansong();
+    };
+    pf::gpu::Juggler* clock = KMovieClip::animationClock();
+    if (!clock) {
+        // No animation clock: the fade is over at once.
+        kg->setAlpha(isShow ? 1 : 0);
+        finish();
+        return;
+    }
+    clock->tween(kg, 0.5,
+                         Value::object({{"alpha", Value(isShow ? 1.0 : 0.0)}, {"onComplete", Value(pf::Fn::make(finish))}}));
+}
+
+void Util::flushAreaMovieClip(pf::gpu::DisplayObject* d, const std::string& areaID) {
+    auto* container = dynamic_cast<pf::gpu::DisplayObjectContainer*>(d);
+    if (!container) return;
+    for (int i = container->numChildren(); i-- > 0;) {
+        if (i >= container->numChildren()) continue;
+        std::shared_ptr<pf::gpu::DisplayObject> child = container->getChildAt(i);
+        if (!dynamic_cast<pf::gpu::DisplayObjectContainer*>(child.get())) continue;
+        if (auto* mc = dynamic_cast<KMovieClip*>(child.get())) mc->flushAreaMovieClip(areaID);
+        flushAreaMovieClip(child.get(), areaID);
+    }
+}
+
+double Util::getBloodColor(const pf::gpu::DisplayObject* km) {
+    constexpr double kNone = 0xFFFFFF, kRed = 0xFF0000;
+    const auto* clip = dynamic_cast<const KMovieClip*>(km);
+    if (!clip || skewtype == "hexie" || !clip->isGameSprite()) return kNone;
+    const Value property = clip->mcObj().get("property");
+    if (!property.isObject()) return kRed;
+    if (property.get("ab").toBoolean()) return kNone;
+    const Value col = property.get("bc_col");
+    if (!col.isNullish()) {
+        const double c = col.isNumber() ? col.toNumber() : formatColor(col.toString());
+        if (!std::isnan(c)) return c;
+    }
+    return kRed;
 }

@@ -172,6 +172,7 @@ void Util::restart(bool isRestart) {
     if (KSetTimeout* timeouts = KSetTimeout::instance()) timeouts->play();
     textureRestoreModify(false, nullptr);
     textureRestoreV_.reset();
+    if (resetFightTallies) resetFightTallies();
     clearClientURLListeners();
     KAssetManager::getInstance().disposeAll(Value::null(), true);
     PlaySound::stopAll();
@@ -359,6 +360,13 @@ void Util::moveDisplayTo(const std::shared_ptr<pf::gpu::DisplayObject>& d, const
         Value props = Value::object({{"x", Value(target.x)},
                                      {"y", Value(target.y)},
                                      {"transition", type.isString() ? type : Value("easeOut")}});
+        if (proprety.get("o").get("cf").toBoolean()) {
+            // The scene's camera follows the display while it moves.
+            std::weak_ptr<pf::gpu::DisplayObject> weak = d;
+            props.set("onUpdate", Value(pf::Fn::make([weak] {
+                          if (auto moved = weak.lock(); moved && cameraFollow) cameraFollow(*moved);
+                      })));
+        }
         if (fin.isFunction()) {
             std::weak_ptr<pf::gpu::DisplayObject> weak = d;
             props.set("onComplete", Value(pf::Fn::make([fin, weak] {
@@ -370,7 +378,8 @@ void Util::moveDisplayTo(const std::shared_ptr<pf::gpu::DisplayObject>& d, const
                           }
                       })));
         }
-        if (pf::gpu::Juggler* clock = juggler()) clock->tween(d, t.isNullish() ? 1.0 : t.toNumber(), props);
+        if (pf::gpu::Juggler* clock = KMovieClip::animationClock())
+            clock->tween(d, t.isNullish() ? 1.0 : t.toNumber(), props);
     } catch (const std::exception& e) {
         log(std::string("err:") + e.what(), Log::ERROR);
     }

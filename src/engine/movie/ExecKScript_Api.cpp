@@ -46,6 +46,13 @@ const std::unordered_set<std::string_view>& fightOnly() {
     return names;
 }
 
+// Operations of this host that the scene answers when there is one.
+const std::unordered_set<std::string_view>& sceneFirst() {
+    static const std::unordered_set<std::string_view> names = {"gotoAndPlayLabelPower", "formatPower",
+                                                                "findDisplayByName"};
+    return names;
+}
+
 const std::unordered_set<std::string_view>& ownOperations() {
     static const std::unordered_set<std::string_view> names = {
         "gotoAndPlayLabelPower", "newKMovieClip", "formatPower", "findDisplayByName", "getBloodColor",
@@ -160,7 +167,16 @@ pf::Value ExecKScript::getProperty(std::string_view name) const {
 
 pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Value> argv) {
     const Args a{argv};
-    if (fightOnly().contains(name)) return fightOperation ? fightOperation(*this, name, argv) : pf::Value::null();
+    if (fightOnly().contains(name)) {
+        pf::Value answer = fightOperation ? fightOperation(*this, name, argv) : pf::Value();
+        return answer.isUndefined() ? pf::Value::null() : answer;
+    }
+    // Operations that a scene answers in its own way: the fight layer's
+    // answer when it gives one, else this host's "no scene" one.
+    if (fightOperation && sceneFirst().contains(name)) {
+        pf::Value answer = fightOperation(*this, name, argv);
+        if (!answer.isUndefined()) return answer;
+    }
     std::shared_ptr<pf::gpu::DisplayObject> display = clip_.display.lock();
     auto* mc = dynamic_cast<KMovieClip*>(display.get());
 
@@ -186,7 +202,7 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
         return made->isDispose() ? pf::Value::null() : pf::Value(std::static_pointer_cast<pf::gpu::DisplayObject>(made));
     }
 
-    // ----- scene (none here) -----
+    // ----- scene (none here; a scene answers them above) -----
     if (name == "formatPower") return pf::Value(a.num(0, kNaN) * Util::powerScale);
     if (name == "findDisplayByName") {
         const std::string wanted = a.str(0);
@@ -199,8 +215,18 @@ pf::Value ExecKScript::callMethod(std::string_view name, std::span<const pf::Val
 
     // ----- effects -----
     if (name == "getBloodColor") {
-        // No game sprites here, so no clip has blood of its own colour.
-        return pf::Value(Util::skewtype == "hexie" ? 0xFFFFFF : 0xFF0000);
+        if (Util::skewtype == "hexie") return pf::Value(0xFFFFFF);
+        // Without a clip: the first sprite stuck to this game sprite.
+        std::shared_ptr<pf::gpu::DisplayObject> bleeding = displayOf(a.val(0));
+        if (a.val(0).isNullish() && mc && mc->isGameSprite() && mc->hasProperty("pastArr")) {
+            const pf::Value stuck = mc->getProperty("pastArr");
+            if (stuck.isArray() && stuck.length() > 0) bleeding = displayOf(stuck.get(pf::Value(0)));
+        }
+        if (bleeding) {
+            const double c = Util::getBloodColor(bleeding.get());
+            return pf::Value(c == 0xFFFFFF ? kNaN : c);
+        }
+        return pf::Value(0xFF0000);
     }
     if (name == "showFullScreenEffect") {
         Util::showFullScreenEffect(a.str(0), a.str(1));

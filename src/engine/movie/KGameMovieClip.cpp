@@ -107,8 +107,9 @@ void KGameMovieClip::onPlayerEnterFrame() {
 }
 
 void KGameMovieClip::isInEffectMC(bool value) {
+    // The frame effect pass reads the clip's own flag.
     if (kcs) kcs->isInEffectMC = value;
-    else isInEffectMC_ = value;
+    else KMovieClip::isInEffectMC(value);
 }
 
 // ----- events -----

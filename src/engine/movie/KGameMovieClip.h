@@ -38,7 +38,7 @@ public:
     std::shared_ptr<KMovieClipSkeleton> kcs;
 
     void isInEffectMC(bool value);
-    bool isInEffectMC() const { return kcs ? kcs->isInEffectMC : isInEffectMC_; }
+    bool isInEffectMC() const { return kcs ? kcs->isInEffectMC : KMovieClip::isInEffectMC(); }
 
     // ----- events -----
     void dispatchEvent(const std::shared_ptr<pf::gpu::Event>& event) override;
@@ -84,7 +84,6 @@ private:
     void deliver(const std::shared_ptr<pf::gpu::Event>& event) { EventDispatcher::dispatchEvent(event); }
     void onPlayerEnterFrame();
 
-    bool isInEffectMC_ = true;
     pf::gpu::EventListenerId enterFrameId_{};
     std::map<std::string, double, std::less<>> pec_;
     struct EnterFrameSend {

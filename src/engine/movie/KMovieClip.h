@@ -782,8 +782,12 @@ private:
     Kept* findKept(const pf::Value& p);
     void framePeo(std::vector<KMovieClip*>& stepped);
     void framePeo2();
+    // The frame's displacement entries (`frameInfo.meo`): the scene's ripple.
+    void frameMeo();
     // The list of the shown frame in one of `frameInfo`'s per-frame tables.
     std::shared_ptr<pf::Array> frameInfoList(std::string_view table) const;
+    // The object entries of that table's list for the shown frame, last first.
+    std::vector<pf::Value> frameEntries(std::string_view table) const;
     pf::gpu::Matrix ownMatrix() const;
     std::weak_ptr<pf::gpu::DisplayObject> weakSelf() { return sharedFromThis(); }
     // An effect clip listens once for its pass end and relays areas once.

@@ -301,6 +301,8 @@ void KMovieClip::flushFrameInfo() {
     if (mcObj_.isNullish() || frameInfo_.isNullish()) return;
     pf::Value info = getCurrFrameInfo();
     if (!info.isNullish() && info.has("position")) dispatchEventWith(EVENT_POSITION);
+    frameMeo();
+    if (isDispose_) return;
     std::vector<KMovieClip*> none;
     framePeo(none);
 }

@@ -689,16 +689,33 @@ void KMovieClip::onLabelChange() {
 
 // ----- frame particles -----
 
+std::vector<pf::Value> KMovieClip::frameEntries(std::string_view table) const {
+    std::vector<pf::Value> entries;
+    if (std::shared_ptr<pf::Array> list = frameInfoList(table))
+        for (auto it = list->items().rbegin(); it != list->items().rend(); ++it)
+            if (it->isObject()) entries.push_back(*it);
+    return entries;
+}
+
+void KMovieClip::frameMeo() {
+    if (!stage() || !Util::showDisplacement || !Util::sceneMonsterLayer) return;
+    for (const pf::Value& entry : frameEntries("meo")) {
+        if (isDispose_) return;
+        if (entry.has("showCon") && !checkIsShowEffect(entry)) continue;
+        // Without a scene the entry is skipped.
+        pf::gpu::DisplayObject* layer = Util::sceneMonsterLayer();
+        if (!layer) continue;
+        const pf::gpu::Point p =
+            layer->globalToLocal(localToGlobal(pf::gpu::Point{num(entry, "x", 0), num(entry, "y", 0)}));
+        Util::showDisplacement(p, num(entry, "ts", 10), num(entry, "time", 1), num(entry, "size", 200));
+    }
+}
+
 void KMovieClip::framePeo(std::vector<KMovieClip*>&) {
     if (!stage()) return;
     framePeo2();
-    std::shared_ptr<pf::Array> list = frameInfoList("peo");
-    if (!list) return;
-    const std::vector<pf::Value> entries = list->items();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    for (const pf::Value& entry : frameEntries("peo")) {
         if (isDispose_) return;
-        const pf::Value& entry = *it;
-        if (!entry.isObject()) continue;
         // The emitter takes its textures from the clip's library (given
         // with the clip, not written into the shared record, which the
         // library holds: a record holding its library would never be freed).

@@ -77,7 +77,14 @@ void KParticle::prepare(const pf::Value& config) {
     }
 }
 
-void KParticle::parseColors(const pf::Value& config) {
+// The blood colour of the sprite a game sprite last hit; white otherwise.
+static double enemyBlood(KMovieClip* km) {
+    if (!km || !km->isGameSprite() || !km->hasProperty("currHited")) return 0xFFFFFF;
+    auto hited = km->getProperty("currHited").asHost<pf::gpu::DisplayObject>();
+    return Util::getBloodColor(hited.get());
+}
+
+void KParticle::parseColors(const pf::Value& config, KMovieClip* km) {
     pf::Value color = config.get("color");
     if (color.isNullish()) return;
     const std::string text = color.toString();
@@ -86,9 +93,7 @@ void KParticle::parseColors(const pf::Value& config) {
     for (const std::string& part : splitFields(text, ';')) {
         const std::string entry = trim(part);
         if (entry.empty()) continue;
-        // The blood colour of the sprite last hit; no game sprite here
-        // carries one, so it is white.
-        double c = entry == "敌人血" ? 0xFFFFFF : Util::formatColor(entry);
+        double c = entry == "敌人血" ? enemyBlood(km) : Util::formatColor(entry);
         if (!std::isnan(c)) list.asArray()->push(pf::Value(c));
     }
     config.set("colArr", list);
@@ -234,7 +239,7 @@ bool KParticle::start(const pf::Value& config, KMovieClip* km) {
         const std::string mode = Util::getBlendMode(blend.toString());
         if (pf::gpu::BlendMode::isRegistered(mode)) setBlendMode(mode);
     }
-    parseColors(config);
+    parseColors(config, km);
     for (double n = num(config, "num"); n > 0; n -= 1) spawn(config, std::nullopt, true);
     playSound(config);
     startPlay();
@@ -264,7 +269,7 @@ void KParticle::addStart(const pf::Value& config, KMovieClip* km) {
         fpsBl = config.has("fps") && fps != 0 ? 1 / fps : 0;
     }
     completeDispose = true;
-    parseColors(config);
+    parseColors(config, km);
     pf::gpu::Point sp{num(config, "x"), num(config, "y")};
     if (km) {
         pf::gpu::Point global = km->localToGlobal(sp);

@@ -108,7 +108,8 @@ private:
     void initParticle(Particle& p, bool withImage);
     bool spawn(const pf::Value& config, const std::optional<pf::gpu::Point>& sp, bool copyEndType);
     void prepare(const pf::Value& config);
-    void parseColors(const pf::Value& config);
+    // "敌人血" is the blood colour of the sprite the clip last hit.
+    void parseColors(const pf::Value& config, KMovieClip* km);
     void playSound(const pf::Value& config);
     void subscribe(KMovieClip* km);
     void unsubscribe();

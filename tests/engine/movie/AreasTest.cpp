@@ -138,6 +138,40 @@ TEST_F(AreasTest, spineAreasBecomeChildClipsStandingOnTheAreasBottomCentre) {
     EXPECT_NE(clip->areaDisplay(area), d);
 }
 
+// The engine's helper rebuilds the area clips of every engine clip of a
+// tree, however deep; a null tree is nothing.
+TEST_F(AreasTest, theHelperRebuildsTheAreaClipsOfEveryClipInATree) {
+    KmcBuilder b("lib");
+    b.symbol("N").frames(1).layer({KmcBuilder::key("img_a")});
+    b.symbol("root").frames(1).layer({KmcBuilder::key("img_b")}).area(0, "spine_N", 0, 0, 8, 8);
+    pf::Value lib = load(b);
+    KMovieClip::registerClass();
+    KMovieClip::Options o;
+    o.isInSkeleton = true;
+    auto outer = std::make_shared<pf::gpu::Sprite>();
+    auto holder = std::make_shared<pf::gpu::Sprite>();
+    outer->addChild(holder);
+    std::vector<std::shared_ptr<KMovieClip>> clips = {KMovieClip::create(lib, "root", 1, o),
+                                                      KMovieClip::create(lib, "root", 1, o)};
+    outer->addChild(clips[0]);
+    holder->addChild(clips[1]);
+    pf::Value area = lib.get("mcObjs").get("root").get("areaObject").get(pf::Value(0)).get(pf::Value(0));
+    std::vector<std::shared_ptr<pf::gpu::DisplayObject>> before;
+    for (auto& c : clips) {
+        before.push_back(c->areaDisplay(area));
+        ASSERT_TRUE(before.back());
+    }
+    Util::flushAreaMovieClip(nullptr, "spine_N");
+    Util::flushAreaMovieClip(outer.get(), "other");
+    for (std::size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(clips[i]->areaDisplay(area), before[i]);
+    Util::flushAreaMovieClip(outer.get(), "spine_N");
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        EXPECT_TRUE(dynamic_cast<KMovieClip*>(before[i].get())->isDispose());
+        ASSERT_TRUE(clips[i]->areaDisplay(area));
+        EXPECT_NE(clips[i]->areaDisplay(area), before[i]);
+    }
+}
+
 TEST_F(AreasTest, aNamedPointIsFoundInAnyFrameOfAnyClipOfATree) {
     KmcBuilder b("lib");
     KmcBuilder::Symbol inner = b.symbol("inner").frames(3).layer({KmcBuilder::key("img_a").span(2)});
