@@ -7,12 +7,14 @@
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
 //            [--screenshot=FILE] [--agreement-host=URL] [--website-host=URL]
 //            [--taps=X,Y@FRAME;...] [--drags=X1,Y1>X2,Y2@FRAME;...]
-//            [--keys=back@FRAME;text:TEXT@FRAME;...]
+//            [--keys=back@FRAME;text:TEXT@FRAME;wait:TEXT@FRAME;...]
 //            [--shots=FRAME,... [--shot-prefix=PREFIX]]
 //
 // The scripted input (launcher/DesktopInput.h) plays taps, drags, the back
 // key and typed text on given frames as a person would, and writes
 // screenshots after given frames: a headless run can walk a whole road.
+// Those frames, and --frames, are the script's: they stop counting while the
+// script waits for a log line, so a road does not outrun a slow peer.
 //
 // The two hosts (also PF_AGREEMENT_HOST, PF_WEBSITE_HOST) are scheme and
 // host only, such as "https://www.ziver.cn"; pages on the agreement host are
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,12 +44,16 @@
 #include "platform/io/Files.h"
 #include "platform/io/Roots.h"
 #include "platform/runtime/CommandLine.h"
+#include "platform/runtime/LogOutput.h"
 #include "platform/runtime/Runtime.h"
 
 namespace {
 
 // Three seconds of frames: enough to show that start-up and the loop work.
 constexpr std::uint64_t kHeadlessDefaultFrames = 90;
+// How long the scripted input waits for a log line at most: two minutes of
+// frames.
+constexpr std::uint64_t kScriptWaitFrames = 3600;
 // Exit code for a command line that cannot be understood.
 constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
@@ -127,6 +134,9 @@ void push(std::uint32_t window, const pf::DesktopInput::Event& event) {
                 at += n;
             }
             return;
+        case Kind::Wait:
+            // The script's own step: nothing reaches the window.
+            return;
     }
     SDL_PushEvent(&e);
 }
@@ -162,10 +172,50 @@ int main(int argc, char** argv) {
     runtime.addHook(pf::Phase::Input, [&runtime] {
         if (stopSignal != 0) runtime.requestExit(0);
     });
+    if (frames && *frames == 0) return 0;
+
+    // The script's frames: the frames run, less those it stood waiting for a
+    // log line. The log still goes to standard output; the texts waited for
+    // are noted as their lines pass.
+    struct Script {
+        std::uint64_t frame = 0;
+        std::uint64_t waited = 0;
+        bool advanced = false;
+        std::optional<std::string> waitingFor;
+        std::set<std::string> waits, seen;
+    } script;
+    for (const std::string& text : input->waitTexts()) script.waits.insert(text);
+    // The sink goes before the script it notes into.
+    struct SinkReset {
+        ~SinkReset() { pf::LogOutput::setSink({}); }
+    } sinkReset;
+    if (!script.waits.empty()) {
+        pf::LogOutput::setSink([&script](std::string_view line) {
+            for (const std::string& text : script.waits)
+                if (line.find(text) != std::string_view::npos) script.seen.insert(text);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+    }
+    runtime.addHook(pf::Phase::Input, [&script] {
+        script.advanced = false;
+        if (script.waitingFor) {
+            // A line that does not come within the bound ends the wait, so
+            // a road gone astray ends with its log instead of hanging.
+            if (!script.seen.contains(*script.waitingFor) && ++script.waited < kScriptWaitFrames) return;
+            if (script.waited >= kScriptWaitFrames)
+                std::fprintf(stderr, "launcher: no line with \"%s\" after %llu frames; the script goes on\n",
+                             script.waitingFor->c_str(), static_cast<unsigned long long>(script.waited));
+            script.waitingFor.reset();
+            script.waited = 0;
+        }
+        ++script.frame;
+        script.advanced = true;
+    });
     if (frames) {
-        if (*frames == 0) return 0;
-        runtime.addHook(pf::Phase::AfterFrame, [&runtime, limit = *frames] {
-            if (runtime.frameCount() >= limit) runtime.requestExit(0);
+        runtime.addHook(pf::Phase::AfterFrame, [&runtime, &script, limit = *frames] {
+            if (script.frame >= limit) runtime.requestExit(0);
         });
     }
 
@@ -181,16 +231,21 @@ int main(int argc, char** argv) {
     }
     gpu.start();
     if (!input->empty()) {
-        runtime.addHook(pf::Phase::Input, [&runtime, &gpu, &input] {
+        runtime.addHook(pf::Phase::Input, [&script, &gpu, &input] {
+            if (!script.advanced) return;
             const std::uint32_t window = gpu.context() ? gpu.context()->windowId() : 0;
-            for (const auto& event : input->eventsAt(runtime.frameCount())) push(window, event);
+            for (const auto& event : input->eventsAt(script.frame)) {
+                if (event.kind != pf::DesktopInput::Event::Kind::Wait) push(window, event);
+                else if (!script.seen.contains(event.text)) script.waitingFor = event.text;
+            }
         });
     }
     if (!input->shots().empty()) {
         // After the frame has been drawn (the GPU layer draws in its own
         // AfterFrame hook, added before this one).
-        runtime.addHook(pf::Phase::AfterFrame, [&runtime, &gpu, &input] {
-            const std::uint64_t frame = runtime.frameCount();
+        runtime.addHook(pf::Phase::AfterFrame, [&script, &gpu, &input] {
+            if (!script.advanced) return;
+            const std::uint64_t frame = script.frame;
             for (std::uint64_t shot : input->shots()) {
                 if (shot != frame) continue;
                 const std::string file = input->shotFile(frame);

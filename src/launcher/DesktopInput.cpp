@@ -99,6 +99,8 @@ bool DesktopInput::addKeys(const std::string& text) {
             parsed.push_back({t->second + 1, {Event::Kind::BackUp, 0, 0, {}}});
         } else if (t->first.starts_with("text:") && t->first.size() > 5) {
             parsed.push_back({t->second, {Event::Kind::Text, 0, 0, t->first.substr(5)}});
+        } else if (t->first.starts_with("wait:") && t->first.size() > 5) {
+            parsed.push_back({t->second, {Event::Kind::Wait, 0, 0, t->first.substr(5)}});
         } else {
             return false;
         }
@@ -125,6 +127,13 @@ std::vector<DesktopInput::Event> DesktopInput::eventsAt(std::uint64_t frame) con
     return out;
 }
 
+std::vector<std::string> DesktopInput::waitTexts() const {
+    std::vector<std::string> out;
+    for (const Timed& t : timed_)
+        if (t.event.kind == Event::Kind::Wait) out.push_back(t.event.text);
+    return out;
+}
+
 std::optional<DesktopInput> DesktopInput::fromOptions(const CommandLine& options, std::string& error) {
     DesktopInput input;
     struct Flag {
@@ -134,7 +143,8 @@ std::optional<DesktopInput> DesktopInput::fromOptions(const CommandLine& options
     };
     for (const Flag& flag : {Flag{"--taps", &DesktopInput::addTaps, "X,Y@FRAME entries separated by ';'"},
                              Flag{"--drags", &DesktopInput::addDrags, "X1,Y1>X2,Y2@FRAME entries separated by ';'"},
-                             Flag{"--keys", &DesktopInput::addKeys, "back@FRAME or text:TEXT@FRAME entries separated by ';'"},
+                             Flag{"--keys", &DesktopInput::addKeys,
+                                  "back@FRAME, text:TEXT@FRAME or wait:TEXT@FRAME entries separated by ';'"},
                              Flag{"--shots", &DesktopInput::addShots, "frame numbers separated by ','"}}) {
         const auto text = options.value(flag.name);
         if (!text || (input.*flag.add)(*text)) continue;

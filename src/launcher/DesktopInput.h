@@ -10,7 +10,13 @@
 //   --keys=K@F;...            on frame F: "back" the device's back key (down,
 //                             and up on the next frame), "text:TEXT" the
 //                             text typed into the focused input (everything
-//                             after "text:" up to the last "@"; no ";")
+//                             after "text:" up to the last "@"; no ";"),
+//                             "wait:TEXT" the script stands on frame F
+//                             (its frames stop counting while the app runs
+//                             on) until a log line holding TEXT has been
+//                             written (two minutes of frames at most): a
+//                             step that follows a peer's answer or a file's
+//                             load waits for it, not for a number of frames
 //   --shots=F1,F2,...         a screenshot after frame F is drawn, written to
 //   --shot-prefix=P           P + F + ".png" ("shot-" without the prefix)
 //
@@ -29,7 +35,7 @@ public:
     static constexpr int kDragSteps = 10;
 
     struct Event {
-        enum class Kind { Press, Move, Release, BackDown, BackUp, Text };
+        enum class Kind { Press, Move, Release, BackDown, BackUp, Text, Wait };
         Kind kind = Kind::Press;
         int x = 0, y = 0;
         std::string text;
@@ -48,6 +54,8 @@ public:
     // What happens on `frame`, in the order given.
     std::vector<Event> eventsAt(std::uint64_t frame) const;
     bool empty() const { return timed_.empty(); }
+    // The log texts the script waits for, in the order given.
+    std::vector<std::string> waitTexts() const;
 
     const std::vector<std::uint64_t>& shots() const { return shots_; }
     std::string shotFile(std::uint64_t frame) const { return shotPrefix + std::to_string(frame) + ".png"; }

@@ -35,19 +35,25 @@ ready=$work/ready
 "$server_bin" --ready-file="$ready" ${offer:+"$offer"} >"$server_log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
-for _ in $(seq 100); do
-  [ -s "$ready" ] && break
+# The server writes its ports once it listens (with --offer-update after
+# reading the module it offers, which takes long on a loaded machine): the
+# wait lasts as long as the server lives; the test's own timeout bounds it.
+while [ ! -s "$ready" ] && kill -0 $server 2>/dev/null; do
   sleep 0.1
 done
-read -r ws_port http_port <"$ready" || { echo "the game server did not start"; cat "$server_log"; exit 1; }
+read -r ws_port http_port <"$ready" 2>/dev/null || { echo "the game server did not start"; cat "$server_log"; exit 1; }
 
+# The frames are the script's: it stands at each wait until the app has
+# logged the line (the update check ended, after any update and restart; the
+# lesson's movie shown), so a slow peer or file read delays the road
+# instead of letting it tap a screen that is not up yet.
 taps="550,436@20;415,470@420;1222,58@530;640,382@720;64,46@900;1074,50@1100;640,350@1200"
 taps+=";75,665@1320;90,52@1420;195,665@1520;200,310@1640;90,62@1700;75,665@1820;190,260@1920"
 taps+=";80,88@2100;80,50@2200;1074,50@2320;70,65@2420;570,374@2500;810,374@2560;960,152@2650;1198,55@2750"
 PF_GAME_HOST=127.0.0.1 PF_GAME_WS_PORT=$ws_port PF_GAME_HTTP_PORT=$http_port \
 PF_MESSAGE_HOST=127.0.0.1 PF_MESSAGE_PORT=$http_port PF_FILING_NUMBER="本地运行，无备案" \
   "$launcher" --headless --app-dir="$app_dir" --storage-dir="$work/storage" --frames=2900 --taps="$taps" \
-  --keys="text:小明@2520;back@2800" --shots=2790 --shot-prefix="$work/road-" >"$log" 2>&1
+  --keys="wait:group:0的所有资源已经是最新@22;wait:判定视频尺寸@422;text:小明@2520;back@2800" --shots=2790 --shot-prefix="$work/road-" >"$log" 2>&1
 status=$?
 kill $server 2>/dev/null
 wait $server 2>/dev/null

@@ -79,9 +79,6 @@ protected:
 };
 
 TEST_F(AreasTest, areaIdsGiveTheirKinds) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a reference cycle of this road is not broken yet at teardown (the leak checker reports it)";
-#endif
     struct Row {
         std::string id;
         Value more;
@@ -222,9 +219,6 @@ TEST_F(AreasTest, aFlyingSpriteOnTheCheckListZoomsOut) {
 }
 
 TEST_F(AreasTest, wallsPushBorderBoxesOutAndEventAreasReportComings) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a reference cycle of this road is not broken yet at teardown (the leak checker reports it)";
-#endif
     borderBoxes();
     areaScene({{"排挤_墙", 1000, 400, 100, 250}, {"事件_开门", 500, 400, 100, 250}, {"通道", 960, 300, 180, 400},
                {"排挤界2", 1200, 400, 100, 250}});

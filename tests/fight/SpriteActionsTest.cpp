@@ -203,9 +203,6 @@ TEST_F(SpriteActionsTest, labelsChainAtTheirEnds) {
 }
 
 TEST_F(SpriteActionsTest, aSpriteThatDiesAfterAKnockLandingFadesOutOrRisesIntoItsDeath) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a reference cycle of this road is not broken yet at teardown (the leak checker reports it)";
-#endif
     // A dead sprite at the end of its knock landing.
     auto landed = [this](std::function<void(KGameSprite&)> set) {
         auto s = warrior();

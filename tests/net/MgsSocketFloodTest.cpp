@@ -53,8 +53,11 @@ TEST_F(MgsSocketFloodTest, aFloodNeitherFreezesTheFramesNorDelaysTheReplyTimeout
     auto answers = request(102);
     int frames = 0;
     std::size_t sentAtHalf = 0;
+    // Each frame comes once the server has filled the socket again, so
+    // every frame finds the flood waiting, however the machine's load
+    // serves the server's thread.
     while (answers->size() == 0 && frames <= kTimeoutFrames + 30) {
-        runtime.step(1);
+        pf::test::stepWithPeers(runtime);
         ++frames;
         if (frames == kTimeoutFrames / 2) {
             EXPECT_EQ(server.openConnections(), 1u) << "the flood still runs";

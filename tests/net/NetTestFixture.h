@@ -65,6 +65,9 @@ protected:
     void TearDown() override {
         if (PlayerMain::hasPlayer()) PlayerMain::getPlayer().destroyF();
         if (NetMessageModel::hasInstance()) NetMessageModel::getInstance().destroyF();
+        // The address table the model made outlives it; the next test (one
+        // of another fixture, when the whole program runs) starts without.
+        NetMessageModel::Dic.reset();
         if (MgsSocket* channel = MgsSocket::existingInstance()) channel->destroyF();
         Net_HttpRequest::cancelAll();
         NetClock::reset();

@@ -621,8 +621,11 @@ protected:
         };
         std::optional<Value> result;
         store().checkUpdate([&result](const Value& r) { result = r; });
+        // Each frame once the update server has done its part, so a frame
+        // of the run is a step of the exchange, not a moment of real time.
         int frame = 0;
         for (; !result && !hit && frame != cutFrame && frame < 100'000; ++frame) {
+            pf::test::PeerWork::waitIdle();
             runtime.runFrame();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }

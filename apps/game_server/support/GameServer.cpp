@@ -140,6 +140,8 @@ struct GameServer::Impl {
 
     void listen() {
         LoopbackAcceptor::listen(acceptor);
+        sockets.listening(acceptor.native_handle());
+        probe = PeerWork::add([this] { return sockets.busy(); });
         accepting.start();
         thread = std::thread([this] {
             // A throwing answer function is a test's bug; keep serving the
@@ -155,6 +157,7 @@ struct GameServer::Impl {
     }
 
     void stop() {
+        PeerWork::remove(probe);
         io.stop();
         if (thread.joinable()) thread.join();
     }
@@ -175,6 +178,10 @@ struct GameServer::Impl {
     }
 
     Transport transport;
+    // What the server is at work on, for the test's frame pumps. Before the
+    // io_context: sessions its handlers still hold forget themselves here.
+    PeerSockets sockets;
+    std::uint64_t probe = 0;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     Tcp::acceptor acceptor;
@@ -211,8 +218,13 @@ struct GameServer::Impl {
 class GameServer::Impl::WsSession final : public Session {
 public:
     WsSession(Impl& server, Tcp::socket socket) : server_(server), ws_(std::move(socket)) {}
+    ~WsSession() override {
+        server_.sockets.forget(this);
+        if (handshaking_) server_.sockets.end();
+    }
 
     void start() override {
+        note(true);
         http::async_read(ws_.next_layer(), upgradeBuffer_, upgrade_,
                          [self = shared()](const ErrorCode& ec, std::size_t) { self->onUpgrade(ec); });
     }
@@ -239,8 +251,23 @@ public:
 private:
     std::shared_ptr<WsSession> shared() { return std::static_pointer_cast<WsSession>(shared_from_this()); }
 
+    // What the test's pumps see of this connection: whether it is read, and
+    // whether a write is under way.
+    void note(bool reading) {
+        server_.sockets.set(this, ws_.next_layer().socket().native_handle(), reading, writing_);
+    }
+    void handshaking(bool on) {
+        if (on == handshaking_) return;
+        handshaking_ = on;
+        if (on) server_.sockets.begin();
+        else server_.sockets.end();
+    }
+
     void onUpgrade(const ErrorCode& ec) {
+        note(false);
         if (ec) return;
+        // Answering the upgrade is the server's work until it is done.
+        handshaking(true);
         const std::string target(upgrade_.target());
         {
             std::lock_guard lock(server_.mutex);
@@ -260,15 +287,19 @@ private:
         response->body() = "no such path";
         response->prepare_payload();
         http::async_write(ws_.next_layer(), *response, [self = shared(), response](const ErrorCode&, std::size_t) {
+            self->handshaking(false);
+            self->server_.sockets.forget(self.get());
             ErrorCode ignored;
             self->ws_.next_layer().socket().close(ignored);
         });
     }
 
     void onAccepted(const ErrorCode& ec) {
+        handshaking(false);
         if (ec) return;
         open_ = true;
         server_.opened();
+        note(true);
         readNext();
     }
 
@@ -292,10 +323,12 @@ private:
     void writeNext() {
         if (outbox_.empty()) {
             writing_ = false;
+            note(open_);
             if (closing_) closeNow();
             return;
         }
         writing_ = true;
+        note(open_);
         const Outgoing& m = outbox_.front();
         if (m.splitBytes == 0 || m.bytes.size() <= m.splitBytes) {
             ws_.async_write(asio::buffer(m.bytes), [self = shared()](const ErrorCode& ec, std::size_t) {
@@ -332,6 +365,7 @@ private:
         outbox_.clear();
         queued_ = 0;
         server_.lost();
+        server_.sockets.forget(this);
         ErrorCode ignored;
         ws_.next_layer().socket().close(ignored);
     }
@@ -347,17 +381,20 @@ private:
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;
+    bool handshaking_ = false;
 };
 
 class GameServer::Impl::TcpSession final : public Session {
 public:
     TcpSession(Impl& server, Tcp::socket socket) : server_(server), socket_(std::move(socket)) {}
+    ~TcpSession() override { server_.sockets.forget(this); }
 
     void start() override {
         ErrorCode ignored;
         socket_.set_option(Tcp::no_delay(true), ignored);
         open_ = true;
         server_.opened();
+        note(false);
         readNext();
     }
 
@@ -393,6 +430,10 @@ public:
 
 private:
     std::shared_ptr<TcpSession> shared() { return std::static_pointer_cast<TcpSession>(shared_from_this()); }
+    // What the test's pumps see of this connection: always read; a write of
+    // answers, pushes or the flood under way (a flood is at work until the
+    // socket is full: the client then finds it full on every frame).
+    void note(bool writing) { server_.sockets.set(this, socket_.native_handle(), true, writing); }
 
     void readNext() {
         socket_.async_read_some(asio::buffer(chunk_), [self = shared()](const ErrorCode& ec, std::size_t n) {
@@ -435,6 +476,7 @@ private:
     void writeNext() {
         if (outbox_.empty() && flood_ && !closing_) {
             writing_ = true;
+            note(true);
             asio::async_write(socket_, asio::buffer(*flood_),
                               [self = shared(), batch = flood_, frames = floodFrames_](const ErrorCode& ec, std::size_t) {
                                   if (ec) return self->end();
@@ -445,10 +487,12 @@ private:
         }
         if (outbox_.empty()) {
             writing_ = false;
+            note(false);
             if (closing_) end();
             return;
         }
         writing_ = true;
+        note(true);
         asio::async_write(socket_, asio::buffer(outbox_.front()), [self = shared()](const ErrorCode& ec, std::size_t) {
             if (ec) return self->end();
             self->queued_ -= std::min(self->queued_, self->outbox_.front().size());
@@ -463,6 +507,7 @@ private:
         outbox_.clear();
         queued_ = 0;
         server_.lost();
+        server_.sockets.forget(this);
         ErrorCode ignored;
         socket_.shutdown(Tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -525,7 +570,9 @@ void GameServer::Impl::onRequest(const std::shared_ptr<Session>& session, Reques
     }
     if (f.delay.count() > 0) {
         auto timer = std::make_shared<asio::steady_timer>(io, f.delay);
-        timer->async_wait([timer, weak = std::weak_ptr<Session>(session), out = std::move(out)](const ErrorCode&) {
+        sockets.begin();
+        timer->async_wait([this, timer, weak = std::weak_ptr<Session>(session), out = std::move(out)](const ErrorCode&) {
+            sockets.end();
             if (auto s = weak.lock()) s->send(out);
         });
         return;

@@ -75,11 +75,14 @@ struct HttpTestServer::Impl {
 
     void listen() {
         LoopbackAcceptor::listen(acceptor);
+        sockets.listening(acceptor.native_handle());
+        probe = PeerWork::add([this] { return sockets.busy(); });
         accepting.start();
         thread = std::thread([this] { io.run(); });
     }
 
     void stop() {
+        PeerWork::remove(probe);
         io.stop();
         if (thread.joinable()) thread.join();
     }
@@ -89,6 +92,10 @@ struct HttpTestServer::Impl {
     // A line about the server itself.
     void report(const std::string& line) { log.write(line); }
 
+    // What the server is at work on, for the test's frame pumps. Before the
+    // io_context: sessions its handlers still hold forget themselves here.
+    PeerSockets sockets;
+    std::uint64_t probe = 0;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     Tcp::acceptor acceptor;
@@ -117,8 +124,13 @@ struct HttpTestServer::Impl {
 class HttpTestServer::Impl::Session final : public std::enable_shared_from_this<Session> {
 public:
     Session(Impl& server, Tcp::socket socket) : server_(server), socket_(std::move(socket)) {}
+    ~Session() {
+        server_.sockets.forget(this);
+        if (delayed_) server_.sockets.end();
+    }
 
     void readRequest() {
+        note(true, false);
         parser_.emplace();
         parser_->body_limit(kMaxRequestBodyBytes);
         http::async_read(socket_, buffer_, *parser_,
@@ -126,7 +138,12 @@ public:
     }
 
 private:
+    // What the test's pumps see of this connection: whether it is read, and
+    // whether a write is under way.
+    void note(bool reading, bool writing) { server_.sockets.set(this, socket_.native_handle(), reading, writing); }
+
     void onRequest(const ErrorCode& ec) {
+        note(false, false);
         if (ec) return shut();
         const auto& req = parser_->get();
         Request recorded;
@@ -153,7 +170,13 @@ private:
         if (response.hang) return waitForClientToLeave();
         if (response.delay.count() > 0) {
             auto timer = std::make_shared<asio::steady_timer>(server_.io, response.delay);
-            timer->async_wait([self = shared_from_this(), timer, response](const ErrorCode&) { self->answer(response); });
+            delayed_ = true;
+            server_.sockets.begin();
+            timer->async_wait([self = shared_from_this(), timer, response](const ErrorCode&) {
+                self->delayed_ = false;
+                self->server_.sockets.end();
+                self->answer(response);
+            });
             return;
         }
         answer(response);
@@ -201,8 +224,10 @@ private:
 
     void write(std::string bytes, std::function<void()> then) {
         auto data = std::make_shared<std::string>(std::move(bytes));
+        note(false, true);
         asio::async_write(socket_, asio::buffer(*data),
                           [self = shared_from_this(), data, then = std::move(then)](const ErrorCode& ec, std::size_t) {
+                              self->note(false, false);
                               if (ec) return self->shut();
                               then();
                           });
@@ -216,6 +241,7 @@ private:
     // A hanging answer keeps the connection (and this session) alive until
     // the client goes away.
     void waitForClientToLeave() {
+        note(true, false);
         socket_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
             if (ec) return self->shut();
             self->waitForClientToLeave();
@@ -223,6 +249,7 @@ private:
     }
 
     void shut() {
+        server_.sockets.forget(this);
         ErrorCode ignored;
         socket_.shutdown(Tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -234,6 +261,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::array<char, 4096> discard_{};
     bool keepAlive_ = false;
+    bool delayed_ = false;
 };
 
 void HttpTestServer::Impl::onAccepted(Tcp::socket socket) {

@@ -1,7 +1,11 @@
 // Frame pumping with a short pause for a peer on another thread.
 #include "support/Pump.h"
 
+#include <poll.h>
+
 #include <limits>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/runtime/Runtime.h"
@@ -14,11 +18,33 @@ namespace {
 // enough that a busy-waiting test does not starve the server's thread.
 constexpr std::chrono::microseconds kPeerPause{100};
 
+struct Probes {
+    std::mutex mutex;
+    std::uint64_t next = 1;
+    std::map<std::uint64_t, PeerWork::Probe> all;
+};
+
+Probes& probes() {
+    static Probes p;
+    return p;
+}
+
+short ready(int socket, short events) {
+    if (socket < 0 || events == 0) return 0;
+    pollfd p{socket, events, 0};
+    if (::poll(&p, 1, 0) != 1) return 0;
+    return static_cast<short>(p.revents & (events | POLLHUP | POLLERR));
+}
+
 template <class RunFrame>
 bool pump(const std::function<bool()>& done, int maxFrames, RunFrame runFrame) {
-    const auto giveUp = std::chrono::steady_clock::now() + kPumpRealTimeLimit;
+    using Clock = std::chrono::steady_clock;
+    auto giveUp = Clock::now() + kPumpRealTimeLimit;
     for (int frames = 0; !done(); ++frames) {
-        if (frames >= maxFrames || std::chrono::steady_clock::now() >= giveUp) return false;
+        if (frames >= maxFrames || Clock::now() >= giveUp) return false;
+        const auto before = Clock::now();
+        if (PeerWork::waitIdle(done)) giveUp += Clock::now() - before;
+        if (done()) return true;
         runFrame();
         if (done()) return true;
         std::this_thread::sleep_for(kPeerPause);
@@ -28,8 +54,77 @@ bool pump(const std::function<bool()>& done, int maxFrames, RunFrame runFrame) {
 
 }  // namespace
 
+std::uint64_t PeerWork::add(Probe probe) {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    const std::uint64_t id = p.next++;
+    p.all.emplace(id, std::move(probe));
+    return id;
+}
+
+void PeerWork::remove(std::uint64_t id) {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    p.all.erase(id);
+}
+
+bool PeerWork::busy() {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    for (const auto& [id, probe] : p.all)
+        if (probe()) return true;
+    return false;
+}
+
+bool PeerWork::waitIdle(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + kPeerWorkLimit;
+    while (busy() && !(done && done())) {
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        std::this_thread::sleep_for(kPeerPause);
+    }
+    return true;
+}
+
+void PeerSockets::set(const void* connection, int socket, bool reading, bool writing) {
+    std::lock_guard lock(mutex_);
+    connections_[connection] = {socket, reading, writing};
+}
+
+void PeerSockets::forget(const void* connection) {
+    std::lock_guard lock(mutex_);
+    connections_.erase(connection);
+}
+
+void PeerSockets::begin() {
+    std::lock_guard lock(mutex_);
+    ++working_;
+}
+
+void PeerSockets::end() {
+    std::lock_guard lock(mutex_);
+    if (working_ > 0) --working_;
+}
+
+bool PeerSockets::busy() const {
+    std::lock_guard lock(mutex_);
+    if (working_ > 0 || ready(listener_, POLLIN)) return true;
+    for (const auto& [connection, s] : connections_) {
+        const short events = static_cast<short>((s.reading ? POLLIN : 0) | (s.writing ? POLLOUT : 0));
+        // A socket the client closed stays readable until the server sees it.
+        if (events != 0 && ready(s.socket, events)) return true;
+    }
+    return false;
+}
+
 bool pumpUntil(Runtime& runtime, const std::function<bool()>& done, int maxFrames) {
     return pump(done, maxFrames, [&] { runtime.step(1); });
+}
+
+void stepWithPeers(Runtime& runtime, int n) {
+    for (int i = 0; i < n; ++i) {
+        PeerWork::waitIdle();
+        runtime.step(1);
+    }
 }
 
 bool waitUntil(Runtime& runtime, const std::function<bool()>& done) {

@@ -516,6 +516,9 @@ private:
     void hideIconsAtStart();
     // Forgets the named areas, breaking the links between areas and records.
     void releaseAreas();
+    // Records taken out by removeArea: their areas still name them (and so
+    // hold their clips) until the areas are released.
+    std::vector<pf::Value> removedAreas_;
     std::optional<std::string> _currCameraLabel;
     bool _stopAutoCameraScale = false;
     bool _storyLockCamera = false;

@@ -294,6 +294,7 @@ void KWorld::removeArea(const Value& o) {
             auto& items = records->items();
             for (auto r = items.rbegin(); r != items.rend(); ++r) {
                 if (r->identity() != o.identity()) continue;
+                removedAreas_.push_back(*r);
                 items.erase(std::next(r).base());
                 const std::string key = id;
                 if (items.empty()) registry->remove(key);
@@ -352,21 +353,25 @@ void KWorld::updateFloor(const Value& km) {
 }
 
 void KWorld::releaseAreas() {
-    // An area and its record name each other: the pair is broken so both go.
+    // An area and its record name each other (and the record its clip, whose
+    // library holds the area): the pair is broken so all of them go.
+    const auto release = [](const Value& r) {
+        const Value area = r.get("o");
+        if (area.isObject()) {
+            area.remove(Value("setObj"));
+            area.remove(Value("ico"));
+            area.remove(Value("tobj"));
+        }
+        r.remove(Value("inD"));
+        r.remove(Value("parr"));
+    };
     for (const Value& registry : areaBorders)
         if (const pf::Object* ids = registry.objectPtr())
             for (const auto& [id, list] : *ids)
                 if (const pf::Array* records = list.arrayPtr())
-                    for (const Value& r : records->items()) {
-                        const Value area = r.get("o");
-                        if (area.isObject()) {
-                            area.remove(Value("setObj"));
-                            area.remove(Value("ico"));
-                            area.remove(Value("tobj"));
-                        }
-                        r.remove(Value("inD"));
-                        r.remove(Value("parr"));
-                    }
+                    for (const Value& r : records->items()) release(r);
+    for (const Value& r : removedAreas_) release(r);
+    removedAreas_.clear();
     areaBorders.clear();
     floorSoundV = Value::array();
     bgAreaPoints_.clear();

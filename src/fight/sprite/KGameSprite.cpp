@@ -29,6 +29,7 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/Juggler.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Tween.h"
 
@@ -506,7 +507,13 @@ void KGameSprite::disposeSceneParts() {
         disposeHeld(shadowImg);
         if (kml) kml->dispose();
         if (fel) fel->dispose();
-        if (dieFade_) dieFade_->clearOnComplete();
+        // The fade holds its sprite: it goes with it, even when it is what
+        // ends the sprite.
+        if (dieFade_) {
+            dieFade_->clearOnComplete();
+            if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(dieFade_.get());
+            dieFade_.reset();
+        }
         // The afterimage stops whatever isStopGhost says.
         isStopGhost = true;
         ghostStop();
