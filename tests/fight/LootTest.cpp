@@ -1,0 +1,199 @@
+// A defeat's loot on the content pack's meadow: the scarecrow's drop table
+// row (seeded draws) becomes a floor item and a bag with the coins; the bag
+// opens when the player walks over it, the floor item after 5 s; the icons
+// give their items to the fight HUD, the coins its money, and the orbs the
+// role's experience. At the scene's end the role record with the fight's
+// coins and experience goes to the local game server once.
+#include <gtest/gtest.h>
+
+#include "GameClientPeer.h"
+#include "GpuSceneFixture.h"
+#include "engine/foundation/KAssetManager.h"
+#include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Util.h"
+#include "fight/combat/ShowMoneyLogic.h"
+#include "fight/combat/ShowPropLogic.h"
+#include "fight/hud/BatchHttpConnect.h"
+#include "fight/hud/KFightUI.h"
+#include "fight/hud/RoleInfo.h"
+#include "fight/scene/KWorld.h"
+#include "fight/sprite/FightRewards.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Json.h"
+#include "platform/gpu/Stage.h"
+#include "support/HttpTestServer.h"
+#include "support/Pump.h"
+
+namespace {
+
+using pf::Value;
+
+class LootTest : public GpuSceneFixture {
+protected:
+    void SetUp() override {
+        GpuSceneFixture::SetUp();
+        KSetTimeout::dispose();
+        const auto failed = content::ContentPack::buildFightTables(
+            PF_CONTENT_SOURCE "/fight/tables", dir / "app" / "res" / "vmserver", dir / "server" / "tables");
+        ASSERT_FALSE(failed) << *failed;
+        peer = std::make_unique<GameClientPeer>(dir / "server" / "tables");
+        peer->install(server);
+        FightHooks::uninstall();
+        Util::clientURLArr = Value::array({Value(server.url(GameClientPeer::kPath))});
+        FightHooks::install();
+        RoleInfo::dispose();
+        KFightUI::dispose();
+        auto sceneLib = addRecorded("caodi", Value("scene"));
+        auto effect = addRecorded("effect", Value("effect"));
+        auto person = addRecorded("daocaoren", Value("person"));
+        assets().loadStart();
+        ASSERT_TRUE(stepUntil([&] { return !sceneLib->empty() && !effect->empty() && !person->empty(); }));
+        personLib = person->front();
+        scene = KWorld::create(sceneLib->front());
+        gpu_->stage().addChild(scene);
+        player = KGameSprite::create(personLib, "root");
+        player->group("-1");
+        scene->addGameSprite(player, 1);
+        player->setX(300);
+        RoleInfo::getInstance().setUser(player);
+        KFightUI::getInstance().setBp(player);
+    }
+    void TearDown() override {
+        scene.reset();
+        player.reset();
+        Util::clientURLArr = Value::null();
+        GpuSceneFixture::TearDown();
+        KSetTimeout::dispose();
+    }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            KSetTimeout::getInstance().advanceTime(pf::Runtime::kFrameIntervalMs / 1000);
+        }
+    }
+    std::shared_ptr<KGameSprite> scarecrow(double x) {
+        auto m = KGameSprite::create(personLib, "root");
+        scene->addGameSprite(m, 1);
+        m->setX(x);
+        m->setFightData(RoleInfo::getInstance().getMosterData("daocaoren"));
+        return m;
+    }
+    // The waiting floor items and bags.
+    std::vector<std::shared_ptr<KProp>> waiting() { return ShowPropLogic::getInstance().propCatch(); }
+    std::shared_ptr<KProp> bag() {
+        for (auto& p : waiting())
+            if (p->type == 0) return p;
+        return nullptr;
+    }
+    int hudCount(const std::string& id) {
+        for (const auto& [item, n] : KFightUI::getInstance().items())
+            if (item.get("id").toString() == id || item.get("pid").toString() == id) return n;
+        return 0;
+    }
+    std::vector<Value> roleReports() {
+        std::vector<Value> out;
+        for (const auto& r : server.requests())
+            if (const auto batch = pf::Json::parseOrNull(r.body).asArray())
+                for (const Value& q : batch->items())
+                    if (q.get("type").toString() == "saveJson" && q.get("name").toString() == "roleInfo") out.push_back(q);
+        return out;
+    }
+
+    pf::test::HttpTestServer server;
+    std::unique_ptr<GameClientPeer> peer;
+    Value personLib;
+    std::shared_ptr<KWorld> scene;
+    std::shared_ptr<KGameSprite> player;
+};
+
+TEST_F(LootTest, aDefeatedScarecrowDropsItsTableRowAndTheBagOpensByWalkingTheHatAfterFiveSeconds) {
+    // The same seed draws the same row twice: once to know it, once for the monster.
+    Util::setRandomSeed(7);
+    const Value expected = Util::getPropById("daocaoren");
+    Util::setRandomSeed(7);
+    auto m = scarecrow(800);
+    ASSERT_EQ(pf::Json::stringify(m->propArr), pf::Json::stringify(expected));
+    int floorItems = 0, bagPieces = 0;
+    for (const Value& row : expected.asArray()->items()) {
+        if (row.get("pid").toString() == "caomao") ++floorItems;
+        if (row.get("pid").toString() == "daocao") bagPieces += row.get("num").toInt32();
+    }
+    ASSERT_EQ(floorItems, 1) << "this seed draws the hat";
+    ASSERT_EQ(bagPieces, 2) << "and two straws";
+    m->modifyHP(-1000);
+    ASSERT_TRUE(m->isDie);
+    auto b = bag();
+    ASSERT_TRUE(b) << "the coins always make a bag";
+    EXPECT_EQ(b->coin, 5);
+    EXPECT_EQ(b->obj.length(), 1u) << "the straw entry";
+    ASSERT_TRUE(stepUntil([&] { return static_cast<int>(waiting().size()) == 1 + floorItems; }))
+        << "the hat's library loads from the prop folder";
+    EXPECT_EQ(KFightUI::getInstance().propLen(), 2) << "the hat once shown, the straw entry of the bag";
+    // Nothing can be picked up in the air.
+    EXPECT_FALSE(b->check(b->x(), 0, player));
+    std::shared_ptr<KProp> hat;
+    for (auto& p : waiting())
+        if (p->type == 1) hat = p;
+    ASSERT_TRUE(hat);
+    for (int i = 0; i < 300 && !hat->isCheckClick; ++i) frame();
+    ASSERT_TRUE(hat->isCheckClick) << "pickable from its first landing";
+    const double landed = KSetTimeout::getInstance().getNow();
+    for (int i = 0; i < 300 && !b->isMotionDone(); ++i) frame();
+    ASSERT_TRUE(b->isMotionDone() && b->isCheckClick);
+    // The player walks onto the bag: it opens, its straw and coins fly.
+    player->setX(b->x());
+    EXPECT_TRUE(b->isOpen());
+    EXPECT_FALSE(hat->isOpen()) << "the hat lies out of reach";
+    EXPECT_EQ(waiting().size(), 1u) << "an open item leaves the waiting list";
+    // The hat, never walked over, opens by itself 5 s after it landed.
+    while (!hat->isOpen() && KSetTimeout::getInstance().getNow() - landed < 6000) frame();
+    EXPECT_TRUE(hat->isOpen());
+    EXPECT_GE(KSetTimeout::getInstance().getNow() - landed, KProp::kAutoOpenMs - 100);
+    for (int i = 0; i < 300 && (KFightUI::getInstance().money() < 5 || hudCount("daocao") < bagPieces ||
+                                hudCount("caomao") < floorItems);
+         ++i)
+        frame();
+    EXPECT_EQ(KFightUI::getInstance().money(), 5) << "each coin counted once, when collected";
+    EXPECT_EQ(hudCount("daocao"), bagPieces);
+    EXPECT_EQ(hudCount("caomao"), floorItems);
+    EXPECT_TRUE(waiting().empty());
+}
+
+TEST_F(LootTest, coinsAndExperienceReachTheRoleAndTheGameServerOnceAlsoWhenTheMonsterIsRemovedDuringItsDeath) {
+    RoleInfo& role = RoleInfo::getInstance();
+    const double expBefore = role.totalExp();
+    auto m = scarecrow(600);
+    // The scene's script takes the defeated monster away at once.
+    m->addEventListener(KGameSprite::EVENT_DIE, [m](pf::gpu::Event&) {
+        m->removeFromParent();
+        m->dispose();
+    });
+    m->modifyHP(-1000);
+    m->die();
+    m->dieShowProp();
+    EXPECT_EQ(FightRewards::fightMoney, 5);
+    ASSERT_TRUE(bag()) << "the loot still lies where the monster fell";
+    ASSERT_TRUE(ShowExpEffectLogic::instance());
+    EXPECT_EQ(ShowExpEffectLogic::instance()->addExpNum, 20);
+    // The orbs home in on the player and credit it on arrival.
+    ASSERT_TRUE(stepUntil([&] { return ShowExpEffectLogic::instance()->live() == 0; }, 400));
+    EXPECT_EQ(role.totalExp(), expBefore + 20);
+    // The bag opens by itself, the coins land and are collected.
+    for (int i = 0; i < 400 && KFightUI::getInstance().money() < 5; ++i) frame();
+    EXPECT_EQ(KFightUI::getInstance().money(), 5);
+    EXPECT_TRUE(roleReports().empty()) << "nothing is sent during the fight";
+    // The fight ends: the role gains the coins and reports once.
+    const double goldBefore = role.gold();
+    scene->dispose();
+    EXPECT_EQ(role.gold(), goldBefore + 5);
+    EXPECT_EQ(role.totalExp(), expBefore + 20) << "no experience twice";
+    for (int i = 0; i < 12; ++i) frame();
+    ASSERT_TRUE(pf::test::waitUntil(runtime, [&] { return BatchHttpConnect::getClient()->waiting() == 0; }));
+    const auto reports = roleReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].get("data").get("exp").toNumber(), expBefore + 20);
+    EXPECT_EQ(reports[0].get("data").get("gold").toNumber(), goldBefore + 5);
+}
+
+}  // namespace
