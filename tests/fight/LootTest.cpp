@@ -158,6 +158,12 @@ TEST_F(LootTest, aDefeatedScarecrowDropsItsTableRowAndTheBagOpensByWalkingTheHat
     EXPECT_EQ(hudCount("daocao"), bagPieces);
     EXPECT_EQ(hudCount("caomao"), floorItems);
     EXPECT_TRUE(waiting().empty());
+    // The engine restart sets the fight's totals back.
+    ASSERT_EQ(ShowPropLogic::getPropV.length(), 2u);
+    Util::restart();
+    EXPECT_TRUE(ShowPropLogic::getPropV.isNull());
+    EXPECT_EQ(FightRewards::fightMoney, 0);
+    EXPECT_EQ(ShowExpEffectLogic::instance()->addExpNum, 0);
 }
 
 TEST_F(LootTest, coinsAndExperienceReachTheRoleAndTheGameServerOnceAlsoWhenTheMonsterIsRemovedDuringItsDeath) {
@@ -194,6 +200,49 @@ TEST_F(LootTest, coinsAndExperienceReachTheRoleAndTheGameServerOnceAlsoWhenTheMo
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].get("data").get("exp").toNumber(), expBefore + 20);
     EXPECT_EQ(reports[0].get("data").get("gold").toNumber(), goldBefore + 5);
+}
+
+TEST_F(LootTest, orbsLevelThePlayerUpAndThePointsOfADeadPlayerAreCreditedAtTheFightsEnd) {
+    RoleInfo& role = RoleInfo::getInstance();
+    ASSERT_EQ(role.level, 1);
+    auto m = scarecrow(700);
+    ASSERT_TRUE(stepUntil([&] { return m->parent() != nullptr; })) << "on its line once the scene is set up";
+    ShowExpEffectLogic& orbs = ShowExpEffectLogic::getInstance();
+    orbs.show(*m, 120);
+    ASSERT_TRUE(stepUntil([&] { return orbs.live() == 0; }, 400));
+    EXPECT_EQ(role.totalExp(), 120);
+    EXPECT_EQ(role.level, 2) << "100 points end level 1";
+    EXPECT_TRUE(player->fightData().get("levelup").toBoolean()) << "the fight data is rebuilt";
+    // Points that reach a dead player are kept, then credited once.
+    player->isDie = true;
+    orbs.show(*m, 30);
+    ASSERT_TRUE(stepUntil([&] { return orbs.live() == 0 || orbs.owedExp == 30; }, 400));
+    EXPECT_EQ(role.totalExp(), 120);
+    scene->dispose();
+    EXPECT_EQ(role.totalExp(), 150);
+    for (int i = 0; i < 12; ++i) frame();
+    ASSERT_TRUE(pf::test::waitUntil(runtime, [&] { return BatchHttpConnect::getClient()->waiting() == 0; }));
+    ASSERT_EQ(roleReports().size(), 1u);
+    EXPECT_EQ(roleReports()[0].get("data").get("exp").toNumber(), 150);
+}
+
+TEST(LootSplit, aPartsSizeGrowsWithTheThresholdsItReachesAndRemovalTakesFromEarlierEntries) {
+    struct Case {
+        double part, step, scale;
+    };
+    for (const Case& c : {Case{5, 0.1, 1}, Case{35, 0.1, 1.2}, Case{35, 0.3, 1.6}, Case{100, 0.1, 1.5}}) {
+        SCOPED_TRACE(c.part);
+        EXPECT_NEAR(loot::partScale(c.part, c.step), c.scale, 1e-9);
+    }
+    ShowPropLogic::getPropV = Value::array({Value::object({{"pid", Value("a")}, {"num", Value(2)}}),
+                                            Value::object({{"pid", Value("b")}, {"num", Value(1)}}),
+                                            Value::object({{"pid", Value("a")}, {"num", Value(1)}})});
+    ShowPropLogic::removeProp("a", 2);
+    ASSERT_EQ(ShowPropLogic::getPropV.length(), 2u);
+    EXPECT_EQ(ShowPropLogic::getPropV.get(Value(0)).get("num").toNumber(), 1) << "the rest from the earlier one";
+    ShowPropLogic::removeProp("b", 0);
+    EXPECT_EQ(ShowPropLogic::getPropV.length(), 2u) << "nothing to take";
+    ShowPropLogic::getPropV = Value::null();
 }
 
 }  // namespace

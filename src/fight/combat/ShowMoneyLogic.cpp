@@ -77,9 +77,10 @@ Spot spotOf(pf::gpu::DisplayObject& d) {
     return s;
 }
 
-bool watchedOnce(const KWorld* w) {
-    static const KWorld* watched = nullptr;
-    if (watched == w) return true;
+// True when that scene is already watched; else it is from now on.
+bool watchedOnce(const std::shared_ptr<KWorld>& w) {
+    static std::weak_ptr<KWorld> watched;
+    if (w && watched.lock() == w) return true;
     watched = w;
     return false;
 }
@@ -96,7 +97,11 @@ double loot::partScale(double part, double step) {
 }
 
 void loot::watchScene() {
-    KWorld* w = KWorld::instance.get();
+    // The engine restart sets the fight totals back.
+    static const char token = 0;
+    Util::removeInstanceManage(&token);
+    Util::addInstanceManage(&token, resetTotals);
+    const std::shared_ptr<KWorld> w = KWorld::instance;
     if (!w || watchedOnce(w)) return;
     w->addEventListener(KWorld::EVENT_DISPOSE, [](pf::gpu::Event&) {
         ShowMoneyLogic::getInstance().clear();
