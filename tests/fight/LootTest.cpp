@@ -6,6 +6,8 @@
 // coins and experience goes to the local game server once.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "GameClientPeer.h"
 #include "GpuSceneFixture.h"
 #include "engine/foundation/KAssetManager.h"
@@ -19,6 +21,7 @@
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
+#include "platform/dyn/Amf3.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/gpu/Stage.h"
@@ -243,6 +246,40 @@ TEST(LootSplit, aPartsSizeGrowsWithTheThresholdsItReachesAndRemovalTakesFromEarl
     ShowPropLogic::removeProp("b", 0);
     EXPECT_EQ(ShowPropLogic::getPropV.length(), 2u) << "nothing to take";
     ShowPropLogic::getPropV = Value::null();
+}
+
+TEST_F(LootTest, aType3ItemWaitsForTheAttackKeyAnOrbRowFliesAndAnItemWhoseLibraryIsMissingIsNotCounted) {
+    // An item table of its own: a potion used on the spot, an orb row and
+    // a ring whose library the content does not have.
+    const Value table = Value::object({
+        {"xiaoxueping", Value::object({{"id", Value("xiaoxueping")}, {"type", Value(3)}, {"model", Value("xiaoxueping")}})},
+        {"jingyanqiu", Value::object({{"id", Value("jingyanqiu")}, {"type", Value(6)}, {"model", Value("0x66CCFF")}})},
+        {"jiezhi", Value::object({{"id", Value("jiezhi")}, {"type", Value(1)}, {"model", Value("jiezhi")}})},
+    });
+    const std::vector<std::uint8_t> bytes = pf::amf3::encode(table);
+    std::ofstream(dir / "app" / "res" / "vmserver" / "daojubiao.jobj", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto m = scarecrow(700);
+    ASSERT_TRUE(stepUntil([&] { return m->parent() != nullptr; }));
+    const Value drops = Value::array({Value::object({{"pid", Value("xiaoxueping")}}),
+                                      Value::object({{"pid", Value("jingyanqiu")}, {"num", Value(0)}}),
+                                      Value::object({{"pid", Value("jiezhi")}})});
+    ShowPropLogic::getInstance().show(*m, drops, 0);
+    EXPECT_EQ(ShowExpEffectLogic::getInstance().live(), 1u) << "num 0 is one orb";
+    EXPECT_EQ(drops.length(), 0u) << "nothing went into a bag";
+    for (int i = 0; i < 60; ++i) frame();
+    ASSERT_EQ(waiting().size(), 1u) << "the ring's library is missing: not shown";
+    EXPECT_TRUE(ShowPropLogic::getPropV.isNull()) << "neither the potion, the orb nor the lost ring is counted";
+    auto potion = waiting().front();
+    EXPECT_EQ(potion->type, 3);
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_FALSE(potion->isOpen()) << "it never opens by itself";
+    player->setX(potion->x());
+    EXPECT_FALSE(potion->isOpen()) << "nor by walking over it";
+    EXPECT_TRUE(ShowPropLogic::getInstance().check(*player)) << "the attack key takes it";
+    EXPECT_TRUE(potion->isOpen());
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_FALSE(ShowPropLogic::getInstance().check(*player));
 }
 
 }  // namespace
