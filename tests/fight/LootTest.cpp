@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "GameClientPeer.h"
+#include "FightServerPeer.h"
 #include "GpuSceneFixture.h"
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
@@ -37,11 +37,8 @@ protected:
     void SetUp() override {
         GpuSceneFixture::SetUp();
         KSetTimeout::dispose();
-        const auto failed = content::ContentPack::buildFightTables(
-            PF_CONTENT_SOURCE "/fight/tables", dir / "app" / "res" / "vmserver", dir / "server" / "tables");
-        ASSERT_FALSE(failed) << *failed;
-        peer = std::make_unique<GameClientPeer>(dir / "server" / "tables");
-        peer->install(server);
+        peer = serveFightTables(dir.path(), server);
+        ASSERT_TRUE(peer);
         FightHooks::uninstall();
         Util::clientURLArr = Value::array({Value(server.url(GameClientPeer::kPath))});
         FightHooks::install();
