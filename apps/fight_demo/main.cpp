@@ -15,6 +15,7 @@
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions,
 // the first a throw whose frame launches a dart with an afterimage.
 // "--effects" adds damage numbers, pop-ups and a ripple over them.
+// "--defeat" defeats the third scarecrow: its drops and orbs fly out.
 // "--scene=yedong --light=6" shows the dark cave: two torches light it
 // through the light map, the scarecrows cast shadows away from them and a
 // dripping sound plays by distance from the camera's centre.
@@ -24,7 +25,7 @@
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior] [--effects] [--no-persons]
+//              [--no-warrior] [--effects] [--no-persons] [--defeat]
 //              [--headless --frames=N --screenshot=FILE]
 #include <cmath>
 #include <cstdio>
@@ -329,7 +330,7 @@ int main(int argc, char** argv) {
     // and a "levelup" over the scarecrows every half second, a stun clip
     // popping up over the warrior, and a ripple where the second scarecrow
     // swings every two seconds (the wood's dust drifts left of x 850).
-    if (cmd.hasFlag("--effects")) {
+    auto loadEffects = [&] {
         auto effectAnswered = std::make_shared<bool>(false);
         auto effectLib = std::make_shared<pf::Value>();
         assets.addLoad("effect", pf::Value("effect"),
@@ -340,6 +341,10 @@ int main(int argc, char** argv) {
         assets.loadStart();
         for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
         if (!effectLib->isObject()) std::fprintf(stderr, "fight_demo: no effect library \"effect\"\n");
+        return effectLib;
+    };
+    if (cmd.hasFlag("--effects")) {
+        auto effectLib = loadEffects();
         auto tick = std::make_shared<int>(0);
         std::weak_ptr<KWorld> weakScene = scene;
         std::weak_ptr<KGameSprite> weakWarrior = warrior, weakAttacker = attacker;
@@ -361,6 +366,21 @@ int main(int argc, char** argv) {
                     KDisplacementMapEffect::getInstance().show(pf::gpu::Point{a->x() + 60, a->superY() - 80}, 5, 1, 120);
             },
             500);
+    }
+    // "--defeat": the third scarecrow is defeated a second in; its drops
+    // (the hat of its table row, the bag with its straw and coins) and its
+    // experience orbs fly out towards the first one, the player.
+    if (cmd.hasFlag("--defeat") && scene->persons.size() > 2) {
+        loadEffects();
+        auto player = scene->persons.front();
+        player->group("-1");
+        RoleInfo::getInstance().setUser(player);
+        std::weak_ptr<KGameSprite> victim = scene->persons[2];
+        KSetTimeout::getInstance().setTimeout(
+            [victim] {
+                if (auto v = victim.lock()) v->modifyHP(-v->maxHP * 10);
+            },
+            1000);
     }
     // The camera pans from the scene's left end to the given point, or
     // follows the player's scarecrow ("--follow"), or frames them all

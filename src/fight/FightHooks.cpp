@@ -14,6 +14,8 @@
 #include "fight/combat/ExecBufferLogic.h"
 #include "fight/combat/HitEffectLogic.h"
 #include "fight/combat/PlainHit.h"
+#include "fight/combat/ShowMoneyLogic.h"
+#include "fight/combat/ShowPropLogic.h"
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
@@ -123,16 +125,12 @@ void install() {
     installSceneSeams();
     // The engine stores send the role's id with their server requests.
     RoleInfoLink::roleIdHook = [] { return RoleInfo::getInstance().roleId; };
-    // Until the loot displays fly them, a defeat's coins and drops reach the HUD.
-    FightRewards::showProps = [](KGameSprite&, const pf::Value& rows, int coin) {
-        if (KFightUI* ui = KFightUI::instance()) {
-            ui->addMoney(coin);
-            ui->flushPropLen(ui->propLen() + static_cast<int>(rows.length()));
-        }
+    // A defeat's drops, coins and experience fly out of the sprite.
+    FightRewards::showProps = [](KGameSprite& s, const pf::Value& rows, int coin) {
+        ShowPropLogic::getInstance().show(s, rows, coin);
     };
-    FightRewards::showMoney = [](KGameSprite&, int coin) {
-        if (KFightUI* ui = KFightUI::instance()) ui->addMoney(coin);
-    };
+    FightRewards::showMoney = [](KGameSprite& s, int coin) { ShowMoneyLogic::getInstance().show(s, coin, &s); };
+    FightRewards::showExp = [](KGameSprite& s, int exp) { ShowExpEffectLogic::getInstance().show(s, exp); };
     // The full-screen video player opens with the page turn and closes
     // with the brush wipe; the scene goes behind the turning page.
     KStageVideo::configure({KBookEffect::getInstance(), EffectLogic::getInstance(), [] {
@@ -160,7 +158,8 @@ void uninstall() {
     RoleInfoLink::roleIdHook = nullptr;
     FightRewards::showProps = nullptr;
     FightRewards::showMoney = nullptr;
-    FightRewards::fightMoney = 0;
+    FightRewards::showExp = nullptr;
+    loot::resetTotals();
     if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
     HttpConnect::client = nullptr;
     RoleInfo::dispose();

@@ -9,7 +9,7 @@
 
 #include "ContentPack.h"
 #include "EngineFixture.h"
-#include "GameClientPeer.h"
+#include "FightServerPeer.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
@@ -32,11 +32,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         KSetTimeout::dispose();
-        const auto failed = content::ContentPack::buildFightTables(
-            PF_CONTENT_SOURCE "/fight/tables", dir / "app" / "res" / "vmserver", dir / "server" / "tables");
-        ASSERT_FALSE(failed) << *failed;
-        peer = std::make_unique<GameClientPeer>(dir / "server" / "tables");
-        peer->install(server);
+        peer = serveFightTables(dir.path(), server);
+        ASSERT_TRUE(peer);
         useURL(server.url(GameClientPeer::kPath));
     }
     void TearDown() override {

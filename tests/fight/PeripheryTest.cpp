@@ -302,7 +302,9 @@ TEST_F(PeripheryTest, theBatchDrawsNumbersCountsAndNamedTextsFromTheEffectTextur
     EXPECT_NEAR(texts[2].glyphs[0].h, 80 * ps(), 1e-9);
     EXPECT_EQ(scene->he->parent(), scene->kwc.get());
     EXPECT_NEAR(texts[0].scale, 0.1, 1e-9) << "a number pops from 0.1";
-    for (int i = 0; i < 31; ++i) frame();  // just past 1 s
+    // At 1 s a number stands at its full size; the shrink waits a random
+    // time below 0.5 s after that, so one frame later it may have begun.
+    for (int i = 0; i < 30; ++i) frame();
     ASSERT_FALSE(texts.empty());
     EXPECT_NEAR(texts[0].scale, 1, 1e-6);
     EXPECT_NEAR(texts[0].y, 300 - 200 * ps(), 1e-6);

@@ -217,8 +217,17 @@ void RoleInfo::addTotalExp(double n, bool isModifyServer) {
         const Value info = getLevelInfoFromExp(totalExp());
         Util::saveSDK("userLevel", Value::object({{"lv", Value(level)}, {"curExp", info.get("curExp")}}));
     }
-    if (isModifyServer) save();
+    if (isModifyServer) {
+        save();
+        report();
+    }
     dispatchEventWith(EVENT_DATA_CHANGE);
+}
+
+void RoleInfo::addFightRewards(double exp, double money) {
+    if (std::isnan(money)) money = 0;
+    if (money != 0) data_.set("gold", Value(std::max(0.0, gold() + money)));
+    addTotalExp(exp, true);
 }
 
 Value RoleInfo::getSoul(const std::string& id) const {
@@ -376,3 +385,5 @@ void RoleInfo::checkSkillEffectLoad(const Value& symbolData, const Value& skills
 }
 
 void RoleInfo::save() { SaveLogic::getInstance().saveObject("roleInfo", data_); }
+
+void RoleInfo::report() { SaveLogic::getInstance().saveObject("roleInfo", data_, true); }

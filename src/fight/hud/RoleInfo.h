@@ -73,6 +73,9 @@ public:
     // while the level table is not loaded.
     pf::Value getLevelInfoFromExp(double exp) const;
     void addTotalExp(double n, bool isModifyServer = true);
+    // The end of a fight: experience still owed and the fight's coins join
+    // the record, which then goes to the game server once.
+    void addFightRewards(double exp, double money);
 
     pf::Value getSoul(const std::string& id) const;
     void addSoul(const std::string& id, const pf::Value& info = pf::Value::null(),
@@ -109,6 +112,9 @@ public:
     void checkSkillEffectLoad(const pf::Value& symbolData, const pf::Value& skills);
     // Stores the role's data under "roleInfo".
     void save();
+    // Sends the role's data to the game server under "roleInfo" (kept for
+    // it while there is no game link).
+    void report();
 
 private:
     static pf::Value table(const std::string& file);

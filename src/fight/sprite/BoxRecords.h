@@ -2,6 +2,7 @@
 // How the game sprite and the scene's hit check read box records and
 // sprites: a box without `type` is an attack box, `areaType` 0 a plain box;
 // persons are the sprites whose class code is "BP" or "SCBP".
+#include <string>
 #include <string_view>
 
 #include "engine/foundation/KSetTimeout.h"
@@ -10,6 +11,14 @@
 #include "platform/dyn/Value.h"
 
 namespace fight_detail {
+
+// Library or symbol names from content become one file name: nothing that
+// leaves its folder.
+inline bool safeName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos && name.find(':') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
 
 inline bool hasType(const pf::Value& o) { return o.has("type") && !o.get("type").isNullish(); }
 inline int boxType(const pf::Value& o) { return hasType(o) ? o.get("type").toInt32() : 0; }

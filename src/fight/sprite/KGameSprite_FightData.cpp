@@ -12,6 +12,7 @@
 #include "engine/movie/MovieHelpers.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
+#include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
 #include "hanzi/PinYinUtil.h"
@@ -41,14 +42,6 @@ void numbersOf(const Value& copy) {
         if (!std::isnan(n)) changed.emplace_back(key, n);
     }
     for (const auto& [key, n] : changed) copy.set(std::string_view(key), Value(n));
-}
-
-// Library or symbol names from content become one file name: nothing that
-// leaves the table folder.
-bool safeName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos && name.find(':') == std::string::npos &&
-           name.find('\0') == std::string::npos;
 }
 
 Value hostOf(KGameSprite& s) {
@@ -202,7 +195,7 @@ void KGameSprite::chooseAI() {
     name += "_AI";
     // The model file is looked up only through the host's file hook, and
     // only for a name that stays inside the table folder.
-    if (!Util::newFile || !safeName(name)) return;
+    if (!Util::newFile || !fight_detail::safeName(name)) return;
     try {
         const Util::FileRef f = Util::newFile(Util::tmpDirectoryPath + "/res/" + Util::vmDir + "/" + name + ".jobj");
         std::string model = name;
