@@ -161,24 +161,6 @@ bool BasicPerson::checkUnderAttack(const Value& data) {
     }
 }
 
-bool BasicPerson::gotoSkill(const Value& id) {
-    // The least skill start: the skill's action sequence, else its label.
-    if (id.isNullish()) return false;
-    const Value skill = getSkillObjById(id.toString());
-    if (!skill.isObject()) return false;
-    _isHoleMovie = false;
-    gotoSkillObj = skill;
-    skill.set("startTime", skillClock());
-    skill.set("isEnd", false);
-    if (const Value act = skill.get("act"); !act.isNullish() && !act.toString().empty()) {
-        gotoAndPlayAct(act.toString());
-        return true;
-    }
-    const std::string action = skill.get("action").isNullish() ? std::string() : skill.get("action").toString();
-    if (action.empty() || !getIsExistLabel(action)) return false;
-    return !gotoAndPlayLabel(action).isNullish() || getCurrLabel() == action;
-}
-
 // ----- the per-frame handler -----
 
 void BasicPerson::enterFrameHandle() {
@@ -371,6 +353,8 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .field("aidaArr", [](const P& p) { return p.aidaArr; })
             .field("aidaXPArr", [](const P& p) { return p.aidaXPArr; })
             .field("aidaSTArr", [](const P& p) { return p.aidaSTArr; })
+            .field("currDownKey", [](const P& p) { return Value(p.currDownKey); },
+                   [](P& p, const Value& v) { p.currDownKey = v.isNullish() ? std::string() : v.toString(); })
             .field("keyDirectionArr", [](const P& p) { return p.keyDirectionArr; },
                    [](P& p, const Value& v) { p.keyDirectionArr = v; })
             .field("keyC", [](const P& p) { return Value(p.keyC); }, [](P& p, const Value& v) { p.keyC = v.toInt32(); })
@@ -418,7 +402,18 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.gotoAndPlayAct(a.str(0));
                         return none();
                     })
-            .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0))); });
+            .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0), a.boolean(1))); })
+            .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })
+            .method("addKeyList",
+                    [](P& p, const pf::Args& a) { return Value(p.addKeyList(a.str(0), a.boolean(1, true))); })
+            .method("keyStart", [](P& p, const pf::Args& a) { return Value(p.keyStart(a.val(0))); })
+            .method("execSkillAction", [](P& p, const pf::Args& a) { return Value(p.execSkillAction(a.str(0))); })
+            .method("endSkillAction", [](P& p, const pf::Args& a) { return Value(p.endSkillAction(a.str(0))); })
+            .method("clearBufferAction",
+                    [none](P& p, const pf::Args& a) {
+                        p.clearBufferAction(a.val(0));
+                        return none();
+                    });
     return table;
 }
 
