@@ -663,3 +663,27 @@ TEST_F(SkillKeyTest, aRunBegunFromIdleUnder200MsAgoGivesWayToTheNextKey) {
     KContral::contral("b", hero, false);
     EXPECT_TRUE(hero->_isHoleMovie) << "250 ms after leaving idle it holds";
 }
+
+TEST_F(PersonTest, thePadsKeysWalkGuardAndJumpThroughTheControllersRoute) {
+    auto p = person(fighterLib, "勇士", 500);
+    p->gotoAndPlayLabel("待机");
+    std::vector<std::string> keyEvents;
+    p->addEventListener(BasicPerson::EVENT_KEY_LISTENER,
+                        [&](pf::gpu::Event& e) { keyEvents.push_back(e.data().get("type").toString()); });
+    KContral::contral("right", p, true);
+    EXPECT_EQ(p->keyX, 1);
+    EXPECT_EQ(label(*p), "走");
+    KContral::contral("right", p, true);
+    EXPECT_EQ(label(*p), "走") << "a repeated press of a held direction changes nothing";
+    KContral::contral("right", p, false);
+    EXPECT_EQ(p->keyX, 0);
+    EXPECT_EQ(label(*p), "待机");
+    KContral::contral("c", p, true);
+    EXPECT_EQ(label(*p), "防");
+    KContral::contral("c", p, false);
+    EXPECT_EQ(label(*p), "待机");
+    KContral::contral("up", p, true);
+    EXPECT_EQ(label(*p), "上跳");
+    EXPECT_EQ(keyEvents, (std::vector<std::string>{"key_right", "key_right", "key_right", "key_up"}))
+        << "key c sends no key event";
+}

@@ -403,6 +403,66 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         return none();
                     })
             .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0), a.boolean(1))); })
+            .method("key_up",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_up(a.boolean(0));
+                        return none();
+                    })
+            .method("key_down",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_down(a.boolean(0));
+                        return none();
+                    })
+            .method("key_left",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_left(a.boolean(0));
+                        return none();
+                    })
+            .method("key_right",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_right(a.boolean(0));
+                        return none();
+                    })
+            .method("key_a",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_a(a.boolean(0));
+                        return none();
+                    })
+            .method("key_b",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_b(a.boolean(0));
+                        return none();
+                    })
+            .method("key_c",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_c(a.boolean(0));
+                        return none();
+                    })
+            .method("key_x",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_x(a.boolean(0));
+                        return none();
+                    })
+            .method("key_y",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_y(a.boolean(0));
+                        return none();
+                    })
+            .method("key_z",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_z(a.boolean(0));
+                        return none();
+                    })
+            .method("jumpLine",
+                    [none](P& p, const pf::Args& a) {
+                        p.jumpLine(a.boolean(0));
+                        return none();
+                    })
+            .method("skillPlay",
+                    [none](P& p, const pf::Args& a) {
+                        p.skillPlay(a.str(0));
+                        return none();
+                    })
             .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })
             .method("addKeyList",
                     [](P& p, const pf::Args& a) { return Value(p.addKeyList(a.str(0), a.boolean(1, true))); })

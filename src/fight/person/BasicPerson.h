@@ -124,6 +124,23 @@ public:
     int getActArrNum(const std::string& label) const;
     bool endSkillAction(const std::string& name);
     bool isCurrSoKey(const std::string& name) const;
+    // ----- the key handlers (BasicPerson_Handlers.cpp) -----
+    void key_up(bool isKeyDown);
+    void key_down(bool isKeyDown);
+    void key_left(bool isKeyDown);
+    void key_right(bool isKeyDown);
+    void key_a(bool isKeyDown);
+    void key_b(bool isKeyDown);
+    void key_c(bool isKeyDown);
+    void key_x(bool isKeyDown);
+    void key_y(bool isKeyDown);
+    void key_z(bool isKeyDown);
+    // A combined-attack label, honouring the current frame's cancel mark.
+    void skillPlay(const std::string& label);
+    // The lane jump to the other walking line; forced, it waits for the
+    // next return to idle when it cannot jump now.
+    void jumpLine(bool force = false);
+    double keyLeftTime = 0, keyRightTime = 0, keyATime = 0, keyBTime = 0, keyCTime = 0;
     // The key name that started the running skill.
     std::string currDownKey;
     static constexpr double kHoldMs = 200, kChainMs = 230, kDoubleMs = 300;
@@ -193,6 +210,14 @@ private:
     // The end of a released skill: its end effects, then its release
     // actions or the return to idle.
     void playSkillEnd(const pf::Value& so);
+    void keyEvent(std::string_view type, bool isDown);
+    void keyDirection(int dir, bool isKeyDown);
+    void keyModifyX(double ms);
+    void taunt();
+    bool askLabel(const std::string& label);
+    // The current frame's script marks a frame where a held action may be
+    // cancelled into a combined attack.
+    bool isCancelFrame() const;
     pf::Value holdIDCatch_ = pf::Value::null();
     // The test fight data once the tables are there.
     void debugInfoLoaded(const pf::Value& info, const pf::Value& skill);
