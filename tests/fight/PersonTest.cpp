@@ -20,6 +20,7 @@
 #include "fight/person/BasicPerson.h"
 #include "fight/person/KAI.h"
 #include "fight/person/PowerLogic.h"
+#include "fight/sprite/JumpLineLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
@@ -686,4 +687,46 @@ TEST_F(PersonTest, thePadsKeysWalkGuardAndJumpThroughTheControllersRoute) {
     EXPECT_EQ(label(*p), "上跳");
     EXPECT_EQ(keyEvents, (std::vector<std::string>{"key_right", "key_right", "key_right", "key_up"}))
         << "key c sends no key event";
+}
+
+TEST_F(PersonTest, theLaneKeyJumpsToTheOtherLineAndADisposedOrRepeatedJumpEndsOnce) {
+    ASSERT_TRUE(scene->isJumpLine);
+    ASSERT_NE(scene->line1, scene->line2);
+    auto p = person(fighterLib, "勇士", 500);
+    p->gotoAndPlayLabel("待机");
+    int sceneEnds = 0, ownEnds = 0;
+    scene->addEventListener(KWorld::EVENT_JUMPLINE_END, [&](pf::gpu::Event&) { ++sceneEnds; });
+    p->addEventListener(KGameSprite::EVENT_JUMPLINE_END, [&](pf::gpu::Event&) { ++ownEnds; });
+    KContral::contral("y", p, true);
+    // Held, the lane key jumps again at each return to idle.
+    KContral::contral("y", p, false);
+    EXPECT_TRUE(p->isJumpLineing);
+    EXPECT_EQ(p->currType, 3) << "untouchable while it jumps";
+    frames(8);
+    EXPECT_GT(p->y(), scene->line2);
+    EXPECT_LT(p->y(), scene->line1);
+    frames(10);
+    EXPECT_FALSE(p->isJumpLineing);
+    EXPECT_EQ(p->line(), 2);
+    EXPECT_DOUBLE_EQ(p->y(), scene->line2);
+    EXPECT_DOUBLE_EQ(p->jScale(), JumpLineLogic::jumpTargetScale);
+    EXPECT_EQ(p->currType, 0);
+    EXPECT_EQ(sceneEnds, 1);
+    EXPECT_EQ(ownEnds, 1);
+    // A second jump started half-way replaces the first: one end, back on line 1.
+    p->_isHoleMovie = false;
+    p->jumpLine();
+    frames(5);
+    p->jumpLineLogic->jump(1);
+    frames(20);
+    EXPECT_EQ(sceneEnds, 2);
+    EXPECT_EQ(p->line(), 1) << "the second jump went from the layer the first had not yet left";
+    // A person disposed in the middle of a jump is not ended afterwards.
+    auto q = person(fighterLib, "山贼", 700);
+    q->gotoAndPlayLabel("待机");
+    q->jumpLine();
+    frames(3);
+    q->dispose();
+    frames(20);
+    EXPECT_EQ(sceneEnds, 2);
 }

@@ -245,14 +245,14 @@ void BasicPerson::jumpLine(bool force) {
         if (isFly()) {
             if (!getIsExistLabel("飞待机")) return;
             clearBufferAction();
-            frameJumpLine();
+            frameJumpLine(1);
             return;
         }
         clearBufferAction();
         if (getIsExistLabel("跳界")) {
             gotoAndPlayLabel("跳界");
         } else {
-            frameJumpLine();
+            frameJumpLine(1);
         }
         return;
     }
