@@ -49,6 +49,7 @@
 #include "fight/FightHooks.h"
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/KContral.h"
+#include "fight/person/BasicPerson.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
 #include "fight/hud/KSkillIco.h"
@@ -369,7 +370,10 @@ int main(int argc, char** argv) {
         hud.addItem(potion, 2);
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("旋风斩")}, {"order", pf::Value(1)}}));
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("冲锋")}, {"order", pf::Value(2)}}));
-        if (player) pad = std::make_unique<KContral>(player);
+        // The warrior is handed to the player (its own controller); the
+        // scarecrow standing in gets a pad of its own.
+        if (auto person = std::dynamic_pointer_cast<BasicPerson>(player)) person->contralStart();
+        else if (player) pad = std::make_unique<KContral>(player);
         // A free skill icon whose cool-down has a third to run at the end.
         if (player) {
             const double coolDown = frames > 0 ? frames * 1000.0 / 30 * 1.5 : 3000;

@@ -730,3 +730,19 @@ TEST_F(PersonTest, theLaneKeyJumpsToTheOtherLineAndADisposedOrRepeatedJumpEndsOn
     frames(20);
     EXPECT_EQ(sceneEnds, 2);
 }
+
+TEST_F(PersonTest, aPersonHandedToThePlayerTakesItsColoursAndIsTakenBack) {
+    auto p = person(fighterLib, "勇士", 500);
+    EXPECT_TRUE(p->isContralStop()) << "no controller";
+    p->contralStart();
+    ASSERT_TRUE(p->kc);
+    EXPECT_FALSE(p->isContralStop());
+    EXPECT_EQ(p->hitColor, 0xFF6600);
+    EXPECT_EQ(p->critHitColor, 0x990000);
+    KContral::contral("right", p, true);
+    EXPECT_EQ(label(*p), "走");
+    p->contralStop();
+    EXPECT_TRUE(p->isContralStop());
+    p->contralStart();
+    EXPECT_FALSE(p->isContralStop()) << "a second start restarts the same controller";
+}

@@ -309,6 +309,29 @@ PowerLogic& BasicPerson::powerLogic() {
 
 bool BasicPerson::isContralStop() const { return !kc || kc->isContralStop(); }
 
+void BasicPerson::contralStart(const Value& libObj, int type) {
+    if (kc) {
+        kc->start(type);
+    } else {
+        kc = std::make_shared<KContral>(std::static_pointer_cast<KGameSprite>(sharedFromThis()), libObj, Value::null(),
+                                        type);
+        hitColor = kPlayerHitColor;
+        critHitColor = kPlayerCritHitColor;
+    }
+    isContralStart = true;
+}
+
+void BasicPerson::contralStop(bool noUpKey) {
+    if (!kc) return;
+    kc->stop(noUpKey);
+    kc->visible(false);
+    isContralStart = false;
+    if (noUpKey) return;
+    const std::optional<std::string> cur = getCurrLabel();
+    if (cur == "起跑" && getIsExistLabel("起走")) gotoAndPlayLabel("起走");
+    else if (cur == "跑" && getIsExistLabel("走")) gotoAndPlayLabel("走");
+}
+
 // ----- disposal -----
 
 void BasicPerson::dispose() {
@@ -461,6 +484,16 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .method("skillPlay",
                     [none](P& p, const pf::Args& a) {
                         p.skillPlay(a.str(0));
+                        return none();
+                    })
+            .method("contralStart",
+                    [none](P& p, const pf::Args& a) {
+                        p.contralStart(a.val(0), a.integer(1, 1));
+                        return none();
+                    })
+            .method("contralStop",
+                    [none](P& p, const pf::Args& a) {
+                        p.contralStop(a.boolean(0));
                         return none();
                     })
             .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })

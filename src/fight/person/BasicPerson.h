@@ -79,6 +79,14 @@ public:
     void doubleJump();
     // Not driven by a running player controller.
     bool isContralStop() const;
+    // Hands the person to the player (the pad's library, the control
+    // type); a second call restarts the controller.
+    void contralStart(const pf::Value& libObj = pf::Value::null(), int type = 1);
+    // Takes the person from the player; unless noUpKey its keys are let go
+    // and a run falls back to walking.
+    void contralStop(bool noUpKey = false);
+    // The damage numbers of a player-driven person.
+    static constexpr double kPlayerHitColor = 0xFF6600, kPlayerCritHitColor = 0x990000;
     // Turning also settles the facing a pending turn waited for.
     void turnDirection(bool isForce = false) override;
 
