@@ -21,14 +21,21 @@
 // dripping sound plays by distance from the camera's centre.
 // The player's warrior ("res/person/yongshi.kmc") stands at the right end,
 // and a bandit ("res/person/shanzei.kmc") walks up to it on its AI and
-// attacks.
+// attacks. The keyboard plays the warrior: the arrows walk, jump and
+// crouch, a attacks (held, the second swing follows), b, c, x, y and z are
+// the light attack, guard, dodges and the lane jump; "--keys=FILE" replays
+// a key script instead (lines "MS KEY down|up", MS from the first frame).
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior] [--effects] [--no-persons] [--defeat]
+//              [--no-warrior] [--effects] [--no-persons] [--defeat] [--keys=FILE]
 //              [--headless --frames=N --screenshot=FILE]
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -43,6 +50,7 @@
 #include "fight/FightHooks.h"
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/KContral.h"
+#include "fight/person/BasicPerson.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
 #include "fight/hud/KSkillIco.h"
@@ -77,6 +85,60 @@ double numberOption(const pf::CommandLine& cmd, const char* name, double fallbac
     char* end = nullptr;
     const double v = std::strtod(text->c_str(), &end);
     return end && *end == 0 ? v : fallback;
+}
+
+// One line of a key script: at ms after the first frame, key pressed or let go.
+struct ScriptKey {
+    double ms = 0;
+    std::string key;
+    bool down = true;
+};
+
+// "MS KEY down|up" per line; "#" starts a comment. Lines that do not read
+// are reported and skipped.
+std::vector<ScriptKey> readKeyScript(const std::string& path) {
+    std::vector<ScriptKey> keys;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "fight_demo: cannot read the key script %s\n", path.c_str());
+        return keys;
+    }
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        ScriptKey k;
+        std::string state;
+        if (!(words >> k.ms)) {
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                std::fprintf(stderr, "fight_demo: %s:%d: no time\n", path.c_str(), n);
+            continue;
+        }
+        if (!(words >> k.key >> state) || (state != "down" && state != "up")) {
+            std::fprintf(stderr, "fight_demo: %s:%d: want \"MS KEY down|up\"\n", path.c_str(), n);
+            continue;
+        }
+        k.down = state == "down";
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+// The keyboard's keys of the pad by name, or nothing.
+const char* padKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_LEFT: return "left";
+        case SDLK_RIGHT: return "right";
+        case SDLK_UP: return "up";
+        case SDLK_DOWN: return "down";
+        case SDLK_a: return "a";
+        case SDLK_b: return "b";
+        case SDLK_c: return "c";
+        case SDLK_x: return "x";
+        case SDLK_y: return "y";
+        case SDLK_z: return "z";
+        default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -259,7 +321,12 @@ int main(int argc, char** argv) {
         bandit = loadPerson("shanzei");
         if (hero) {
             hero->setName("勇士");
-            hero->setFightData(pf::Value::object({{"hp", 500}, {"group", "-1"}}));
+            // Its sword: a attacks, and held past the first swing the
+            // second follows.
+            const pf::Value skills = pf::Value::object(
+                {{"斩", pf::Value::object({{"id", "斩"}, {"action", "a"}, {"act", "攻击"}})},
+                 {"连斩", pf::Value::object({{"id", "连斩"}, {"action", "a蓄"}, {"act", "攻击2"}})}});
+            hero->setFightData(pf::Value::object({{"hp", 500}, {"group", "-1"}, {"skill", skills}}));
             scene->addPerson(hero, 1);
             hero->setX(1650);
         }
@@ -288,7 +355,7 @@ int main(int argc, char** argv) {
                        pf::Fn::make([hudAnswered](const pf::Value&, const pf::Value&) { *hudAnswered = true; }));
         assets.loadStart();
         for (int i = 0; i < kLoadFrames && !*hudAnswered; ++i) runtime.step(1);
-        std::shared_ptr<KGameSprite> player = scene->persons.empty() ? nullptr : scene->persons.front();
+        std::shared_ptr<KGameSprite> player = hero ? hero : scene->persons.empty() ? nullptr : scene->persons.front();
         KFightUI& hud = KFightUI::getInstance();
         if (player) {
             player->group("-1");
@@ -304,7 +371,10 @@ int main(int argc, char** argv) {
         hud.addItem(potion, 2);
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("旋风斩")}, {"order", pf::Value(1)}}));
         hud.addSkillIco(pf::Value::object({{"id", pf::Value("冲锋")}, {"order", pf::Value(2)}}));
-        if (player) pad = std::make_unique<KContral>(player);
+        // The warrior is handed to the player (its own controller); the
+        // scarecrow standing in gets a pad of its own.
+        if (auto person = std::dynamic_pointer_cast<BasicPerson>(player)) person->contralStart();
+        else if (player) pad = std::make_unique<KContral>(player);
         // A free skill icon whose cool-down has a third to run at the end.
         if (player) {
             const double coolDown = frames > 0 ? frames * 1000.0 / 30 * 1.5 : 3000;
@@ -400,8 +470,42 @@ int main(int argc, char** argv) {
     // In a window the mouse drags the scene (the camera's drag mode).
     if (!headless && scene->cl) scene->cl->touchStart(scene.get());
 
-    if (headless) {
+    // The keyboard, or a key script, plays the warrior through the pad's
+    // route (its key buffer, then the key's handler).
+    int keysSent = 0;
+    std::weak_ptr<KGameSprite> weakHero = hero;
+    auto press = [&keysSent, weakHero](const std::string& key, bool down) {
+        auto h = weakHero.lock();
+        if (!h) return;
+        KContral::contral(key, h, down);
+        ++keysSent;
+    };
+    std::vector<ScriptKey> script;
+    if (auto file = cmd.value("--keys"); file && !file->empty()) script = readKeyScript(*file);
+    std::size_t nextKey = 0;
+    const double frameMs = 1000.0 / 30;
+    auto sendDue = [&](int frame) {
+        for (; nextKey < script.size() && script[nextKey].ms <= frame * frameMs; ++nextKey)
+            press(script[nextKey].key, script[nextKey].down);
+    };
+    if (hero && script.empty() && !headless)
+        gpu.setEventObserver([press](const SDL_Event& e) {
+            if ((e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) || e.key.repeat) return;
+            if (const char* key = padKey(e.key.keysym.sym)) press(key, e.type == SDL_KEYDOWN);
+        });
+
+    if (headless && !script.empty()) {
+        for (int i = 0; i < frames; ++i) {
+            sendDue(i);
+            runtime.step(1);
+        }
+    } else if (headless) {
         runtime.step(frames);
+    } else if (!script.empty()) {
+        for (int i = 0; (frames <= 0 || i < frames) && !runtime.exitRequested(); ++i) {
+            sendDue(i);
+            runtime.runFrame();
+        }
     } else if (frames > 0) {
         for (int i = 0; i < frames && !runtime.exitRequested(); ++i) runtime.runFrame();
     } else {
@@ -422,13 +526,15 @@ int main(int argc, char** argv) {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
                         "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
-                        "bandit at %.0f (warrior at %.0f) after %d attacks, wrote %s\n",
+                        "bandit at %.0f (warrior at %.0f) after %d attacks, %d keys (warrior in %s), wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
-                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, screenshot->c_str());
+                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, keysSent,
+                        hero ? hero->getCurrLabel().value_or("-").c_str() : "-", screenshot->c_str());
         }
     }
+    gpu.setEventObserver(nullptr);
     bubble.reset();
     KSkillIco::clearSkillUICatch();
     hpBars.clear();

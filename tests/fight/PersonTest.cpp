@@ -15,10 +15,12 @@
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
+#include "fight/hud/KContral.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/person/BasicPerson.h"
 #include "fight/person/KAI.h"
 #include "fight/person/PowerLogic.h"
+#include "fight/sprite/JumpLineLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
@@ -453,8 +455,11 @@ TEST_F(PersonTest, theEnergyMeterClampsChargesAndReleases) {
     EXPECT_FALSE(pl.exec()) << "a meter that is not full releases nothing";
     // A charge skill fills the meter over its time and releases its act2.
     pl.powerType = 0;
-    const Value skill = Value::object({{"id", "蓄力斩"}, {"time", 500}, {"act2", "攻击2"}});
-    pl.start(skill);
+    // Started as a skill, the charge guards while the meter fills (a return
+    // to idle would clear the skill's actions and stop the meter).
+    const Value skill = Value::object({{"id", "蓄力斩"}, {"time", 500}, {"act", "防"}, {"act2", "攻击2"}});
+    ASSERT_TRUE(hero->exeSo(skill));
+    EXPECT_TRUE(pl.isPlay);
     EXPECT_DOUBLE_EQ(pl.powerBL, 0) << "type 0 starts from empty";
     frames(8);
     EXPECT_LT(pl.powerBL, 1);
@@ -469,3 +474,275 @@ TEST_F(PersonTest, theEnergyMeterClampsChargesAndReleases) {
 }
 
 }  // namespace
+
+// ----- skills and the key buffer -----
+
+// A person whose attack plays two seconds, so a started skill stays current
+// while a key script runs.
+class SkillKeyTest : public PersonTest {
+protected:
+    void SetUp() override {
+        PersonTest::SetUp();
+        pf::test::KmcBuilder b("swordsman");
+        auto s = b.symbol("root");
+        s.frames(70).frameTime(33).set("screenH", 640);
+        s.label("待机", 0, 2).label("攻击", 2, 62).label("攻击2", 62, 66);
+        s.layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(69)});
+        s.area(0, "身体", -24, -150, 48, 150, 69);
+        b.picture("atlas", "img_body", 80, 160, 0xFF996633);
+        hero = person(loadLibrary(b, {{"img_body", {80, 160}}}), "勇士", 500);
+        hero->setFightData(Value::object({{"hp", 100}}));
+        hero->gotoAndPlayLabel("待机");
+    }
+    // A skill bound to a key name that plays the long attack.
+    Value bind(const std::string& name, Value extra = Value::object()) {
+        Value so = Value::object({{"id", Value(name)}, {"action", Value(name)}, {"act", "攻击"}});
+        if (auto* fields = extra.objectPtr())
+            for (const auto& [k, v] : *fields) so.set(std::string_view(k), v);
+        hero->addSkillAction(so);
+        return so;
+    }
+    std::shared_ptr<BasicPerson> hero;
+};
+
+TEST_F(SkillKeyTest, aSkillIsRefusedByItsCostConditionAndCoolDownThenStarts) {
+    const Value so = bind("a", Value::object({{"cd", 1000}, {"power", 30}, {"con", "hp:小于50%"}}));
+    EXPECT_FALSE(hero->addKeyList("a")) << "no energy meter: the cost cannot be paid";
+    hero->addKeyList("a", false);
+    hero->powerLogic().modifyPower(0.2);
+    EXPECT_FALSE(hero->addKeyList("a")) << "20% of the meter is short of 30%";
+    hero->addKeyList("a", false);
+    hero->powerLogic().modifyPower(0.2);
+    EXPECT_FALSE(hero->addKeyList("a")) << "the hit points are above half";
+    hero->addKeyList("a", false);
+    hero->hp = 40;
+    EXPECT_TRUE(hero->addKeyList("a"));
+    EXPECT_EQ(label(*hero), "攻击");
+    EXPECT_EQ(hero->currSkillObj().identity(), so.identity());
+    EXPECT_EQ(hero->currDownKey, "a");
+    EXPECT_NEAR(hero->powerLogic().powerBL, 0.1, 1e-9) << "the cost is spent";
+    hero->addKeyList("a", false);
+    // Back at idle within the cool-down the key is refused; after it, it starts.
+    hero->clearBufferAction();
+    hero->_isHoleMovie = false;
+    hero->gotoAndPlayLabel("待机");
+    hero->powerLogic().modifyPower(1);
+    frames(15);
+    EXPECT_FALSE(hero->addKeyList("a")) << "500 ms into a 1000 ms cool-down";
+    hero->addKeyList("a", false);
+    EXPECT_EQ(label(*hero), "待机");
+    frames(16);
+    EXPECT_TRUE(hero->addKeyList("a"));
+    EXPECT_EQ(label(*hero), "攻击");
+}
+
+TEST_F(SkillKeyTest, exeSoChecksHeightTypeLockAndQueue) {
+    const Value fire = Value::object({{"id", "火斩"}, {"act", "攻击"}, {"con", "属性:火"}});
+    hero->dam_type = "冰";
+    EXPECT_FALSE(hero->exeSo(fire)) << "the skill needs the fire damage type";
+    hero->dam_type = "火";
+    const Value air = Value::object({{"id", "空斩"}, {"act", "攻击"}, {"floatType", "1"}});
+    EXPECT_FALSE(hero->exeSo(air)) << "an air skill on the ground";
+    const Value missing = Value::object({{"id", "无"}, {"act", "不存在"}});
+    EXPECT_FALSE(hero->exeSo(missing)) << "a single label that the person lacks";
+    hero->onlyAllowLabel = "技能:火斩";
+    EXPECT_FALSE(hero->exeSo(air));
+    EXPECT_TRUE(hero->exeSo(fire)) << "the locked skill clears the lock";
+    EXPECT_FALSE(hero->onlyAllowLabel.has_value());
+    EXPECT_TRUE(hero->exeSo(fire)) << "the running skill without a cool-down answers true";
+    // "覆盖" waits for the running skill; a second request is refused meanwhile.
+    const Value next = Value::object({{"id", "连斩"}, {"act", "攻击2"}, {"delay", "覆盖"}});
+    EXPECT_TRUE(hero->exeSo(next));
+    EXPECT_EQ(hero->queuedSkill().identity(), next.identity());
+    EXPECT_EQ(label(*hero), "攻击");
+    EXPECT_FALSE(hero->exeSo(Value::object({{"id", "再斩"}, {"act", "攻击"}})));
+    // A numeric delay: 300 ms asked 100 ms into the running skill waits, 400 ms into it starts.
+    hero->clearBufferAction();
+    ASSERT_TRUE(hero->exeSo(fire));
+    const Value timed = Value::object({{"id", "迟斩"}, {"act", "攻击2"}, {"delay", 300}});
+    hero->currSkillObj().set("passTime", Value(100));
+    EXPECT_TRUE(hero->exeSo(timed));
+    EXPECT_EQ(hero->queuedSkill().identity(), timed.identity());
+    hero->clearBufferAction();
+    ASSERT_TRUE(hero->exeSo(fire));
+    hero->currSkillObj().set("passTime", Value(400));
+    EXPECT_TRUE(hero->exeSo(timed));
+    EXPECT_EQ(hero->currSkillObj().identity(), timed.identity());
+    EXPECT_EQ(label(*hero), "攻击2");
+}
+
+TEST_F(SkillKeyTest, gotoSkillComparesLevelsAndKeepsTheRunningSkillCurrent) {
+    const Value chop = Value::object({{"id", "劈"}, {"level", 1}, {"act", "攻击2"}});
+    hero->fightData().set("skill", Value::object({{"劈", chop}}));
+    const Value first = Value::object({{"id", "起手"}, {"act", "攻击"}});
+    ASSERT_TRUE(hero->exeSo(first));
+    EXPECT_FALSE(hero->gotoSkill(Value("劈:2"))) << "held at level 1";
+    EXPECT_FALSE(hero->gotoSkill(Value("砍:1"))) << "not in the skill map";
+    EXPECT_TRUE(hero->gotoSkill(Value("劈:2"), true));
+    EXPECT_EQ(hero->currSkillObj().identity(), first.identity());
+    EXPECT_EQ(hero->gotoSkillObj.identity(), chop.identity());
+    EXPECT_EQ(label(*hero), "攻击2");
+}
+
+// One table of key timings: which skills a key script starts.
+TEST_F(SkillKeyTest, keyTimingsChooseTheSkill) {
+    struct Key {
+        double at;
+        std::string key;
+        bool down;
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::string> skills;
+        std::vector<Key> script;
+        std::vector<std::string> started;
+        int facing = 1;
+    };
+    const std::vector<Case> cases = {
+        {"a tap starts on the press", {"a", "a蓄"}, {{0, "a", true}, {150, "a", false}}, {"a"}},
+        {"held 200 ms a key is held", {"a蓄"}, {{0, "a", true}, {300, "a", false}}, {"a蓄"}},
+        {"let go at 190 ms it never holds", {"a蓄"}, {{0, "a", true}, {190, "a", false}}, {}},
+        {"three keys within the chain window", {"下;前;a", "前;a", "a"},
+         {{0, "down", true}, {100, "right", true}, {150, "a", true}}, {"下;前;a"}},
+        {"the oldest key left the chain window", {"下;前;a", "前;a"},
+         {{0, "down", true}, {250, "right", true}, {300, "a", true}}, {"前;a"}},
+        {"a released key does not chain", {"前;a", "a"}, {{0, "right", true}, {50, "right", false}, {60, "a", true}},
+         {"a"}},
+        {"a hold chains with the key before it", {"下;a蓄"},
+         {{0, "down", true}, {50, "down", false}, {100, "a", true}, {350, "a", false}}, {"下;a蓄"}},
+        {"a double tap", {"前双击"},
+         {{0, "right", true}, {50, "right", false}, {120, "right", true}, {170, "right", false}}, {"前双击"}},
+        {"a second tap after 300 ms is no double", {"前双击"},
+         {{0, "right", true}, {50, "right", false}, {290, "right", true}, {340, "right", false}}, {}},
+        {"facing left, right is back", {"后"}, {{0, "right", true}}, {"后"}, -1},
+        {"facing left, the right swipe is the back swipe", {"后滑"}, {{0, "右滑", true}}, {"后滑"}, -1},
+        {"a horizontal swipe falls back to 平滑", {"平滑"}, {{0, "左滑", true}}, {"平滑"}},
+        {"a vertical swipe falls back to 竖滑 and 滑", {"滑"}, {{0, "上滑", true}}, {"滑"}},
+        {"the HUD's press-only dodge does not chain", {"闪避;a", "a"}, {{0, "闪避", true}, {50, "a", true}}, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero->clearBufferAction();
+        hero->_isHoleMovie = false;
+        hero->gotoAndPlayLabel("待机");
+        hero->skillActionObj = Value::null();
+        hero->keyDirectionArr = Value::array();
+        if (hero->gameDirection() != c.facing) hero->turnDirection(true);
+        std::vector<Value> skills;
+        // A condition that holds keeps the table rows' own defaults away.
+        for (const std::string& name : c.skills) skills.push_back(bind(name, Value::object({{"con", "非挨打"}})));
+        double now = 0;
+        for (const Key& k : c.script) {
+            for (; now + 10 <= k.at; now += 10) frame(10);
+            hero->addKeyList(k.key, k.down);
+        }
+        frames(30, 10);
+        std::vector<std::string> started;
+        for (const Value& s : skills)
+            if (!s.get("startTime").isNullish()) started.push_back(s.get("id").toString());
+        EXPECT_EQ(started, c.started);
+    }
+}
+
+TEST_F(SkillKeyTest, pressOnlyHudKeysKeepTheBufferBounded) {
+    for (int i = 0; i < 40; ++i) {
+        hero->addKeyList("闪避");
+        frame(10);
+    }
+    EXPECT_LE(hero->keyDirectionArr.length(), BasicPerson::kBufferTrim + 1);
+}
+
+TEST_F(SkillKeyTest, aRunBegunFromIdleUnder200MsAgoGivesWayToTheNextKey) {
+    hero->firstActLabel = "攻击";
+    hero->gotoAndPlayLabel("攻击");
+    hero->_isHoleMovie = true;
+    frame(100);
+    KContral::contral("b", hero, true);
+    EXPECT_FALSE(hero->_isHoleMovie) << "100 ms after leaving idle";
+    hero->_isHoleMovie = true;
+    frame(150);
+    KContral::contral("b", hero, false);
+    EXPECT_TRUE(hero->_isHoleMovie) << "250 ms after leaving idle it holds";
+}
+
+TEST_F(PersonTest, thePadsKeysWalkGuardAndJumpThroughTheControllersRoute) {
+    auto p = person(fighterLib, "勇士", 500);
+    p->gotoAndPlayLabel("待机");
+    std::vector<std::string> keyEvents;
+    p->addEventListener(BasicPerson::EVENT_KEY_LISTENER,
+                        [&](pf::gpu::Event& e) { keyEvents.push_back(e.data().get("type").toString()); });
+    KContral::contral("right", p, true);
+    EXPECT_EQ(p->keyX, 1);
+    EXPECT_EQ(label(*p), "走");
+    KContral::contral("right", p, true);
+    EXPECT_EQ(label(*p), "走") << "a repeated press of a held direction changes nothing";
+    KContral::contral("right", p, false);
+    EXPECT_EQ(p->keyX, 0);
+    EXPECT_EQ(label(*p), "待机");
+    KContral::contral("c", p, true);
+    EXPECT_EQ(label(*p), "防");
+    KContral::contral("c", p, false);
+    EXPECT_EQ(label(*p), "待机");
+    KContral::contral("up", p, true);
+    EXPECT_EQ(label(*p), "上跳");
+    EXPECT_EQ(keyEvents, (std::vector<std::string>{"key_right", "key_right", "key_right", "key_up"}))
+        << "key c sends no key event";
+}
+
+TEST_F(PersonTest, theLaneKeyJumpsToTheOtherLineAndADisposedOrRepeatedJumpEndsOnce) {
+    ASSERT_TRUE(scene->isJumpLine);
+    ASSERT_NE(scene->line1, scene->line2);
+    auto p = person(fighterLib, "勇士", 500);
+    p->gotoAndPlayLabel("待机");
+    int sceneEnds = 0, ownEnds = 0;
+    scene->addEventListener(KWorld::EVENT_JUMPLINE_END, [&](pf::gpu::Event&) { ++sceneEnds; });
+    p->addEventListener(KGameSprite::EVENT_JUMPLINE_END, [&](pf::gpu::Event&) { ++ownEnds; });
+    KContral::contral("y", p, true);
+    // Held, the lane key jumps again at each return to idle.
+    KContral::contral("y", p, false);
+    EXPECT_TRUE(p->isJumpLineing);
+    EXPECT_EQ(p->currType, 3) << "untouchable while it jumps";
+    frames(8);
+    EXPECT_GT(p->y(), scene->line2);
+    EXPECT_LT(p->y(), scene->line1);
+    frames(10);
+    EXPECT_FALSE(p->isJumpLineing);
+    EXPECT_EQ(p->line(), 2);
+    EXPECT_DOUBLE_EQ(p->y(), scene->line2);
+    EXPECT_DOUBLE_EQ(p->jScale(), JumpLineLogic::jumpTargetScale);
+    EXPECT_EQ(p->currType, 0);
+    EXPECT_EQ(sceneEnds, 1);
+    EXPECT_EQ(ownEnds, 1);
+    // A second jump started half-way replaces the first: one end, back on line 1.
+    p->_isHoleMovie = false;
+    p->jumpLine();
+    frames(5);
+    p->jumpLineLogic->jump(1);
+    frames(20);
+    EXPECT_EQ(sceneEnds, 2);
+    EXPECT_EQ(p->line(), 1) << "the second jump went from the layer the first had not yet left";
+    // A person disposed in the middle of a jump is not ended afterwards.
+    auto q = person(fighterLib, "山贼", 700);
+    q->gotoAndPlayLabel("待机");
+    q->jumpLine();
+    frames(3);
+    q->dispose();
+    frames(20);
+    EXPECT_EQ(sceneEnds, 2);
+}
+
+TEST_F(PersonTest, aPersonHandedToThePlayerTakesItsColoursAndIsTakenBack) {
+    auto p = person(fighterLib, "勇士", 500);
+    EXPECT_TRUE(p->isContralStop()) << "no controller";
+    p->contralStart();
+    ASSERT_TRUE(p->kc);
+    EXPECT_FALSE(p->isContralStop());
+    EXPECT_EQ(p->hitColor, 0xFF6600);
+    EXPECT_EQ(p->critHitColor, 0x990000);
+    KContral::contral("right", p, true);
+    EXPECT_EQ(label(*p), "走");
+    p->contralStop();
+    EXPECT_TRUE(p->isContralStop());
+    p->contralStart();
+    EXPECT_FALSE(p->isContralStop()) << "a second start restarts the same controller";
+}

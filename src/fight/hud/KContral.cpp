@@ -230,6 +230,15 @@ bool KContral::contral(const std::string& key, const std::shared_ptr<KGameSprite
     if (!person) return false;
     const auto buffered = callPerson(*person, "addKeyList", {Value(key), Value(isKeyDown)});
     if (key == "a" && buffered && buffered->toBoolean()) return true;
+    // A run or first attack begun from idle under 200 ms ago still gives way
+    // to the key.
+    if (const auto label = person->getCurrLabel()) {
+        const bool early = *label == person->firstActLabel || *label == "起跑" || *label == "跑" || *label == "跑停" ||
+                           *label == "速撞结束";
+        if (early && person->getParentPlayLabel() == person->defaultWait && !person->isUnderAttack() &&
+            KGameSprite::wallClock() - person->gotoAndPlayTime < kIdleLeftMs)
+            person->_isHoleMovie = false;
+    }
     const bool toY = key == "上滑" || key == "下滑" || (key == "down" && !person->getIsExistLabel("飞待机"));
     if (toY) return callPerson(*person, "key_y", {Value(isKeyDown)}).has_value() || buffered.has_value();
     static const std::set<std::string> handled = {"up", "down", "left", "right", "a", "b", "c", "x", "y", "z"};

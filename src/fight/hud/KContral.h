@@ -60,6 +60,9 @@ public:
     static constexpr double kTapMs = 100;
     static constexpr double kSwipeLength = 50;  // × powerScale
     static constexpr double kDeadZone = 0.3;     // of the pad's radius
+    // A person that left its idle label this recently for a run or its
+    // first attack takes the next key at once.
+    static constexpr double kIdleLeftMs = 200;
 
     // libObj: the pad's library (the HUD library when null).
     KContral(const std::shared_ptr<KGameSprite>& person, const pf::Value& libObj = pf::Value::null(),

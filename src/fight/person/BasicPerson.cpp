@@ -161,24 +161,6 @@ bool BasicPerson::checkUnderAttack(const Value& data) {
     }
 }
 
-bool BasicPerson::gotoSkill(const Value& id) {
-    // The least skill start: the skill's action sequence, else its label.
-    if (id.isNullish()) return false;
-    const Value skill = getSkillObjById(id.toString());
-    if (!skill.isObject()) return false;
-    _isHoleMovie = false;
-    gotoSkillObj = skill;
-    skill.set("startTime", skillClock());
-    skill.set("isEnd", false);
-    if (const Value act = skill.get("act"); !act.isNullish() && !act.toString().empty()) {
-        gotoAndPlayAct(act.toString());
-        return true;
-    }
-    const std::string action = skill.get("action").isNullish() ? std::string() : skill.get("action").toString();
-    if (action.empty() || !getIsExistLabel(action)) return false;
-    return !gotoAndPlayLabel(action).isNullish() || getCurrLabel() == action;
-}
-
 // ----- the per-frame handler -----
 
 void BasicPerson::enterFrameHandle() {
@@ -327,6 +309,29 @@ PowerLogic& BasicPerson::powerLogic() {
 
 bool BasicPerson::isContralStop() const { return !kc || kc->isContralStop(); }
 
+void BasicPerson::contralStart(const Value& libObj, int type) {
+    if (kc) {
+        kc->start(type);
+    } else {
+        kc = std::make_shared<KContral>(std::static_pointer_cast<KGameSprite>(sharedFromThis()), libObj, Value::null(),
+                                        type);
+        hitColor = kPlayerHitColor;
+        critHitColor = kPlayerCritHitColor;
+    }
+    isContralStart = true;
+}
+
+void BasicPerson::contralStop(bool noUpKey) {
+    if (!kc) return;
+    kc->stop(noUpKey);
+    kc->visible(false);
+    isContralStart = false;
+    if (noUpKey) return;
+    const std::optional<std::string> cur = getCurrLabel();
+    if (cur == "起跑" && getIsExistLabel("起走")) gotoAndPlayLabel("起走");
+    else if (cur == "跑" && getIsExistLabel("走")) gotoAndPlayLabel("走");
+}
+
 // ----- disposal -----
 
 void BasicPerson::dispose() {
@@ -371,6 +376,8 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .field("aidaArr", [](const P& p) { return p.aidaArr; })
             .field("aidaXPArr", [](const P& p) { return p.aidaXPArr; })
             .field("aidaSTArr", [](const P& p) { return p.aidaSTArr; })
+            .field("currDownKey", [](const P& p) { return Value(p.currDownKey); },
+                   [](P& p, const Value& v) { p.currDownKey = v.isNullish() ? std::string() : v.toString(); })
             .field("keyDirectionArr", [](const P& p) { return p.keyDirectionArr; },
                    [](P& p, const Value& v) { p.keyDirectionArr = v; })
             .field("keyC", [](const P& p) { return Value(p.keyC); }, [](P& p, const Value& v) { p.keyC = v.toInt32(); })
@@ -418,7 +425,88 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.gotoAndPlayAct(a.str(0));
                         return none();
                     })
-            .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0))); });
+            .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0), a.boolean(1))); })
+            .method("key_up",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_up(a.boolean(0));
+                        return none();
+                    })
+            .method("key_down",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_down(a.boolean(0));
+                        return none();
+                    })
+            .method("key_left",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_left(a.boolean(0));
+                        return none();
+                    })
+            .method("key_right",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_right(a.boolean(0));
+                        return none();
+                    })
+            .method("key_a",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_a(a.boolean(0));
+                        return none();
+                    })
+            .method("key_b",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_b(a.boolean(0));
+                        return none();
+                    })
+            .method("key_c",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_c(a.boolean(0));
+                        return none();
+                    })
+            .method("key_x",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_x(a.boolean(0));
+                        return none();
+                    })
+            .method("key_y",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_y(a.boolean(0));
+                        return none();
+                    })
+            .method("key_z",
+                    [none](P& p, const pf::Args& a) {
+                        p.key_z(a.boolean(0));
+                        return none();
+                    })
+            .method("jumpLine",
+                    [none](P& p, const pf::Args& a) {
+                        p.jumpLine(a.boolean(0));
+                        return none();
+                    })
+            .method("skillPlay",
+                    [none](P& p, const pf::Args& a) {
+                        p.skillPlay(a.str(0));
+                        return none();
+                    })
+            .method("contralStart",
+                    [none](P& p, const pf::Args& a) {
+                        p.contralStart(a.val(0), a.integer(1, 1));
+                        return none();
+                    })
+            .method("contralStop",
+                    [none](P& p, const pf::Args& a) {
+                        p.contralStop(a.boolean(0));
+                        return none();
+                    })
+            .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })
+            .method("addKeyList",
+                    [](P& p, const pf::Args& a) { return Value(p.addKeyList(a.str(0), a.boolean(1, true))); })
+            .method("keyStart", [](P& p, const pf::Args& a) { return Value(p.keyStart(a.val(0))); })
+            .method("execSkillAction", [](P& p, const pf::Args& a) { return Value(p.execSkillAction(a.str(0))); })
+            .method("endSkillAction", [](P& p, const pf::Args& a) { return Value(p.endSkillAction(a.str(0))); })
+            .method("clearBufferAction",
+                    [none](P& p, const pf::Args& a) {
+                        p.clearBufferAction(a.val(0));
+                        return none();
+                    });
     return table;
 }
 

@@ -15,6 +15,12 @@
 //   BasicPerson_Actions.cpp  the action state machine: the label test, the
 //                            label change, the end of a label and the
 //                            return to idle with jumps and double jumps;
+//   BasicPerson_Skills.cpp   the start of skill objects: their checks,
+//                            the queued skill, starts by id and the
+//                            clearing of a skill's actions;
+//   BasicPerson_Keys.cpp     the key buffer: holds, chains, double taps and
+//                            swipes choose the skill a key starts, and
+//                            releases end charges and held skills;
 //   BasicPerson_Data.cpp     fight data, monster rows, the skill-action
 //                            table (label -> a row whose action sequence
 //                            runs in place of the label) with the effects
@@ -73,6 +79,14 @@ public:
     void doubleJump();
     // Not driven by a running player controller.
     bool isContralStop() const;
+    // Hands the person to the player (the pad's library, the control
+    // type); a second call restarts the controller.
+    void contralStart(const pf::Value& libObj = pf::Value::null(), int type = 1);
+    // Takes the person from the player; unless noUpKey its keys are let go
+    // and a run falls back to walking.
+    void contralStop(bool noUpKey = false);
+    // The damage numbers of a player-driven person.
+    static constexpr double kPlayerHitColor = 0xFF6600, kPlayerCritHitColor = 0x990000;
     // Turning also settles the facing a pending turn waited for.
     void turnDirection(bool isForce = false) override;
 
@@ -92,9 +106,53 @@ public:
     std::shared_ptr<KAI> aiLogic() const;
     // The energy meter, made on first need.
     PowerLogic& powerLogic();
-    // Starts a skill by id through the game's skill start; false when
-    // nothing started it.
-    virtual bool gotoSkill(const pf::Value& id);
+    // ----- skill objects (BasicPerson_Skills.cpp) -----
+    // Asks the person to start a skill; false when it was refused.
+    bool exeSo(const pf::Value& so, bool isCheckCon = true, bool isClick = false);
+    // Starts a skill by id ("id" or "id:level") as a follow-up of the
+    // running one; false when nothing started it.
+    virtual bool gotoSkill(const pf::Value& id, bool force = false);
+    void clearBufferAction(const pf::Value& id = pf::Value::null()) override;
+    // The one skill waiting for the running one, or null.
+    const pf::Value& queuedSkill() const { return delaySo; }
+
+    // ----- the key buffer (BasicPerson_Keys.cpp) -----
+    // A press or release of a key; true when a skill started or a running
+    // skill was ended by it.
+    bool addKeyList(const std::string& key, bool isKeyDown = true);
+    // Offers the names of a press (or of a press that became a hold).
+    bool keyStart(const pf::Value& entry);
+    // Runs the best skill bound to a key name, or releases a charge.
+    bool execSkillAction(const std::string& name);
+    // Whether a skill may be a candidate of its key name.
+    bool checkSo(const pf::Value& so);
+    // Whether skill 1 (condition con1) beats skill 2 (condition con2).
+    bool checkExecCon(const pf::Value& con1, const pf::Value& con2, const pf::Value& so1, const pf::Value& so2);
+    static pf::Value getExecConObj(const std::string& text);
+    int getActArrNum(const std::string& label) const;
+    bool endSkillAction(const std::string& name);
+    bool isCurrSoKey(const std::string& name) const;
+    // ----- the key handlers (BasicPerson_Handlers.cpp) -----
+    void key_up(bool isKeyDown);
+    void key_down(bool isKeyDown);
+    void key_left(bool isKeyDown);
+    void key_right(bool isKeyDown);
+    void key_a(bool isKeyDown);
+    void key_b(bool isKeyDown);
+    void key_c(bool isKeyDown);
+    void key_x(bool isKeyDown);
+    void key_y(bool isKeyDown);
+    void key_z(bool isKeyDown);
+    // A combined-attack label, honouring the current frame's cancel mark.
+    void skillPlay(const std::string& label);
+    // The lane jump to the other walking line; forced, it waits for the
+    // next return to idle when it cannot jump now.
+    void jumpLine(bool force = false);
+    double keyLeftTime = 0, keyRightTime = 0, keyATime = 0, keyBTime = 0, keyCTime = 0;
+    // The key name that started the running skill.
+    std::string currDownKey;
+    static constexpr double kHoldMs = 200, kChainMs = 230, kDoubleMs = 300;
+    static constexpr std::size_t kBufferTrim = 10;
 
     // ----- fight data and the skill-action table (BasicPerson_Data.cpp) -----
     void setFightData(const pf::Value& o) override;
@@ -152,6 +210,23 @@ protected:
 
 private:
     void hpChanged(const pf::Value& data);
+    bool execSoFun(const pf::Value& so, bool isCheckDelay = true) override;
+    bool checkDelay(double n, const std::string& delay);
+    bool checkEndLabel(const std::string& text, const pf::Value& record, int depth = 0);
+    void holdStart(const std::string& name);
+    bool keyEnd(const pf::Value& entry, std::size_t position);
+    // The end of a released skill: its end effects, then its release
+    // actions or the return to idle.
+    void playSkillEnd(const pf::Value& so);
+    void keyEvent(std::string_view type, bool isDown);
+    void keyDirection(int dir, bool isKeyDown);
+    void keyModifyX(double ms);
+    void taunt();
+    bool askLabel(const std::string& label);
+    // The current frame's script marks a frame where a held action may be
+    // cancelled into a combined attack.
+    bool isCancelFrame() const;
+    pf::Value holdIDCatch_ = pf::Value::null();
     // The test fight data once the tables are there.
     void debugInfoLoaded(const pf::Value& info, const pf::Value& skill);
     void hitVariants();

@@ -357,6 +357,8 @@ bool BasicPerson::defenceHold() {
         _isHoleMovie = false;
         if (defaultWait) gotoAndPlayLabel(*defaultWait);
         // The key buffer tries the key's skill actions again for it.
+        const Value open = *it;
+        keyStart(open);
         return true;
     }
     return false;

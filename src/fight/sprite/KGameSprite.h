@@ -82,7 +82,7 @@ class KMoveLogic;
 class KWorld;
 class FireEffectLogic;
 class WinkMoveLogic;
-struct JumpLineLogic;
+class JumpLineLogic;
 namespace pf::gpu {
 class Tween;
 }
@@ -872,7 +872,8 @@ protected:
     void dieEnd();
     void cameraOut();
     // Lane jumps asked by frames (persons only).
-    void frameJumpLine();
+    // The lane jump (0 for frame scripts and evades, 1 for keys and AI).
+    void frameJumpLine(int jumpType = 0);
     bool isPersonClass() const { return cn == "BP" || cn == "SCBP"; }
 
 private:

@@ -316,10 +316,10 @@ void KGameSprite::applyOInfo(const Value& info) {
     if (present(info, "技能")) currSkill = info.get("技能").toString();
 }
 
-void KGameSprite::frameJumpLine() {
+void KGameSprite::frameJumpLine(int jumpType) {
     if (!isPersonClass()) return;
-    if (!jumpLineLogic) jumpLineLogic = std::make_shared<JumpLineLogic>();
-    jumpLineLogic->jump();
+    if (!jumpLineLogic) jumpLineLogic = std::make_shared<JumpLineLogic>(this);
+    jumpLineLogic->jump(jumpType);
     dispatchEventWith(EVENT_JUMP_LINE);
 }
 
