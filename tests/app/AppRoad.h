@@ -404,7 +404,7 @@ protected:
     }
     // From the course map to the home screen through its home button.
     void goHome() {
-        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        ASSERT_TRUE(runUntil([this] { return scene() && !scene()->getProperty("busy").toBoolean(); }));
         ASSERT_TRUE(tapNamed("btn_exit"));
         ASSERT_TRUE(waitScene("View_Home")) << sceneName();
         runtime.step(30);
@@ -413,7 +413,7 @@ protected:
     void openSubject(const std::string& subject) {
         ASSERT_TRUE(tapNamed(subject)) << subject << " is not in the carousel's middle";
         ASSERT_TRUE(runUntil([&] { return mapSubject() == subject && !nodes().empty(); })) << sceneName();
-        ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }));
+        ASSERT_TRUE(runUntil([this] { return scene() && !scene()->getProperty("busy").toBoolean(); }));
         runtime.step(20);
     }
     bool logged(std::string_view part) const { return loggedCount(part) > 0; }
@@ -427,11 +427,14 @@ protected:
     TempDir app;
     TempDir storage;
     TempDir empty;
-    GameServer game;
-    UpdateServer update;
+    // What the test server's answers read and write, on the server's
+    // thread: declared before the server, so they outlive its thread (an
+    // answer may still be running when a test that failed ends).
     Value course, player;
     std::mutex mutex;
     std::map<std::string, int> progress;
+    GameServer game;
+    UpdateServer update;
     std::unique_ptr<gpu::GpuRuntime> gpu;
     std::shared_ptr<classic::Stage> stage;
     std::shared_ptr<MainAND> launcher;

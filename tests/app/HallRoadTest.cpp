@@ -69,8 +69,8 @@ protected:
 };
 
 TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndComesBack) {
-    startToTheMap(60);
-    goHome();
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
     // The home screen's top row: no entry lies over another.
     std::vector<gpu::Rectangle> row;
     for (const char* entry : {"我的班级", "账号设置", "隐私协议", "客服", "举报", "退出"}) {
@@ -86,7 +86,7 @@ TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndC
             ASSERT_TRUE(tapNamed("nextMap"));
             runtime.step(30);  // the rotation's half second
         }
-        openSubject(subject);
+        ASSERT_NO_FATAL_FAILURE(openSubject(subject));
         // One node per lesson of the subject, numbered from its base.
         const Value lessons = course.get("class").get(std::string_view(subject));
         const int base = course.get("class").get("beginClasses").get(std::string_view(subject)).toInt32();
@@ -103,15 +103,15 @@ TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndC
         // map to the writing list.
         EXPECT_EQ(topNamed("btn_拓展练习") != nullptr, subject != "国学");
         EXPECT_EQ(topNamed("btn_卡片") != nullptr, subject == "数学");
-        goHome();
+        ASSERT_NO_FATAL_FAILURE(goHome());
         EXPECT_NE(topNamed(subject), nullptr) << "the carousel keeps the subject in the middle";
     }
 }
 
 TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
-    startToTheMap(60);
-    goHome();
-    openSubject("数学");
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(openSubject("数学"));
     ASSERT_TRUE(tapNamed("btn_拓展练习"));
     ASSERT_TRUE(waitScene("View_Practice")) << sceneName();
     runtime.step(30);
@@ -143,9 +143,9 @@ TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
 }
 
 TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
-    startToTheMap(60);
-    goHome();
-    openSubject("数学");
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(openSubject("数学"));
     ASSERT_TRUE(tapNamed("btn_卡片"));
     ASSERT_TRUE(waitScene("View_PinYinCard")) << sceneName();
     // The letter sounds load behind the screen; the card of "a" (top left)
@@ -162,7 +162,7 @@ TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
 }
 
 TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
-    startToTheMap(60);
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
     ASSERT_TRUE(tapNamed("btn_拓展练习"));
     ASSERT_TRUE(waitScene("View_PinYinWrite")) << sceneName();
     runtime.step(30);
@@ -204,7 +204,7 @@ TEST_F(HallRoadTest, theWritingListOfThePinyinMapLeadsToALetterTracedOnce) {
 }
 
 TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithoutAskingAgain) {
-    startToTheMap(60);
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
     ASSERT_TRUE(tapNamed("btn_退出"));
     auto window = [this] {
         auto found = all([](gpu::DisplayObject& o) { return o.className() == "CloseProgram"; });
@@ -243,7 +243,7 @@ TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithout
 }
 
 TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCardsAndAvatar) {
-    startToTheMap(60);
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
     struct Screen {
         const char* name;
         std::vector<const char*> clear;  // what the announcement must leave uncovered
@@ -255,7 +255,9 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCa
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
-        if (sceneName() != screen.name) goHome();
+        if (sceneName() != screen.name) {
+            ASSERT_NO_FATAL_FAILURE(goHome());
+        }
         ASSERT_EQ(sceneName(), screen.name);
         game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
         ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
@@ -282,16 +284,16 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCa
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
-    startToTheMap(60);
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
     // Progress pushed while the map is open shows on its next opening, with
     // the gain played once over the star that rose.
     // Three of lesson 101's seven games: its first star.
     game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(3)}})}}))});
     runtime.step(10);
-    goHome();
+    ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle
     runtime.step(30);
-    openSubject("拼音");
+    ASSERT_NO_FATAL_FAILURE(openSubject("拼音"));
     ASSERT_TRUE(runUntil([this] { return node(101) && node(101)->getProperty("step").toInt32() == 1; }));
     ASSERT_TRUE(runUntil([this] { return !scene()->getProperty("busy").toBoolean(); }, 300)) << "the gain ends";
     EXPECT_EQ(starFrames(*node(101)), (std::vector<int>{1, 0, 0}));

@@ -236,18 +236,18 @@ protected:
 
 TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTheMap) {
     const Lesson& lesson = GetParam();
-    startToTheMap();
+    ASSERT_NO_FATAL_FAILURE(startToTheMap());
     runtime.step(60);  // the map's camera and its opening settle
     if (lesson.subject != "拼音") {
         // The other subjects' maps open from the home screen's carousel.
-        goHome();
+        ASSERT_NO_FATAL_FAILURE(goHome());
         if (lesson.subject == "国学") {
             ASSERT_TRUE(tapNamed("nextMap"));  // 国学 to the carousel's middle
             runtime.step(30);
         }
-        openSubject(lesson.subject);
+        ASSERT_NO_FATAL_FAILURE(openSubject(lesson.subject));
     }
-    bringIntoView(lesson.id);
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(lesson.id));
     ASSERT_FALSE(node(lesson.id)->getProperty("isLocked").toBoolean());
     EXPECT_EQ(starFrames(*node(lesson.id)), (std::vector<int>{0, 0, 0}));
     tapGpuCentre(node(lesson.id)->getBounds(&gpu->stage()));
@@ -302,6 +302,7 @@ protected:
     // Lesson 101 from its node to its single choice, shown and waiting.
     gpu::DisplayObject* toTheFirstMission() {
         startToTheMap();
+        if (HasFatalFailure()) return nullptr;
         runtime.step(60);
         tapGpuCentre(node(101)->getBounds(&gpu->stage()));
         if (!runUntil([this] { return lessonMovie() != nullptr && skipButton() != nullptr; })) return nullptr;
@@ -338,7 +339,7 @@ protected:
 // step opens, and its exit opens the course map of the same subject again.
 TEST_F(ServerAwayTest, aRefusedLessonStartShowsTheNoticeWhoseExitOpensTheSameMap) {
     game.answer(102, R"({"结果":false,"失败原因":"课程未开放"})");
-    startToTheMap();
+    ASSERT_NO_FATAL_FAILURE(startToTheMap());
     runtime.step(60);
     const std::string subject = mapSubject();
     const std::shared_ptr<Host> map = scene();
