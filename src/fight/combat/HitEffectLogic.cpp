@@ -551,6 +551,8 @@ void HitEffectLogic::release() {
     isDispose = true;
     isHitFin = true;
     hitFinFun_ = nullptr;
+    // The caller's hit record holds both fighters: a finished hit-stop lets go.
+    cs_ = Value::null();
     if (pf::gpu::Juggler* c = KMovieClip::animationClock()) c->remove(this);
     if (retEffect) {
         auto clip = std::move(retEffect);

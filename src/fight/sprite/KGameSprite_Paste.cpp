@@ -383,11 +383,16 @@ void KGameSprite::turnGameSprite(KGameSprite& old) {
     // 7. Listeners meant for every model.
     if (const auto* list = old.listenerCatch.arrayPtr()) {
         const std::vector<Value> records = list->items();
-        for (const Value& r : records)
-            if (const pf::Fn* f = r.get("listener").asFunction()) {
-                old.removeEventListener(r.get("type").toString(), *f);
-                addEventListener2(r.get("type").toString(), *f);
-            }
+        for (const Value& r : records) {
+            // Hold the listener: taking it off the old body drops the record's copy.
+            const Value listener = r.get("listener");
+            const pf::Fn* f = listener.asFunction();
+            if (!f) continue;
+            const pf::Fn fn = *f;
+            const std::string type = r.get("type").toString();
+            old.removeEventListener(type, fn);
+            addEventListener2(type, fn);
+        }
     }
     // 8. Merged textures, effect-library aliases, the speech.
     for (const Value& lib : old.mergeLibV()) addMergeTextureLib(lib, false);
