@@ -302,7 +302,8 @@ void KGameSprite::shapeshiftComplete(const Value& lib) {
             next->setFloorY(at->y);
         }
         if (KWorld* w = KWorld::instance.get()) w->flushDepth();
-        if (const pf::Fn* f = so.get("finRet").asFunction()) {
+        const Value finRet = so.get("finRet");
+        if (const pf::Fn* f = finRet.asFunction()) {
             try {
                 pf::ValueList args{Value(std::static_pointer_cast<pf::Host>(next))};
                 if (const auto* more = so.get("argas").arrayPtr())
