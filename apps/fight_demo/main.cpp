@@ -198,10 +198,15 @@ int main(int argc, char** argv) {
     // The shared effect library first (hit clips, stun stars, the fire
     // trail): the scene takes its shadow textures from it.
     auto effectAnswered = std::make_shared<bool>(false);
+    auto effectLib = std::make_shared<pf::Value>();
     assets.addLoad("effect", pf::Value("effect"),
-                   pf::Fn::make([effectAnswered](const pf::Value&, const pf::Value&) { *effectAnswered = true; }));
+                   pf::Fn::make([effectLib, effectAnswered](const pf::Value& lib, const pf::Value&) {
+                       *effectLib = lib;
+                       *effectAnswered = true;
+                   }));
     assets.loadStart();
     for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
+    if (!effectLib->isObject()) std::fprintf(stderr, "fight_demo: no effect library \"effect\"\n");
     // The damage plug-in a fight's content brings, standing in here: each
     // landed hit takes 4 to 6 hit points (the scarecrows' armour of 60
     // breaks on the twelfth), and every fourth starts the skill table's
@@ -400,21 +405,7 @@ int main(int argc, char** argv) {
     // and a "levelup" over the scarecrows every half second, a stun clip
     // popping up over the warrior, and a ripple where the second scarecrow
     // swings every two seconds (the wood's dust drifts left of x 850).
-    auto loadEffects = [&] {
-        auto effectAnswered = std::make_shared<bool>(false);
-        auto effectLib = std::make_shared<pf::Value>();
-        assets.addLoad("effect", pf::Value("effect"),
-                       pf::Fn::make([effectLib, effectAnswered](const pf::Value& lib, const pf::Value&) {
-                           *effectLib = lib;
-                           *effectAnswered = true;
-                       }));
-        assets.loadStart();
-        for (int i = 0; i < kLoadFrames && !*effectAnswered; ++i) runtime.step(1);
-        if (!effectLib->isObject()) std::fprintf(stderr, "fight_demo: no effect library \"effect\"\n");
-        return effectLib;
-    };
     if (cmd.hasFlag("--effects")) {
-        auto effectLib = loadEffects();
         auto tick = std::make_shared<int>(0);
         std::weak_ptr<KWorld> weakScene = scene;
         std::weak_ptr<KGameSprite> weakWarrior = warrior, weakAttacker = attacker;
@@ -441,7 +432,6 @@ int main(int argc, char** argv) {
     // (the hat of its table row, the bag with its straw and coins) and its
     // experience orbs fly out towards the first one, the player.
     if (cmd.hasFlag("--defeat") && scene->persons.size() > 2) {
-        loadEffects();
         auto player = scene->persons.front();
         player->group("-1");
         RoleInfo::getInstance().setUser(player);
