@@ -97,7 +97,7 @@ void BasicPerson::personConstruct() {
             if (!isDisposing()) handler(e);
         });
     };
-    // The push-apart at the borders belongs to player control.
+    on(EVENT_BORDER_TOUCH, [this](pf::gpu::Event&) { borderHandle(); });
     on(EVENT_UNDER_ATTACK, [this](pf::gpu::Event& e) { checkUnderAttack(e.data()); });
     on(EVENT_MODIFY_HP, [this](pf::gpu::Event& e) { hpChanged(e.data()); });
     if (const Value area = currFrameObj().get("area"); area.isArray()) areaHandle(area);
@@ -313,8 +313,7 @@ void BasicPerson::contralStart(const Value& libObj, int type) {
     if (kc) {
         kc->start(type);
     } else {
-        kc = std::make_shared<KContral>(std::static_pointer_cast<KGameSprite>(sharedFromThis()), libObj, Value::null(),
-                                        type);
+        kc = makeController(libObj, type);
         hitColor = kPlayerHitColor;
         critHitColor = kPlayerCritHitColor;
     }
@@ -496,6 +495,10 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.contralStop(a.boolean(0));
                         return none();
                     })
+            .method("areaX", [](P& p, const pf::Args&) { return Value(p.areaX()); })
+            .method("getRejectArea", [](P& p, const pf::Args&) { return p.getRejectArea(); })
+            .method("setPowerLevel", [none](P&, const pf::Args&) { return none(); })
+            .method("setPowerProgress", [none](P&, const pf::Args&) { return none(); })
             .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })
             .method("addKeyList",
                     [](P& p, const pf::Args& a) { return Value(p.addKeyList(a.str(0), a.boolean(1, true))); })

@@ -24,8 +24,12 @@
 //   BasicPerson_Data.cpp     fight data, monster rows, the skill-action
 //                            table (label -> a row whose action sequence
 //                            runs in place of the label) with the effects
-//                            of the running row, and the least action
-//                            sequence the table rows play.
+//                            of the running row;
+//   BasicPerson_Borders.cpp  its place among others: the body-width box,
+//                            persons pushed apart by weight after every
+//                            horizontal move, the scene's wall areas, the
+//                            bounce off the scene border and the player's
+//                            controller class.
 //
 // Persons are made by name (`Util::newPerson`, the symbol property
 // className; this class is the default until the default person class of
@@ -89,6 +93,22 @@ public:
     static constexpr double kPlayerHitColor = 0xFF6600, kPlayerCritHitColor = 0x990000;
     // Turning also settles the facing a pending turn waited for.
     void turnDirection(bool isForce = false) override;
+
+    // ----- place among others (BasicPerson_Borders.cpp) -----
+    // Scene x of the middle of the body-width box (x without one).
+    double areaX();
+    // The body-width box {x, y, x2, y2, w, h} in the parent layer, or null.
+    pf::Value getRejectArea();
+    // Pushes overlapping persons apart by weight, then out of the scene's
+    // wall areas; srcX judges the sides (-1: areaX), passKG is left out.
+    void checkBorder(double srcX = -1, bool isNowCheck = false, double backBl = 0.5,
+                     KGameSprite* passKG = nullptr) override;
+    // Every horizontal move is followed by the push check (unless the
+    // person caused it itself).
+    void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr) override;
+    // Scripts may call these; a person has no power level of its own.
+    void setPowerLevel(int) {}
+    void setPowerProgress(double) {}
 
     // ----- this class's own parts (BasicPerson.cpp) -----
     void enterFrameHandle() override;
@@ -198,6 +218,9 @@ public:
     static void registerClass(pf::ModuleClasses& classes);
 
 protected:
+    // A knocked-away person still flying into the scene border drops and
+    // rebounds ("borderTouch").
+    virtual void borderHandle();
     bool frameComplete(const pf::Value& data) override;
     void gotoAndPlayActFin() override;
     void loadMosterID(const std::string& id) override;
@@ -239,6 +262,10 @@ private:
 
     bool isLoop_ = false;
     int jumpNum_ = 0;
+    // The controller of the class `Util::ContralClass` names, else the standard one.
+    std::shared_ptr<KContral> makeController(const pf::Value& libObj, int type);
+    double parentCheckBorderTime_ = NaN;
+    bool isCheckBordering_ = false;
     std::unique_ptr<KMosterHP> kmh_;
     int showSkillEI_ = 0;
     // The frame whose points last showed an effect of the running row.
