@@ -390,6 +390,12 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                    [](P& p, const Value& v) { p.fightDataId(v.toString()); })
             .field("skillId", [](const P&) { return Value::null(); },
                    [](P& p, const Value& v) { p.skillId(v.toString()); })
+            // What an action sequence's steps set.
+            .field("isModifyF_label", [](const P& p) { return Value(p.isModifyF_label); })
+            .field("isSkillWD", [](const P& p) { return Value(p.isSkillWD); })
+            .field("ghostAl", [](const P& p) { return Value(p.ghostAl); })
+            .field("ghostInterval", [](const P& p) { return Value(p.ghostInterval); })
+            .field("ghostObj", [](const P& p) { return p.ghostObj; })
             .method("isJumpEnable", [](P& p, const pf::Args&) { return Value(p.isJumpEnable()); })
             .method("addJumpNum",
                     [none](P& p, const pf::Args&) {
@@ -422,6 +428,11 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .method("gotoAndPlayAct",
                     [none](P& p, const pf::Args& a) {
                         p.gotoAndPlayAct(a.str(0));
+                        return none();
+                    })
+            .method("startAct",
+                    [none](P& p, const pf::Args&) {
+                        p.startAct();
                         return none();
                     })
             .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0), a.boolean(1))); })

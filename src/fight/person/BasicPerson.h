@@ -25,6 +25,8 @@
 //                            table (label -> a row whose action sequence
 //                            runs in place of the label) with the effects
 //                            of the running row;
+//   BasicPerson_Acts.cpp     action sequences: steps of labels with their
+//                            options, landing changes and effects;
 //   BasicPerson_Borders.cpp  its place among others: the body-width box,
 //                            persons pushed apart by weight after every
 //                            horizontal move, the scene's wall areas, the
@@ -184,10 +186,16 @@ public:
     const pf::Value& runningSkillAct() const { return skillAct_; }
     // Every skill action of the job in the skill table ({key: {lv}}), or null.
     static pf::Value allSkillActions(const pf::Value& job);
-    // Plays an action sequence: labels joined by ";" (options after ":"
-    // are left to the action-sequence part; the steps "修改落地" and "特效"
-    // are passed over).
+
+    // ----- action sequences (BasicPerson_Acts.cpp) -----
+    // Restores a play speed the last sequence changed, replaces the pending
+    // steps with those of the text (";"-joined "label:options", "修改落地:
+    // label", "特效:...") and plays the first.
     void gotoAndPlayAct(const std::string& act);
+    // Plays the next pending step (for scripts).
+    void startAct();
+    // The play speed from before the running sequence changed it, or NaN.
+    double srcActTimeScale() const { return srcActTimeScale_; }
 
     // ----- fields -----
     double underAttackBtBl = 80;
@@ -262,6 +270,13 @@ private:
 
     bool isLoop_ = false;
     int jumpNum_ = 0;
+    // Action sequences: a step's options (true: its afterimage is on), the
+    // blade light of a step, a landing label set by a step, the speed back.
+    bool applyStepOptions(const std::string& options);
+    void bladeLight(const std::string& lib, bool keepImages);
+    void modifyLanding(const std::string& label);
+    void restoreActTimeScale();
+    double srcActTimeScale_ = NaN;
     // The controller of the class `Util::ContralClass` names, else the standard one.
     std::shared_ptr<KContral> makeController(const pf::Value& libObj, int type);
     double parentCheckBorderTime_ = NaN;

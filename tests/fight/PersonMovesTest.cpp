@@ -1,15 +1,18 @@
-// The place of persons among others, with the content pack's warrior
-// "yongshi" and bandit "shanzei": overlapping persons pushed apart by their
-// weights (a table of groups, weights and unpushable persons), a person
-// held at the scene border or by a wall area while the other takes the
-// push, the walk that shoves the other along, the once-a-millisecond rule,
-// the bounce of a knocked-away person off the scene border, and the scene's
-// border change holding persons inside.
+// How persons move among others and through their skills, with the content
+// pack's warrior "yongshi" and bandit "shanzei": overlapping persons pushed
+// apart by their weights (a table of groups, weights and unpushable
+// persons), a person held at the scene border or by a wall area while the
+// other takes the push, the walk that shoves the other along, the
+// once-a-millisecond rule, the bounce of a knocked-away person off the
+// scene border, the scene's border change holding persons inside; action
+// sequences (a table of sequences and the labels they play, their options:
+// invincibility, speeds, afterimages, blade light; the air rules).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
@@ -26,11 +29,11 @@ namespace {
 
 using pf::Value;
 
-class PersonPlaceTest : public SpriteFixture {
+class PersonMovesTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("person place test");
+        classes_ = std::make_unique<pf::ModuleClasses>("person moves test");
         FightHooks::registerClasses(*classes_);
         RoleInfo::dispose();
         heroLib = contentLibrary("yongshi");
@@ -71,7 +74,7 @@ protected:
     std::unique_ptr<pf::ModuleClasses> classes_;
 };
 
-TEST_F(PersonPlaceTest, overlappingPersonsArePushedApartByTheirWeights) {
+TEST_F(PersonMovesTest, overlappingPersonsArePushedApartByTheirWeights) {
     struct Case {
         const char* name;
         bool heavy, sameGroup, underAttackPush, banditHurt, heroNoPush, banditNoPush, banditBound;
@@ -111,7 +114,7 @@ TEST_F(PersonPlaceTest, overlappingPersonsArePushedApartByTheirWeights) {
     }
 }
 
-TEST_F(PersonPlaceTest, aPersonHeldAtTheBorderLeavesTheWholePushToTheOtherAndChecksOnceAMillisecond) {
+TEST_F(PersonMovesTest, aPersonHeldAtTheBorderLeavesTheWholePushToTheOtherAndChecksOnceAMillisecond) {
     auto hero = person(heroLib, "1");
     auto bandit = person(banditLib, "2");
     hero->isCheckWorldBorder = true;
@@ -128,7 +131,7 @@ TEST_F(PersonPlaceTest, aPersonHeldAtTheBorderLeavesTheWholePushToTheOtherAndChe
     EXPECT_DOUBLE_EQ(bandit->x(), banditX);
 }
 
-TEST_F(PersonPlaceTest, aWalkingPersonShovesTheOtherAlongAndAWallAreaHoldsIt) {
+TEST_F(PersonMovesTest, aWalkingPersonShovesTheOtherAlongAndAWallAreaHoldsIt) {
     auto hero = person(heroLib, "1");
     auto bandit = person(banditLib, "2");
     place(*hero, *bandit, 600, 0);
@@ -146,7 +149,7 @@ TEST_F(PersonPlaceTest, aWalkingPersonShovesTheOtherAlongAndAWallAreaHoldsIt) {
     EXPECT_LE(right(*hero) - left(*bandit), 20) << "the two never stand inside one another";
 }
 
-TEST_F(PersonPlaceTest, aPersonKnockedAwayIntoTheBorderDropsAndRebounds) {
+TEST_F(PersonMovesTest, aPersonKnockedAwayIntoTheBorderDropsAndRebounds) {
     auto hero = person(heroLib, "1");
     hero->isCheckWorldBorder = true;
     hero->setX(150);
@@ -171,7 +174,7 @@ TEST_F(PersonPlaceTest, aPersonKnockedAwayIntoTheBorderDropsAndRebounds) {
     EXPECT_EQ(hero->getCurrLabel(), "击飞");
 }
 
-TEST_F(PersonPlaceTest, narrowedSceneBordersHoldPersonsAndAnUnknownControllerClassFallsBack) {
+TEST_F(PersonMovesTest, narrowedSceneBordersHoldPersonsAndAnUnknownControllerClassFallsBack) {
     auto hero = person(heroLib, "1");
     hero->isCheckWorldBorder = true;
     hero->setX(300);
@@ -182,6 +185,105 @@ TEST_F(PersonPlaceTest, narrowedSceneBordersHoldPersonsAndAnUnknownControllerCla
     hero->contralStart();
     ASSERT_TRUE(hero->kc) << "the standard controller";
     EXPECT_FALSE(hero->isContralStop());
+}
+
+// ----- action sequences -----
+
+// The labels a person plays (accepted label changes only).
+std::shared_ptr<std::vector<std::string>> played(KGameSprite& s) {
+    auto out = std::make_shared<std::vector<std::string>>();
+    s.addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [out, &s](pf::gpu::Event& e) {
+        const std::string l = e.data().toString();
+        if (s.getCurrLabel() == l && (out->empty() || out->back() != l)) out->push_back(l);
+    });
+    return out;
+}
+
+TEST_F(PersonMovesTest, aSequencePlaysItsLabelsInTurnWithLandingChangesAndSkipsMissingLabels) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> labels;  // the first labels played
+        const char* landingAtStart;       // the landing label right after the start, "" none
+    };
+    const Case cases[] = {
+        {"攻击;修改落地:击倒落地;攻击2", {"攻击", "攻击2", "待机"}, "击倒落地"},
+        {"修改落地:击倒落地;攻击", {"攻击"}, "击倒落地"},
+        {"缺失;攻击2", {"攻击2", "待机"}, ""},
+        {"缺失;也缺失", {}, ""},
+        {"攻击;防;攻击2", {"攻击", "防", "攻击2", "待机"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto hero = person(heroLib, "1");
+        ASSERT_EQ(hero->getCurrLabel(), "待机");
+        const auto labels = played(*hero);
+        hero->gotoAndPlayAct(c.text);
+        EXPECT_EQ(hero->f_label().value_or(""), c.landingAtStart);
+        EXPECT_EQ(hero->getProperty("isModifyF_label").toBoolean(), std::string(c.landingAtStart) != "");
+        for (int i = 0; i < 40; ++i) frame(66);
+        labels->resize(std::min(labels->size(), c.labels.size()));
+        EXPECT_EQ(*labels, c.labels);
+        EXPECT_TRUE(hero->actArr.isNullish()) << "no step left";
+        hero->dispose();
+    }
+}
+
+TEST_F(PersonMovesTest, stepOptionsSetInvincibilitySpeedAfterimageAndBladeLightAndTheSpeedComesBack) {
+    auto hero = person(heroLib, "1");
+    hero->timeScale(0.8);
+    // A skill plays it: invincibility holds while a skill runs.
+    const Value skill = Value::object(
+        {{"id", "连斩"}, {"cd", 1}, {"act", "攻击:无敌,速率:2,残像,残像透明度:0.5,残像采集间隔:80;攻击2:无敌:false,加速率:0.5"}});
+    ASSERT_TRUE(hero->exeSo(skill));
+    EXPECT_TRUE(hero->isNoUnderAttack);
+    EXPECT_TRUE(hero->getProperty("isSkillWD").toBoolean());
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 2);
+    EXPECT_TRUE(hero->isGhostRunning());
+    EXPECT_DOUBLE_EQ(hero->getProperty("ghostAl").toNumber(), 0.5);
+    EXPECT_EQ(hero->getProperty("ghostInterval").toInt32(), 80);
+    for (int i = 0; i < 20 && hero->getCurrLabel() == "攻击"; ++i) frame(66);
+    ASSERT_EQ(hero->getCurrLabel(), "攻击2");
+    EXPECT_FALSE(hero->isNoUnderAttack);
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 1) << "2 × 0.5";
+    EXPECT_DOUBLE_EQ(hero->getProperty("ghostAl").toNumber(), 1) << "each step starts from the default afterimage";
+    // A new sequence brings back the speed from before the last one.
+    hero->gotoAndPlayAct("攻击:残像类型:收缩,残像透明度:0.3,速率:3");
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 3);
+    EXPECT_EQ(hero->getProperty("ghostObj").get("cxt").toString(), "ss");
+    EXPECT_TRUE(hero->isGhostRunning());
+    // So does clearing the skill's actions, which also puts the blade light back.
+    hero->gotoAndPlayAct("攻击2:刀光:火焰刀光,速率:1.5");
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 1.5);
+    EXPECT_FALSE(hero->getGlobalEffect("刀光").isNullish());
+    hero->clearBufferAction();
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 0.8);
+    EXPECT_TRUE(hero->getGlobalEffect("刀光").isNullish());
+    // A speed that is no number is passed over.
+    hero->gotoAndPlayAct("攻击:速率:快");
+    EXPECT_DOUBLE_EQ(hero->timeScale(), 0.8);
+}
+
+TEST_F(PersonMovesTest, inTheAirAHoldingJumpWithALandingLabelStopsASequenceUnlessItChangesTheLanding) {
+    auto hero = person(heroLib, "1");
+    auto airborne = [&] {
+        hero->_isHoleMovie = false;
+        ASSERT_TRUE(hero->gotoAndPlayLabel("上跳").isObject());
+        hero->jumpY(-200);
+        hero->f_label(std::string("击倒落地"));
+        ASSERT_TRUE(hero->isFly());
+    };
+    ASSERT_NO_FATAL_FAILURE(airborne());
+    hero->gotoAndPlayAct("攻击");
+    EXPECT_EQ(hero->getCurrLabel(), "上跳") << "no change of action in the air";
+    EXPECT_TRUE(hero->kml->isMoveing) << "it falls";
+    // A sequence that changes the landing goes on, and then holds in the air too.
+    hero->kml->stopMove();
+    ASSERT_NO_FATAL_FAILURE(airborne());
+    hero->gotoAndPlayAct("修改落地:击飞落地;攻击");
+    EXPECT_EQ(hero->f_label().value_or(""), "击飞落地");
+    hero->startAct();
+    EXPECT_EQ(hero->getCurrLabel(), "上跳");
+    EXPECT_EQ(hero->actArr.length(), 1u) << "the step waits";
 }
 
 }  // namespace
