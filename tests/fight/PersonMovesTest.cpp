@@ -6,7 +6,9 @@
 // once-a-millisecond rule, the bounce of a knocked-away person off the
 // scene border, the scene's border change holding persons inside; action
 // sequences (a table of sequences and the labels they play, their options:
-// invincibility, speeds, afterimages, blade light; the air rules).
+// invincibility, speeds, afterimages, blade light; the air rules); the
+// lane jump that ends in the air and falls once the person stops moving,
+// and the lane jump at the start of a fight of a person off its line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "fight/hud/KContral.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/person/BasicPerson.h"
+#include "fight/sprite/JumpLineLogic.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -284,6 +287,65 @@ TEST_F(PersonMovesTest, inTheAirAHoldingJumpWithALandingLabelStopsASequenceUnles
     hero->startAct();
     EXPECT_EQ(hero->getCurrLabel(), "上跳");
     EXPECT_EQ(hero->actArr.length(), 1u) << "the step waits";
+}
+
+// ----- lane jumps -----
+
+TEST_F(PersonMovesTest, aLaneJumpThatEndsInTheAirFallsOnceThePersonHangsStillAndTheWatchEndsOnTheFloor) {
+    ASSERT_TRUE(scene->isJumpLine);
+    auto hero = person(heroLib, "1");
+    hero->contralStart();
+    KContral::contral("y", hero, true);
+    KContral::contral("y", hero, false);
+    ASSERT_TRUE(hero->isJumpLineing);
+    // Held still in the air up to the end of the jump.
+    auto hang = [&] {
+        for (int i = 0; i < 30 && hero->isJumpLineing; ++i) {
+            hero->kml->stopMove();
+            hero->jumpY(-150);
+            frame();
+        }
+    };
+    hang();
+    ASSERT_FALSE(hero->isJumpLineing);
+    EXPECT_EQ(hero->line(), 2);
+    ASSERT_TRUE(hero->jumpLineLogic);
+    EXPECT_TRUE(hero->jumpLineLogic->isWatchingFall());
+    EXPECT_DOUBLE_EQ(hero->jumpY(), -150) << "no landing in the air";
+    // Held (as by a hit-stop), nothing else would bring it down.
+    hero->stop();
+    EXPECT_FALSE(hero->kml->isMoveing);
+    frame(50);
+    frame(50);
+    EXPECT_TRUE(hero->kml->isMoveing) << "hanging still for 50 ms, it falls";
+    for (int i = 0; i < 60 && hero->jumpY() != 0; ++i) frame();
+    EXPECT_DOUBLE_EQ(hero->jumpY(), 0);
+    EXPECT_FALSE(hero->jumpLineLogic->isWatchingFall()) << "standing on the floor ends the watch";
+    // A person disposed while its watch runs is watched no more.
+    hero->jumpLineLogic->jump(1);
+    hang();
+    ASSERT_TRUE(hero->jumpLineLogic->isWatchingFall());
+    hero->dispose();
+    for (int i = 0; i < 5; ++i) frame(50);
+}
+
+TEST_F(PersonMovesTest, aPersonStandingOffItsLineAtTheFightsStartJumpsAcross) {
+    auto hero = person(heroLib, "1");
+    hero->setY(scene->line1 - 2);
+    hero->fightStartJumpLine();
+    EXPECT_FALSE(hero->isJumpLineing) << "2 off counts as on the line";
+    hero->setY(scene->line1 - 10);
+    hero->fightStartJumpLine();
+    EXPECT_TRUE(hero->isJumpLineing);
+    // Held by an action, the jump waits for the next return to idle.
+    for (int i = 0; i < 30 && hero->isJumpLineing; ++i) frame();
+    ASSERT_EQ(hero->line(), 2);
+    ASSERT_TRUE(hero->gotoAndPlayLabel("攻击").isObject());
+    hero->setY(scene->line2 - 10);
+    hero->fightStartJumpLine();
+    EXPECT_FALSE(hero->isJumpLineing);
+    for (int i = 0; i < 30 && !hero->isJumpLineing; ++i) frame();
+    EXPECT_TRUE(hero->isJumpLineing) << "after the attack";
 }
 
 }  // namespace

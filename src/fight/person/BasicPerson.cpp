@@ -491,6 +491,11 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.jumpLine(a.boolean(0));
                         return none();
                     })
+            .method("fightStartJumpLine",
+                    [none](P& p, const pf::Args&) {
+                        p.fightStartJumpLine();
+                        return none();
+                    })
             .method("skillPlay",
                     [none](P& p, const pf::Args& a) {
                         p.skillPlay(a.str(0));

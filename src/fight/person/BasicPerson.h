@@ -170,6 +170,9 @@ public:
     // The lane jump to the other walking line; forced, it waits for the
     // next return to idle when it cannot jump now.
     void jumpLine(bool force = false);
+    // At the start of a fight: a person standing more than 2 above its
+    // line's floor makes a forced lane jump.
+    void fightStartJumpLine();
     double keyLeftTime = 0, keyRightTime = 0, keyATime = 0, keyBTime = 0, keyCTime = 0;
     // The key name that started the running skill.
     std::string currDownKey;
