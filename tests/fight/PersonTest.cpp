@@ -22,6 +22,8 @@
 #include "fight/person/PowerLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "platform/dyn/Array.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
@@ -745,4 +747,33 @@ TEST_F(PersonTest, aPersonHandedToThePlayerTakesItsColoursAndIsTakenBack) {
     EXPECT_TRUE(p->isContralStop());
     p->contralStart();
     EXPECT_FALSE(p->isContralStop()) << "a second start restarts the same controller";
+}
+
+TEST_F(PersonTest, aFlyingHomingMoveAimedAtAnotherLineChangesLaneKeepingItsDrawnPlace) {
+    auto owner = person(fighterLib, "勇士", 200);
+    auto target = person(fighterLib, "山贼", 1000, 2);
+    target->group("9");
+    owner->getAi();
+    ASSERT_TRUE(owner->aiLogic());
+    owner->aiLogic()->target(target);
+    // The owner's shot homes on the owner's target.
+    auto shot = stand(sprite("飞刀"), 300);
+    shot->prop_user = owner;
+    ASSERT_EQ(shot->parent(), static_cast<pf::gpu::DisplayObjectContainer*>(scene->mosterSp.get()));
+    const double gap = scene->line2 - scene->line1;
+    const double size = std::abs(shot->scaleX()), change = target->jScale() - owner->jScale();
+    ASSERT_NE(change, 0) << "the back line is drawn smaller";
+    shot->jumpY(-300);
+    frames(1);
+    const double drawn = shot->superY();
+    shot->kml->setMovie(10, 0, 0, 0, 1, false, Value::object({{"ap", true}}));
+    frames(1);
+    // Half the way or more: the first step completes the lane change.
+    EXPECT_EQ(shot->parent(), static_cast<pf::gpu::DisplayObjectContainer*>(scene->mosterSp2.get()));
+    EXPECT_DOUBLE_EQ(shot->floorY(), scene->line2);
+    EXPECT_DOUBLE_EQ(shot->superY(), drawn) << "the drawn place stays";
+    EXPECT_DOUBLE_EQ(shot->jumpY(), -300 - gap);
+    EXPECT_NEAR(std::abs(shot->scaleX()), size + change, 1e-9);
+    EXPECT_EQ(shot->line(), 1) << "the line value is not changed";
+    EXPECT_GT(shot->x(), 300);
 }

@@ -197,20 +197,32 @@ void KGameSprite::construct() {
     }
     delayDirection = direction();
 
-    // init once the symbol data is there: now, or when the clip announces it.
-    const bool ready = kcs || (mcObj().isObject() && height() != 0);
+    initWhenReady(kcs || (mcObj().isObject() && height() != 0));
+}
+
+void KGameSprite::initWhenReady(bool ready) {
+    // A wait left by an earlier model gives way to this one.
+    if (initWait_) removeEventListener(EVENT_MC_INIT, *initWait_);
+    initWait_.reset();
     if (ready) {
         inited_ = true;
         init();
-    } else {
-        auto once = std::make_shared<pf::gpu::EventListenerId>();
-        *once = addEventListener(EVENT_MC_INIT, [this, once](pf::gpu::Event&) {
-            removeEventListener(EVENT_MC_INIT, *once);
-            if (disposing_ || inited_) return;
-            inited_ = true;
-            init();
-        });
+        return;
     }
+    initWait_ = addEventListener(EVENT_MC_INIT, [this](pf::gpu::Event&) {
+        if (initWait_) removeEventListener(EVENT_MC_INIT, *initWait_);
+        initWait_.reset();
+        if (disposing_ || !mcObj().isObject()) return;
+        inited_ = true;
+        init();
+    });
+}
+
+void KGameSprite::setMovieObject(const pf::Value& libObj, const std::string& mcName, double scale, bool delayInit,
+                                 double libScale) {
+    if (libObj.isNullish() || disposing_) return;
+    KMovieClip::setMovieObject(libObj, mcName, scale, delayInit, libScale);
+    initWhenReady(mcObj().isObject() && height() != 0);
 }
 
 // ----- small state operations -----
@@ -431,7 +443,7 @@ void KGameSprite::disposeSceneParts() {
             Log::debug("KGameSpriteDisposeErr:", Log::ERROR);
         }
     };
-    step([&] { setMask(nullptr); });
+    step([&] { removeMaskQuad(); });
     step([&] { disposeHeld(ai); });
     step([&] {
         hitGSArr = pf::Value::null();
