@@ -54,7 +54,7 @@ protected:
         const std::uint32_t p = bmp.getPixel32(x, y);
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
-    // The warrior by the torch with a silhouette shadow; a second part
+    // The warrior by the torch with its silhouette shadow made; a second part
     // makes the silhouette a rendering, not the clip's one image.
     std::shared_ptr<KGameSprite> silhouettedWarrior(pf::ModuleClasses& classes) {
         const Value person = load("wushi", "person");
@@ -68,6 +68,9 @@ protected:
         band->setY(-40);
         kg->addChild(band);
         kg->setShadowType(1);
+        for (int i = 0; i < 3; ++i) step();
+        // A refresh once the sprite shows its frame makes the silhouette.
+        kg->flushShadowImg();
         return kg;
     }
     static int sum(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
@@ -102,11 +105,7 @@ TEST_F(LightFrameTest, aSilhouetteShadowIsDrawnAgainAfterALostContext) {
     ASSERT_NO_FATAL_FAILURE(openCave());
     pf::ModuleClasses classes("light frame test");
     auto kg = silhouettedWarrior(classes);
-    ASSERT_TRUE(kg);
-    for (int i = 0; i < 3; ++i) step();
-    // A refresh once the sprite shows its frame makes the silhouette.
-    kg->flushShadowImg();
-    ASSERT_TRUE(kg->shadowImage());
+    ASSERT_TRUE(kg && kg->shadowImage());
     auto before = std::dynamic_pointer_cast<KRenderTexture>(kg->shadowImage()->texture());
     ASSERT_TRUE(before);
     gpu_->simulateContextLoss();
@@ -126,8 +125,6 @@ TEST_F(LightFrameTest, aSilhouetteShadowTakesEachShownFrameWhileTheSpriteIsVisib
     pf::ModuleClasses classes("light frame test");
     auto kg = silhouettedWarrior(classes);
     ASSERT_TRUE(kg);
-    for (int i = 0; i < 3; ++i) step();
-    kg->flushShadowImg();
     auto img = kg->shadowImage();
     ASSERT_TRUE(img);
     auto first = img->texture();

@@ -150,9 +150,15 @@ void KGameSprite::construct() {
     on(EVENT_FRAME_COMPLETE, [this](pf::gpu::Event& e) { frameComplete(e.data()); });
     on(EVENT_MC_NAME, [this](pf::gpu::Event& e) { mcNameHandle(e.data()); });
     auto firstArea = std::make_shared<pf::gpu::EventListenerId>();
-    *firstArea = addEventListener(EVENT_AREA, [this, firstArea](pf::gpu::Event& e) {
+    // The first boxes of a shown frame come with the clip's "area" event;
+    // events before any frame is shown are let pass. Later frames hand
+    // theirs over in the per-frame update.
+    *firstArea = addEventListener(EVENT_AREA, [this, firstArea](pf::gpu::Event&) {
+        if (disposing_) return;
+        const pf::Value frame = currFrameObj();
+        if (!frame.isObject()) return;
         removeEventListener(EVENT_AREA, *firstArea);
-        if (!disposing_) spriteEvent(EVENT_AREA, e.data());
+        spriteEvent(EVENT_AREA, frame.get("area"));
     });
     on(EVENT_ENTER_FRAME, [this](pf::gpu::Event&) { enterFrameHandle(); });
     on(EVENT_ADD_EFFECT_FLOOR, [this](pf::gpu::Event& e) {
