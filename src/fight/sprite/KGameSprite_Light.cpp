@@ -13,11 +13,8 @@ namespace {
 constexpr std::string_view kLightSymbol = "光";
 constexpr std::string_view kLightBlend = "oneMinusSourceColor_one";
 
-bool hasSymbol(const pf::Value& lib, std::string_view name) {
-    if (!lib.isObject()) return false;
-    const pf::Value data = lib.get("moveDataObj");
-    const pf::Value symbols = (data.isObject() ? data : lib).get("mcObjs");
-    return symbols.isObject() && symbols.get(name).isObject();
+bool hasSymbol(const pf::Value& lib, const std::string& name) {
+    return lib.isObject() && !KAssetManager::getInstance().getMCObject(lib, name).isNullish();
 }
 
 }  // namespace
@@ -27,8 +24,8 @@ void KGameSprite::light() {
     KWorld* w = world();
     if (!topLight) {
         pf::Value lib = w ? w->libObj : pf::Value::null();
-        if (!hasSymbol(lib, kLightSymbol)) lib = KAssetManager::getInstance().getLibObj("effect");
-        if (!hasSymbol(lib, kLightSymbol)) return;
+        if (!hasSymbol(lib, std::string(kLightSymbol))) lib = KAssetManager::getInstance().getLibObj("effect");
+        if (!hasSymbol(lib, std::string(kLightSymbol))) return;
         KMovieClipOptions options;
         pf::Value init = pf::Value::object();
         if (!std::isnan(maxEffectScale)) init.set("maxEffectScale", pf::Value(maxEffectScale));
