@@ -23,6 +23,7 @@
 #include "fight/sprite/JumpLineLogic.h"
 #include "platform/dyn/Array.h"
 #include "fight/scene/FloorSprite.h"
+#include "fight/hud/ZhengTuo.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
@@ -776,4 +777,42 @@ TEST_F(PersonTest, aFlyingHomingMoveAimedAtAnotherLineChangesLaneKeepingItsDrawn
     EXPECT_NEAR(std::abs(shot->scaleX()), size + change, 1e-9);
     EXPECT_EQ(shot->line(), 1) << "the line value is not changed";
     EXPECT_GT(shot->x(), 300);
+}
+
+TEST_F(PersonTest, aShapeshiftHandsThePlayersControllerToTheNewBody) {
+    for (const bool stopped : {false, true}) {
+        auto p = person(fighterLib, "勇士", 500);
+        p->contralStart();
+        ASSERT_TRUE(p->kc);
+        const int type = p->kc->type();
+        if (stopped) p->contralStop();
+        std::shared_ptr<BasicPerson> next;
+        p->addEventListener(KGameSprite::EVENT_TURN_GAME_SPRITE, [&next](pf::gpu::Event& e) {
+            next = std::dynamic_pointer_cast<BasicPerson>(e.data().asHost<KGameSprite>());
+        });
+        ASSERT_TRUE(p->shapeshift("", contentLibrary("langren"), "root", std::string(BasicPerson::kClassName)));
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(next->kc) << "a controller of its own";
+        EXPECT_EQ(next->kc->type(), type);
+        EXPECT_EQ(next->isContralStop(), stopped);
+        EXPECT_EQ(next->isUnderPlayerControl(), !stopped);
+        next->dispose();
+    }
+}
+
+TEST_F(PersonTest, aPlayersSpriteStuckToACarrierShowsTheBreakFreePromptAndFreedHidesIt) {
+    auto carrier = person(fighterLib, "山贼", 700);
+    auto p = person(fighterLib, "勇士", 500);
+    p->contralStart();
+    ZhengTuo::getInstance();
+    p->past(Value::object(), carrier);
+    ASSERT_TRUE(ZhengTuo::instance());
+    EXPECT_TRUE(ZhengTuo::instance()->isListening());
+    EXPECT_EQ(ZhengTuo::instance()->kg(), p);
+    p->cancelPast();
+    EXPECT_FALSE(ZhengTuo::instance()->isListening()) << "freed";
+    // A sprite nobody drives shows nothing.
+    p->contralStop();
+    p->past(Value::object(), carrier);
+    EXPECT_FALSE(ZhengTuo::instance()->isListening());
 }

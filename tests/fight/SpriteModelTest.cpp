@@ -6,6 +6,7 @@
 
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/LayerElements.h"
 #include "fight/scene/FloorSprite.h"
 #include "platform/gpu/Quad.h"
 
@@ -99,6 +100,31 @@ TEST_F(SpriteModelTest, aLabelChangeDropsTheMaskOfABoxAndTheSameLabelKeepsIt) {
     s->setMask(again);
     s->dispose();
     EXPECT_FALSE(s->maskQuad);
+}
+
+TEST_F(SpriteModelTest, imagesOfAHiddenTextureGroupStayHiddenOnEveryFrame) {
+    spriteLib.set("otherGroup", Value::object({{"img_body", "身"}}));
+    auto s = stand(sprite("hero"), 500);
+    auto body = [&]() -> KImage* {
+        for (int i = 0; i < s->numChildren(); ++i)
+            if (auto* img = dynamic_cast<KImage*>(s->getChildAt(i).get())) return img;
+        return nullptr;
+    };
+    ASSERT_TRUE(body());
+    EXPECT_TRUE(body()->visible());
+    const Value name[] = {Value("身")};
+    s->callMethod("addHiddenDisplay", name);
+    s->addHiddenDisplay("身");
+    EXPECT_EQ(s->hiddenDisplays().size(), 1u) << "listed once";
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        ASSERT_TRUE(body());
+        EXPECT_FALSE(body()->visible()) << "frame " << i;
+    }
+    s->removeHiddenDisplay("身");
+    EXPECT_TRUE(s->hiddenDisplays().empty());
+    frame();
+    EXPECT_FALSE(body()->visible()) << "removing the name shows nothing by itself";
 }
 
 }  // namespace

@@ -612,6 +612,17 @@ public:
     void shapeshiftFun();
     // This sprite takes over every piece of state of old, which is disposed.
     virtual void turnGameSprite(KGameSprite& old);
+    // The carrier this sprite is stuck to; a player-driven sprite shows the
+    // break-free prompt when it gets one and hides it when it is freed.
+    void setP_kgs(const std::shared_ptr<KGameSprite>& carrier);
+    // Persons answer whether the player drives them, and hand the player's
+    // controller over to the body that takes them over.
+    virtual bool isUnderPlayerControl() const { return false; }
+    virtual void turnControllerFrom(KGameSprite& old) { (void)old; }
+    // Images of these texture groups are hidden on every composed frame.
+    void addHiddenDisplay(const std::string& name);
+    void removeHiddenDisplay(const std::string& name);
+    const std::vector<std::string>& hiddenDisplays() const { return hiddenDisplayV_; }
     void ghostStart(const pf::Value& o = pf::Value::null());
     void ghostStop();
     void ghostInit();
@@ -1048,6 +1059,9 @@ private:
     bool inited_ = false;
     // The pending "EVENT_MC_INIT" wait of the last model, if any.
     std::optional<pf::gpu::EventListenerId> initWait_;
+    std::vector<std::string> hiddenDisplayV_;
+    std::optional<pf::gpu::EventListenerId> hiddenWait_;
+    void hideDisplays();
     void initWhenReady(bool ready);
 
     // Boxes.
