@@ -36,9 +36,11 @@ TEST_F(SpriteModelTest, aNewModelIsLoadedAndItsPropertiesAreReadAgain) {
     frame(70);
     EXPECT_FALSE(s->isDisposed());
 
-    // Without a library nothing changes.
+    // Without a library, or with one that is not loaded, nothing changes.
+    s->icoX = 1;
     s->setMovieObject(Value::null(), "root");
-    EXPECT_DOUBLE_EQ(s->icoX, 7 * ps);
+    s->setMovieObject(Value("没有的库"), "root");
+    EXPECT_DOUBLE_EQ(s->icoX, 1) << "the clip properties are not read again";
     EXPECT_TRUE(s->mcObj().isObject());
 }
 

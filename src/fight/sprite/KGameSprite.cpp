@@ -8,6 +8,7 @@
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
 #include "engine/media/PlaySound.h"
 #include "engine/media/SoundPlayCompleteCheck.h"
@@ -227,6 +228,9 @@ void KGameSprite::initWhenReady(bool ready) {
 void KGameSprite::setMovieObject(const pf::Value& libObj, const std::string& mcName, double scale, bool delayInit,
                                  double libScale) {
     if (libObj.isNullish() || disposing_) return;
+    // A library that is not there leaves the model as it is.
+    if (libObj.isString() && !KAssetManager::getInstance().getLibObj(libObj.toString()).isObject()) return;
+    if (!libObj.isString() && !libObj.isObject()) return;
     KMovieClip::setMovieObject(libObj, mcName, scale, delayInit, libScale);
     initWhenReady(mcObj().isObject() && height() != 0);
 }
