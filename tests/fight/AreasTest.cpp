@@ -2,6 +2,8 @@
 // sprite's lanes and borders, in scenes whose movies carry frame areas.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
@@ -12,6 +14,8 @@
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/KWorldMCHitCheck.h"
+#include "fight/scene/LoopHV.h"
+#include "fight/effect/AnimationParticleLogic.h"
 #include "fight/scene/MutilePersonCamera.h"
 #include "fight/sprite/CheckFloorY.h"
 #include "platform/dyn/Array.h"
@@ -45,7 +49,8 @@ protected:
     }
     // A scene 2560 wide whose main group holds a movie "quyu" with the areas
     // (at scale 1: the movie's units are the floor layer's).
-    std::shared_ptr<KWorld> areaScene(const std::vector<Area>& areas, const Value& keys = Value::object()) {
+    std::shared_ptr<KWorld> areaScene(const std::vector<Area>& areas, const Value& keys = Value::object(),
+                                      const std::function<void(KmcBuilder&)>& moreSymbols = nullptr) {
         const std::map<std::string, std::pair<int, int>> pictures = {{"img_ground", {2560, 640}}};
         Value all = Value::object({{"screenH", 640}, {"screenW", 2560}, {"floor", 400}, {"floorHeight", 200},
                                    {"floorWidth", 2560}});
@@ -56,6 +61,7 @@ protected:
         movie.frames(1).frameTime(33);
         movie.layer({KmcBuilder::key("img_ground").at(0, 0)});
         for (const Area& a : areas) movie.area(0, a.id, a.x, a.y, a.w, a.h);
+        if (moreSymbols) moreSymbols(b);
         Value lib = loadLibrary(b, pictures);
         // Extra keys of the areas (areaType, oi) go into the decoded records.
         const Value list = lib.get("mcObjs").get("quyu").get("areaObject").get(Value(0));
@@ -76,6 +82,22 @@ protected:
     }
 
     std::shared_ptr<KGameSprite> person(double x, int line = 1) { return stand(sprite(), x, line); }
+
+    // The movie of the layer that filed the areas.
+    std::shared_ptr<KMovieClip> areaMovie() {
+        std::shared_ptr<KMovieClip> found;
+        std::function<void(pf::gpu::DisplayObjectContainer&)> walk = [&](pf::gpu::DisplayObjectContainer& c) {
+            for (int i = 0; i < c.numChildren() && !found; ++i) {
+                auto child = c.getChildAt(i);
+                if (auto layer = std::dynamic_pointer_cast<KWorldBackground>(child))
+                    if (auto mc = std::dynamic_pointer_cast<KMovieClip>(layer->content()); mc && mc->mcName() == "quyu")
+                        found = mc;
+                if (auto inner = std::dynamic_pointer_cast<pf::gpu::DisplayObjectContainer>(child)) walk(*inner);
+            }
+        };
+        walk(*scene);
+        return found;
+    }
 };
 
 TEST_F(AreasTest, areaIdsGiveTheirKinds) {
@@ -498,4 +520,103 @@ TEST_F(AreasTest, aFramePositionSplitsOffAPersonOfTheSameLibrary) {
     EXPECT_NEAR(made->jumpY(), -20 * s->scaleY(), 1e-6);
     EXPECT_FALSE(s->checkPosition(Value(R"({"x_mc没有": {"x": 0, "y": 0}})")).isNull());
     EXPECT_EQ(scene->persons.size(), before + 1) << "a symbol the library lacks splits nothing";
+}
+
+TEST_F(AreasTest, anAnimationAreaKeepsItsClipsDriftingInsideIt) {
+    areaScene({{"动画粒子_萤火", 100, 100, 400, 200,
+                Value::object({{"oi", "萤;没有；萤:没有的库"}, {"pnum", 3}, {"dp", "u"}, {"isF", true}})},
+               {"动画粒子_空", 0, 0, 50, 50}},
+              Value::object(), [](KmcBuilder& b) {
+                  b.symbol("萤").frames(2).layer({KmcBuilder::key("img_ground").at(0, 0).span(1)});
+              });
+    auto movie = areaMovie();
+    ASSERT_TRUE(movie);
+    auto drift = std::dynamic_pointer_cast<AnimationParticleLogic>(movie->getChildAt(movie->numChildren() - 1));
+    ASSERT_TRUE(drift) << "on top of its clip (isF)";
+    EXPECT_EQ(drift->name(), "动画粒子_萤火");
+    EXPECT_DOUBLE_EQ(drift->x(), 100);
+    EXPECT_DOUBLE_EQ(drift->y(), 100);
+    EXPECT_EQ(drift->dp, "u");
+    ASSERT_EQ(drift->pieces().size(), 3u) << "entries of a missing symbol or library show nothing";
+    EXPECT_TRUE(drift->isRunning());
+    std::vector<double> before;
+    for (const auto& p : drift->pieces()) before.push_back(p.mc->y());
+    frame();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const auto& mc = drift->pieces()[i].mc;
+        EXPECT_TRUE(mc->y() < before[i] || mc->y() == drift->areaHeight()) << "upwards, or back in at the bottom";
+    }
+    for (int i = 0; i < 300; ++i) frame();
+    for (const auto& p : drift->pieces()) {
+        EXPECT_GE(p.mc->y(), 0);
+        EXPECT_LE(p.mc->y(), 200);
+    }
+    // Neither filed nor named; an area without clips gets no animation.
+    EXPECT_TRUE(scene->getAreaBorderObjectById("动画粒子_萤火").isNullish());
+    EXPECT_TRUE(scene->getBgAreaByName("动画粒子_萤火").isNullish());
+    int animations = 0;
+    for (int i = 0; i < movie->numChildren(); ++i)
+        animations += std::dynamic_pointer_cast<AnimationParticleLogic>(movie->getChildAt(i)) ? 1 : 0;
+    EXPECT_EQ(animations, 1);
+    drift->dispose();
+    EXPECT_FALSE(drift->isRunning());
+}
+
+TEST_F(AreasTest, theCopiesOfALoopFileTheirAreasAndDropTheirRidersWhenTheyJump) {
+    areaScene({{"地面_浮桥", 400, 500, 600, 20}});
+    auto movie = areaMovie();
+    ASSERT_TRUE(movie);
+    auto loop = LoopHV::create(movie, true);
+    ASSERT_TRUE(loop->d1 && loop->d2);
+    const Value records = scene->getAreaBorderArrById("地面_浮桥");
+    ASSERT_TRUE(records.isArray());
+    ASSERT_EQ(records.length(), 3u) << "the movie's own and one per copy";
+    const Value copy1 = loop->copyAreas(1).at(0).get("setObj");
+    ASSERT_TRUE(copy1.isObject());
+    EXPECT_EQ(copy1.get("km").asHost(), std::static_pointer_cast<pf::Host>(loop->d1));
+    scene->checkWorldBorder();
+    EXPECT_DOUBLE_EQ(copy1.get("x").toNumber(), 400);
+
+    // A rider on copy 1's floor falls once copy 1 jumps to the other side.
+    auto rider = person(700);
+    rider->jumpY(-200);
+    rider->cfy->check(true);
+    frame();
+    ASSERT_TRUE(copy1.get("parr").isArray() && copy1.get("parr").length() > 0) << "it stands on the copy";
+    loop->start(loop->d1->width() + 10);
+    frame();
+    EXPECT_FALSE(copy1.get("parr").isArray() && copy1.get("parr").length() > 0) << "it left the jumped floor";
+    loop->stop();
+}
+
+TEST_F(AreasTest, aHitOnASceneObjectPlaysTheHitClipAtTheHitPoint) {
+    pf::test::KmcBuilder effect("effect");
+    effect.symbol("刀打击效果").frames(6);
+    effect.symbol("打击效果").frames(6);
+    writeApp("res/effect/effect.kmc", effect.bytes());
+    assets().addLoad("effect.kmc", Value("effect"));
+    assets().loadStart();
+    settle();
+    ASSERT_FALSE(assets().getLibObj("effect.kmc").isNullish());
+    areaScene({{"挨打_木桶", 400, 450, 80, 100}});
+    scene->checkWorldBorder();
+    const Value barrel = scene->getAreaBorderObjectById("挨打_木桶");
+    ASSERT_TRUE(barrel.get("km").asHost<KMovieClip>());
+    auto a = person(380);
+    KWorldMCHitCheck check(scene.get());
+    const std::size_t before = a->parent()->numChildren();
+    // A box overlapping the barrel's left edge: the hit point is the overlap's middle.
+    ASSERT_TRUE(check.check(380, 460, 420, 480, Value::object({{"id", "攻击"}}), a.get(), barrel, 0));
+    ASSERT_EQ(a->parent()->numChildren(), before + 1);
+    auto clip = std::dynamic_pointer_cast<KMovieClip>(a->parent()->getChildAt(a->parent()->numChildren() - 1));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->mcName(), "刀打击效果");
+    EXPECT_DOUBLE_EQ(clip->x(), 410);
+    EXPECT_DOUBLE_EQ(clip->y(), 470);
+    // A ramming box plays the plain hit clip.
+    frame(600);
+    ASSERT_TRUE(check.check(380, 460, 420, 480, Value::object({{"id", "撞"}, {"oi", "冲撞"}}), a.get(), barrel, 0));
+    clip = std::dynamic_pointer_cast<KMovieClip>(a->parent()->getChildAt(a->parent()->numChildren() - 1));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->mcName(), "打击效果");
 }

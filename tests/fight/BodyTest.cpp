@@ -3,6 +3,7 @@
 // the shatter, and the flight length that never loops without end.
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
+#include "engine/movie/LayerElements.h"
 #include "fight/combat/Ghost.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/sprite/BufferRunner.h"
@@ -85,18 +86,33 @@ TEST_F(BodyTest, AShapeshiftHandsEveryPieceOfStateToTheNewBody) {
     old->follow(0.2, 2, true);
     ASSERT_TRUE(old->isMainFollow());
 
+    // The content pack's wolf is the new body.
+    const Value wolf = contentLibrary("langren");
+    // Relinked and hidden links, effect-library aliases, the speech bubble.
+    old->replaceLinkDisplay("wolf", "wolf_bite", wolf);
+    old->visibleLinkDisplay("wolf", false);
+    old->setGlobalEffect("爪光", Value("zhuaguang"));
+    old->talkBubble("嗷", 400, "狼人", false, 0, 1000);
+    const auto bubble = old->bubbleLogic();
+    ASSERT_TRUE(bubble);
+
     std::shared_ptr<KGameSprite> next;
     old->addEventListener(KGameSprite::EVENT_TURN_GAME_SPRITE,
                           [&next](pf::gpu::Event& e) { next = e.data().asHost<KGameSprite>(); });
     KGameSprite* oldRaw = old.get();
-    // The content pack's wolf is the new body.
-    const Value wolf = contentLibrary("langren");
     ASSERT_TRUE(old->shapeshift("", wolf, "root", "test.Person"));
     ASSERT_TRUE(next) << "the old body names the new one as it goes";
 
     // Listeners meant for every model.
     next->dispatchEventWith(std::string_view("eventShout"));
     EXPECT_EQ(heard, 1);
+    auto link = std::dynamic_pointer_cast<KImage>(next->getLinkDisplay("wolf"));
+    ASSERT_TRUE(link) << "the wolf's own picture";
+    EXPECT_EQ(link->texture(), TextureValue::of(Util::getTextureByName(wolf, "wolf_bite"))) << "relinked";
+    EXPECT_FALSE(link->visible()) << "hidden";
+    EXPECT_EQ(next->getGlobalEffect("爪光").toString(), "zhuaguang");
+    EXPECT_EQ(next->bubbleLogic(), bubble) << "the speech moves over";
+    EXPECT_FALSE(oldRaw->bubbleLogic());
     // Lasting effects.
     EXPECT_TRUE(next->getBufferCatchObj().has("hujia"));
     // Hit points from the fight data, not carried; the armour breaks are.

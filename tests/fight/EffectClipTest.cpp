@@ -61,6 +61,38 @@ TEST_F(EffectClipTest, ClipsAreSizedToTheBodyBox) {
     EXPECT_FALSE(hero->showEffectLib(Value::null(), "光"));
 }
 
+TEST_F(EffectClipTest, BoxesOfClipsNestedInAnEffectClipActAsTheSpritesOwn) {
+    KmcBuilder b("ren");
+    b.symbol("刃").frames(4).layer({KmcBuilder::key("img_blade").span(4)}).area(0, "攻击", 0, 0, 30, 10, 3);
+    b.symbol("环").frames(4).layer({KmcBuilder::key("刃").span(4)});
+    b.picture("atlas", "img_blade", 30, 10, 0xFFFFFFFF);
+    const Value ring = loadLibrary(b, {{"img_blade", {30, 10}}});
+    auto km = hero->showEffectLib(ring, "环");
+    ASSERT_TRUE(km);
+    for (int i = 0; i < 3; ++i) frame();
+    const pf::Array* held = hero->heldAreas().arrayPtr();
+    ASSERT_TRUE(held);
+    bool fromNested = false;
+    for (const Value& box : held->items()) {
+        auto from = std::dynamic_pointer_cast<KMovieClip>(box.get("km").asHost());
+        if (from && from.get() != km.get() && from->parent() == km.get()) fromNested = true;
+    }
+    EXPECT_TRUE(fromNested) << "the nested blade's box is held, marked with its clip";
+}
+
+TEST_F(EffectClipTest, ASpritesFirstShownFrameHandsOverItsBoxes) {
+    auto fresh = sprite("新");
+    EXPECT_TRUE(fresh->heldAreas().isNullish()) << "nothing is shown yet";
+    scene->addGameSprite(fresh, 1);
+    fresh->setX(800);
+    // The label's first frame is shown at once, with its boxes.
+    fresh->gotoAndPlayLabel("待机");
+    const pf::Array* held = fresh->heldAreas().arrayPtr();
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->length(), 1u);
+    EXPECT_EQ(held->items()[0].get("id").toString(), "身体") << "the first frame's body box";
+}
+
 TEST_F(EffectClipTest, ClipsAreListedByNameAndEnded) {
     auto a = hero->showEffectLib(lib, "散", 1, KGameSprite::NaN, Value::object({{"name", "光环"}}));
     auto b = hero->showEffectLib(lib, "光", 1, KGameSprite::NaN, Value::object({{"name", "光环"}}));

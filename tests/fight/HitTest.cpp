@@ -323,6 +323,8 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
         }
         if (row.attackerLabel == "飞回") {
             EXPECT_EQ(t->getCurrLabel().value_or(""), "弹刀") << row.what;
+            const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+            EXPECT_DOUBLE_EQ(a->kml->yp, -50 * ps) << "it flies back upwards";
         }
         a->dispose();
         t->dispose();

@@ -54,6 +54,25 @@ protected:
         const std::uint32_t p = bmp.getPixel32(x, y);
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
+    // The warrior by the torch with its silhouette shadow made; a second part
+    // makes the silhouette a rendering, not the clip's one image.
+    std::shared_ptr<KGameSprite> silhouettedWarrior(pf::ModuleClasses& classes) {
+        const Value person = load("wushi", "person");
+        if (!person.isObject()) return nullptr;
+        FightHooks::registerClasses(classes);
+        auto kg = Util::newPerson(person, Value("root")).asHost<KGameSprite>();
+        if (!kg) return nullptr;
+        scene_->addPerson(kg, 1);
+        kg->setX(1100);
+        auto band = std::make_shared<pf::gpu::Quad>(60, 12, 0xFF0000);
+        band->setY(-40);
+        kg->addChild(band);
+        kg->setShadowType(1);
+        for (int i = 0; i < 3; ++i) step();
+        // A refresh once the sprite shows its frame makes the silhouette.
+        kg->flushShadowImg();
+        return kg;
+    }
     static int sum(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
     std::shared_ptr<KWorld> scene_;
 };
@@ -83,24 +102,10 @@ TEST_F(LightFrameTest, theLightMapDarkensTheCaveAndItsTorchesLightItUp) {
 }
 
 TEST_F(LightFrameTest, aSilhouetteShadowIsDrawnAgainAfterALostContext) {
-    openCave();
-    const Value person = load("wushi", "person");
-    ASSERT_TRUE(person.isObject());
+    ASSERT_NO_FATAL_FAILURE(openCave());
     pf::ModuleClasses classes("light frame test");
-    FightHooks::registerClasses(classes);
-    auto kg = Util::newPerson(person, Value("root")).asHost<KGameSprite>();
-    ASSERT_TRUE(kg);
-    scene_->addPerson(kg, 1);
-    kg->setX(1100);
-    // A second part: the silhouette is rendered, not the clip's one image.
-    auto band = std::make_shared<pf::gpu::Quad>(60, 12, 0xFF0000);
-    band->setY(-40);
-    kg->addChild(band);
-    kg->setShadowType(1);
-    for (int i = 0; i < 3; ++i) step();
-    // A refresh once the sprite shows its frame makes the silhouette.
-    kg->flushShadowImg();
-    ASSERT_TRUE(kg->shadowImage());
+    auto kg = silhouettedWarrior(classes);
+    ASSERT_TRUE(kg && kg->shadowImage());
     auto before = std::dynamic_pointer_cast<KRenderTexture>(kg->shadowImage()->texture());
     ASSERT_TRUE(before);
     gpu_->simulateContextLoss();
@@ -113,6 +118,25 @@ TEST_F(LightFrameTest, aSilhouetteShadowIsDrawnAgainAfterALostContext) {
     EXPECT_FALSE(after->isDispose) << "a new silhouette shows";
     EXPECT_NE(after, before);
     EXPECT_GT(after->width(), 0);
+}
+
+TEST_F(LightFrameTest, aSilhouetteShadowTakesEachShownFrameWhileTheSpriteIsVisible) {
+    ASSERT_NO_FATAL_FAILURE(openCave());
+    pf::ModuleClasses classes("light frame test");
+    auto kg = silhouettedWarrior(classes);
+    ASSERT_TRUE(kg);
+    auto img = kg->shadowImage();
+    ASSERT_TRUE(img);
+    auto first = img->texture();
+    kg->gotoAndPlayLabel("攻击");
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_NE(img->texture(), first) << "the update draws the new frame";
+    // A hidden sprite's shadow keeps its last look.
+    kg->setVisible(false);
+    auto shown = img->texture();
+    kg->gotoAndPlayLabel("待机");
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(img->texture(), shown);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "fight/person/PowerLogic.h"
 #include "fight/sprite/JumpLineLogic.h"
 #include "platform/dyn/Array.h"
+#include "fight/scene/FloorSprite.h"
+#include "fight/hud/ZhengTuo.h"
+#include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
@@ -745,4 +748,71 @@ TEST_F(PersonTest, aPersonHandedToThePlayerTakesItsColoursAndIsTakenBack) {
     EXPECT_TRUE(p->isContralStop());
     p->contralStart();
     EXPECT_FALSE(p->isContralStop()) << "a second start restarts the same controller";
+}
+
+TEST_F(PersonTest, aFlyingHomingMoveAimedAtAnotherLineChangesLaneKeepingItsDrawnPlace) {
+    auto owner = person(fighterLib, "勇士", 200);
+    auto target = person(fighterLib, "山贼", 1000, 2);
+    target->group("9");
+    owner->getAi();
+    ASSERT_TRUE(owner->aiLogic());
+    owner->aiLogic()->target(target);
+    // The owner's shot homes on the owner's target.
+    auto shot = stand(sprite("飞刀"), 300);
+    shot->prop_user = owner;
+    ASSERT_EQ(shot->parent(), static_cast<pf::gpu::DisplayObjectContainer*>(scene->mosterSp.get()));
+    const double gap = scene->line2 - scene->line1;
+    const double size = std::abs(shot->scaleX()), change = target->jScale() - owner->jScale();
+    ASSERT_NE(change, 0) << "the back line is drawn smaller";
+    shot->jumpY(-300);
+    frames(1);
+    const double drawn = shot->superY();
+    shot->kml->setMovie(10, 0, 0, 0, 1, false, Value::object({{"ap", true}}));
+    frames(1);
+    // Half the way or more: the first step completes the lane change.
+    EXPECT_EQ(shot->parent(), static_cast<pf::gpu::DisplayObjectContainer*>(scene->mosterSp2.get()));
+    EXPECT_DOUBLE_EQ(shot->floorY(), scene->line2);
+    EXPECT_DOUBLE_EQ(shot->superY(), drawn) << "the drawn place stays";
+    EXPECT_DOUBLE_EQ(shot->jumpY(), -300 - gap);
+    EXPECT_NEAR(std::abs(shot->scaleX()), size + change, 1e-9);
+    EXPECT_EQ(shot->line(), 1) << "the line value is not changed";
+    EXPECT_GT(shot->x(), 300);
+}
+
+TEST_F(PersonTest, aShapeshiftHandsThePlayersControllerToTheNewBody) {
+    for (const bool stopped : {false, true}) {
+        auto p = person(fighterLib, "勇士", 500);
+        p->contralStart();
+        ASSERT_TRUE(p->kc);
+        const int type = p->kc->type();
+        if (stopped) p->contralStop();
+        std::shared_ptr<BasicPerson> next;
+        p->addEventListener(KGameSprite::EVENT_TURN_GAME_SPRITE, [&next](pf::gpu::Event& e) {
+            next = std::dynamic_pointer_cast<BasicPerson>(e.data().asHost<KGameSprite>());
+        });
+        ASSERT_TRUE(p->shapeshift("", contentLibrary("langren"), "root", std::string(BasicPerson::kClassName)));
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(next->kc) << "a controller of its own";
+        EXPECT_EQ(next->kc->type(), type);
+        EXPECT_EQ(next->isContralStop(), stopped);
+        EXPECT_EQ(next->isUnderPlayerControl(), !stopped);
+        next->dispose();
+    }
+}
+
+TEST_F(PersonTest, aPlayersSpriteStuckToACarrierShowsTheBreakFreePromptAndFreedHidesIt) {
+    auto carrier = person(fighterLib, "山贼", 700);
+    auto p = person(fighterLib, "勇士", 500);
+    p->contralStart();
+    ZhengTuo::getInstance();
+    p->past(Value::object(), carrier);
+    ASSERT_TRUE(ZhengTuo::instance());
+    EXPECT_TRUE(ZhengTuo::instance()->isListening());
+    EXPECT_EQ(ZhengTuo::instance()->kg(), p);
+    p->cancelPast();
+    EXPECT_FALSE(ZhengTuo::instance()->isListening()) << "freed";
+    // A sprite nobody drives shows nothing.
+    p->contralStop();
+    p->past(Value::object(), carrier);
+    EXPECT_FALSE(ZhengTuo::instance()->isListening());
 }

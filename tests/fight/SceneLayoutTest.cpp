@@ -15,6 +15,7 @@
 #include "fight/scene/KBackground.h"
 #include "fight/scene/KWorldBackground.h"
 #include "fight/scene/KWorldContent.h"
+#include "fight/sprite/KGameSprite.h"
 #include "platform/gpu/ColorMatrixFilter.h"
 #include "platform/gpu/Quad.h"
 
@@ -300,6 +301,30 @@ TEST_F(SceneLayoutTest, smallServices) {
     scene->floorSp->setProperty("y", Value(50));
     EXPECT_DOUBLE_EQ(scene->floorSp->y(), 0);
     EXPECT_EQ(scene->floorSp->getProperty("y").toNumber(), 0);
+}
+
+TEST_F(SceneLayoutTest, inDebugModeTheFloorBandIsDrawnOnceAndFollowsTheLayout) {
+    KGameSprite::isDebugArea = true;
+    auto w = standard();
+    KGameSprite::isDebugArea = false;
+    auto band = w->debugFloorBand;
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->parent(), static_cast<pf::gpu::DisplayObjectContainer*>(w->floorSp.get()));
+    EXPECT_DOUBLE_EQ(band->y(), w->floor());
+    EXPECT_DOUBLE_EQ(band->height(), w->floorHeight());
+    EXPECT_DOUBLE_EQ(band->width(), w->floorWidth) << "the unscaled width";
+    EXPECT_EQ(band->color(), 0x00FFFFu);
+    EXPECT_DOUBLE_EQ(band->alpha(), 0.5);
+    KGameSprite::isDebugArea = true;
+    w->setHeight(kViewH / 2);
+    KGameSprite::isDebugArea = false;
+    EXPECT_EQ(w->debugFloorBand, band) << "one band, renewed";
+    EXPECT_DOUBLE_EQ(band->y(), w->floor());
+    EXPECT_DOUBLE_EQ(band->height(), w->floorHeight());
+    int bands = 0;
+    for (int i = 0; i < w->floorSp->numChildren(); ++i) bands += w->floorSp->getChildAt(i) == band ? 1 : 0;
+    EXPECT_EQ(bands, 1);
+    EXPECT_FALSE(standard()->debugFloorBand) << "none outside debug mode";
 }
 
 }  // namespace

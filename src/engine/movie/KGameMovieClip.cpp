@@ -210,3 +210,16 @@ pf::Value KGameMovieClip::gotoAndStopLabel(const std::string& label, bool isStop
     kcs->isLoop = isLoop;
     return kcs->gotoAndStopLabel(label, isStopChild);
 }
+
+void KGameMovieClip::takeLinkOverrides(const KMovieClip& old) {
+    if (&old == this) return;
+    for (const auto& [src, rule] : old.replaceLinkCatch_) replaceLinkDisplay(src, rule.linkName, rule.libObj);
+    for (const std::string& link : old.visibleLink_) visibleLinkDisplay(link, false);
+}
+
+void KGameMovieClip::takeAliasEffects(const KMovieClip& old) {
+    if (&old == this || !old.aliasEffectLib_ || old.aliasEffectLib_->size() == 0) return;
+    if (aliasEffectLib_ && aliasEffectLib_->size() > 0) return;
+    const pf::Object aliases = *old.aliasEffectLib_;
+    for (const auto& [name, lib] : aliases) setGlobalEffect(name, lib);
+}

@@ -40,6 +40,12 @@ public:
     void isInEffectMC(bool value);
     bool isInEffectMC() const { return kcs ? kcs->isInEffectMC : KMovieClip::isInEffectMC(); }
 
+    // A new body takes the old one's relinked displays (link name to its
+    // replacement link and library) and hidden links, and its effect-library
+    // aliases when it has none of its own.
+    void takeLinkOverrides(const KMovieClip& old);
+    void takeAliasEffects(const KMovieClip& old);
+
     // ----- events -----
     void dispatchEvent(const std::shared_ptr<pf::gpu::Event>& event) override;
     void dispatchEventWith(std::string_view type, bool bubbles = false, pf::Value data = {}) override;

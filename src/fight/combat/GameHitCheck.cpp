@@ -14,6 +14,7 @@
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
+#include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/DisplayObjectContainer.h"
@@ -85,7 +86,16 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
                 return true;
             }
             if (ohag == "飞回") {
+                // It flies back up and away, now on the guard's side.
+                if (world_ && gs->parent()) {
+                    const pf::gpu::Point at = world_->globalToLocal(gs->parent()->localToGlobal({gs->x(), gs->superY()}));
+                    world_->soundWave(pf::Value::object({{"x", at.x}, {"y", at.y}}), 200);
+                }
                 gs->group(kg->group());
+                if (gs->kml) {
+                    const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+                    gs->kml->setMovie(-gs->kml->xp, -50 * ps, gs->kml->gravity, gs->kml->force);
+                }
                 if (kg->getIsExistLabel("弹刀")) kg->gotoAndPlayLabel("弹刀");
                 return true;
             }

@@ -95,6 +95,11 @@ public:
     static constexpr double kPlayerHitColor = 0xFF6600, kPlayerCritHitColor = 0x990000;
     // Turning also settles the facing a pending turn waited for.
     void turnDirection(bool isForce = false) override;
+    // Driven by a running player controller.
+    bool isUnderPlayerControl() const override { return !isContralStop(); }
+    // A new body starts the old body's controller (same pad library and
+    // type), stopped when the old one's was.
+    void turnControllerFrom(KGameSprite& old) override;
 
     // ----- place among others (BasicPerson_Borders.cpp) -----
     // Scene x of the middle of the body-width box (x without one).

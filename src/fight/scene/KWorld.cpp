@@ -269,6 +269,16 @@ void KWorld::layout() {
     line1 = floor_ + floorHeight_;
     line2 = floor_;
     line = floor_;
+    if (KGameSprite::isDebugArea && floorSp && floorWidth > 0 && floorHeight_ > 0) {
+        if (!debugFloorBand) {
+            debugFloorBand = std::make_shared<pf::gpu::Quad>(floorWidth, floorHeight_, 0x00FFFF);
+            debugFloorBand->setAlpha(0.5);
+            debugFloorBand->setTouchable(false);
+        }
+        debugFloorBand->readjustSize(floorWidth, floorHeight_);
+        debugFloorBand->setY(floor_);
+        floorSp->addChild(debugFloorBand);
+    }
     // The stage above and below the view: both keys, read as numbers, or
     // the view itself.
     const double stageY = readNum(mcObj, "stageY", NaN);

@@ -445,6 +445,9 @@ public:
     std::shared_ptr<KWorldContent> kwc;
     std::shared_ptr<KBackground> bgSp, fBgSp, mBgSp, bBgSp, lfBgSp;
     std::shared_ptr<FloorSprite> mosterSp, mosterSp2, mosterSp3, floorSp, shadowSp;
+    // The floor band drawn in the floor layer in debug mode (one, renewed
+    // by every layout).
+    std::shared_ptr<pf::gpu::Quad> debugFloorBand;
     double powerScale = NaN;
     double gravity = 0, force = 0;
     double line1 = 0, line2 = 0, line = 0;

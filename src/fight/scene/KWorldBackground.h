@@ -137,5 +137,6 @@ private:
     bool canFlatten_ = true;
     std::vector<std::shared_ptr<Dust>> dustV_;
     void makeDust(const pf::Value& km, const pf::Value& area, pf::Value& record);
+    void makeParticles(const pf::Value& km, const pf::Value& area);
     bool onClock_ = false;
 };

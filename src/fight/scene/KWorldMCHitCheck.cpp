@@ -7,6 +7,7 @@
 #include "engine/media/KHitCheck.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/combat/HitEffectLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
 
@@ -59,7 +60,7 @@ bool KWorldMCHitCheck::check(double x, double y, double x2, double y2, const pf:
     if (!ao.get("km").isNullish()) {
         try {
             const int num = onHit.isObject() && onHit.has("hsn") ? onHit.get("hsn").toInt32() : kDefaultHits;
-            if (hitEffect) hitEffect(*gs, h_o, ao, p.x, p.y, effect, num);
+            hitEffect(*gs, h_o, ao, p.x, p.y, effect, num);
         } catch (const std::exception& e) {
             Log::debug(std::string("worldHitEffectErr:") + e.what(), Log::ERROR);
         }
@@ -92,6 +93,20 @@ bool KWorldMCHitCheck::check(double x, double y, double x2, double y2, const pf:
         }
     }
     return true;
+}
+
+void KWorldMCHitCheck::hitEffect(KGameSprite& gs, const pf::Value& h_o, const pf::Value& ao, double x, double y,
+                                 const std::string& mcName, int num) {
+    auto movie = ao.get("km").asHost<KMovieClip>();
+    if (!movie) return;
+    const pf::Value point = pf::Value::object({{"x", x}, {"y", y}});
+    auto clip = HitEffectLogic::create()->start(&gs, h_o, movie.get(), ao, {}, pf::Value::null(), num, 0, mcName, 0,
+                                                20, point);
+    if (clip && gs.parent()) {
+        clip->setX(x);
+        clip->setY(y);
+        gs.parent()->addChild(clip);
+    }
 }
 
 void KWorldMCHitCheck::dispose() {

@@ -6,7 +6,6 @@
 // hits of one attacker's box on one object are limited in time (`hi`, 500
 // ms by default) and in number (`onHit.mhn`). The scene's hit check makes
 // one on first use.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +26,11 @@ public:
     void dispose();
     std::size_t recordCount() const { return records_.size(); }
 
-    // The hit effect played at a hit (the effects' part installs it):
-    // (attacker, box, area record, hit point, effect name, hit count).
-    static inline std::function<void(KGameSprite&, const pf::Value&, const pf::Value&, double, double,
-                                     const std::string&, int)>
-        hitEffect;
+    // The hit sequence played at a hit point of an object in the area's
+    // movie: the attacker halts, the hit clip and sound play at the point in
+    // the attacker's layer (the area's own `hsn`, `due`, `dus` apply).
+    static void hitEffect(KGameSprite& gs, const pf::Value& h_o, const pf::Value& ao, double x, double y,
+                          const std::string& mcName, int num);
 
 private:
     struct Record {

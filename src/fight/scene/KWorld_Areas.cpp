@@ -12,6 +12,7 @@
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KBackground.h"
+#include "fight/effect/AnimationParticleLogic.h"
 #include "fight/effect/Dust.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/KWorldBackground.h"
@@ -92,13 +93,24 @@ void KWorldBackground::makeDust(const Value& km, const Value& area, Value& recor
     dustV_.push_back(std::move(dust));
 }
 
+void KWorldBackground::makeParticles(const Value& km, const Value& area) {
+    auto clip = km.asHost<pf::gpu::DisplayObjectContainer>();
+    if (!clip) return;
+    auto particles = AnimationParticleLogic::create(area, libObj_);
+    area.set("dc", Value(std::static_pointer_cast<pf::Host>(particles)));
+    if (area.get("isF").toBoolean()) clip->addChild(particles);
+    else clip->addChildAt(particles, 0);
+}
+
 void KWorldBackground::fileArea(const Value& km, const Value& area) {
     if (!area.isObject()) return;
     const std::string id = idText(area.get("id"));
     const std::string oi = area.get("oi").isNullish() ? std::string() : area.get("oi").toString();
-    // Particle animations and dust emitters are the effects' part; an
-    // animation area is nothing else.
-    if (id.rfind("动画粒子", 0) == 0) return;
+    // An animation area gets its drifting clips once and is nothing else.
+    if (id.rfind("动画粒子", 0) == 0) {
+        if (!oi.empty() && area.get("dc").isNullish()) makeParticles(km, area);
+        return;
+    }
     const bool isDust = oi == "灰尘";
     if (isDust) canFlatten_ = false;
     const bool isWall = area.get("areaType").toInt32() == 3;

@@ -6,6 +6,8 @@
 #include "engine/movie/KMovieClip.h"
 #include "engine/movie/LayerElements.h"
 #include "fight/scene/KWorldBackground.h"
+#include "fight/sprite/CheckFloorY.h"
+#include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Juggler.h"
@@ -71,6 +73,15 @@ void LoopHV::build(const std::shared_ptr<pf::gpu::DisplayObject>& d, bool isLoop
     }
     dc->addChild(d1);
     dc->addChild(d2);
+    // A clip's copies carry its areas (those of nested clips too), filed by
+    // the layer like the layer's own.
+    if (dynamic_cast<KMovieClip*>(d.get())) {
+        auto layer = layer_.lock();
+        for (auto [copy, list] : {std::pair{d1, &areas1_}, std::pair{d2, &areas2_}}) {
+            *list = std::static_pointer_cast<KMovieClip>(copy)->getCurrArea(true);
+            if (layer && list->isArray()) layer->areaHandle(pf::Value(std::static_pointer_cast<pf::Host>(copy)), *list);
+        }
+    }
     if (isLoopH_) d2->setX(d2->width() - kOverlap);
     else d2->setY(-d2->height() + kOverlap);
 }
@@ -131,6 +142,19 @@ void LoopHV::replace(int n) {
         try {
             f.call(std::span<const pf::Value>(&arg, 1));
         } catch (const std::exception&) {
+        }
+    }
+    // Sprites standing on the jumped copy's floors fall, that floor left out.
+    if (const pf::Array* areas = (n == 1 ? areas1_ : areas2_).arrayPtr()) {
+        for (const pf::Value& area : areas->items()) {
+            const pf::Value record = area.get("setObj");
+            const pf::Array* on = record.get("parr").arrayPtr();
+            if (!on) continue;
+            const std::vector<pf::Value> riders = on->items();
+            for (auto it = riders.rbegin(); it != riders.rend(); ++it) {
+                auto s = it->asHost<KGameSprite>();
+                if (s && s->stage() && s->cfy) s->cfy->fall(record);
+            }
         }
     }
 }

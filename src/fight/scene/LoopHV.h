@@ -43,6 +43,8 @@ public:
     void advanceTime(double seconds) override;
 
     bool isLoopH() const { return isLoopH_; }
+    // The areas of copy 1 or 2 (null for copies without areas).
+    const pf::Value& copyAreas(int n) const { return n == 1 ? areas1_ : areas2_; }
     double speed() const { return speed_; }
 
     std::string_view className() const override { return "LoopHV"; }
@@ -72,4 +74,5 @@ private:
     std::vector<Bind> binds_;
     std::vector<pf::Fn> resetListeners_;
     std::weak_ptr<KWorldBackground> layer_;
+    pf::Value areas1_, areas2_;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
 #include "engine/media/PlaySound.h"
 #include "engine/media/SoundPlayCompleteCheck.h"
@@ -150,9 +151,15 @@ void KGameSprite::construct() {
     on(EVENT_FRAME_COMPLETE, [this](pf::gpu::Event& e) { frameComplete(e.data()); });
     on(EVENT_MC_NAME, [this](pf::gpu::Event& e) { mcNameHandle(e.data()); });
     auto firstArea = std::make_shared<pf::gpu::EventListenerId>();
-    *firstArea = addEventListener(EVENT_AREA, [this, firstArea](pf::gpu::Event& e) {
+    // The first boxes of a shown frame come with the clip's "area" event;
+    // events before any frame is shown are let pass. Later frames hand
+    // theirs over in the per-frame update.
+    *firstArea = addEventListener(EVENT_AREA, [this, firstArea](pf::gpu::Event&) {
+        if (disposing_) return;
+        const pf::Value frame = currFrameObj();
+        if (!frame.isObject()) return;
         removeEventListener(EVENT_AREA, *firstArea);
-        if (!disposing_) spriteEvent(EVENT_AREA, e.data());
+        spriteEvent(EVENT_AREA, frame.get("area"));
     });
     on(EVENT_ENTER_FRAME, [this](pf::gpu::Event&) { enterFrameHandle(); });
     on(EVENT_ADD_EFFECT_FLOOR, [this](pf::gpu::Event& e) {
@@ -197,20 +204,35 @@ void KGameSprite::construct() {
     }
     delayDirection = direction();
 
-    // init once the symbol data is there: now, or when the clip announces it.
-    const bool ready = kcs || (mcObj().isObject() && height() != 0);
+    initWhenReady(kcs || (mcObj().isObject() && height() != 0));
+}
+
+void KGameSprite::initWhenReady(bool ready) {
+    // A wait left by an earlier model gives way to this one.
+    if (initWait_) removeEventListener(EVENT_MC_INIT, *initWait_);
+    initWait_.reset();
     if (ready) {
         inited_ = true;
         init();
-    } else {
-        auto once = std::make_shared<pf::gpu::EventListenerId>();
-        *once = addEventListener(EVENT_MC_INIT, [this, once](pf::gpu::Event&) {
-            removeEventListener(EVENT_MC_INIT, *once);
-            if (disposing_ || inited_) return;
-            inited_ = true;
-            init();
-        });
+        return;
     }
+    initWait_ = addEventListener(EVENT_MC_INIT, [this](pf::gpu::Event&) {
+        if (initWait_) removeEventListener(EVENT_MC_INIT, *initWait_);
+        initWait_.reset();
+        if (disposing_ || !mcObj().isObject()) return;
+        inited_ = true;
+        init();
+    });
+}
+
+void KGameSprite::setMovieObject(const pf::Value& libObj, const std::string& mcName, double scale, bool delayInit,
+                                 double libScale) {
+    if (libObj.isNullish() || disposing_) return;
+    // A library that is not there leaves the model as it is.
+    if (libObj.isString() && !KAssetManager::getInstance().getLibObj(libObj.toString()).isObject()) return;
+    if (!libObj.isString() && !libObj.isObject()) return;
+    KMovieClip::setMovieObject(libObj, mcName, scale, delayInit, libScale);
+    initWhenReady(mcObj().isObject() && height() != 0);
 }
 
 // ----- small state operations -----
@@ -431,7 +453,7 @@ void KGameSprite::disposeSceneParts() {
             Log::debug("KGameSpriteDisposeErr:", Log::ERROR);
         }
     };
-    step([&] { setMask(nullptr); });
+    step([&] { removeMaskQuad(); });
     step([&] { disposeHeld(ai); });
     step([&] {
         hitGSArr = pf::Value::null();

@@ -406,6 +406,17 @@ public:
     void checkBorderWorld();
     void follow(double followSpeed = 0.2, double tween = 2, bool isSetDefault = false);
     void stopFollow();
+    // The glow under the sprite: made once from the symbol "光" (the scene's
+    // library, else "effect"), put at the sprite's feet on every call.
+    void light();
+    std::shared_ptr<KMovieClip> topLight;
+    // The mask a "遮罩" box set; a label change and disposal remove it.
+    std::shared_ptr<pf::gpu::Quad> maskQuad;
+    void removeMaskQuad();
+    // A new model for the sprite: the clip loads it and the clip properties
+    // are read again (now, or once the symbol's first frame is composed).
+    void setMovieObject(const pf::Value& libObj, const std::string& mcName = {}, double scale = 1,
+                        bool delayInit = false, double libScale = 1);
     // On the scene's check list of flying sprites kept in view.
     void checkWorldCamera(bool b);
     // Drawn y less the height at the content's scale less four random steps.
@@ -601,6 +612,17 @@ public:
     void shapeshiftFun();
     // This sprite takes over every piece of state of old, which is disposed.
     virtual void turnGameSprite(KGameSprite& old);
+    // The carrier this sprite is stuck to; a player-driven sprite shows the
+    // break-free prompt when it gets one and hides it when it is freed.
+    void setP_kgs(const std::shared_ptr<KGameSprite>& carrier);
+    // Persons answer whether the player drives them, and hand the player's
+    // controller over to the body that takes them over.
+    virtual bool isUnderPlayerControl() const { return false; }
+    virtual void turnControllerFrom(KGameSprite& old) { (void)old; }
+    // Images of these texture groups are hidden on every composed frame.
+    void addHiddenDisplay(const std::string& name);
+    void removeHiddenDisplay(const std::string& name);
+    const std::vector<std::string>& hiddenDisplays() const { return hiddenDisplayV_; }
     void ghostStart(const pf::Value& o = pf::Value::null());
     void ghostStop();
     void ghostInit();
@@ -1035,6 +1057,12 @@ private:
     std::vector<std::shared_ptr<pf::gpu::Quad>> debugAreaArr_;
     bool disposing_ = false;
     bool inited_ = false;
+    // The pending "EVENT_MC_INIT" wait of the last model, if any.
+    std::optional<pf::gpu::EventListenerId> initWait_;
+    std::vector<std::string> hiddenDisplayV_;
+    std::optional<pf::gpu::EventListenerId> hiddenWait_;
+    void hideDisplays();
+    void initWhenReady(bool ready);
 
     // Boxes.
     struct CachedArea {

@@ -46,6 +46,16 @@ void KGameSprite::bodyMembers(pf::Members<S>& t) {
                         return none();
                     })
             .method("pastNum", [](S& s, const pf::Args&) { return pf::Value(s.pastNum()); })
+            .method("addHiddenDisplay",
+                    [](S& s, const pf::Args& a) {
+                        s.addHiddenDisplay(a.str(0));
+                        return none();
+                    })
+            .method("removeHiddenDisplay",
+                    [](S& s, const pf::Args& a) {
+                        s.removeHiddenDisplay(a.str(0));
+                        return none();
+                    })
             .method("pastEnable",
                     [](S& s, const pf::Args& a) { return pf::Value(s.pastEnable(spriteOf(a, 0).get(), a.num(1))); })
             .method("pastMoveTo",

@@ -131,6 +131,11 @@ std::shared_ptr<KMovieClip> KGameSprite::loadEffectRet(const Value& lib, const V
             self->dispatchEventWith(KMovieClip::EVENT_EFFECT_AREA, false,
                                     Value(std::static_pointer_cast<pf::Host>(raw->sharedFromThis())));
     });
+    // So are the boxes of the clips nested in it, which the clip passes on.
+    km->addEventListener(KMovieClip::EVENT_EFFECT_AREA, [weak](pf::gpu::Event& e) {
+        if (auto self = std::static_pointer_cast<KGameSprite>(weak.lock()))
+            self->dispatchEventWith(KMovieClip::EVENT_EFFECT_AREA, false, e.data());
+    });
     // Listed by name until it is disposed.
     const std::string name = cs.get("name").isNullish() ? km->mcName() : cs.get("name").toString();
     effectCatch_[name].push_back(km);

@@ -53,8 +53,14 @@ void KGameSprite::enterFrameHandle() {
         if (actplayStart) actPassTime = (std::isnan(actPassTime) ? 0 : actPassTime) + ft;
     }
     parentEnterFrameTime = now;
-    // A silhouette shadow takes the look of each new frame.
-    if (shadowType == 1) flushSilhouette();
+    // A silhouette shadow takes the look of each new frame; a frame that
+    // cannot be drawn leaves the last look and the update goes on.
+    if (shadowType == 1 && visible()) {
+        try {
+            flushSilhouette();
+        } catch (const std::exception&) {
+        }
+    }
     applyFrameInfo();
 
     const Value frame = currFrameObj();

@@ -97,7 +97,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
             cameraOut();
         }
         if (kml) kml->endS_xy();
-        // The frame tween and the mask of a "遮罩" box go with their parts.
+        removeMaskQuad();
     }
     if (isDie && defaultDieLabel && textHas(label, *defaultDieLabel)) {
         u_area = Value::null();

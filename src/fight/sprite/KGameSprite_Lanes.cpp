@@ -391,6 +391,16 @@ void KGameSprite::laneMembers(pf::Members<KGameSprite>& t) {
                     s.stopFollow();
                     return none();
                 })
+        .method("light",
+                [none](S& s, const pf::Args&) {
+                    s.light();
+                    return none();
+                })
+        .method("setMovieObject",
+                [none](S& s, const pf::Args& a) {
+                    s.setMovieObject(a.val(0), a.str(1), a.num(2, 1), a.boolean(3), a.num(4, 1));
+                    return none();
+                })
         .method("checkWorldCamera",
                 [none](S& s, const pf::Args& a) {
                     s.checkWorldCamera(a.boolean(0));

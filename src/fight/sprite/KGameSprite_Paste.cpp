@@ -12,6 +12,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "fight/combat/Ghost.h"
+#include "fight/hud/TalkBubbleLogic.h"
+#include "fight/hud/ZhengTuo.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
@@ -44,12 +46,21 @@ void KGameSprite::past(const Value&, const std::shared_ptr<KGameSprite>& carrier
     if (carrier) isCancelPast = false;
     if (carrier && p_kgs.lock() == carrier) return;
     cancelPast(false);
+    setP_kgs(carrier);
+}
+
+void KGameSprite::setP_kgs(const std::shared_ptr<KGameSprite>& carrier) {
+    if (isUnderPlayerControl())
+        if (ZhengTuo* prompt = ZhengTuo::instance()) {
+            if (carrier) prompt->show(std::static_pointer_cast<KGameSprite>(sharedFromThis()));
+            else prompt->hidden();
+        }
     p_kgs = carrier;
 }
 
 void KGameSprite::cancelPast(bool) {
     if (auto carrier = p_kgs.lock()) {
-        p_kgs.reset();
+        setP_kgs(nullptr);
         setRotation(0);
         // A freed sprite is no longer placed by its carrier.
         carrier->removePast(this);
@@ -163,8 +174,10 @@ bool KGameSprite::pastMoveTo(const std::string& pointID, double time, const std:
         const int end = rec.get("end").toInt32();
         kg->gotoAndStop(end > 0 ? end - 1 : kg->totalFrame() - 1);
     }
-    kg->p_kgs = std::static_pointer_cast<KGameSprite>(sharedFromThis());
+    kg->setP_kgs(std::static_pointer_cast<KGameSprite>(sharedFromThis()));
     addPast(kg);
+    // A player's sprite pulled in can tap its way free.
+    if (kg->isUnderPlayerControl()) ZhengTuo::getInstance().show(kg);
     kg->setRotation(kg->gameDirection() == 1 ? std::numbers::pi / 2 : -std::numbers::pi / 2);
     const double standing = std::isnan(kg->waitHeight) ? kg->height() : kg->waitHeight;
     kg->jumpY(kg->jumpY() - (static_cast<int>(standing * kg->scaleY()) >> 1));
@@ -375,6 +388,7 @@ void KGameSprite::turnGameSprite(KGameSprite& old) {
     } else if (w) {
         w->addGameSprite(self, line_);
     }
+    turnControllerFrom(old);
     // 6. The camera follows the new body when it followed the old.
     if (old.isCameraFollow) {
         const bool main = old.isMainFollow();
@@ -397,7 +411,12 @@ void KGameSprite::turnGameSprite(KGameSprite& old) {
     }
     // 8. Merged textures, effect-library aliases, the speech.
     for (const Value& lib : old.mergeLibV()) addMergeTextureLib(lib, false);
+    takeAliasEffects(old);
     talkObj = old.talkObj;
+    if (old.tbl_) {
+        tbl_ = std::move(old.tbl_);
+        tbl_->setKG(self);
+    }
     // 9. The energy meter's level.
     if (auto mine = pl.asHost(); mine && old.pl.asHost()) {
         try {
@@ -408,6 +427,7 @@ void KGameSprite::turnGameSprite(KGameSprite& old) {
     // 10. Flags, disabled labels, running lasting effects, depth.
     spriteAutoSkip = old.spriteAutoSkip;
     for (const std::string& l : old.disabledLabels()) addDisableLabel(l);
+    takeLinkOverrides(old);
     isNoDie = old.isNoDie;
     isNoHiddenDie = old.isNoHiddenDie;
     maxEffectScale = old.maxEffectScale;
