@@ -235,6 +235,8 @@ public:
     // The frame's floor boxes in scene form {x, x2, y, y2, w, h, id, parr, kg};
     // parr, the sprites standing there, is one list per box id.
     pf::Value floorBoxes();
+    // Every sprite standing on one of this sprite's floor boxes falls off.
+    void currFallAll();
     // The current frame's move record with the remaining move length of the
     // label (`frameMoveLen`, scene pixels) and its time, or null.
     pf::Value getCurrFrameMoveLen();
