@@ -431,7 +431,10 @@ void KGameSprite::disposeSceneParts() {
             Log::debug("KGameSpriteDisposeErr:", Log::ERROR);
         }
     };
-    step([&] { setMask(nullptr); });
+    step([&] {
+        clearAreaMask();
+        setMask(nullptr);
+    });
     step([&] { disposeHeld(ai); });
     step([&] {
         hitGSArr = pf::Value::null();

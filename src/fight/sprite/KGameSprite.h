@@ -237,6 +237,9 @@ public:
     pf::Value floorBoxes();
     // Every sprite standing on one of this sprite's floor boxes falls off.
     void currFallAll();
+    // Takes away the mask a frame's mask box ("遮罩") set.
+    void clearAreaMask();
+    const std::shared_ptr<pf::gpu::Quad>& areaMask() const { return areaMask_; }
     // The current frame's move record with the remaining move length of the
     // label (`frameMoveLen`, scene pixels) and its time, or null.
     pf::Value getCurrFrameMoveLen();
@@ -1046,6 +1049,13 @@ private:
     std::unordered_map<const void*, CachedArea> areaCache_;
     std::vector<std::shared_ptr<pf::gpu::Quad>> debugQuads_;
     std::shared_ptr<pf::gpu::Quad> debugIdQuad_;
+    // The mask box of the shown frame (a quad in the parent), or null.
+    std::shared_ptr<pf::gpu::Quad> areaMask_;
+    void makeAreaMask(const pf::Value& o);
+    // An action box's effect strings, each played at the box.
+    void checkAreaAction(const pf::Value& o);
+    // A body box's shadow width: the disc follows it, the scene redraws.
+    void takeShadowWidth(double w);
     pf::Value borderArea_ = pf::Value::null();
     double shadowW_ = NaN;
     bool areaTakenThisFrame_ = false;
