@@ -12,6 +12,7 @@
 
 #include "SpriteFixture.h"
 #include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "fight/combat/GameHitCheck.h"
 #include "fight/scene/FloorSprite.h"
@@ -94,6 +95,7 @@ protected:
         fighterLib = loadLibrary(b, {{"img_body", {80, 160}}});
     }
     void TearDown() override {
+        Log::keepLines(false);
         GameHitCheck::banCheckPoint = false;
         if (scene) scene->removeFromParent();
         stage_.reset();
@@ -327,6 +329,60 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
         a->dispose();
         t->dispose();
     }
+}
+
+TEST_F(HitTest, aGuardShinesAtTheCrossingAndThePlayersGuardFeelsTheClash) {
+    // The effect library's guard clip, with the blood a guard does not show.
+    pf::test::KmcBuilder effect("effect");
+    effect.symbol("血滴").frames(1).layer({pf::test::KmcBuilder::key("img_drop")});
+    effect.symbol("防御").frames(6).layer({pf::test::KmcBuilder::key("血滴").name("血花").span(6)});
+    effect.picture("atlas", "img_drop", 8, 8, 0xFFCC0000);
+    writeApp("res/effect/effect.kmc", effect.bytes());
+    assets().addLoad("effect.kmc", Value("effect"));
+    assets().loadStart();
+    settle();
+    ASSERT_FALSE(assets().getLibObj("effect.kmc").isNullish());
+    Log::keepLines(true);
+    auto t = place(560, 1, "敌");
+    t->turnDirection(true);
+    Value guard = attack();
+    t->show(Value::array({body(), guard}));
+    // The player's guard, followed by the camera, meets a thrown attack.
+    t->cn = "BP";
+    t->isContralStart = true;
+    t->isFollowCamera = true;
+    auto a = place(500);
+    a->gotoAndPlayLabel("攻击");
+    const int before = t->parent()->numChildren();
+    a->show(Value::array({attack(Value::object({{"ohac", true}, {"due", "碰撞特效:1"}, {"onHit", Value::object()}}))}));
+    const Value p = t->hitPointOf(guard);
+    ASSERT_TRUE(p.isObject());
+    std::shared_ptr<KMovieClip> shine;
+    for (int i = 0; i < t->parent()->numChildren(); ++i)
+        if (auto c = std::dynamic_pointer_cast<KMovieClip>(t->parent()->getChildAt(i)); c && c->mcName() == "防御")
+            shine = c;
+    ASSERT_TRUE(shine) << "the guard's clip joins the guard's layer";
+    EXPECT_GT(t->parent()->numChildren(), before);
+    EXPECT_DOUBLE_EQ(shine->x(), p.get("x").toNumber());
+    EXPECT_DOUBLE_EQ(shine->y(), p.get("y").toNumber());
+    EXPECT_EQ(shine->blendMode(), "add");
+    ASSERT_TRUE(shine->getChildByName("血花"));
+    EXPECT_FALSE(shine->getChildByName("血花")->visible());
+    EXPECT_NE(Log::getDebugString().find("刀斧相撞"), std::string::npos) << "the clash sounds";
+    a->dispose();
+    t->dispose();
+
+    // A thrown prop bouncing off a defence rings like metal.
+    auto prop = place(500, 1, "-1", "飞刀道具");
+    prop->gotoAndPlayLabel("攻击");
+    auto d = place(550, 1, "敌");
+    d->show(Value::array({body(-24, 48, Value::object({{"oi", "防御:1"}}))}));
+    prop->show(Value::array({attack()}));
+    EXPECT_EQ(prop->getCurrLabel().value_or(""), "弹飞");
+    EXPECT_NE(Log::getDebugString().find("刀击中铁器"), std::string::npos);
+    Log::keepLines(false);
+    prop->dispose();
+    d->dispose();
 }
 
 TEST_F(HitTest, theAttackerConfirmsOrEndsTheCheck) {

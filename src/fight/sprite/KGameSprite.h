@@ -1052,6 +1052,8 @@ private:
     // The mask box of the shown frame (a quad in the parent), or null.
     std::shared_ptr<pf::gpu::Quad> areaMask_;
     void makeAreaMask(const pf::Value& o);
+    // The hit effect of an attack stopped by one of this sprite's own attack boxes.
+    void guardEffect(KGameSprite* gs, const pf::Value& h_o, const pf::Value& p);
     // An action box's effect strings, each played at the box.
     void checkAreaAction(const pf::Value& o);
     // A body box's shadow width: the disc follows it, the scene redraws.

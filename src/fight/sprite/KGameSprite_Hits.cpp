@@ -15,6 +15,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KHitCheck.h"
 #include "fight/combat/GameHitCheck.h"
+#include "fight/combat/HitEffectLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
@@ -266,7 +267,7 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
     return pf::Value::null();
 }
 
-pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*) {
+pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs) {
     pf::Array* held = u_area2.arrayPtr();
     if (!held) return pf::Value::null();
     const std::vector<pf::Value> records = held->items();
@@ -276,10 +277,25 @@ pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, co
         if (readNum(o.get("onHit").get("type"), 0) == 2) continue;
         const AreaBox* b = formatArea(o);
         if (!b || !touches(x, y, x2, y2, *b)) continue;
-        storeHitPoint(o, hitPointFor(x, y, x2, y2, *b));
+        const pf::Value p = hitPointFor(x, y, x2, y2, *b);
+        storeHitPoint(o, p);
+        guardEffect(gs, h_o, p);
         return o;
     }
     return pf::Value::null();
+}
+
+void KGameSprite::guardEffect(KGameSprite* gs, const pf::Value& h_o, const pf::Value& p) {
+    if (!gs || disposing_) return;
+    // Both sides shake; the clash's clip shines at the crossing point.
+    auto clip = HitEffectLogic::create()->start(gs, h_o, this, pf::Value::null(), {}, pf::Value::null(), 2, 0, "防御", 8);
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    if (!clip || !layer) return;
+    if (auto blood = clip->getChildByName("血花")) blood->setVisible(false);
+    clip->setBlendMode("add");
+    clip->setX(p.get("x").toNumber());
+    clip->setY(p.get("y").toNumber());
+    layer->addChild(clip);
 }
 
 bool KGameSprite::checkHitOnly(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*, double) {
@@ -309,6 +325,7 @@ bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGa
                 checkPoint = pf::Value::null();
                 if (!isCurrLabel(*this, "弹飞")) {
                     completeDispose = true;
+                    Util::playSound("刀击中铁器" + std::to_string(1 + static_cast<int>(Util::getRandom() * 3)));
                     _isHoleMovie = false;
                     gotoAndPlayLabel("弹飞");
                 }
