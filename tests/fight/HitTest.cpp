@@ -15,6 +15,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "fight/combat/GameHitCheck.h"
+#include "fight/person/PowerLogic.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
@@ -470,6 +472,40 @@ TEST_F(HitTest, followUpsComeTenMillisecondsLaterAndCooldownsBelongToEachSprite)
     EXPECT_EQ(b->heldAreas().length(), 0u);
 }
 
+TEST_F(HitTest, aLandedHitFillsTheMeterMovesTheAttackerAndZoomsOnTheFollowedOne) {
+    auto t = place(560, 1, "敌");
+    t->show(Value::array({body()}));
+    auto a = place(500);
+    auto meter = std::make_shared<PowerLogic>(nullptr);
+    a->pl = Value(std::static_pointer_cast<pf::Host>(meter));
+    scene->addFollowCameraDisplay(a);
+    ASSERT_TRUE(a->isMainFollow());
+    a->gotoAndPlayLabel("攻击");
+    a->show(Value::array({attack(Value::object(
+        {{"onHit", Value::object({{"hmx", 10}, {"hmy", -6}, {"hit_c", 1.3}, {"h_c_b", 300}})}}))}));
+    EXPECT_DOUBLE_EQ(meter->powerBL, 0.05) << "a landed hit fills the meter";
+    EXPECT_TRUE(scene->followDisplay->stopCameraScale) << "the zoom on the followed attacker";
+    // The attacker's own move comes with the follow-up, 10 ms later.
+    frame(15);
+    EXPECT_DOUBLE_EQ(a->kml->srcXP, scene->formatPower(10));
+    EXPECT_DOUBLE_EQ(a->kml->srcYP, scene->formatPower(-6));
+    const double x0 = a->x();
+    for (int i = 0; i < 5; ++i) frame(17);
+    EXPECT_GT(a->x(), x0) << "it moves";
+    // The zoom returns after h_c_b ms.
+    for (int i = 0; i < 10; ++i) frame(33);
+    EXPECT_FALSE(scene->followDisplay->stopCameraScale);
+    // A meter of another kind and a running skill gain nothing.
+    meter->powerType = 2;
+    a->gotoAndPlayLabel("待机");
+    frame(100);
+    a->gotoAndPlayLabel("攻击");
+    a->show(Value::array({attack()}));
+    EXPECT_DOUBLE_EQ(meter->powerBL, 0.05);
+    a->dispose();
+    t->dispose();
+}
+
 TEST_F(HitTest, theContentScarecrowsSwingAtEachOtherThroughTheirFrames) {
     // Two scarecrows of the content pack: the attacker's swing frame carries
     // its attack box, every frame the body box.
@@ -692,6 +728,19 @@ TEST_F(HitTest, scriptedHitsFlashUnderAttackListenersAndFixedDamage) {
     s->removeUnderAttackListener(throwing);
     s->dispatchEventWith(KGameSprite::EVENT_UNDER_ATTACK, false, Value::object());
     EXPECT_EQ(order.size(), 41u);
+}
+
+TEST_F(HitTest, aScriptedKnockStartsTheIntegratorAwayFromTheAttacker) {
+    auto s = place(800);
+    s->gotoAndPlayLabel("待机");
+    auto gs = place(700);
+    s->underAttack(Value::object({{"o", attack()}, {"onHit", Value::object({{"hox", 8}, {"hoy", -12}})}}), Value::null(),
+                   gs.get());
+    EXPECT_TRUE(s->kml->isMoveing) << "the knock starts the integrator";
+    frame(17);
+    frame(17);
+    EXPECT_LT(s->jumpY(), 0) << "up";
+    EXPECT_GT(s->x(), 800) << "away from the attacker on its left";
 }
 
 TEST_F(HitTest, theDefenceTestComparesBreakAndDefenceLevels) {

@@ -1054,6 +1054,12 @@ private:
     void makeAreaMask(const pf::Value& o);
     // The hit effect of an attack stopped by one of this sprite's own attack boxes.
     void guardEffect(KGameSprite* gs, const pf::Value& h_o, const pf::Value& p);
+    // A landed hit: the owner's energy meter gains, the attacker's own move
+    // (hmx, hmy) and the camera's zoom (hit_c, back after backMs).
+    void gainHitPower();
+    void hitFollowMove(const pf::Value& onHit);
+    void hitCameraZoom(const pf::Value& onHit, double backMs);
+    double hitCameraTimer_ = 0;
     // An action box's effect strings, each played at the box.
     void checkAreaAction(const pf::Value& o);
     // A body box's shadow width: the disc follows it, the scene redraws.

@@ -45,7 +45,7 @@ pf::Value hitPointFor(double x, double y, double x2, double y2, const AreaBox& b
 void KGameSprite::cancelHitTimers() {
     KSetTimeout* t = KSetTimeout::instance();
     if (!t) return;
-    for (double* id : {&execAreaTime_, &aldTime_, &onHitTimer_, &evadeTimer_, &tintTimer_}) {
+    for (double* id : {&execAreaTime_, &aldTime_, &onHitTimer_, &evadeTimer_, &tintTimer_, &hitCameraTimer_}) {
         if (*id != 0) t->clearTimeout(*id);
         *id = 0;
     }
@@ -177,17 +177,53 @@ void KGameSprite::runPass(bool isForce) {
     }
     if (landed) {
         pExecAreaTime_ = wall;
+        gainHitPower();
         if (moving) {
+            // A moving point follows up at once.
             const pf::Value onHit = checkPoint.get("onHit");
-            if (onHit.isObject() && onHit.has("gotoLabel")) {
-                _isHoleMovie = false;
-                gotoAndPlayLabel(onHit.get("gotoLabel").toString());
+            if (onHit.isObject()) {
+                if (onHit.has("gotoLabel")) {
+                    _isHoleMovie = false;
+                    gotoAndPlayLabel(onHit.get("gotoLabel").toString());
+                }
+                if (disposing_) return;
+                hitFollowMove(onHit);
+                hitCameraZoom(onHit, 1000);
             }
             return;
         }
         spendAttackBoxes(false);
     }
     if (hi != 0) later(execAreaTime_, hi, [this] { execAreas(true); });
+}
+
+void KGameSprite::gainHitPower() {
+    if (isCurrSkilling()) return;
+    auto owner = prop_user.lock();
+    KGameSprite* gainer = owner ? owner.get() : this;
+    auto meter = gainer->pl.asHost();
+    if (!meter || meter->getProperty("powerType").toInt32() != 1) return;
+    const pf::Value args[] = {pf::Value(0.05)};
+    meter->callMethod("modifyPower", args);
+}
+
+void KGameSprite::hitFollowMove(const pf::Value& onHit) {
+    const double hmx = readNum(onHit.get("hmx"), 0), hmy = readNum(onHit.get("hmy"), 0);
+    KWorld* w = world();
+    if ((hmx == 0 && hmy == 0) || !kml || !w) return;
+    // The source gravity and friction, not the scaled ones (a time scale
+    // would apply twice).
+    kml->setMovie(w->formatPower(hmx), w->formatPower(hmy), kml->srcGravity, kml->srcForce, 1, false);
+}
+
+void KGameSprite::hitCameraZoom(const pf::Value& onHit, double backMs) {
+    if (!onHit.has("hit_c") || onHit.get("hit_c").isNullish()) return;
+    KWorld* w = world();
+    if (!w || w->isStoryCameraScale || !isMainFollow()) return;
+    const double zoom = readNum(onHit.get("hit_c"), NaN);
+    if (std::isnan(zoom)) return;
+    w->cameraScale2(zoom, 0.08, 0.08);
+    later(hitCameraTimer_, std::isnan(backMs) ? 1000 : backMs, [this] { cameraOut(); });
 }
 
 void KGameSprite::spendAttackBoxes(bool) {
@@ -205,6 +241,7 @@ void KGameSprite::spendAttackBoxes(bool) {
             const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
             if (onHit.has("hit_cx")) cameraPX = readNum(onHit.get("hit_cx"), 0) * ps;
             if (onHit.has("hit_cy")) cameraPY = readNum(onHit.get("hit_cy"), 0) * ps;
+            hitCameraZoom(onHit, readNum(onHit.get("h_c_b"), 1000));
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         ++areaVersion_;
@@ -385,6 +422,7 @@ void KGameSprite::delayOnHitCheck() {
         _isHoleMovie = false;
         gotoAndPlayLabel(o.get("gotoLabel").toString());
     }
+    if (!disposing_) hitFollowMove(o);
     onHitObj = pf::Value::null();
 }
 
