@@ -1059,6 +1059,8 @@ private:
     void gainHitPower();
     void hitFollowMove(const pf::Value& onHit);
     void hitCameraZoom(const pf::Value& onHit, double backMs);
+    // The effect library's "顶招" flash, once, at the middle of an evading sprite.
+    void evadeFlash();
     double hitCameraTimer_ = 0;
     // An action box's effect strings, each played at the box.
     void checkAreaAction(const pf::Value& o);

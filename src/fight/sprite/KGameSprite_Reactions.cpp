@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
@@ -56,6 +57,7 @@ void KGameSprite::isUnderAttack(bool v) {
     finAct();
     isBinded = false;
     cancelPastFun();
+    ghostStop();
     if (!noAutoCameraP) {
         cameraPX = 0;
         cameraPY = 0;
@@ -79,15 +81,25 @@ void KGameSprite::isUnderAttack(bool v) {
             if (ready && Util::randomProbability(static_cast<int>(readNum(property.get("evade"), 0)))) {
                 if (dodge || back) {
                     onHitHostTime = NaN;
-                    f_label(std::nullopt);
                     _isHoleMovie = false;
                     unBind();
+                    evadeFlash();
+                    f_label(std::nullopt);
                     if (dodge) gotoAndPlayLabel("闪避");
                     else if (getIsExistLabel("跳") && jumpY_ != 0) gotoAndPlayLabel("跳");
                     else gotoAndPlayLabel("后跳");
+                    // Backed against the camera's edge, a person leaps to the other line.
+                    if (!dodge && !disposing_)
+                        if (KWorld* w = world()) {
+                            const double behind = gameDirection() == 1 ? x() - w->getCameraLeft() : w->getCameraRight() - x();
+                            const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+                            if (behind < static_cast<int>(500 * ps)) frameJumpLine();
+                        }
+                    if (disposing_) return;
                     isNoUnderAttack = true;
                     hitStop = false;
                     isCheckBorder = false;
+                    ghostStart();
                     // Ends at the next label change (but "跳") and at the latest 3 s later.
                     if (evadeListening_) removeEventListener(EVENT_GOTOANDPLAYLABEL, evadeListener_);
                     evadeListening_ = true;
@@ -118,7 +130,25 @@ void KGameSprite::timeoutEvadeFin() {
     evadeTime_ = engineNow();
     if (evadeListening_) removeEventListener(EVENT_GOTOANDPLAYLABEL, evadeListener_);
     evadeListening_ = false;
+    ghostStop();
     play();
+    if (isFly() && !disposing_) {
+        checkFallAction(true);
+        if (!disposing_) follow();
+    }
+}
+
+void KGameSprite::evadeFlash() {
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    const pf::Value lib = KAssetManager::getInstance().getLibObj("effect.kmc");
+    if (!layer || !lib.get("mcObjs").has("顶招")) return;
+    auto clip = KMovieClip::create(lib, "顶招");
+    if (!clip) return;
+    clip->setX(x());
+    clip->setY(y_ + jumpY_ - (static_cast<int>(height()) >> 1));
+    clip->completeDispose = true;
+    layer->addChild(clip);
+    clip->play();
 }
 
 void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSprite* gs) {
