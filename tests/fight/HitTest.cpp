@@ -768,9 +768,25 @@ TEST_F(HitTest, thePullBringsTheTargetToTheOwnersBox) {
     // The target's frame box centre (x, y - 50) and the owner's (x + 50, y - 50).
     owner->hitGotoAndPlayLabel(target.get(), "吸住");
     EXPECT_EQ(target->getCurrLabel().value_or(""), "被吸中");
+    EXPECT_EQ(owner->getCurrLabel().value_or(""), "吸住");
+    // Half a second, easing in: slow at first, there at the end.
+    EXPECT_TRUE(target->isPulled());
+    frame(100);
+    EXPECT_LT(target->x(), 700);
+    EXPECT_GT(target->x(), 650) << "easing in";
+    for (int i = 0; i < 12; ++i) frame(40);
+    EXPECT_FALSE(target->isPulled());
     EXPECT_EQ(owner->getCurrLabel().value_or(""), "吸住结束");
     EXPECT_EQ(target->x(), 550);
     EXPECT_EQ(target->jumpY(), 0);
+    // A pulled sprite that goes takes its pull with it.
+    auto again = place(700, 1, "敌");
+    owner->hitGotoAndPlayLabel(again.get(), "吸住");
+    ASSERT_TRUE(again->isPulled());
+    again->dispose();
+    EXPECT_FALSE(again->isPulled());
+    for (int i = 0; i < 15; ++i) frame(40);
+    EXPECT_NE(owner->getCurrLabel().value_or(""), "吸住结束") << "no end for a pull that was dropped";
 }
 
 }  // namespace

@@ -413,6 +413,7 @@ void KGameSprite::dispose() {
     attackHitNumCatch = pf::Value::null();
     lightDisplayCatch = pf::Value::null();
     if (wml) wml->dispose();
+    stopPull();
     // A lane jump still running ends with the sprite, not after it.
     if (jumpLineLogic) jumpLineLogic->dispose();
     disposeSceneParts();

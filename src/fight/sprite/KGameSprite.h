@@ -356,6 +356,9 @@ public:
     void underAttack(const pf::Value& hitObj, const pf::Value& arr, KGameSprite* gs);
     void addUnderAttackListener(const pf::Fn& f);
     void removeUnderAttackListener(const pf::Fn& f);
+    // Ends a pull that still moves this sprite (a new pull, the dispose).
+    void stopPull();
+    bool isPulled() const { return pullT_ != nullptr; }
     void hitGotoAndPlayLabel(KGameSprite* target, const std::string& label);
     bool checkIsFangyu(const pf::Value& h_o, const pf::Value& u_o) const;
     void onFall();
@@ -1194,6 +1197,8 @@ private:
     double ghostTime = 0;
     bool ghostPerHit_ = false;
     std::shared_ptr<pf::gpu::Tween> pastT_;
+    // The pull towards a projectile's owner, while it runs.
+    std::shared_ptr<pf::gpu::Tween> pullT_;
     void flushThisPastPosition();
     // The shapeshift's completion with a loaded library.
     void shapeshiftComplete(const pf::Value& lib);

@@ -18,6 +18,8 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/NumberConversion.h"
+#include "platform/gpu/Juggler.h"
+#include "platform/gpu/Tween.h"
 
 using namespace fight_detail;
 
@@ -239,10 +241,47 @@ void KGameSprite::hitGotoAndPlayLabel(KGameSprite* target, const std::string& la
         const bool behindFront = box.isObject() && box.get("oi").isString() && box.get("oi").toString() == "后";
         if ((behindFront && theirs < mine) || (!behindFront && theirs > mine)) layer->swapChildren(this, target);
     }
-    target->moveToX(dest.x);
-    target->jumpY(dest.y - target->floorY());
-    if (target->getIsExistLabel("被吸中结束")) target->gotoAndPlayLabel("被吸中结束");
-    gotoAndPlayLabel(label + "结束");
+    // Half a second, easing in: x and the height together, the x update
+    // (boxes, camera, passes) on every step; a pull still running gives way.
+    target->stopPull();
+    std::weak_ptr<pf::gpu::DisplayObject> weakOwner = sharedFromThis(), weakTarget = target->sharedFromThis();
+    auto finish = [weakOwner, weakTarget, label] {
+        auto t = std::static_pointer_cast<KGameSprite>(weakTarget.lock());
+        if (t && !t->isDisposing()) {
+            t->pullT_.reset();
+            if (t->getIsExistLabel("被吸中结束")) {
+                const double keep = t->jumpY();
+                t->gotoAndPlayLabel("被吸中结束");
+                if (!t->isDisposing()) t->jumpY(keep);
+            }
+        }
+        auto o = std::static_pointer_cast<KGameSprite>(weakOwner.lock());
+        if (o && !o->isDisposing()) o->gotoAndPlayLabel(label + "结束");
+    };
+    pf::gpu::Juggler* clock = KMovieClip::animationClock();
+    if (!clock) {
+        target->moveToX(dest.x);
+        target->jumpY(dest.y - target->floorY());
+        finish();
+        return;
+    }
+    auto tween = std::make_shared<pf::gpu::Tween>(std::static_pointer_cast<pf::Host>(target->sharedFromThis()), 0.5,
+                                                  "easeIn");
+    tween->animate("x", dest.x);
+    tween->animate("jumpY", dest.y - target->floorY());
+    tween->setOnUpdate([weakTarget] {
+        auto t = std::static_pointer_cast<KGameSprite>(weakTarget.lock());
+        if (t && !t->isDisposing()) t->updateMoveX();
+    });
+    tween->setOnComplete(finish);
+    target->pullT_ = tween;
+    clock->add(tween);
+}
+
+void KGameSprite::stopPull() {
+    if (!pullT_) return;
+    if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(pullT_.get());
+    pullT_.reset();
 }
 
 bool KGameSprite::checkIsFangyu(const pf::Value& h_o, const pf::Value& u_o) const {
