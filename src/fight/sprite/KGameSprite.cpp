@@ -12,6 +12,7 @@
 #include "engine/media/PlaySound.h"
 #include "engine/media/SoundPlayCompleteCheck.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
@@ -231,8 +232,9 @@ void KGameSprite::isCheckSkillIco(bool v) {
 }
 
 void KGameSprite::isSilent(bool v) {
-    // The skill icons of a silenced player's sprite go with the HUD's part.
     isSilent_ = v;
+    // The player's person, silenced, shows no skill icons.
+    if (v && isPersonClass() && isContralStart) KSkillIco::clearSkillUICatch();
 }
 
 void KGameSprite::group(const std::string& v) {
