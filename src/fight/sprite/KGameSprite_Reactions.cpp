@@ -154,8 +154,6 @@ void KGameSprite::evadeFlash() {
 }
 
 void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSprite* gs) {
-    // An afterimage for each hit received (uata).
-    if (ghostPerHit_ && ghostObj.get("uata").toBoolean()) ghostOnce();
     const pf::Value o = hitObj.get("o");
     const pf::Value onHit = hitObj.get("onHit");
     if (o.isObject() && onHit.isObject() && (onHit.has("hox") || onHit.has("hoy"))) {
@@ -201,6 +199,8 @@ void KGameSprite::removeUnderAttackListener(const pf::Fn& f) {
 }
 
 void KGameSprite::underAttackHandle(const pf::Value& data) {
+    // An afterimage for each hit received (uata).
+    if (ghostPerHit_ && ghostObj.get("uata").toBoolean()) ghostOnce();
     auto gs = data.get("gs").asHost<KGameSprite>();
     if (gs && !std::isnan(gs->minHitNum)) {
         double num = gs->minHitNum;
