@@ -343,6 +343,9 @@ TEST_F(AmbientMixTest, aSpriteSpeaksOneVoiceAtATimeAndOnlyAHeavyOneCutsALightOne
     EXPECT_EQ(kg->voiceKind(), 1) << "a hurt cry cuts a shout";
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_EQ(kg->voiceKind(), -1) << "the time-out ends the voice";
+    auto target = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
+    kg->addAttackHitNum(target.get(), heavy);
+    EXPECT_EQ(kg->voiceKind(), 4) << "a hit dealt shouts by its box";
 }
 
 TEST_F(AtmosphereTest, aBubbleTextThatNamesAFaceShowsNoBubble) {

@@ -187,6 +187,10 @@ TEST_F(BodyTest, AfterimagesFadeAndLeaveTheTree) {
     auto target = sprite("target");
     s->addAttackHitNum(target.get(), Value::object());
     EXPECT_EQ(ghostsIn(layer).size(), 1u);
+    // With uata one comes with each hit received.
+    s->ghostStart(Value::object({{"uata", true}}));
+    s->dispatchEventWith(KGameSprite::EVENT_UNDER_ATTACK, false, Value::object());
+    EXPECT_EQ(ghostsIn(layer).size(), 2u);
 }
 
 TEST_F(BodyTest, AGhostGrowsOutOrShrinksInAndEnds) {

@@ -284,3 +284,58 @@ TEST_F(EffectStringTest, TheContentEffectLibraryServesTheStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sprite whose first frame brings an action box with two effect sprites,
+// a mask box and a body box that gives the shadow's width.
+TEST_F(EffectStringTest, AFramesActionBoxPlaysItsEffectsAtTheBoxAndItsMaskBoxMasksTheSprite) {
+    pf::test::KmcBuilder b("actor");
+    auto s = b.symbol("root");
+    s.frames(4).frameTime(33).set("screenH", 640);
+    s.label("待机", 0, 4);
+    s.layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(4)});
+    const Value action = Value::object({{"id", "动作"}, {"type", 1}, {"areaType", 4}, {"x", 100}, {"y", -40},
+                                        {"w", 40}, {"h", 40}, {"oi", "effect:火花;effect:石块,地面"}});
+    const Value mask = Value::object({{"id", "罩"}, {"type", 1}, {"x", -30}, {"y", -100}, {"w", 60}, {"h", 100},
+                                      {"oi", "遮罩"}});
+    const Value hidden = Value::object({{"id", "动作2"}, {"type", 1}, {"areaType", 4}, {"x", 0}, {"y", 0},
+                                        {"w", 10}, {"h", 10}, {"oi", "effect:火花"}, {"showCon", "击中"}});
+    const Value shadowBox = Value::object({{"id", "影"}, {"type", 1}, {"areaType", 2}, {"x", -50}, {"y", -150},
+                                           {"w", 100}, {"h", 150}, {"ss", 1.5}});
+    s.set("areaObject", Value::object({{"0", Value::array({action, mask, hidden, shadowBox})}}));
+    b.picture("atlas", "img_body", 80, 160, 0xFF996633);
+    auto actor = KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root");
+    scene->addGameSprite(actor, 1);
+    actor->setX(1000);
+    actor->setFloorY(600);
+    scene->flushDepth();
+    const std::size_t before = effectSprites();
+    actor->gotoAndPlayLabel("待机");
+    frame();
+    // The spark and the stone; the box held back by its condition plays nothing.
+    ASSERT_EQ(effectSprites(), before + 2);
+    std::shared_ptr<KGameSprite> stone;
+    for (int i = 0; i < scene->floorSp->numChildren(); ++i)
+        if (auto k = std::dynamic_pointer_cast<KGameSprite>(scene->floorSp->getChildAt(i)); k && k->name() != "hero")
+            stone = k;
+    ASSERT_TRUE(stone);
+    EXPECT_NEAR(stone->x(), 1120, 21) << "at the box, not at the sprite";
+    // The mask box: a quad over the box in the sprite's layer, the sprite's mask.
+    ASSERT_TRUE(actor->areaMask());
+    EXPECT_EQ(actor->mask(), actor->areaMask());
+    EXPECT_EQ(actor->areaMask()->parent(), actor->parent());
+    const pf::gpu::Rectangle r = actor->areaMask()->getBounds(actor->parent());
+    EXPECT_DOUBLE_EQ(r.x, 970);
+    EXPECT_DOUBLE_EQ(r.width, 60);
+    EXPECT_DOUBLE_EQ(r.y, 500);
+    EXPECT_DOUBLE_EQ(r.height, 100);
+    // The body box gives the shadow's width (its w by scale and ss).
+    EXPECT_DOUBLE_EQ(actor->getShadowObj().get("w").toNumber(), 150);
+    actor->clearAreaMask();
+    EXPECT_FALSE(actor->mask());
+    EXPECT_FALSE(actor->areaMask());
+    actor->dispose();
+}
+
+}  // namespace

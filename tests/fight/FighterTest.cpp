@@ -482,6 +482,21 @@ TEST_F(FighterTest, skillIconsFollowTheLabelOfThePlayersPersonThroughTheHud) {
     EXPECT_TRUE(KFightUI::getInstance().isDefaultSkillIcoHidden());
 }
 
+TEST_F(FighterTest, silencingThePlayersPersonClearsTheSkillIcons) {
+    auto s = sprite();
+    s->cn = "BP";
+    s->addSkillAction(Value::object({{"id", Value("k1")}, {"action", Value("k")}, {"ico", Value("root")}}));
+    // Another person's silence leaves the player's icons alone.
+    KSkillIco::make(s->getSkillObjById("k1"), s);
+    s->isSilent(true);
+    EXPECT_TRUE(KSkillIco::skillUICatch().has_value());
+    s->isSilent(false);
+    s->isContralStart = true;
+    s->isSilent(true);
+    EXPECT_FALSE(KSkillIco::skillUICatch().has_value());
+    EXPECT_TRUE(s->isSilent());
+}
+
 // ----- lasting effects -----
 
 TEST_F(FighterTest, rowsOfAHitLandOnTheirSideAndHitsUseThemUpOneEach) {

@@ -12,8 +12,11 @@
 
 #include "SpriteFixture.h"
 #include "engine/foundation/KSetTimeout.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "fight/combat/GameHitCheck.h"
+#include "fight/person/PowerLogic.h"
+#include "fight/scene/MutilePersonCamera.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
@@ -94,6 +97,7 @@ protected:
         fighterLib = loadLibrary(b, {{"img_body", {80, 160}}});
     }
     void TearDown() override {
+        Log::keepLines(false);
         GameHitCheck::banCheckPoint = false;
         if (scene) scene->removeFromParent();
         stage_.reset();
@@ -331,6 +335,60 @@ TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
     }
 }
 
+TEST_F(HitTest, aGuardShinesAtTheCrossingAndThePlayersGuardFeelsTheClash) {
+    // The effect library's guard clip, with the blood a guard does not show.
+    pf::test::KmcBuilder effect("effect");
+    effect.symbol("血滴").frames(1).layer({pf::test::KmcBuilder::key("img_drop")});
+    effect.symbol("防御").frames(6).layer({pf::test::KmcBuilder::key("血滴").name("血花").span(6)});
+    effect.picture("atlas", "img_drop", 8, 8, 0xFFCC0000);
+    writeApp("res/effect/effect.kmc", effect.bytes());
+    assets().addLoad("effect.kmc", Value("effect"));
+    assets().loadStart();
+    settle();
+    ASSERT_FALSE(assets().getLibObj("effect.kmc").isNullish());
+    Log::keepLines(true);
+    auto t = place(560, 1, "敌");
+    t->turnDirection(true);
+    Value guard = attack();
+    t->show(Value::array({body(), guard}));
+    // The player's guard, followed by the camera, meets a thrown attack.
+    t->cn = "BP";
+    t->isContralStart = true;
+    t->isFollowCamera = true;
+    auto a = place(500);
+    a->gotoAndPlayLabel("攻击");
+    const int before = t->parent()->numChildren();
+    a->show(Value::array({attack(Value::object({{"ohac", true}, {"due", "碰撞特效:1"}, {"onHit", Value::object()}}))}));
+    const Value p = t->hitPointOf(guard);
+    ASSERT_TRUE(p.isObject());
+    std::shared_ptr<KMovieClip> shine;
+    for (int i = 0; i < t->parent()->numChildren(); ++i)
+        if (auto c = std::dynamic_pointer_cast<KMovieClip>(t->parent()->getChildAt(i)); c && c->mcName() == "防御")
+            shine = c;
+    ASSERT_TRUE(shine) << "the guard's clip joins the guard's layer";
+    EXPECT_GT(t->parent()->numChildren(), before);
+    EXPECT_DOUBLE_EQ(shine->x(), p.get("x").toNumber());
+    EXPECT_DOUBLE_EQ(shine->y(), p.get("y").toNumber());
+    EXPECT_EQ(shine->blendMode(), "add");
+    ASSERT_TRUE(shine->getChildByName("血花"));
+    EXPECT_FALSE(shine->getChildByName("血花")->visible());
+    EXPECT_NE(Log::getDebugString().find("刀斧相撞"), std::string::npos) << "the clash sounds";
+    a->dispose();
+    t->dispose();
+
+    // A thrown prop bouncing off a defence rings like metal.
+    auto prop = place(500, 1, "-1", "飞刀道具");
+    prop->gotoAndPlayLabel("攻击");
+    auto d = place(550, 1, "敌");
+    d->show(Value::array({body(-24, 48, Value::object({{"oi", "防御:1"}}))}));
+    prop->show(Value::array({attack()}));
+    EXPECT_EQ(prop->getCurrLabel().value_or(""), "弹飞");
+    EXPECT_NE(Log::getDebugString().find("刀击中铁器"), std::string::npos);
+    Log::keepLines(false);
+    prop->dispose();
+    d->dispose();
+}
+
 TEST_F(HitTest, theAttackerConfirmsOrEndsTheCheck) {
     const struct Row {
         const char* what;
@@ -414,6 +472,40 @@ TEST_F(HitTest, followUpsComeTenMillisecondsLaterAndCooldownsBelongToEachSprite)
     b->show(swing);
     EXPECT_TRUE(b->onHitObj == cd);
     EXPECT_EQ(b->heldAreas().length(), 0u);
+}
+
+TEST_F(HitTest, aLandedHitFillsTheMeterMovesTheAttackerAndZoomsOnTheFollowedOne) {
+    auto t = place(560, 1, "敌");
+    t->show(Value::array({body()}));
+    auto a = place(500);
+    auto meter = std::make_shared<PowerLogic>(nullptr);
+    a->pl = Value(std::static_pointer_cast<pf::Host>(meter));
+    scene->addFollowCameraDisplay(a);
+    ASSERT_TRUE(a->isMainFollow());
+    a->gotoAndPlayLabel("攻击");
+    a->show(Value::array({attack(Value::object(
+        {{"onHit", Value::object({{"hmx", 10}, {"hmy", -6}, {"hit_c", 1.3}, {"h_c_b", 300}})}}))}));
+    EXPECT_DOUBLE_EQ(meter->powerBL, 0.05) << "a landed hit fills the meter";
+    EXPECT_TRUE(scene->followDisplay->stopCameraScale) << "the zoom on the followed attacker";
+    // The attacker's own move comes with the follow-up, 10 ms later.
+    frame(15);
+    EXPECT_DOUBLE_EQ(a->kml->srcXP, scene->formatPower(10));
+    EXPECT_DOUBLE_EQ(a->kml->srcYP, scene->formatPower(-6));
+    const double x0 = a->x();
+    for (int i = 0; i < 5; ++i) frame(17);
+    EXPECT_GT(a->x(), x0) << "it moves";
+    // The zoom returns after h_c_b ms.
+    for (int i = 0; i < 10; ++i) frame(33);
+    EXPECT_FALSE(scene->followDisplay->stopCameraScale);
+    // A meter of another kind and a running skill gain nothing.
+    meter->powerType = 2;
+    a->gotoAndPlayLabel("待机");
+    frame(100);
+    a->gotoAndPlayLabel("攻击");
+    a->show(Value::array({attack()}));
+    EXPECT_DOUBLE_EQ(meter->powerBL, 0.05);
+    a->dispose();
+    t->dispose();
 }
 
 TEST_F(HitTest, theContentScarecrowsSwingAtEachOtherThroughTheirFrames) {
@@ -640,6 +732,19 @@ TEST_F(HitTest, scriptedHitsFlashUnderAttackListenersAndFixedDamage) {
     EXPECT_EQ(order.size(), 41u);
 }
 
+TEST_F(HitTest, aScriptedKnockStartsTheIntegratorAwayFromTheAttacker) {
+    auto s = place(800);
+    s->gotoAndPlayLabel("待机");
+    auto gs = place(700);
+    s->underAttack(Value::object({{"o", attack()}, {"onHit", Value::object({{"hox", 8}, {"hoy", -12}})}}), Value::null(),
+                   gs.get());
+    EXPECT_TRUE(s->kml->isMoveing) << "the knock starts the integrator";
+    frame(17);
+    frame(17);
+    EXPECT_LT(s->jumpY(), 0) << "up";
+    EXPECT_GT(s->x(), 800) << "away from the attacker on its left";
+}
+
 TEST_F(HitTest, theDefenceTestComparesBreakAndDefenceLevels) {
     auto s = place(500);
     const struct {
@@ -665,9 +770,25 @@ TEST_F(HitTest, thePullBringsTheTargetToTheOwnersBox) {
     // The target's frame box centre (x, y - 50) and the owner's (x + 50, y - 50).
     owner->hitGotoAndPlayLabel(target.get(), "吸住");
     EXPECT_EQ(target->getCurrLabel().value_or(""), "被吸中");
+    EXPECT_EQ(owner->getCurrLabel().value_or(""), "吸住");
+    // Half a second, easing in: slow at first, there at the end.
+    EXPECT_TRUE(target->isPulled());
+    frame(100);
+    EXPECT_LT(target->x(), 700);
+    EXPECT_GT(target->x(), 650) << "easing in";
+    for (int i = 0; i < 12; ++i) frame(40);
+    EXPECT_FALSE(target->isPulled());
     EXPECT_EQ(owner->getCurrLabel().value_or(""), "吸住结束");
     EXPECT_EQ(target->x(), 550);
     EXPECT_EQ(target->jumpY(), 0);
+    // A pulled sprite that goes takes its pull with it.
+    auto again = place(700, 1, "敌");
+    owner->hitGotoAndPlayLabel(again.get(), "吸住");
+    ASSERT_TRUE(again->isPulled());
+    again->dispose();
+    EXPECT_FALSE(again->isPulled());
+    for (int i = 0; i < 15; ++i) frame(40);
+    EXPECT_NE(owner->getCurrLabel().value_or(""), "吸住结束") << "no end for a pull that was dropped";
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
             gs->_isHoleMovie = false;
             gs->gotoAndPlayLabel(ohag);
             if (ohag == "断裂") {
+                gs->fallFun(10, false);
                 gs->checkPoint = pf::Value::null();
                 return true;
             }
@@ -102,10 +103,31 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
             return false;  // any other label only stops the guard tests
         }
         // A thrown attacker is turned back by the guard; the check ends.
-        if (!isPerson(*gs)) gs->propTurnBack(kg);
+        if (!isPerson(*gs)) {
+            gs->propTurnBack(kg);
+            // The player's guard feels the clash.
+            const pf::Value due = Util::formatParams(h_o.get("due").isNullish() ? pf::Value("") : h_o.get("due"));
+            if (kg->isFollowCamera && isPerson(*kg) && kg->isContralStart && due.get("碰撞特效").toString() == "1")
+                collisionEffect(kg);
+        }
         return true;
     }
     return false;
+}
+
+void GameHitCheck::collisionEffect(KGameSprite* kg) {
+    if (!kg) return;
+    Util::playSound("刀斧相撞");
+    if (Util::vibrate) Util::vibrate(100);
+    KWorld* w = kg->world();
+    pf::gpu::DisplayObjectContainer* layer = kg->parent();
+    if (!w || !layer) return;
+    const double y = kg->floorY() - kg->height() / 2;
+    const pf::gpu::Point p = w->globalToLocal(layer->localToGlobal({kg->x(), y}));
+    w->soundWave(pf::Value::object({{"x", p.x}, {"y", p.y}}), 200);
+    w->shake(4);
+    showSparkByPoint(kg->x(), y, kg->jScale(), kg->floorY(),
+                     std::static_pointer_cast<pf::gpu::DisplayObjectContainer>(layer->sharedFromThis()), 20);
 }
 
 std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,

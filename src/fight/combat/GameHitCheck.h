@@ -52,6 +52,9 @@ public:
     // A burst of spark quads thrown into the layer at (x, y); scales are
     // times `Util::powerScale`; a non-zero direction throws them to that
     // side. They fall to the floor y and fade on the engine timer.
+    // A guard's clash felt by the player: a sound wave, "刀斧相撞", a shake,
+    // sparks at the sprite and a vibration where the device has one.
+    static void collisionEffect(KGameSprite* kg);
     static void showSparkByPoint(double x, double y, double scale, double floorY,
                                  const std::shared_ptr<pf::gpu::DisplayObjectContainer>& layer, int num = 50,
                                  const std::string& texture = "光点", std::uint32_t color = 0xff6600,

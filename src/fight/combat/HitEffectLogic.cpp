@@ -472,7 +472,7 @@ void HitEffectLogic::moveTarget(double toX) {
     auto d = uWho_.lock();
     if (!d) return;
     if (auto* s = dynamic_cast<KGameSprite*>(d.get())) {
-        if (!s->isDisposing() && !s->isDisposed()) s->moveToX(toX);
+        if (!s->isDisposing() && !s->isDisposed() && s->x() != toX) s->moveToX(toX);
     } else if (auto* c = dynamic_cast<KMovieClip*>(d.get()); c && !c->isDispose()) {
         c->setX(toX);
     }
@@ -492,7 +492,9 @@ void HitEffectLogic::whoFin() {
     if (isWhoFin) return;
     isWhoFin = true;
     if (KGameSprite* gs = who()) {
-        if (gsNum != 0) gs->moveToX(whoSrcX_);
+        // A sequence that ends inside its own start has moved nothing: no
+        // move back (a move asks for the attacker's hit pass again).
+        if (gsNum != 0 && gs->x() != whoSrcX_) gs->moveToX(whoSrcX_);
         if (isSetStop) {
             isSetStop = false;
             if (gs->setStopObj.asHost().get() == this && delayPlayTime_ == 0) gs->play();

@@ -13,6 +13,7 @@
 #include "engine/media/PlaySound.h"
 #include "engine/media/SoundPlayCompleteCheck.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/KSkillIco.h"
 #include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/scene/FloorSprite.h"
@@ -253,8 +254,9 @@ void KGameSprite::isCheckSkillIco(bool v) {
 }
 
 void KGameSprite::isSilent(bool v) {
-    // The skill icons of a silenced player's sprite go with the HUD's part.
     isSilent_ = v;
+    // The player's person, silenced, shows no skill icons.
+    if (v && isPersonClass() && isContralStart) KSkillIco::clearSkillUICatch();
 }
 
 void KGameSprite::group(const std::string& v) {
@@ -435,6 +437,7 @@ void KGameSprite::dispose() {
     attackHitNumCatch = pf::Value::null();
     lightDisplayCatch = pf::Value::null();
     if (wml) wml->dispose();
+    stopPull();
     // A lane jump still running ends with the sprite, not after it.
     if (jumpLineLogic) jumpLineLogic->dispose();
     disposeSceneParts();
@@ -453,7 +456,10 @@ void KGameSprite::disposeSceneParts() {
             Log::debug("KGameSpriteDisposeErr:", Log::ERROR);
         }
     };
-    step([&] { removeMaskQuad(); });
+    step([&] {
+        removeMaskQuad();
+        setMask(nullptr);
+    });
     step([&] { disposeHeld(ai); });
     step([&] {
         hitGSArr = pf::Value::null();

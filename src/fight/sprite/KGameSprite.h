@@ -235,6 +235,11 @@ public:
     // The frame's floor boxes in scene form {x, x2, y, y2, w, h, id, parr, kg};
     // parr, the sprites standing there, is one list per box id.
     pf::Value floorBoxes();
+    // Every sprite standing on one of this sprite's floor boxes falls off.
+    void currFallAll();
+    // Takes away the mask a frame's mask box ("遮罩") set.
+    void clearAreaMask();
+    const std::shared_ptr<pf::gpu::Quad>& areaMask() const { return maskQuad; }
     // The current frame's move record with the remaining move length of the
     // label (`frameMoveLen`, scene pixels) and its time, or null.
     pf::Value getCurrFrameMoveLen();
@@ -351,6 +356,9 @@ public:
     void underAttack(const pf::Value& hitObj, const pf::Value& arr, KGameSprite* gs);
     void addUnderAttackListener(const pf::Fn& f);
     void removeUnderAttackListener(const pf::Fn& f);
+    // Ends a pull that still moves this sprite (a new pull, the dispose).
+    void stopPull();
+    bool isPulled() const { return pullT_ != nullptr; }
     void hitGotoAndPlayLabel(KGameSprite* target, const std::string& label);
     bool checkIsFangyu(const pf::Value& h_o, const pf::Value& u_o) const;
     void onFall();
@@ -1072,6 +1080,22 @@ private:
     std::unordered_map<const void*, CachedArea> areaCache_;
     std::vector<std::shared_ptr<pf::gpu::Quad>> debugQuads_;
     std::shared_ptr<pf::gpu::Quad> debugIdQuad_;
+    // The mask box of the shown frame (a quad in the parent), or null.
+    void makeAreaMask(const pf::Value& o);
+    // The hit effect of an attack stopped by one of this sprite's own attack boxes.
+    void guardEffect(KGameSprite* gs, const pf::Value& h_o, const pf::Value& p);
+    // A landed hit: the owner's energy meter gains, the attacker's own move
+    // (hmx, hmy) and the camera's zoom (hit_c, back after backMs).
+    void gainHitPower();
+    void hitFollowMove(const pf::Value& onHit);
+    void hitCameraZoom(const pf::Value& onHit, double backMs);
+    // The effect library's "顶招" flash, once, at the middle of an evading sprite.
+    void evadeFlash();
+    double hitCameraTimer_ = 0;
+    // An action box's effect strings, each played at the box.
+    void checkAreaAction(const pf::Value& o);
+    // A body box's shadow width: the disc follows it, the scene redraws.
+    void takeShadowWidth(double w);
     pf::Value borderArea_ = pf::Value::null();
     double shadowW_ = NaN;
     bool areaTakenThisFrame_ = false;
@@ -1200,6 +1224,8 @@ private:
     double ghostTime = 0;
     bool ghostPerHit_ = false;
     std::shared_ptr<pf::gpu::Tween> pastT_;
+    // The pull towards a projectile's owner, while it runs.
+    std::shared_ptr<pf::gpu::Tween> pullT_;
     void flushThisPastPosition();
     // The shapeshift's completion with a loaded library.
     void shapeshiftComplete(const pf::Value& lib);

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/foundation/Util.h"
+#include "engine/movie/MovieHelpers.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Array.h"
+#include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
 
@@ -51,6 +54,8 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         return;
     }
     const std::vector<pf::Value> records = frame->items();
+    for (auto it = records.rbegin(); it != records.rend() && !maskQuad; ++it)
+        if (it->get("oi").isString() && it->get("oi").toString() == "遮罩") makeAreaMask(*it);
     // Body boxes of the frame replace the held ones of their kind.
     for (const pf::Value* held : {&u_area2, &u_area}) {
         bool plainDropped = false;
@@ -70,6 +75,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const pf::Value& o = *it;
         if (!o.isObject()) continue;
+        if (o.has("showCon") && !checkShowCon(o)) continue;
         if (isFloorBox(o)) {
             if (floors.isNull()) floors = pf::Value::array();
             floors.arrayPtr()->push(o);
@@ -85,9 +91,11 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         if (boxType(o) == 1 && (at == 1 || at == 2 || at == 3)) {
             double w = o.get("w").toNumber() * scale();
             if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
-            if (w != shadowW_) shadowW_ = w;
+            if (w != shadowW_) takeShadowWidth(w);
             if (at == 1) continue;  // a shadow box is never held
         }
+        if (isAction(o)) checkAreaAction(o);
+        if (disposing_) return;
         if (!taken) {
             taken = true;
             if (u_area2.isNull()) u_area2 = pf::Value::array();
@@ -102,6 +110,57 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     if (!floors.isNull()) floorArr = floors;
     if (taken) execAreas();
     if (borderChanged) checkBorder();
+}
+
+void KGameSprite::makeAreaMask(const pf::Value& o) {
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    if (!layer) return;
+    // A unit quad stretched over the box, in the sprite's own transformation.
+    auto q = std::make_shared<pf::gpu::Quad>(1, 1, 0xFF0000);
+    q->setX(o.get("x").toNumber());
+    q->setY(o.get("y").toNumber());
+    q->setScaleX(o.get("w").toNumber());
+    q->setScaleY(o.get("h").toNumber());
+    pf::gpu::Matrix m = q->transformationMatrix();
+    m.concat(static_cast<const pf::gpu::DisplayObject&>(*this).transformationMatrix());
+    q->setTransformationMatrix(m);
+    q->setTouchable(false);
+    layer->addChild(q);
+    maskQuad = q;
+    setMask(q);
+}
+
+void KGameSprite::clearAreaMask() { removeMaskQuad(); }
+
+void KGameSprite::checkAreaAction(const pf::Value& o) {
+    std::string text = o.get("oi").isNullish() ? std::string() : o.get("oi").toString();
+    if (text.empty()) return;
+    if (text.starts_with("配置:")) {
+        const std::optional<std::string> row = Util::getPeizhi(text);
+        if (!row) return;
+        text = *row;
+    }
+    const std::vector<std::string> pieces = movie::splitFields(text, ';');
+    if (!formatArea(o)) return;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (it->empty()) continue;
+        // Each effect stands at the box: a fresh position record per piece.
+        playEffectByStr(pf::Value(*it), nullptr, pf::Value::null(), false, getFormatAreaObj(o));
+        if (disposing_) return;
+    }
+}
+
+void KGameSprite::takeShadowWidth(double w) {
+    shadowW_ = w;
+    if (shadow.isObject()) shadow.set("w", w);
+    else shadow = pf::Value::object({{"w", w}});
+    if (shadowType == 0)
+        if (auto img = shadowImage()) {
+            img->setWidth(w * shadowWScale);
+            shadowImgY = std::abs(img->scaleX());
+            img->setScaleY(shadowImgY);
+        }
+    if (KWorld* wd = world()) wd->flushShadows(10);
 }
 
 const AreaBox* KGameSprite::formatArea(const pf::Value& o) {

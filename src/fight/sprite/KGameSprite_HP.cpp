@@ -298,6 +298,11 @@ void KGameSprite::die() {
     isDie = true;
     isUnderAttack(true);
     isUnderAttack(false);
+    // A sprite killed in the air is knocked down.
+    if (isFly() && getCurrLabel().value_or("") != "击倒") {
+        _isHoleMovie = false;
+        gotoAndPlayLabel("击倒");
+    }
     if (KWorld* w = world()) {
         try {
             w->dispatchEventWith(KWorld::EVENT_DIE_PERSON, false, hostOf(this));
@@ -313,6 +318,7 @@ void KGameSprite::die() {
     }
     cancelPast();
     isNoCheckFloor = true;
+    currFallAll();
     // Every sprite stuck to this one lets go.
     if (auto stuck = pastArr.asArray()) {
         const std::vector<pf::Value> held = stuck->items();

@@ -15,6 +15,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/media/KHitCheck.h"
 #include "fight/combat/GameHitCheck.h"
+#include "fight/combat/HitEffectLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/SceneNumbers.h"
 #include "fight/sprite/BoxRecords.h"
@@ -44,7 +45,7 @@ pf::Value hitPointFor(double x, double y, double x2, double y2, const AreaBox& b
 void KGameSprite::cancelHitTimers() {
     KSetTimeout* t = KSetTimeout::instance();
     if (!t) return;
-    for (double* id : {&execAreaTime_, &aldTime_, &onHitTimer_, &evadeTimer_, &tintTimer_}) {
+    for (double* id : {&execAreaTime_, &aldTime_, &onHitTimer_, &evadeTimer_, &tintTimer_, &hitCameraTimer_}) {
         if (*id != 0) t->clearTimeout(*id);
         *id = 0;
     }
@@ -176,17 +177,53 @@ void KGameSprite::runPass(bool isForce) {
     }
     if (landed) {
         pExecAreaTime_ = wall;
+        gainHitPower();
         if (moving) {
+            // A moving point follows up at once.
             const pf::Value onHit = checkPoint.get("onHit");
-            if (onHit.isObject() && onHit.has("gotoLabel")) {
-                _isHoleMovie = false;
-                gotoAndPlayLabel(onHit.get("gotoLabel").toString());
+            if (onHit.isObject()) {
+                if (onHit.has("gotoLabel")) {
+                    _isHoleMovie = false;
+                    gotoAndPlayLabel(onHit.get("gotoLabel").toString());
+                }
+                if (disposing_) return;
+                hitFollowMove(onHit);
+                hitCameraZoom(onHit, 1000);
             }
             return;
         }
         spendAttackBoxes(false);
     }
     if (hi != 0) later(execAreaTime_, hi, [this] { execAreas(true); });
+}
+
+void KGameSprite::gainHitPower() {
+    if (isCurrSkilling()) return;
+    auto owner = prop_user.lock();
+    KGameSprite* gainer = owner ? owner.get() : this;
+    auto meter = gainer->pl.asHost();
+    if (!meter || meter->getProperty("powerType").toInt32() != 1) return;
+    const pf::Value args[] = {pf::Value(0.05)};
+    meter->callMethod("modifyPower", args);
+}
+
+void KGameSprite::hitFollowMove(const pf::Value& onHit) {
+    const double hmx = readNum(onHit.get("hmx"), 0), hmy = readNum(onHit.get("hmy"), 0);
+    KWorld* w = world();
+    if ((hmx == 0 && hmy == 0) || !kml || !w) return;
+    // The source gravity and friction, not the scaled ones (a time scale
+    // would apply twice).
+    kml->setMovie(w->formatPower(hmx), w->formatPower(hmy), kml->srcGravity, kml->srcForce, 1, false);
+}
+
+void KGameSprite::hitCameraZoom(const pf::Value& onHit, double backMs) {
+    if (!onHit.has("hit_c") || onHit.get("hit_c").isNullish()) return;
+    KWorld* w = world();
+    if (!w || w->isStoryCameraScale || !isMainFollow()) return;
+    const double zoom = readNum(onHit.get("hit_c"), NaN);
+    if (std::isnan(zoom)) return;
+    w->cameraScale2(zoom, 0.08, 0.08);
+    later(hitCameraTimer_, std::isnan(backMs) ? 1000 : backMs, [this] { cameraOut(); });
 }
 
 void KGameSprite::spendAttackBoxes(bool) {
@@ -204,6 +241,7 @@ void KGameSprite::spendAttackBoxes(bool) {
             const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
             if (onHit.has("hit_cx")) cameraPX = readNum(onHit.get("hit_cx"), 0) * ps;
             if (onHit.has("hit_cy")) cameraPY = readNum(onHit.get("hit_cy"), 0) * ps;
+            hitCameraZoom(onHit, readNum(onHit.get("h_c_b"), 1000));
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         ++areaVersion_;
@@ -266,7 +304,7 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
     return pf::Value::null();
 }
 
-pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*) {
+pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs) {
     pf::Array* held = u_area2.arrayPtr();
     if (!held) return pf::Value::null();
     const std::vector<pf::Value> records = held->items();
@@ -276,10 +314,25 @@ pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, co
         if (readNum(o.get("onHit").get("type"), 0) == 2) continue;
         const AreaBox* b = formatArea(o);
         if (!b || !touches(x, y, x2, y2, *b)) continue;
-        storeHitPoint(o, hitPointFor(x, y, x2, y2, *b));
+        const pf::Value p = hitPointFor(x, y, x2, y2, *b);
+        storeHitPoint(o, p);
+        guardEffect(gs, h_o, p);
         return o;
     }
     return pf::Value::null();
+}
+
+void KGameSprite::guardEffect(KGameSprite* gs, const pf::Value& h_o, const pf::Value& p) {
+    if (!gs || disposing_) return;
+    // Both sides shake; the clash's clip shines at the crossing point.
+    auto clip = HitEffectLogic::create()->start(gs, h_o, this, pf::Value::null(), {}, pf::Value::null(), 2, 0, "防御", 8);
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    if (!clip || !layer) return;
+    if (auto blood = clip->getChildByName("血花")) blood->setVisible(false);
+    clip->setBlendMode("add");
+    clip->setX(p.get("x").toNumber());
+    clip->setY(p.get("y").toNumber());
+    layer->addChild(clip);
 }
 
 bool KGameSprite::checkHitOnly(double x, double y, double x2, double y2, const pf::Value&, KGameSprite*, double) {
@@ -309,6 +362,7 @@ bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGa
                 checkPoint = pf::Value::null();
                 if (!isCurrLabel(*this, "弹飞")) {
                     completeDispose = true;
+                    Util::playSound("刀击中铁器" + std::to_string(1 + static_cast<int>(Util::getRandom() * 3)));
                     _isHoleMovie = false;
                     gotoAndPlayLabel("弹飞");
                 }
@@ -368,6 +422,7 @@ void KGameSprite::delayOnHitCheck() {
         _isHoleMovie = false;
         gotoAndPlayLabel(o.get("gotoLabel").toString());
     }
+    if (!disposing_) hitFollowMove(o);
     onHitObj = pf::Value::null();
 }
 

@@ -417,6 +417,11 @@ const pf::Members<KGameSprite>& KGameSprite::members() {
                             s.die();
                             return none();
                         })
+                .method("currFallAll",
+                        [](S& s, const pf::Args&) {
+                            s.currFallAll();
+                            return none();
+                        })
                 .method("revive",
                         [](S& s, const pf::Args&) {
                             s.revive();

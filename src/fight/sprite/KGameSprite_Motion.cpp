@@ -290,6 +290,20 @@ pf::Value KGameSprite::floorBoxes() {
     return out;
 }
 
+void KGameSprite::currFallAll() {
+    if (floorRiders_.empty()) return;
+    const Value boxes = floorBoxes();
+    for (const Value& box : boxes.arrayPtr()->items()) {
+        const pf::Array* riders = box.get("parr").arrayPtr();
+        if (!riders) continue;
+        const std::vector<Value> list = riders->items();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            auto rider = it->asHost<KGameSprite>();
+            if (rider && rider->stage() && rider->cfy && !rider->disposing_) rider->cfy->fall(box);
+        }
+    }
+}
+
 void KGameSprite::checkMoveFloor(const pf::Value& updateFloor, bool isTurnDir) {
     if (floorRiders_.empty()) return;
     const Value boxes = floorBoxes();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
@@ -17,6 +18,8 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/NumberConversion.h"
+#include "platform/gpu/Juggler.h"
+#include "platform/gpu/Tween.h"
 
 using namespace fight_detail;
 
@@ -56,6 +59,7 @@ void KGameSprite::isUnderAttack(bool v) {
     finAct();
     isBinded = false;
     cancelPastFun();
+    ghostStop();
     if (!noAutoCameraP) {
         cameraPX = 0;
         cameraPY = 0;
@@ -79,15 +83,25 @@ void KGameSprite::isUnderAttack(bool v) {
             if (ready && Util::randomProbability(static_cast<int>(readNum(property.get("evade"), 0)))) {
                 if (dodge || back) {
                     onHitHostTime = NaN;
-                    f_label(std::nullopt);
                     _isHoleMovie = false;
                     unBind();
+                    evadeFlash();
+                    f_label(std::nullopt);
                     if (dodge) gotoAndPlayLabel("闪避");
                     else if (getIsExistLabel("跳") && jumpY_ != 0) gotoAndPlayLabel("跳");
                     else gotoAndPlayLabel("后跳");
+                    // Backed against the camera's edge, a person leaps to the other line.
+                    if (!dodge && !disposing_)
+                        if (KWorld* w = world()) {
+                            const double behind = gameDirection() == 1 ? x() - w->getCameraLeft() : w->getCameraRight() - x();
+                            const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+                            if (behind < static_cast<int>(500 * ps)) frameJumpLine();
+                        }
+                    if (disposing_) return;
                     isNoUnderAttack = true;
                     hitStop = false;
                     isCheckBorder = false;
+                    ghostStart();
                     // Ends at the next label change (but "跳") and at the latest 3 s later.
                     if (evadeListening_) removeEventListener(EVENT_GOTOANDPLAYLABEL, evadeListener_);
                     evadeListening_ = true;
@@ -118,12 +132,28 @@ void KGameSprite::timeoutEvadeFin() {
     evadeTime_ = engineNow();
     if (evadeListening_) removeEventListener(EVENT_GOTOANDPLAYLABEL, evadeListener_);
     evadeListening_ = false;
+    ghostStop();
     play();
+    if (isFly() && !disposing_) {
+        checkFallAction(true);
+        if (!disposing_) follow();
+    }
+}
+
+void KGameSprite::evadeFlash() {
+    pf::gpu::DisplayObjectContainer* layer = parent();
+    const pf::Value lib = KAssetManager::getInstance().getLibObj("effect.kmc");
+    if (!layer || !lib.get("mcObjs").has("顶招")) return;
+    auto clip = KMovieClip::create(lib, "顶招");
+    if (!clip) return;
+    clip->setX(x());
+    clip->setY(y_ + jumpY_ - (static_cast<int>(height()) >> 1));
+    clip->completeDispose = true;
+    layer->addChild(clip);
+    clip->play();
 }
 
 void KGameSprite::underAttack(const pf::Value& hitObj, const pf::Value&, KGameSprite* gs) {
-    // An afterimage for each hit received (uata).
-    if (ghostPerHit_ && ghostObj.get("uata").toBoolean()) ghostOnce();
     const pf::Value o = hitObj.get("o");
     const pf::Value onHit = hitObj.get("onHit");
     if (o.isObject() && onHit.isObject() && (onHit.has("hox") || onHit.has("hoy"))) {
@@ -169,6 +199,8 @@ void KGameSprite::removeUnderAttackListener(const pf::Fn& f) {
 }
 
 void KGameSprite::underAttackHandle(const pf::Value& data) {
+    // An afterimage for each hit received (uata).
+    if (ghostPerHit_ && ghostObj.get("uata").toBoolean()) ghostOnce();
     auto gs = data.get("gs").asHost<KGameSprite>();
     if (gs && !std::isnan(gs->minHitNum)) {
         double num = gs->minHitNum;
@@ -209,10 +241,47 @@ void KGameSprite::hitGotoAndPlayLabel(KGameSprite* target, const std::string& la
         const bool behindFront = box.isObject() && box.get("oi").isString() && box.get("oi").toString() == "后";
         if ((behindFront && theirs < mine) || (!behindFront && theirs > mine)) layer->swapChildren(this, target);
     }
-    target->moveToX(dest.x);
-    target->jumpY(dest.y - target->floorY());
-    if (target->getIsExistLabel("被吸中结束")) target->gotoAndPlayLabel("被吸中结束");
-    gotoAndPlayLabel(label + "结束");
+    // Half a second, easing in: x and the height together, the x update
+    // (boxes, camera, passes) on every step; a pull still running gives way.
+    target->stopPull();
+    std::weak_ptr<pf::gpu::DisplayObject> weakOwner = sharedFromThis(), weakTarget = target->sharedFromThis();
+    auto finish = [weakOwner, weakTarget, label] {
+        auto t = std::static_pointer_cast<KGameSprite>(weakTarget.lock());
+        if (t && !t->isDisposing()) {
+            t->pullT_.reset();
+            if (t->getIsExistLabel("被吸中结束")) {
+                const double keep = t->jumpY();
+                t->gotoAndPlayLabel("被吸中结束");
+                if (!t->isDisposing()) t->jumpY(keep);
+            }
+        }
+        auto o = std::static_pointer_cast<KGameSprite>(weakOwner.lock());
+        if (o && !o->isDisposing()) o->gotoAndPlayLabel(label + "结束");
+    };
+    pf::gpu::Juggler* clock = KMovieClip::animationClock();
+    if (!clock) {
+        target->moveToX(dest.x);
+        target->jumpY(dest.y - target->floorY());
+        finish();
+        return;
+    }
+    auto tween = std::make_shared<pf::gpu::Tween>(std::static_pointer_cast<pf::Host>(target->sharedFromThis()), 0.5,
+                                                  "easeIn");
+    tween->animate("x", dest.x);
+    tween->animate("jumpY", dest.y - target->floorY());
+    tween->setOnUpdate([weakTarget] {
+        auto t = std::static_pointer_cast<KGameSprite>(weakTarget.lock());
+        if (t && !t->isDisposing()) t->updateMoveX();
+    });
+    tween->setOnComplete(finish);
+    target->pullT_ = tween;
+    clock->add(tween);
+}
+
+void KGameSprite::stopPull() {
+    if (!pullT_) return;
+    if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(pullT_.get());
+    pullT_.reset();
 }
 
 bool KGameSprite::checkIsFangyu(const pf::Value& h_o, const pf::Value& u_o) const {
