@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
             scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
+            // The third carries a mission: its tip stands over it.
+            if (i == 2) sprite->setMissionObj(pf::Value::object({{"name", pf::Value("打败稻草人")}}));
             if (i == 1) attacker = sprite;
             if (i == 3 && attacker) {
                 sparring = sprite;
