@@ -46,13 +46,9 @@ protected:
         FightHooks::install();
         RoleInfo::dispose();
         KFightUI::dispose();
-        auto sceneLib = addRecorded("caodi", Value("scene"));
-        auto effect = addRecorded("effect", Value("effect"));
-        auto person = addRecorded("daocaoren", Value("person"));
-        assets().loadStart();
-        ASSERT_TRUE(stepUntil([&] { return !sceneLib->empty() && !effect->empty() && !person->empty(); }));
-        personLib = person->front();
-        scene = KWorld::create(sceneLib->front());
+        Value sceneLib;
+        ASSERT_TRUE(loadMeadow(sceneLib, personLib));
+        scene = KWorld::create(sceneLib);
         gpu_->stage().addChild(scene);
         player = KGameSprite::create(personLib, "root");
         player->group("-1");

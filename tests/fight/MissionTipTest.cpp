@@ -20,13 +20,9 @@ class MissionTipTest : public GpuSceneFixture {
 protected:
     void SetUp() override {
         GpuSceneFixture::SetUp();
-        auto sceneLib = addRecorded("caodi", Value("scene"));
-        auto effect = addRecorded("effect", Value("effect"));
-        auto person = addRecorded("daocaoren", Value("person"));
-        assets().loadStart();
-        ASSERT_TRUE(stepUntil([&] { return !sceneLib->empty() && !effect->empty() && !person->empty(); }));
-        personLib = person->front();
-        scene = KWorld::create(sceneLib->front());
+        Value sceneLib;
+        ASSERT_TRUE(loadMeadow(sceneLib, personLib));
+        scene = KWorld::create(sceneLib);
         gpu_->stage().addChild(scene);
     }
     void TearDown() override {
