@@ -294,9 +294,12 @@ TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking
     auto m = scarecrow(600);
     ASSERT_TRUE(stepUntil([&] { return m->parent() != nullptr; }));
     ShowPropLogic::getInstance().show(*m, Value::array({Value::object({{"pid", Value("xiaoxueping")}})}), 0);
-    for (int i = 0; i < 60; ++i) frame();
+    for (int i = 0; i < 60 && waiting().empty(); ++i) frame();
     ASSERT_EQ(waiting().size(), 1u);
     auto potion = waiting().front();
+    // Its throw is drawn at random: wait until it rests.
+    for (int i = 0; i < 300 && !potion->isMotionDone(); ++i) frame();
+    ASSERT_TRUE(potion->isMotionDone());
     hero->gotoAndPlayLabel("待机");
     // Out of reach the key attacks as ever (this person has no attack of
     // its own for it) and the potion stays.
