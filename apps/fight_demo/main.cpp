@@ -25,10 +25,12 @@
 // crouch, a attacks (held, the second swing follows), b, c, x, y and z are
 // the light attack, guard, dodges and the lane jump; "--keys=FILE" replays
 // a key script instead (lines "MS KEY down|up", MS from the first frame).
+// A slime ("res/person/paopao.kmc", a simple monster) walks up the floor
+// band, splits into two and big-jumps across to the bandit.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior] [--effects] [--no-persons] [--defeat] [--keys=FILE]
+//              [--no-warrior] [--effects] [--no-persons] [--no-monster] [--defeat] [--keys=FILE]
 //              [--headless --frames=N --screenshot=FILE]
 #include <SDL.h>
 
@@ -51,6 +53,7 @@
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/KContral.h"
 #include "fight/person/BasicPerson.h"
+#include "fight/person/KMoster.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/KMosterHP.h"
 #include "fight/hud/KSkillIco.h"
@@ -253,6 +256,8 @@ int main(int argc, char** argv) {
             scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
+            // The third carries a mission: its tip stands over it.
+            if (i == 2) sprite->setMissionObj(pf::Value::object({{"name", pf::Value("打败稻草人")}}));
             if (i == 1) attacker = sprite;
             if (i == 3 && attacker) {
                 sparring = sprite;
@@ -308,8 +313,7 @@ int main(int argc, char** argv) {
     // attacks; "--no-persons" leaves them out.
     std::shared_ptr<KGameSprite> hero, bandit;
     int banditAttacks = 0;
-    if (!cmd.hasFlag("--no-persons")) {
-        auto loadPerson = [&](const char* name) {
+    auto loadPerson = [&](const char* name) {
             auto lib = std::make_shared<pf::Value>();
             auto done = std::make_shared<bool>(false);
             assets.addLoad(name, pf::Value("person"), pf::Fn::make([lib, done](const pf::Value& l, const pf::Value&) {
@@ -322,6 +326,7 @@ int main(int argc, char** argv) {
             if (!person) std::fprintf(stderr, "fight_demo: no person library \"%s\"\n", name);
             return person;
         };
+    if (!cmd.hasFlag("--no-persons")) {
         hero = loadPerson("yongshi");
         bandit = loadPerson("shanzei");
         if (hero) {
@@ -347,6 +352,28 @@ int main(int argc, char** argv) {
             if (auto ai = bandit->getAi().asHost()) ai->callMethod("start", {});
         }
         scene->flushDepth();
+    }
+    // A slime of the content pack ("res/person/paopao.kmc", a simple
+    // monster by its className) walks up the floor band, splits (its copy
+    // joins the scene's monsters) and big-jumps across to the bandit's side;
+    // "--no-monster" leaves it out.
+    std::shared_ptr<KMoster> slime;
+    if (!cmd.hasFlag("--no-monster")) {
+        slime = std::dynamic_pointer_cast<KMoster>(loadPerson("paopao"));
+        if (slime) {
+            slime->setName("泡泡怪");
+            scene->addMoster(slime, 1);
+            slime->setX(1250);
+            slime->gotoAndPlayLabel("待机");
+            std::weak_ptr<KMoster> weak = slime;
+            const double line = scene->line1;
+            slime->gotoPoint(pf::Value::object({{"x", 1420}, {"y", line - 60}}), false, 300);
+            KSetTimeout::getInstance().setTimeout([weak] { if (auto m = weak.lock()) m->key_b(true); }, 2000);
+            KSetTimeout::getInstance().setTimeout(
+                [weak, line] { if (auto m = weak.lock()) m->gotoPoint(pf::Value::object({{"x", 1950}, {"y", line}})); },
+                3200);
+            scene->flushDepth();
+        }
     }
     // The HUD over the scene, following the first scarecrow as the player's
     // sprite, with the pad (touches the scene does not take move it) and hp
@@ -516,12 +543,14 @@ int main(int argc, char** argv) {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
                         "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
-                        "bandit at %.0f (warrior at %.0f) after %d attacks, %d keys (warrior in %s), wrote %s\n",
+                        "bandit at %.0f (warrior at %.0f) after %d attacks, %d keys (warrior in %s), "
+                        "%zu monsters (slime at %.0f), wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
                         bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, keysSent,
-                        hero ? hero->getCurrLabel().value_or("-").c_str() : "-", screenshot->c_str());
+                        hero ? hero->getCurrLabel().value_or("-").c_str() : "-", scene->mosters.size(),
+                        slime ? slime->x() : 0, screenshot->c_str());
         }
     }
     gpu.setEventObserver(nullptr);

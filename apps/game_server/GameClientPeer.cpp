@@ -27,7 +27,9 @@ const char* jobName(int job) {
 
 }  // namespace
 
-GameClientPeer::GameClientPeer(const std::filesystem::path& tables) {
+GameClientPeer::GameClientPeer(const std::filesystem::path& tables, std::filesystem::path keepFile)
+    : keepFile_(std::move(keepFile)) {
+    loadKept();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(tables, ec)) {
         if (entry.path().extension() != ".json") continue;
@@ -35,6 +37,78 @@ GameClientPeer::GameClientPeer(const std::filesystem::path& tables) {
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         if (auto value = pf::Json::parse(text); value && value->isObject()) tables_[entry.path().stem().string()] = *value;
     }
+}
+
+// The saved map's key: role id and name.
+namespace {
+constexpr char kKeySep = '\n';
+}
+
+void GameClientPeer::loadKept() {
+    std::error_code ec;
+    if (keepFile_.empty() || !std::filesystem::exists(keepFile_, ec)) return;
+    std::ifstream in(keepFile_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::optional<Value> kept = pf::Json::parse(text);
+    bool ok = in.good() || in.eof();
+    std::map<std::string, std::string> saved;
+    if (ok && kept && kept->isObject()) {
+        for (const auto& [roleId, names] : *kept->asObject()) {
+            const auto byName = names.asObject();
+            if (!byName) {
+                ok = false;
+                break;
+            }
+            for (const auto& [name, data] : *byName)
+                saved[roleId + kKeySep + name] = pf::Json::stringify(data).value_or("null");
+        }
+    } else {
+        ok = false;
+    }
+    if (ok) {
+        saved_ = std::move(saved);
+        return;
+    }
+    // Nothing is thrown away: the file is kept aside for a look.
+    std::filesystem::path aside = keepFile_;
+    aside += ".broken";
+    std::filesystem::rename(keepFile_, aside, ec);
+    keepError_ = keepFile_.string() + " is not a saved map; set aside as " + aside.string();
+}
+
+bool GameClientPeer::writeKept(const std::map<std::string, std::string>& saved, std::string& error) const {
+    if (keepFile_.empty()) return true;
+    Value all = Value::object();
+    for (const auto& [key, text] : saved) {
+        const std::size_t at = key.find(kKeySep);
+        const std::string roleId = key.substr(0, at), name = key.substr(at + 1);
+        Value byName = all.get(std::string_view(roleId));
+        if (!byName.isObject()) {
+            byName = Value::object();
+            all.set(std::string_view(roleId), byName);
+        }
+        byName.set(std::string_view(name), pf::Json::parseOrNull(text));
+    }
+    const std::string body = pf::Json::stringify(all).value_or("{}");
+    std::filesystem::path part = keepFile_;
+    part += ".part";
+    std::error_code ec;
+    if (!keepFile_.parent_path().empty()) std::filesystem::create_directories(keepFile_.parent_path(), ec);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << body;
+        out.flush();
+        if (!out) {
+            error = "cannot write " + part.string();
+            return false;
+        }
+    }
+    std::filesystem::rename(part, keepFile_, ec);
+    if (ec) {
+        error = "cannot replace " + keepFile_.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 void GameClientPeer::install(pf::test::HttpTestServer& http) {
@@ -73,7 +147,11 @@ Value GameClientPeer::one(const Value& request) {
         const std::string key = request.get("roleId").toString() + "\n" + request.get("name").toString();
         std::lock_guard lock(mutex_);
         if (type == "saveJson") {
-            saved_[key] = pf::Json::stringify(request.get("data")).value_or("null");
+            std::map<std::string, std::string> next = saved_;
+            next[key] = pf::Json::stringify(request.get("data")).value_or("null");
+            std::string error;
+            if (!writeKept(next, error)) return element(id, false, Value("not kept: " + error));
+            saved_ = std::move(next);
             return element(id, true, Value::null());
         }
         auto found = saved_.find(key);

@@ -55,7 +55,8 @@ LocalGameServer::LocalGameServer(std::filesystem::path content, LogSink log)
 LocalGameServer::~LocalGameServer() = default;
 
 std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::path& content, LogSink log,
-                                                       std::string& error, bool offerUpdate) {
+                                                       std::string& error, bool offerUpdate,
+                                                       const std::filesystem::path& keepFile) {
     auto course = readJson(content / "course.json", error);
     if (!course) return nullptr;
     auto player = readJson(content / "player.json", error);
@@ -140,7 +141,8 @@ std::unique_ptr<LocalGameServer> LocalGameServer::open(const std::filesystem::pa
     // Nobody reviews a desktop run's messages: they are listed as sent.
     server->account_.reviewAtOnce();
     // The fight's batched game client.
-    server->client_ = std::make_unique<GameClientPeer>(content / "tables");
+    server->client_ = std::make_unique<GameClientPeer>(content / "tables", keepFile);
+    if (!server->client_->keepError().empty()) server->log_("client: " + server->client_->keepError());
     server->client_->install(http);
     return server;
 }

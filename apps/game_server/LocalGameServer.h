@@ -22,7 +22,7 @@
 // "/game" (AccountPeer, in the board's and the ticker's forms; nobody
 // reviews a desktop run's messages, so a sent one is listed at once), and
 // the fight's batched game client at "/client" (GameClientPeer, from
-// tables/ of the content).
+// tables/ of the content; what it saves is kept in the keep file).
 //
 // Each request gives one log line, with every secret masked (LogRedaction
 // for JSON, and query or form values under a secret key). A failed accept is
@@ -49,8 +49,10 @@ public:
     // Null with the reason in `error` when the content folder is not usable.
     // With `offerUpdate` the update side also offers what update.json of the
     // content lists (a run that updates); every file it names must be there.
+    // With `keepFile` the fight's saved JSON ("saveJson") is kept there
+    // from one run to the next (GameClientPeer).
     static std::unique_ptr<LocalGameServer> open(const std::filesystem::path& content, LogSink log, std::string& error,
-                                                 bool offerUpdate = false);
+                                                 bool offerUpdate = false, const std::filesystem::path& keepFile = {});
     ~LocalGameServer();
 
     // What one WebSocket client may cost: a message from it at most this

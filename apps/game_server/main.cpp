@@ -1,6 +1,9 @@
 // game_server: the local game server of a desktop run (see LocalGameServer).
 //
-//   game_server [--content=DIR] [--ready-file=FILE] [--offer-update]
+//   game_server [--content=DIR] [--data-dir=DIR] [--ready-file=FILE] [--offer-update]
+//
+// --data-dir: where the fight's saved JSON is kept from one run to the next
+// (vmserver_map.json; default build/<preset>/game_server_data).
 //
 // --offer-update: the update side offers the content's update.json too (a
 // newer text and a newer main module), so a run goes through the update.
@@ -10,6 +13,7 @@
 // file once it listens. One line per request goes to standard output. Stops
 // on SIGINT or SIGTERM.
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -21,10 +25,14 @@
 #ifndef PF_SERVER_CONTENT_DIR
 #define PF_SERVER_CONTENT_DIR "game_server_content"
 #endif
+#ifndef PF_SERVER_DATA_DIR
+#define PF_SERVER_DATA_DIR "game_server_data"
+#endif
 
 int main(int argc, char** argv) {
     const auto options = pf::CommandLine::fromMain(argc, argv);
     const std::string content = options.value("--content").value_or(PF_SERVER_CONTENT_DIR);
+    const std::filesystem::path data = options.value("--data-dir").value_or(PF_SERVER_DATA_DIR);
 
     // Signals are taken by sigwait below, on this thread only.
     sigset_t stop;
@@ -43,7 +51,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     std::string error;
-    auto server = LocalGameServer::open(content, log, error, options.hasFlag("--offer-update"));
+    auto server =
+        LocalGameServer::open(content, log, error, options.hasFlag("--offer-update"), data / "vmserver_map.json");
     if (!server) {
         std::fprintf(stderr, "game_server: %s (build the content target first)\n", error.c_str());
         return 1;

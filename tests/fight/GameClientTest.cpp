@@ -122,6 +122,52 @@ TEST_F(GameClientTest, theEngineStoreKeepsAndReadsBackAValueOnTheServerUnderTheR
     EXPECT_TRUE(answers[other].at(0).get("data").isNull());
 }
 
+TEST_F(GameClientTest, theRoleRecordKeepsItsLevelItsUsedItemsAndTheTagOfItsLastSendUntilTheServerConfirmsIt) {
+    RoleInfo::dispose();
+    SaveLogic::reset();  // opened under this test's storage
+    SaveLogic& store = SaveLogic::getInstance();
+    // A send to a server that refuses it leaves the tag unconfirmed.
+    pf::test::ClosedPort closed;
+    useURL("http://127.0.0.1:" + std::to_string(closed.port()) + "/client");
+    RoleInfo::getInstance().setDebugInfo(Value::object({{"roleId", Value(9)}, {"job", Value(1)}, {"exp", Value(0)}}));
+    ASSERT_EQ(RoleInfo::getInstance().saveTagKey(), "saveJson_tag_9_");
+    RoleInfo::getInstance().addTotalExp(300);
+    passBatchDelay();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(store.getObject("saveJson_tag_9_").get("saved").toBoolean());
+    EXPECT_EQ(store.getObject("saveJson_tag_9_").get("data").get("exp").toNumber(), 300);
+    const Value reached = store.getObject("user_level");
+    EXPECT_EQ(reached.get("lv").toNumber(), RoleInfo::getInstance().level);
+    EXPECT_GT(reached.get("lv").toNumber(), 1);
+    EXPECT_TRUE(RoleInfo::getInstance().useItem("xiaoxueping"));
+    EXPECT_EQ(store.getObject("eatCheck").get("xiaoxueping").toNumber(), 1);
+
+    // The next record counts the items used, and with the game server back
+    // sends what it never confirmed.
+    useURL(server.url(GameClientPeer::kPath));
+    RoleInfo::dispose();
+    RoleInfo& next = RoleInfo::getInstance();
+    EXPECT_EQ(next.eatCount("xiaoxueping"), 1);
+    EXPECT_EQ(next.eatCount("other"), 0);
+    RoleInfo::dispose();
+    store.saveObject("saveJson_tag_1_", Value::object({{"data", Value::object({{"exp", Value(40)}})},
+                                                       {"saved", Value(false)}}));
+    RoleInfo& resent = RoleInfo::getInstance();
+    EXPECT_EQ(resent.totalExp(), 40);
+    EXPECT_TRUE(resent.useItem("xiaoxueping"));
+    passBatchDelay();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(store.getObject("saveJson_tag_1_").get("saved").toBoolean()) << "the server confirmed it";
+    const double role = send(Value::object({{"type", Value("getJson")}, {"roleId", Value(1)}, {"name", Value("roleInfo")}}));
+    const double used = send(Value::object({{"type", Value("getJson")}, {"roleId", Value(1)}, {"name", Value("eatCheck")}}));
+    passBatchDelay();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(answers[role].at(0).get("data").get("exp").toNumber(), 40);
+    EXPECT_EQ(answers[used].at(0).get("data").get("xiaoxueping").toNumber(), 2);
+    RoleInfo::dispose();
+    SaveLogic::reset();
+}
+
 TEST_F(GameClientTest, eachWayABatchFailsEndsEveryRequestWithOneFailure) {
     struct Case {
         const char* what;

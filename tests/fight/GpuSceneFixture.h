@@ -36,5 +36,17 @@ protected:
         if (gpu_) gpu_->dispose();
         gpu_.reset();
     }
+    // The content pack's meadow scene, the effect library and the
+    // scarecrow's library, loaded (false when one did not arrive).
+    bool loadMeadow(pf::Value& sceneLib, pf::Value& personLib) {
+        auto scene = addRecorded("caodi", pf::Value("scene"));
+        auto effect = addRecorded("effect", pf::Value("effect"));
+        auto person = addRecorded("daocaoren", pf::Value("person"));
+        assets().loadStart();
+        if (!stepUntil([&] { return !scene->empty() && !effect->empty() && !person->empty(); })) return false;
+        sceneLib = scene->front();
+        personLib = person->front();
+        return true;
+    }
     std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
 };

@@ -16,8 +16,10 @@
 #include "fight/combat/ShowMoneyLogic.h"
 #include "fight/combat/ShowPropLogic.h"
 #include "fight/hud/BatchHttpConnect.h"
+#include "fight/hud/KContral.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/person/BasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
@@ -44,13 +46,9 @@ protected:
         FightHooks::install();
         RoleInfo::dispose();
         KFightUI::dispose();
-        auto sceneLib = addRecorded("caodi", Value("scene"));
-        auto effect = addRecorded("effect", Value("effect"));
-        auto person = addRecorded("daocaoren", Value("person"));
-        assets().loadStart();
-        ASSERT_TRUE(stepUntil([&] { return !sceneLib->empty() && !effect->empty() && !person->empty(); }));
-        personLib = person->front();
-        scene = KWorld::create(sceneLib->front());
+        Value sceneLib;
+        ASSERT_TRUE(loadMeadow(sceneLib, personLib));
+        scene = KWorld::create(sceneLib);
         gpu_->stage().addChild(scene);
         player = KGameSprite::create(personLib, "root");
         player->group("-1");
@@ -277,6 +275,46 @@ TEST_F(LootTest, aType3ItemWaitsForTheAttackKeyAnOrbRowFliesAndAnItemWhoseLibrar
     EXPECT_TRUE(potion->isOpen());
     EXPECT_TRUE(waiting().empty());
     EXPECT_FALSE(ShowPropLogic::getInstance().check(*player));
+}
+
+TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking) {
+    const Value table = Value::object(
+        {{"xiaoxueping", Value::object({{"id", Value("xiaoxueping")}, {"type", Value(3)}, {"model", Value("xiaoxueping")}})}});
+    const std::vector<std::uint8_t> bytes = pf::amf3::encode(table);
+    std::ofstream(dir / "app" / "res" / "vmserver" / "daojubiao.jobj", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto heroLib = addRecorded("yongshi", Value("person"));
+    assets().loadStart();
+    ASSERT_TRUE(stepUntil([&] { return !heroLib->empty(); }));
+    auto hero = BasicPerson::create(heroLib->front(), "root");
+    hero->setFightData(Value::object({{"hp", 500}, {"group", "-1"}}));
+    scene->addPerson(hero, 1);
+    hero->setX(900);
+    RoleInfo::getInstance().setUser(hero);
+    auto m = scarecrow(600);
+    ASSERT_TRUE(stepUntil([&] { return m->parent() != nullptr; }));
+    ShowPropLogic::getInstance().show(*m, Value::array({Value::object({{"pid", Value("xiaoxueping")}})}), 0);
+    for (int i = 0; i < 60 && waiting().empty(); ++i) frame();
+    ASSERT_EQ(waiting().size(), 1u);
+    auto potion = waiting().front();
+    // Its throw is drawn at random: wait until it rests.
+    for (int i = 0; i < 300 && !potion->isMotionDone(); ++i) frame();
+    ASSERT_TRUE(potion->isMotionDone());
+    hero->gotoAndPlayLabel("待机");
+    // Out of reach the key attacks as ever (this person has no attack of
+    // its own for it) and the potion stays.
+    KContral::contral("a", hero, true);
+    KContral::contral("a", hero, false);
+    EXPECT_FALSE(potion->isOpen());
+    EXPECT_EQ(hero->getCurrLabel().value_or(""), "待机");
+    hero->setX(potion->x());
+    KContral::contral("a", hero, true);
+    EXPECT_TRUE(potion->isOpen());
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(hero->getCurrLabel().value_or(""), "拿道具");
+    KContral::contral("a", hero, false);
+    // A sprite that is not the player's takes nothing.
+    EXPECT_FALSE(ShowPropLogic::getInstance().check(*m));
 }
 
 }  // namespace

@@ -309,6 +309,52 @@ TEST_F(LocalGameServerTest, theFightsBatchedClientIsAnsweredFromTheTablesAndTheR
     EXPECT_TRUE(serverLogged("http POST /client 200"));
 }
 
+TEST_F(LocalGameServerTest, theFightsSavedJsonIsKeptFromOneRunToTheNextAndABrokenKeepFileIsSetAside) {
+    pf::test::TempDir data;
+    const std::filesystem::path keepFile = data.path() / "vmserver_map.json";
+    // A server of the content folder with that keep file, and one batch to it.
+    auto run = [&](const std::filesystem::path& keep) {
+        server.reset();
+        std::string error;
+        server = LocalGameServer::open(
+            content.path(),
+            [this](const std::string& line) {
+                std::lock_guard lock(logMutex);
+                log.push_back(line);
+            },
+            error, false, keep);
+        ASSERT_TRUE(server) << error;
+    };
+    auto batch = [&](const char* json) {
+        std::vector<Value> got;
+        Net_HttpRequest("http://127.0.0.1:" + std::to_string(server->httpPort()) + "/client", pf::Json::parseOrNull(json),
+                        Value(Fn::make([&got](const Value& v) { got.push_back(v); })), true);
+        EXPECT_TRUE(waitFor([&] { return got.size() == 1 && Net_HttpRequest::runningCount() == 0; }));
+        return got.empty() ? Value::null() : pf::Json::parseOrNull(got[0].toString()).get(Value(0));
+    };
+    const char* save = R"([{"type":"saveJson","roleId":3,"name":"eatCheck","data":{"xiaoxueping":2},"id":1}])";
+    const char* read = R"([{"type":"getJson","roleId":3,"name":"eatCheck","id":2}])";
+    ASSERT_NO_FATAL_FAILURE(run(keepFile));
+    EXPECT_EQ(batch(save).get("type").toString(), "result");
+    ASSERT_NO_FATAL_FAILURE(run(keepFile));
+    EXPECT_EQ(batch(read).get("data").get("xiaoxueping").toNumber(), 2) << "kept across the restart";
+
+    // A keep file that is not a saved map is set aside, never overwritten.
+    std::ofstream(keepFile) << "{\"3\": [";
+    ASSERT_NO_FATAL_FAILURE(run(keepFile));
+    EXPECT_TRUE(batch(read).get("data").isNull());
+    EXPECT_EQ(readFile(data.path() / "vmserver_map.json.broken"), "{\"3\": [");
+    EXPECT_TRUE(serverLogged("set aside as"));
+
+    // A save that cannot be written is answered with an error and not kept.
+    std::ofstream(data.path() / "plain") << "x";
+    ASSERT_NO_FATAL_FAILURE(run(data.path() / "plain" / "vmserver_map.json"));
+    const Value refused = batch(save);
+    EXPECT_EQ(refused.get("type").toString(), "error");
+    EXPECT_NE(refused.get("data").toString().find("not kept"), std::string::npos);
+    EXPECT_TRUE(batch(read).get("data").isNull());
+}
+
 TEST_F(LocalGameServerTest, formsAreLoggedWithSecretValuesMasked) {
     const std::pair<const char*, const char*> cases[] = {
         {"a=1&sig=abc&手机号=138", "a=1&sig=******&手机号=******"},

@@ -227,6 +227,9 @@ public:
     virtual bool isPlay() const { return isPlay_; }
     bool isLoopStop() const { return isLoopStop_; }
     bool isPause() const { return pause_; }
+    // Still preparing the frame data of its symbol (until the first
+    // composed frame, "EVENT_MC_FRAME_GET_WORKER_FIN").
+    bool isGetWorkering() const { return isGetWorkering_; }
     bool isStopped() const { return isStop_; }
     bool isPlayPower() const { return isPlayPower_; }
 

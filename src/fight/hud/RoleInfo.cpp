@@ -46,7 +46,11 @@ Value firstRow(const Value& sheet, const std::string& id) {
 }  // namespace
 
 RoleInfo& RoleInfo::getInstance() {
-    if (!theRecord()) theRecord() = std::make_unique<RoleInfo>();
+    if (!theRecord()) {
+        theRecord() = std::make_unique<RoleInfo>();
+        // Once it is the record: a send asks the record for its role id.
+        theRecord()->resendUnconfirmed();
+    }
     return *theRecord();
 }
 
@@ -55,9 +59,18 @@ RoleInfo* RoleInfo::instance() { return theRecord().get(); }
 void RoleInfo::dispose() { theRecord().reset(); }
 
 RoleInfo::RoleInfo()
-    : data_(Value::object()), souls_(Value::array()), props_(Value::object()), equipArr_(Value::array()) {
-    // The items carried stay from one run to the next.
-    if (const Value kept = SaveLogic::getInstance().getObject("prop"); kept.isObject()) props_ = kept;
+    : data_(Value::object()),
+      souls_(Value::array()),
+      props_(Value::object()),
+      equipArr_(Value::array()),
+      eatCheck_(Value::object()) {
+    SaveLogic& store = SaveLogic::getInstance();
+    // The items carried and used stay from one run to the next, and so does
+    // the level reached where no level table says otherwise.
+    if (const Value kept = store.getObject("prop"); kept.isObject()) props_ = kept;
+    if (const Value kept = store.getObject("eatCheck"); kept.isObject()) eatCheck_ = kept;
+    if (const double lv = store.getObject("user_level").get("lv").toNumber(); lv >= 1) level = lv;
+    recomputeLevel();
 }
 
 Value RoleInfo::table(const std::string& file) {
@@ -215,7 +228,9 @@ void RoleInfo::addTotalExp(double n, bool isModifyServer) {
     recomputeLevel();
     if (level != before) {
         const Value info = getLevelInfoFromExp(totalExp());
-        Util::saveSDK("userLevel", Value::object({{"lv", Value(level)}, {"curExp", info.get("curExp")}}));
+        const Value reached = Value::object({{"lv", Value(level)}, {"curExp", info.get("curExp")}});
+        SaveLogic::getInstance().saveObject("user_level", reached);
+        Util::saveSDK("userLevel", Util::clone(reached));
     }
     if (isModifyServer) {
         save();
@@ -266,8 +281,16 @@ bool RoleInfo::useItem(const std::string& id, bool isEquip) {
                 }
             }
     }
+    eatCheck_.set(std::string_view(id), Value(eatCount(id) + 1));
+    SaveLogic::getInstance().saveObject("eatCheck", eatCheck_);
+    SaveLogic::getInstance().saveObject("eatCheck", eatCheck_, true);
     Util::saveSDK("useItem", Value::object({{"id", Value(id)}, {"isEquip", Value(isEquip)}}));
     return true;
+}
+
+int RoleInfo::eatCount(const std::string& itemId) const {
+    const double n = eatCheck_.get(std::string_view(itemId)).toNumber();
+    return std::isnan(n) ? 0 : static_cast<int>(n);
 }
 
 double RoleInfo::gold() const {
@@ -386,4 +409,33 @@ void RoleInfo::checkSkillEffectLoad(const Value& symbolData, const Value& skills
 
 void RoleInfo::save() { SaveLogic::getInstance().saveObject("roleInfo", data_); }
 
-void RoleInfo::report() { SaveLogic::getInstance().saveObject("roleInfo", data_, true); }
+std::string RoleInfo::saveTagKey() const {
+    return "saveJson_tag_" + std::to_string(roleId) + "_" + SaveLogic::getInstance().key();
+}
+
+void RoleInfo::report() {
+    static double sends = 0;
+    SaveLogic& store = SaveLogic::getInstance();
+    const std::string tag = saveTagKey();
+    const Value sent = Util::clone(data_);
+    const double n = ++sends;
+    store.saveObject(tag, Value::object({{"data", sent}, {"saved", Value(false)}, {"n", Value(n)}}));
+    // The tag is confirmed only by the server's answer to this very send.
+    store.saveObject("roleInfo", sent, true, Value(pf::Fn::make([tag, sent, n](Value code) {
+                         if (code.toInt32() != 1) return Value();
+                         SaveLogic& s = SaveLogic::getInstance();
+                         if (s.getObject(tag).get("n").toNumber() == n)
+                             s.saveObject(tag, Value::object({{"data", sent}, {"saved", Value(true)}, {"n", Value(n)}}));
+                         return Value();
+                     })));
+}
+
+void RoleInfo::resendUnconfirmed() {
+    if (!Util::httpConnect) return;
+    const Value kept = SaveLogic::getInstance().getObject(saveTagKey());
+    if (!kept.isObject() || kept.get("saved").toBoolean() || !kept.get("data").isObject()) return;
+    Log::debug("roleInfo: the last record the game server did not confirm is sent again");
+    data_ = kept.get("data");
+    recomputeLevel();
+    report();
+}

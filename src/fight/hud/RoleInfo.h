@@ -14,7 +14,12 @@
 // under "soul" (through the game server when a game link exists), the items
 // it carries (id -> count) under "prop", the equipment it owns under
 // "equipArr" (through the game server too) and what it wears (slot ->
-// piece) under "equip".
+// piece) under "equip". The level it reached ({lv, curExp}) is kept under
+// "user_level", the items it used (id -> uses) under "eatCheck" (locally
+// and on the game server), and each record sent to the game server under
+// "saveJson_tag_" + role id + "_" + user key ({data, saved}) until the
+// server confirms it: a record the server never confirmed is sent again
+// when the next role record starts with a game link.
 #include <memory>
 #include <string>
 
@@ -113,8 +118,13 @@ public:
     // Stores the role's data under "roleInfo".
     void save();
     // Sends the role's data to the game server under "roleInfo" (kept for
-    // it while there is no game link).
+    // it while there is no game link), with the tag of the send kept until
+    // the server confirms it.
     void report();
+    // Times the item was used, from one run to the next.
+    int eatCount(const std::string& itemId) const;
+    // The store key of the tag of the role's last send to the game server.
+    std::string saveTagKey() const;
 
 private:
     static pf::Value table(const std::string& file);
@@ -122,10 +132,12 @@ private:
     void recomputeLevel();
 
     void saveProps();
+    void resendUnconfirmed();
 
     pf::Value data_;
     pf::Value souls_;
     pf::Value props_;
     pf::Value equipArr_;
+    pf::Value eatCheck_;
     std::weak_ptr<KGameSprite> user_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fight/person/BasicPerson.h"
+#include "fight/combat/ShowPropLogic.h"
 #include "fight/scene/KWorld.h"
 #include "platform/dyn/Object.h"
 
@@ -131,6 +132,12 @@ void BasicPerson::key_a(bool isKeyDown) {
         if (keyY == -1) askLabel("跳上重");
         else if (keyX != 0) askLabel("跳重");
         else if (!askLabel("跳重")) askLabel("飞攻击");
+        return;
+    }
+    // On the ground the key first takes an item used on the spot that lies
+    // in the player's reach; the person picks it up instead of attacking.
+    if (ShowPropLogic::getInstance().check(*this)) {
+        askLabel("拿道具");
         return;
     }
     bool started = false;

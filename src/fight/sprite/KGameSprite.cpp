@@ -177,6 +177,7 @@ void KGameSprite::construct() {
         removeEventListener(pf::gpu::Event::kAddedToStage, *firstStage);
         if (disposing_) return;
         if (KGameMovieClip::x() == 0 && !std::isnan(halfX)) moveToX(halfX);
+        placeMissionTip();
         spriteEvent(pf::gpu::Event::kAddedToStage, pf::Value::null());
     });
 
@@ -493,7 +494,7 @@ void KGameSprite::disposeSceneParts() {
             if (KSetTimeout* t = KSetTimeout::instance()) t->clearTimeout(pastFlushTimer_);
         pastFlushTimer_ = 0;
     });
-    step([&] { disposeHeld(followTipD); });
+    step([&] { clearMissionTip(); });
     step([&] { listenerCatch = pf::Value::null(); });
     step([&] {
         // Every kept row ends (its clip and end timer), then the runner goes.

@@ -172,6 +172,9 @@ public:
     virtual std::shared_ptr<pf::gpu::DisplayObject> addChildAt(std::shared_ptr<pf::gpu::DisplayObject> child, int index);
     // Hooks of the skills, lasting effects and fight data.
     virtual void setMissionObj(const pf::Value& o);
+    // Shows d as the mission tip over the sprite, following its moves; a
+    // sprite without a parent places it when it first reaches the stage.
+    void setFollowTipD(const std::shared_ptr<pf::gpu::DisplayObject>& d);
     virtual void clearBufferAction(const pf::Value& id = pf::Value::null());
     void hiddenGlobalEffect(const std::string& geName, bool isHidden) override;
     virtual void setFightData(const pf::Value& o);
@@ -1137,6 +1140,13 @@ private:
     // the timer's id waits in slot (0 once run). replace cancels the one
     // pending there.
     void later(double& slot, double ms, std::function<void()> f, bool replace = true);
+    // The mission tip (KGameSprite_Mission.cpp): its move listener, the
+    // wait for the clip's frame data and the set-again timer.
+    pf::gpu::EventListenerId tipMoveId_{}, tipWaitId_{};
+    bool tipFollowing_ = false, tipWaiting_ = false;
+    double tipTimer_ = 0;
+    void placeMissionTip();
+    void clearMissionTip();
     // Hit points and armour.
     double comboTimer_ = 0, currHitedTimer_ = 0;
     std::weak_ptr<KGameSprite> currHited_;

@@ -71,6 +71,4 @@ bool KGameSprite::execSoFun(const pf::Value&, bool) {
 
 void KGameSprite::checkBorder(double, bool, double, KGameSprite*) {}
 
-void KGameSprite::setMissionObj(const pf::Value& o) { missionObj = o; }
-
 void KGameSprite::flushBindDisplay() { KGameMovieClip::flushBindDisplay(); }
