@@ -21,22 +21,29 @@
 // dripping sound plays by distance from the camera's centre.
 // The player's warrior ("res/person/yongshi.kmc") stands at the right end,
 // and a bandit ("res/person/shanzei.kmc") walks up to it on its AI and
-// attacks. The keyboard plays the warrior: the arrows walk, jump and
-// crouch, a attacks (held, the second swing follows), b, c, x, y and z are
-// the light attack, guard, dodges and the lane jump; "--keys=FILE" replays
-// a key script instead (lines "MS KEY down|up", MS from the first frame).
+// attacks; persons push each other apart by weight, so a warrior walking
+// into the bandit shoves it along. The keyboard plays the warrior: the
+// arrows walk, jump and crouch, a attacks (held, the second swing
+// follows), b plays both swings as one quick sequence with afterimages, c,
+// x, y and z are the guard, dodges and the lane jump; "--keys=FILE" replays
+// a key script instead (lines "MS KEY down|up", MS from the first frame;
+// apps/fight_demo/shove.keys with "--bandit-wait=6000", which holds the
+// bandit's AI back for that long, walks the warrior into the bandit and
+// swings).
 // A slime ("res/person/paopao.kmc", a simple monster) walks up the floor
 // band, splits into two and big-jumps across to the bandit.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
 //              [--no-warrior] [--effects] [--no-persons] [--no-monster] [--defeat] [--keys=FILE]
+//              [--bandit-wait=MS]
 //              [--headless --frames=N --screenshot=FILE]
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <cstdlib>
 #include <limits>
@@ -313,6 +320,10 @@ int main(int argc, char** argv) {
     // attacks; "--no-persons" leaves them out.
     std::shared_ptr<KGameSprite> hero, bandit;
     int banditAttacks = 0;
+    // "--bandit-wait=MS": the bandit's AI starts that long after the first
+    // frame (a key script may first walk the warrior into it).
+    const double banditWait = numberOption(cmd, "--bandit-wait", 0);
+    std::function<void()> startBanditAi;
     auto loadPerson = [&](const char* name) {
             auto lib = std::make_shared<pf::Value>();
             auto done = std::make_shared<bool>(false);
@@ -332,10 +343,16 @@ int main(int argc, char** argv) {
         if (hero) {
             hero->setName("勇士");
             // Its sword: a attacks, and held past the first swing the
-            // second follows.
+            // second follows; b plays both swings as one quick sequence
+            // with afterimages.
             const pf::Value skills = pf::Value::object(
                 {{"斩", pf::Value::object({{"id", "斩"}, {"action", "a"}, {"act", "攻击"}})},
-                 {"连斩", pf::Value::object({{"id", "连斩"}, {"action", "a蓄"}, {"act", "攻击2"}})}});
+                 {"连斩", pf::Value::object({{"id", "连斩"}, {"action", "a蓄"}, {"act", "攻击2"}})},
+                 {"疾风斩", pf::Value::object({{"id", "疾风斩"},
+                                               {"action", "b"},
+                                               {"cd", 600},
+                                               {"act", "攻击:残像,残像透明度:0.7,残像采集间隔:40,速率:1.5;"
+                                                       "攻击2:特效残像,残像类型:扩散,加速率:0.8"}})}});
             hero->setFightData(pf::Value::object({{"hp", 500}, {"group", "-1"}, {"skill", skills}}));
             scene->addPerson(hero, 1);
             hero->setX(1650);
@@ -343,13 +360,19 @@ int main(int argc, char** argv) {
         if (bandit) {
             bandit->setName("山贼");
             bandit->setFightData(RoleInfo::getInstance().getMosterData("shanzei"));
-            scene->addMoster(bandit, 1);
-            bandit->setX(2150);
+            // A person of the scene list: persons push each other apart.
+            scene->addPerson(bandit, 1);
+            bandit->setX(1950);
             bandit->turnDirection(true);
             bandit->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [&banditAttacks](pf::gpu::Event& e) {
                 if (e.data().toString() == "攻击") ++banditAttacks;
             });
-            if (auto ai = bandit->getAi().asHost()) ai->callMethod("start", {});
+            std::weak_ptr<KGameSprite> weakBandit = bandit;
+            startBanditAi = [weakBandit] {
+                if (auto b = weakBandit.lock())
+                    if (auto ai = b->getAi().asHost()) ai->callMethod("start", {});
+            };
+            if (banditWait <= 0) startBanditAi();
         }
         scene->flushDepth();
     }
@@ -511,6 +534,7 @@ int main(int argc, char** argv) {
             if (const char* key = padKey(e.key.keysym.sym)) press(key, e.type == SDL_KEYDOWN);
         });
 
+    if (startBanditAi && banditWait > 0) KSetTimeout::getInstance().setTimeout(startBanditAi, banditWait);
     if (headless && !script.empty()) {
         for (int i = 0; i < frames; ++i) {
             sendDue(i);

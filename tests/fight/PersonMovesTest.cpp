@@ -8,7 +8,8 @@
 // sequences (a table of sequences and the labels they play, their options:
 // invincibility, speeds, afterimages, blade light; the air rules); the
 // lane jump that ends in the air and falls once the person stops moving,
-// and the lane jump at the start of a fight of a person off its line.
+// the lane jump at the start of a fight of a person off its line; the key
+// state record scripts read and write.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -346,6 +347,23 @@ TEST_F(PersonMovesTest, aPersonStandingOffItsLineAtTheFightsStartJumpsAcross) {
     EXPECT_FALSE(hero->isJumpLineing);
     for (int i = 0; i < 30 && !hero->isJumpLineing; ++i) frame();
     EXPECT_TRUE(hero->isJumpLineing) << "after the attack";
+}
+
+// ----- the key state -----
+
+TEST_F(PersonMovesTest, theKeyStateRecordWritesItsEightKeysAndNothingElse) {
+    auto hero = person(heroLib, "1");
+    const double hp = hero->hp;
+    hero->setProperty("keyObj", Value::object({{"keyA", 1}, {"keyX", -1}, {"key_Y", true}, {"keyY", "up"},
+                                                {"hp", 0}, {"isNoPush", true}}));
+    const Value keys = hero->getProperty("keyObj");
+    EXPECT_EQ(keys.get("keyA").toInt32(), 1);
+    EXPECT_EQ(keys.get("keyX").toInt32(), -1);
+    EXPECT_EQ(keys.get("key_Y").toInt32(), 1);
+    EXPECT_EQ(keys.get("keyY").toInt32(), 0) << "a text is no key state";
+    EXPECT_EQ(keys.get("keyB").toInt32(), 0);
+    EXPECT_DOUBLE_EQ(hero->hp, hp) << "other members are not reached through the key record";
+    EXPECT_FALSE(hero->isNoPush);
 }
 
 }  // namespace

@@ -390,6 +390,7 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                    [](P& p, const Value& v) { p.fightDataId(v.toString()); })
             .field("skillId", [](const P&) { return Value::null(); },
                    [](P& p, const Value& v) { p.skillId(v.toString()); })
+            .field("keyObj", [](const P& p) { return p.keyObj(); }, [](P& p, const Value& v) { p.keyObj(v); })
             // What an action sequence's steps set.
             .field("isModifyF_label", [](const P& p) { return Value(p.isModifyF_label); })
             .field("isSkillWD", [](const P& p) { return Value(p.isSkillWD); })

@@ -38,6 +38,7 @@
 // the game registers).
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "fight/sprite/KGameSprite.h"
@@ -175,6 +176,10 @@ public:
     // The lane jump to the other walking line; forced, it waits for the
     // next return to idle when it cannot jump now.
     void jumpLine(bool force = false);
+    // The key state {keyA, keyB, keyC, key_X, key_Y, key_Z, keyX, keyY};
+    // writing takes those eight fields only (numbers or booleans).
+    pf::Value keyObj() const;
+    void keyObj(const pf::Value& o);
     // At the start of a fight: a person standing more than 2 above its
     // line's floor makes a forced lane jump.
     void fightStartJumpLine();
@@ -258,6 +263,7 @@ private:
     // actions or the return to idle.
     void playSkillEnd(const pf::Value& so);
     void keyEvent(std::string_view type, bool isDown);
+    static std::span<const std::pair<const char*, int KGameSprite::*>> keyFields();
     void keyDirection(int dir, bool isKeyDown);
     void keyModifyX(double ms);
     void taunt();

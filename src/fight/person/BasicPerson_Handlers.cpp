@@ -6,7 +6,9 @@
 // action holds; the player's controller calls them after the key buffer,
 // AI logics call them directly.
 #include <cmath>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "fight/person/BasicPerson.h"
 #include "fight/combat/ShowPropLogic.h"
@@ -272,4 +274,31 @@ void BasicPerson::fightStartJumpLine() {
     if (!w) return;
     const double lineY = line() == 2 ? w->line2 : w->line1;
     if (std::floor(lineY - y()) > 2) jumpLine(true);
+}
+
+// ----- the key state as one record -----
+
+// The fields of the key state a script may read and write, and nothing else.
+std::span<const std::pair<const char*, int KGameSprite::*>> BasicPerson::keyFields() {
+    static const std::pair<const char*, int KGameSprite::*> fields[] = {
+        {"keyA", &BasicPerson::keyA},   {"keyB", &BasicPerson::keyB},   {"keyC", &BasicPerson::keyC},
+        {"key_X", &BasicPerson::key_X}, {"key_Y", &BasicPerson::key_Y}, {"key_Z", &BasicPerson::key_Z},
+        {"keyX", &BasicPerson::keyX},   {"keyY", &BasicPerson::keyY},
+    };
+    return fields;
+}
+
+pf::Value BasicPerson::keyObj() const {
+    pf::Value o = pf::Value::object();
+    for (const auto& [name, field] : keyFields()) o.set(name, this->*field);
+    return o;
+}
+
+void BasicPerson::keyObj(const pf::Value& o) {
+    if (!o.isObject()) return;
+    for (const auto& [name, field] : keyFields())
+        if (o.has(name)) {
+            const pf::Value v = o.get(name);
+            if (v.isNumber() || v.isBoolean()) this->*field = v.toInt32();
+        }
 }
