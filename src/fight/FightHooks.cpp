@@ -20,6 +20,7 @@
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/person/BasicPerson.h"
+#include "fight/person/SCBasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/ApartLogic.h"
@@ -179,6 +180,7 @@ void registerClasses(pf::ModuleClasses& classes) {
     KWorld::registerClass(classes);
     KGameSprite::registerClass(classes);
     BasicPerson::registerClass(classes);
+    SCBasicPerson::registerClass(classes);
 }
 
 }  // namespace FightHooks

@@ -6,6 +6,7 @@
 // family for the label tools), a body box on every frame and an attack
 // box on the attack frames.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -85,8 +86,9 @@ protected:
     }
 
     // A movie library of the content pack (content/fight/<name>.json), its
-    // pictures as plain textures of their sizes.
-    pf::Value contentLibrary(const std::string& name) {
+    // pictures as plain textures of their sizes; edit may change the
+    // description first.
+    pf::Value contentLibrary(const std::string& name, const std::function<void(pf::Value&)>& edit = {}) {
         std::ifstream in(std::string(PF_CONTENT_SOURCE "/fight/") + name + ".json");
         std::stringstream text;
         text << in.rdbuf();
@@ -97,6 +99,7 @@ protected:
         for (const auto& [pic, p] : *description->get("pictures").asObject())
             pictures[pic] = {p.get("size").get(pf::Value(0)).toInt32(), p.get("size").get(pf::Value(1)).toInt32()};
         description->remove(pf::Value("pictures"));
+        if (edit) edit(*description);
         auto b = pf::test::KmcBuilder::fromDescription(*description);
         for (const auto& [pic, size] : pictures) b.picture(pic, pic, size.first, size.second, 0xFF996633);
         return loadLibrary(b, pictures);
