@@ -24,7 +24,9 @@
 // attacks. The keyboard plays the warrior: the arrows walk, jump and
 // crouch, a attacks (held, the second swing follows), b, c, x, y and z are
 // the light attack, guard, dodges and the lane jump; "--keys=FILE" replays
-// a key script instead (lines "MS KEY down|up", MS from the first frame).
+// a key script instead (lines "MS KEY down|up", MS from the first frame;
+// apps/fight_demo/duel.keys walks the warrior to the bandit, jumps and
+// swings until the bandit is defeated).
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
@@ -35,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <cstdlib>
 #include <limits>
@@ -210,10 +213,13 @@ int main(int argc, char** argv) {
     // The damage plug-in a fight's content brings, standing in here: each
     // landed hit takes 4 to 6 hit points (the scarecrows' armour of 60
     // breaks on the twelfth), and every fourth starts the skill table's
-    // stun row.
+    // stun row; the warrior's sword takes a quarter of the bandit's hit
+    // points, so that the duel of "duel.keys" ends in its defeat.
     auto landed = std::make_shared<int>(0);
-    Util::pluginObj().set("underAttack", pf::Value(pf::Fn::make([landed](const pf::Value&, const pf::Value&) {
+    Util::pluginObj().set("underAttack", pf::Value(pf::Fn::make([landed](const pf::Value& target, const pf::Value&) {
                               const int n = ++*landed;
+                              auto hit = target.asHost<KGameSprite>();
+                              if (hit && hit->name() == "山贼") return pf::Value::object({{"hp", -100}});
                               pf::Value result = pf::Value::object({{"hp", -(4.0 + n % 3)}});
                               const pf::Value rows = KAssetManager::getInstance()
                                                          .getLibObj("jinengbiao.jobj")
@@ -308,6 +314,7 @@ int main(int argc, char** argv) {
     // attacks; "--no-persons" leaves them out.
     std::shared_ptr<KGameSprite> hero, bandit;
     int banditAttacks = 0;
+    std::function<void()> startBandit;
     if (!cmd.hasFlag("--no-persons")) {
         auto loadPerson = [&](const char* name) {
             auto lib = std::make_shared<pf::Value>();
@@ -344,7 +351,16 @@ int main(int argc, char** argv) {
             bandit->addEventListener(KGameSprite::EVENT_GOTOANDPLAYLABEL, [&banditAttacks](pf::gpu::Event& e) {
                 if (e.data().toString() == "攻击") ++banditAttacks;
             });
-            if (auto ai = bandit->getAi().asHost()) ai->callMethod("start", {});
+            // A key script starts the bandit's AI with its first frame, so
+            // the duel begins with both in their places.
+            if (!cmd.value("--keys").value_or("").empty()) {
+                startBandit = [weak = std::weak_ptr<KGameSprite>(bandit)] {
+                    if (auto b = weak.lock())
+                        if (auto ai = b->getAi().asHost()) ai->callMethod("start", {});
+                };
+            } else if (auto ai = bandit->getAi().asHost()) {
+                ai->callMethod("start", {});
+            }
         }
         scene->flushDepth();
     }
@@ -475,6 +491,7 @@ int main(int argc, char** argv) {
     std::size_t nextKey = 0;
     const double frameMs = 1000.0 / 30;
     auto sendDue = [&](int frame) {
+        if (frame == 0 && startBandit) startBandit();
         for (; nextKey < script.size() && script[nextKey].ms <= frame * frameMs; ++nextKey)
             press(script[nextKey].key, script[nextKey].down);
     };
@@ -516,11 +533,13 @@ int main(int argc, char** argv) {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
                         "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
-                        "bandit at %.0f (warrior at %.0f) after %d attacks, %d keys (warrior in %s), wrote %s\n",
+                        "bandit at %.0f (warrior at %.0f) after %d attacks, bandit hp %.0f%s, warrior hp %.0f, "
+                        "%d keys (warrior in %s), wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
-                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, keysSent,
+                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, bandit ? bandit->hp : 0,
+                        bandit && bandit->isDie ? " (defeated)" : "", hero ? hero->hp : 0, keysSent,
                         hero ? hero->getCurrLabel().value_or("-").c_str() : "-", screenshot->c_str());
         }
     }
