@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "SpriteFixture.h"
@@ -36,6 +37,7 @@ struct Duel {
     std::string body;         // the target's body box options
     Value onHit = Value::null();  // extra keys of the attack box's onHit
     bool paste = false;       // the attack box holds its target
+    double attackerWeight = 1;  // the attacker's weight factor (clip property wbl)
 };
 
 class PersonHitsTest : public SpriteFixture {
@@ -87,6 +89,7 @@ protected:
                 if (!d.body.empty()) body.set("oi", Value(d.body));
             } else {
                 attack.set("oi", Value(d.attack));
+                root.get("property").set("wbl", Value(d.attackerWeight));
                 if (d.paste) attack.set("past", Value(true));
                 if (auto extra = d.onHit.asObject())
                     for (const auto& [k, v] : *extra) attack.get("onHit").set(Value(k), v);
@@ -164,6 +167,8 @@ TEST_F(PersonHitsTest, eachRoadOfAHitEndsInItsLabel) {
         {"recoiled by a break one below the guard", {"破防:0", "防御:1"}, "弹刀", "被防御", false, true},
         {"knocked down", {"击倒", ""}, "击倒", "攻击", true, true},
         {"launched", {"击飞", ""}, "击飞", "攻击", true, true},
+        {"an attacker of less than half the weight only knocks back", {"击飞", "", Value::null(), false, 0.4}, "击退",
+         "攻击", true, true},
         {"an untouchable body", {"击倒", "无敌"}, "待机", "", false, false},
     };
     for (const Case& c : cases) {
@@ -193,6 +198,22 @@ TEST_F(PersonHitsTest, eachRoadOfAHitEndsInItsLabel) {
             }
             EXPECT_EQ(attacker->currHited(), target) << "the attacker remembers whom it hit";
         }
+        hero->dispose();
+        bandit->dispose();
+        frames(2);
+    }
+}
+
+TEST_F(PersonHitsTest, aListenerThatThrowsOnAGuardedHitIsLoggedAndTheFightGoesOn) {
+    for (const char* body : {"防御:1", ""}) {
+        SCOPED_TRACE(*body ? "guarded" : "taken");
+        ASSERT_NO_FATAL_FAILURE(duel({"击退2", body}));
+        target->addEventListener(KGameSprite::EVENT_UNDER_ATTACK,
+                                 [](pf::gpu::Event&) { throw std::runtime_error("a broken listener"); });
+        ASSERT_TRUE(until([&] { return !events->empty(); }, 20));
+        frames(2);
+        EXPECT_EQ(label(*target), *body ? "防御挨打" : "击退");
+        EXPECT_LT(target->hp, hp0) << "the damage step ran before the broken listener";
         hero->dispose();
         bandit->dispose();
         frames(2);
@@ -235,8 +256,15 @@ TEST_F(PersonHitsTest, aHeldPlayerBreaksFreeByTappingAndAnAIPersonIsReleasedAfte
     for (bool player : {true, false}) {
         SCOPED_TRACE(player ? "the player's person" : "an AI person");
         ASSERT_NO_FATAL_FAILURE(duel(hold, true));
-        if (player) hero->contralStart();
-        else hero->contralStop();
+        if (player) {
+            // Its break-free skill (it is let go in the air): a sword swing.
+            const Value skills = Value::object(
+                {{"挣脱", Value::object({{"id", "挣脱"}, {"action", "挣脱"}, {"act", "攻击2"}, {"con", "随时"}, {"floatType", "2"}})}});
+            hero->setFightData(Value::object({{"hp", 500}, {"group", "-1"}, {"skill", skills}}));
+            hero->contralStart();
+        } else {
+            hero->contralStop();
+        }
         ASSERT_TRUE(until([&] { return hero->p_kgs.lock() == bandit; }, 20));
         EXPECT_EQ(label(*hero), "击倒");
         EXPECT_EQ(bandit->pastNum(), 1);
@@ -248,7 +276,9 @@ TEST_F(PersonHitsTest, aHeldPlayerBreaksFreeByTappingAndAnAIPersonIsReleasedAfte
             prompt->click();
             EXPECT_FALSE(hero->p_kgs.lock());
             EXPECT_EQ(bandit->pastNum(), 0);
-            EXPECT_EQ(label(*hero), "击倒");
+            frames(1);
+            EXPECT_EQ(label(*hero), "攻击2") << "the person breaks free with its skill";
+            EXPECT_EQ(label(*bandit), "弹刀") << "the holder recoils";
         } else {
             EXPECT_FALSE(ZhengTuo::instance() && ZhengTuo::instance()->isListening());
             // The hold ends 5 s after the hit-stop.

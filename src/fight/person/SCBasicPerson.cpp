@@ -331,7 +331,7 @@ void SCBasicPerson::hitLogic(const Value& h_o, KGameSprite* gsRaw, const Value& 
     if (checkOI("破甲", h_o))
         if (BatiLogic* bt = batiLogic(); bt && !bt->force()) bt->modifyNum(-maxBatiNum);
     const std::shared_ptr<KGameSprite> weigher = gs.prop_user.lock() ? gs.prop_user.lock() : gsKeep;
-    const double w = std::min(1.2, weigher->getWeightBl(*this));
+    const double w = std::min(1.2, getWeightBl(*weigher));
     std::string label = "挨打";
     if (checkOI("挨打2", h_o)) {
         if (getIsExistLabel("挨打2")) label = "挨打2";
