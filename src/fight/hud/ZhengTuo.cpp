@@ -122,12 +122,17 @@ void ZhengTuo::breakFree() {
             holder->gotoAndPlayLabel("弹刀");
         }
     sprite->cancelPast();
-    // A person breaks free with its skill for it (on the ground, else any).
+    // A person breaks free with its skill for it (on the ground, else any),
+    // which ends its hit reaction.
     for (const char* skill : {"地面挣脱", "挣脱"}) {
         if (std::string_view(skill) == "地面挣脱" && sprite->isFly()) continue;
         if (!sprite->hasProperty("execSkillAction")) break;
+        const bool wasHit = sprite->isUnderAttack();
+        sprite->_isHoleMovie = false;
+        sprite->isUnderAttack(false);
         const pf::Value args[] = {pf::Value(skill)};
         if (sprite->callMethod("execSkillAction", args).toBoolean()) return;
+        sprite->isUnderAttack(wasHit);
     }
     if (sprite->getIsExistLabel("击倒")) {
         sprite->_isHoleMovie = false;

@@ -107,7 +107,7 @@ void BasicPerson::personConstruct() {
             if (!isDisposing()) handler(e);
         });
     };
-    // The push-apart at the borders belongs to player control.
+    on(EVENT_BORDER_TOUCH, [this](pf::gpu::Event&) { borderHandle(); });
     on(EVENT_UNDER_ATTACK, [this](pf::gpu::Event& e) { checkUnderAttack(e.data()); });
     on(EVENT_MODIFY_HP, [this](pf::gpu::Event& e) { hpChanged(e.data()); });
     if (const Value area = currFrameObj().get("area"); area.isArray()) areaHandle(area);
@@ -323,8 +323,7 @@ void BasicPerson::contralStart(const Value& libObj, int type) {
     if (kc) {
         kc->start(type);
     } else {
-        kc = std::make_shared<KContral>(std::static_pointer_cast<KGameSprite>(sharedFromThis()), libObj, Value::null(),
-                                        type);
+        kc = makeController(libObj, type);
         hitColor = kPlayerHitColor;
         critHitColor = kPlayerCritHitColor;
     }
@@ -401,6 +400,12 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                    [](P& p, const Value& v) { p.fightDataId(v.toString()); })
             .field("skillId", [](const P&) { return Value::null(); },
                    [](P& p, const Value& v) { p.skillId(v.toString()); })
+            // What an action sequence's steps set.
+            .field("isModifyF_label", [](const P& p) { return Value(p.isModifyF_label); })
+            .field("isSkillWD", [](const P& p) { return Value(p.isSkillWD); })
+            .field("ghostAl", [](const P& p) { return Value(p.ghostAl); })
+            .field("ghostInterval", [](const P& p) { return Value(p.ghostInterval); })
+            .field("ghostObj", [](const P& p) { return p.ghostObj; })
             .method("isJumpEnable", [](P& p, const pf::Args&) { return Value(p.isJumpEnable()); })
             .method("addJumpNum",
                     [none](P& p, const pf::Args&) {
@@ -433,6 +438,11 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .method("gotoAndPlayAct",
                     [none](P& p, const pf::Args& a) {
                         p.gotoAndPlayAct(a.str(0));
+                        return none();
+                    })
+            .method("startAct",
+                    [none](P& p, const pf::Args&) {
+                        p.startAct();
                         return none();
                     })
             .method("gotoSkill", [](P& p, const pf::Args& a) { return Value(p.gotoSkill(a.val(0), a.boolean(1))); })
@@ -491,6 +501,11 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.jumpLine(a.boolean(0));
                         return none();
                     })
+            .method("fightStartJumpLine",
+                    [none](P& p, const pf::Args&) {
+                        p.fightStartJumpLine();
+                        return none();
+                    })
             .method("skillPlay",
                     [none](P& p, const pf::Args& a) {
                         p.skillPlay(a.str(0));
@@ -506,6 +521,10 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                         p.contralStop(a.boolean(0));
                         return none();
                     })
+            .method("areaX", [](P& p, const pf::Args&) { return Value(p.areaX()); })
+            .method("getRejectArea", [](P& p, const pf::Args&) { return p.getRejectArea(); })
+            .method("setPowerLevel", [none](P&, const pf::Args&) { return none(); })
+            .method("setPowerProgress", [none](P&, const pf::Args&) { return none(); })
             .method("exeSo", [](P& p, const pf::Args& a) { return Value(p.exeSo(a.val(0), a.boolean(1, true), a.boolean(2))); })
             .method("addKeyList",
                     [](P& p, const pf::Args& a) { return Value(p.addKeyList(a.str(0), a.boolean(1, true))); })

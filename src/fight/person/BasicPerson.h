@@ -24,8 +24,14 @@
 //   BasicPerson_Data.cpp     fight data, monster rows, the skill-action
 //                            table (label -> a row whose action sequence
 //                            runs in place of the label) with the effects
-//                            of the running row, and the least action
-//                            sequence the table rows play;
+//                            of the running row;
+//   BasicPerson_Acts.cpp     action sequences: steps of labels with their
+//                            options, landing changes and effects;
+//   BasicPerson_Borders.cpp  its place among others: the body-width box,
+//                            persons pushed apart by weight after every
+//                            horizontal move, the scene's wall areas, the
+//                            bounce off the scene border and the player's
+//                            controller class;
 //   BasicPerson_Hits.cpp     hits: parry, bounce and guard as attacker, the
 //                            special hit kinds and grabs as target, throw
 //                            targets, landing and hovering, the stall
@@ -94,6 +100,22 @@ public:
     // Turning also settles the facing a pending turn waited for.
     void turnDirection(bool isForce = false) override;
 
+    // ----- place among others (BasicPerson_Borders.cpp) -----
+    // Scene x of the middle of the body-width box (x without one).
+    double areaX();
+    // The body-width box {x, y, x2, y2, w, h} in the parent layer, or null.
+    pf::Value getRejectArea();
+    // Pushes overlapping persons apart by weight, then out of the scene's
+    // wall areas; srcX judges the sides (-1: areaX), passKG is left out.
+    void checkBorder(double srcX = -1, bool isNowCheck = false, double backBl = 0.5,
+                     KGameSprite* passKG = nullptr) override;
+    // Every horizontal move is followed by the push check (unless the
+    // person caused it itself).
+    void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr) override;
+    // Scripts may call these; a person has no power level of its own.
+    void setPowerLevel(int) {}
+    void setPowerProgress(double) {}
+
     // ----- this class's own parts (BasicPerson.cpp) -----
     void enterFrameHandle() override;
     void xuanyun(double time = 0) override;
@@ -152,6 +174,9 @@ public:
     // The lane jump to the other walking line; forced, it waits for the
     // next return to idle when it cannot jump now.
     void jumpLine(bool force = false);
+    // At the start of a fight: a person standing more than 2 above its
+    // line's floor makes a forced lane jump.
+    void fightStartJumpLine();
     double keyLeftTime = 0, keyRightTime = 0, keyATime = 0, keyBTime = 0, keyCTime = 0;
     // The key name that started the running skill.
     std::string currDownKey;
@@ -168,10 +193,16 @@ public:
     const pf::Value& runningSkillAct() const { return skillAct_; }
     // Every skill action of the job in the skill table ({key: {lv}}), or null.
     static pf::Value allSkillActions(const pf::Value& job);
-    // Plays an action sequence: labels joined by ";" (options after ":"
-    // are left to the action-sequence part; the steps "修改落地" and "特效"
-    // are passed over).
+
+    // ----- action sequences (BasicPerson_Acts.cpp) -----
+    // Restores a play speed the last sequence changed, replaces the pending
+    // steps with those of the text (";"-joined "label:options", "修改落地:
+    // label", "特效:...") and plays the first.
     void gotoAndPlayAct(const std::string& act);
+    // Plays the next pending step (for scripts).
+    void startAct();
+    // The play speed from before the running sequence changed it, or NaN.
+    double srcActTimeScale() const { return srcActTimeScale_; }
 
     // ----- fields -----
     double underAttackBtBl = 80;
@@ -215,6 +246,9 @@ public:
     static void registerClass(pf::ModuleClasses& classes);
 
 protected:
+    // A knocked-away person still flying into the scene border drops and
+    // rebounds ("borderTouch").
+    virtual void borderHandle();
     bool frameComplete(const pf::Value& data) override;
     void gotoAndPlayActFin() override;
     void loadMosterID(const std::string& id) override;
@@ -276,6 +310,17 @@ private:
 
     bool isLoop_ = false;
     int jumpNum_ = 0;
+    // Action sequences: a step's options (true: its afterimage is on), the
+    // blade light of a step, a landing label set by a step, the speed back.
+    bool applyStepOptions(const std::string& options);
+    void bladeLight(const std::string& lib, bool keepImages);
+    void modifyLanding(const std::string& label);
+    void restoreActTimeScale();
+    double srcActTimeScale_ = NaN;
+    // The controller of the class `Util::ContralClass` names, else the standard one.
+    std::shared_ptr<KContral> makeController(const pf::Value& libObj, int type);
+    double parentCheckBorderTime_ = NaN;
+    bool isCheckBordering_ = false;
     std::unique_ptr<KMosterHP> kmh_;
     int showSkillEI_ = 0;
     // The frame whose points last showed an effect of the running row.

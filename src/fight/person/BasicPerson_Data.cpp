@@ -2,8 +2,7 @@
 // figure, and the skill-action table: a table named after the person's
 // library and symbol whose rows, by label, give an action sequence that
 // runs in place of the label and effect clips shown at named points of the
-// person's frames while it runs. Also the least action sequence those rows
-// play: their labels one after the other.
+// person's frames while it runs.
 #include <cmath>
 #include <exception>
 
@@ -327,42 +326,4 @@ void BasicPerson::showEffectClip(const Value& entry, const Value& point) {
     clip->addEventListener(EVENT_FRAME_COMPLETE, [weak](pf::gpu::Event&) {
         if (auto c = std::static_pointer_cast<KGameSprite>(weak.lock()); c && !c->isDisposing()) c->dispose();
     });
-}
-
-// ----- the least action sequence -----
-
-void BasicPerson::gotoAndPlayAct(const std::string& act) {
-    std::vector<Value> steps;
-    for (const std::string& step : movie::splitFields(act, ';')) {
-        if (step.empty()) continue;
-        const std::string label = step.substr(0, step.find(':'));
-        if (label == "修改落地" || label == "特效") continue;
-        steps.push_back(Value(label));
-    }
-    if (steps.empty()) return;
-    const std::string first = steps.front().toString();
-    steps.erase(steps.begin());
-    actArr = steps.empty() ? Value::null() : Value::array(std::move(steps));
-    actplayStart = true;
-    actPassTime = 0;
-    _isHoleMovie = false;
-    gotoAndPlayLabel(first);
-    if (getCurrLabel() != first) {
-        actArr = Value::null();
-        finAct();
-    }
-}
-
-void BasicPerson::gotoAndPlayActFin() {
-    auto steps = actArr.asArray();
-    if (!steps || steps->length() == 0) {
-        actArr = Value::null();
-        finAct();
-        return;
-    }
-    const std::string next = steps->get(0).toString();
-    steps->items().erase(steps->items().begin());
-    if (steps->length() == 0) actArr = Value::null();
-    _isHoleMovie = false;
-    gotoAndPlayLabel(next);
 }

@@ -5,6 +5,7 @@
 // handler asks the label logic for its label, which refuses while an
 // action holds; the player's controller calls them after the key buffer,
 // AI logics call them directly.
+#include <cmath>
 #include <string>
 
 #include "fight/person/BasicPerson.h"
@@ -257,4 +258,11 @@ void BasicPerson::jumpLine(bool force) {
         return;
     }
     if (force) isDelayJumpLine_ = true;
+}
+
+void BasicPerson::fightStartJumpLine() {
+    KWorld* w = world();
+    if (!w) return;
+    const double lineY = line() == 2 ? w->line2 : w->line1;
+    if (std::floor(lineY - y()) > 2) jumpLine(true);
 }

@@ -238,10 +238,7 @@ void BasicPerson::past(const Value& pastObjIn, const std::shared_ptr<KGameSprite
         if (!pastObjIn.has("h")) pastObjIn.set("h", Value(readNum(pastObjIn, "y2", 0) - readNum(pastObjIn, "y", 0)));
         const int w = static_cast<int>(readNum(pastObjIn, "w", 0)), h = static_cast<int>(readNum(pastObjIn, "h", 0));
         const double mid = readNum(pastObjIn, "x", x()) + (w >> 1);
-        const bool border = isCheckBorder;
-        isCheckBorder = false;
         KGameSprite::moveToX(mid);
-        isCheckBorder = border;
         if (grabber && fight_detail::isPerson(*grabber))
             grabber->addOppsitMove(std::floor((x() - mid) / 2));
         jumpY(readNum(pastObjIn, "y", floorY()) - floorY() + (h >> 1) + (static_cast<int>(height()) >> 1));

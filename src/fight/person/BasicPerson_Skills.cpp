@@ -229,4 +229,5 @@ void BasicPerson::clearBufferAction(const Value& id) {
     currDownKey.clear();
     delaySo = Value::null();
     if (!pl.isNullish()) powerLogic().stop();
+    restoreActTimeScale();
 }

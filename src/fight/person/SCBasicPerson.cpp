@@ -87,7 +87,6 @@ void SCBasicPerson::scConstruct() {
             if (!isDisposing()) handler(e);
         });
     };
-    on(EVENT_BORDER_TOUCH, [this](pf::gpu::Event&) { borderHandle(); });
     // The damage step takes the record of every hit the resolution sends.
     on(EVENT_UNDER_ATTACK, [this](pf::gpu::Event& e) {
         const Value rec = e.data();
@@ -776,13 +775,8 @@ const pf::Members<SCBasicPerson>& SCBasicPerson::members() {
                                               p.wuqiGhostStart();
                                               return none();
                                           })
-                                  .method("wuqiGhostStop",
-                                          [none](P& p, const pf::Args&) {
-                                              p.wuqiGhostStop();
-                                              return none();
-                                          })
-                                  .method("borderHandle", [none](P& p, const pf::Args&) {
-                                      p.borderHandle();
+                                  .method("wuqiGhostStop", [none](P& p, const pf::Args&) {
+                                      p.wuqiGhostStop();
                                       return none();
                                   });
     return table;

@@ -42,8 +42,6 @@ public:
     void wuqiGhostStop();
     bool isWuqiGhostRunning() const { return wuqiGhostTime != 0; }
     int risingTaps() const { return clickQishenNum; }
-    // A flying knocked person held at a scene border slams the wall.
-    void borderHandle();
 
     std::string_view className() const override { return "SCBasicPerson"; }
     static const pf::Members<SCBasicPerson>& members();
@@ -57,6 +55,9 @@ protected:
     void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o, bool isPoint,
                   int hitNum, bool isNoHitCheck = false) override;
     void hitFin(const pf::Value& cs) override;
+    // A launched person held at a scene border slams the wall (in place of
+    // the person's rebound).
+    void borderHandle() override;
 
 private:
     void scConstruct();

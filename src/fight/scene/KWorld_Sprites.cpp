@@ -179,7 +179,7 @@ void KWorld::checkWorldBorder() {
         for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->updateX();
     }
     const std::vector<std::shared_ptr<KGameSprite>> list = persons;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->moveToX((*it)->x());
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->checkBorderWorld();
 }
 
 pf::gpu::Point KWorld::getWorldPosition(const pf::gpu::DisplayObject& d) const {

@@ -3,20 +3,56 @@
 
 #include <cmath>
 
+#include "engine/foundation/KSetTimeout.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
+#include "fight/sprite/CheckFloorY.h"
 #include "fight/sprite/KGameSprite.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Event.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Tween.h"
 
 JumpLineLogic::~JumpLineLogic() { dispose(); }
 
 void JumpLineLogic::dispose() {
+    stopFallWatch();
     if (!tween_) return;
     if (pf::gpu::Juggler* clock = KMovieClip::animationClock()) clock->remove(tween_.get());
     tween_.reset();
+}
+
+// ----- the fall watch of a jump that ends in the air -----
+
+void JumpLineLogic::startFallWatch() {
+    KSetTimeout* timers = KSetTimeout::instance();
+    if (!timers || !bp_) return;
+    parentY_ = bp_->superY();
+    touchFloorId_ = bp_->addEventListener(KGameSprite::EVENT_TOUCH_FLOOR, [this](pf::gpu::Event&) { stopFallWatch(); });
+    checkFallInterval_ = timers->setInterval([this] { fallWatch(); }, kFallWatchMs);
+}
+
+void JumpLineLogic::fallWatch() {
+    KGameSprite& bp = *bp_;
+    if (bp.isDisposing() || bp.jumpY() == 0) {
+        stopFallWatch();
+        return;
+    }
+    if (bp.superY() == parentY_) {
+        bp.checkFallAction();
+        bp.fallFun();
+    } else {
+        parentY_ = bp.superY();
+    }
+}
+
+void JumpLineLogic::stopFallWatch() {
+    if (checkFallInterval_ != 0)
+        if (KSetTimeout* timers = KSetTimeout::instance()) timers->clearInterval(checkFallInterval_);
+    checkFallInterval_ = 0;
+    if (touchFloorId_ != pf::gpu::EventListenerId{} && bp_) bp_->removeEventListener(KGameSprite::EVENT_TOUCH_FLOOR, touchFloorId_);
+    touchFloorId_ = {};
 }
 
 void JumpLineLogic::jump(int type) {
@@ -99,17 +135,30 @@ void JumpLineLogic::end() {
         bp.line(toLine);
     } catch (const std::exception&) {
     }
-    if (bp.getCurrLabel() != "飞待机" && !bp.isFly()) {
-        bp.jumpY(0);
-        const std::optional<std::string> landing = bp.f_label();
-        if (landing && !landing->empty()) bp.gotoAndPlayLabel(*landing);
-        else if (bp.getIsExistLabel("落地")) bp.gotoAndPlayLabel("落地");
-        else if (bp.getIsExistLabel("跳落地")) bp.gotoAndPlayLabel("跳落地");
-        else {
-            bp.checkBorder();
-            bp.wait();
+    if (bp.getCurrLabel() != "飞待机") {
+        if (!bp.isFly()) {
+            bp.jumpY(0);
+            const std::optional<std::string> landing = bp.f_label();
+            if (landing && !landing->empty()) bp.gotoAndPlayLabel(*landing);
+            else if (bp.getIsExistLabel("落地")) bp.gotoAndPlayLabel("落地");
+            else if (bp.getIsExistLabel("跳落地")) bp.gotoAndPlayLabel("跳落地");
+            else {
+                bp.checkBorder();
+                bp.wait();
+            }
+        } else {
+            startFallWatch();
         }
     }
+    if (bp.isDisposing()) return;
     bp.checkBorder();
-    bp.checkMoveFloor();
+    // Riders change lanes with the sprite they stand on.
+    const int line = toLine;
+    bp.checkMoveFloor(pf::Value(pf::Fn(
+        [line](std::span<const pf::Value> args) {
+            if (auto rider = args.empty() ? nullptr : args[0].asHost<KGameSprite>()) rider->line(line);
+            return pf::Value();
+        },
+        1)));
+    if (bp.cfy && !bp.isDisposing()) bp.cfy->check();
 }

@@ -6,10 +6,15 @@
 // meanwhile, then lands on the new line. The scene sets the depth scale of
 // sprites on the back line here when it reads its symbol. A person makes
 // one on its first lane jump and keeps it; the running jump is kept too,
-// so a new jump or the sprite's disposal cancels it.
+// so a new jump or the sprite's disposal cancels it. A jump that ends in
+// the air watches the sprite every 50 ms of the engine clock: once its drawn
+// y stops changing it falls; the watch ends when it stands on the floor
+// again, at the next jump and at disposal.
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/gpu/EventDispatcher.h"
 
 namespace pf::gpu {
 class Tween;
@@ -34,12 +39,20 @@ public:
     int toLine = 1;
     double targetY = 0, targetScale = 1;
     void jump(int type = 0);
-    // Cancels a running jump without ending it.
+    // Cancels a running jump without ending it, and the fall watch.
     void dispose();
     bool isJumping() const { return tween_ != nullptr; }
+    bool isWatchingFall() const { return checkFallInterval_ != 0; }
+    static constexpr double kFallWatchMs = 50;
 
 private:
     void end();
+    void startFallWatch();
+    void fallWatch();
+    void stopFallWatch();
+    double checkFallInterval_ = 0;
+    double parentY_ = 0;
+    pf::gpu::EventListenerId touchFloorId_{};
     KGameSprite* bp_;
     std::shared_ptr<pf::gpu::Tween> tween_;
     bool srcIsHold_ = false, srcCheckBorder_ = false;

@@ -248,7 +248,9 @@ void KGameSprite::setDefaultWait(const std::string& label) {
     wait();
 }
 
-void KGameSprite::checkBorderWorld() { moveToX(x()); }
+// The sprite's own move, which clamps it at the borders even where it stands
+// (a person's own move does nothing for an unchanged x).
+void KGameSprite::checkBorderWorld() { KGameSprite::moveToX(x()); }
 
 // ----- persons split off from frame positions -----
 
