@@ -38,6 +38,7 @@ struct Duel {
     Value onHit = Value::null();  // extra keys of the attack box's onHit
     bool paste = false;       // the attack box holds its target
     double attackerWeight = 1;  // the attacker's weight factor (clip property wbl)
+    Value box = Value::null();  // more keys of the attack box
 };
 
 class PersonHitsTest : public SpriteFixture {
@@ -91,6 +92,8 @@ protected:
                 attack.set("oi", Value(d.attack));
                 root.get("property").set("wbl", Value(d.attackerWeight));
                 if (d.paste) attack.set("past", Value(true));
+                if (auto extra = d.box.asObject())
+                    for (const auto& [k, v] : *extra) attack.set(Value(k), v);
                 if (auto extra = d.onHit.asObject())
                     for (const auto& [k, v] : *extra) attack.get("onHit").set(Value(k), v);
             }
@@ -217,6 +220,30 @@ TEST_F(PersonHitsTest, aListenerThatThrowsOnAGuardedHitIsLoggedAndTheFightGoesOn
         hero->dispose();
         bandit->dispose();
         frames(2);
+    }
+}
+
+TEST_F(PersonHitsTest, aHoldKeepsAnAIPersonFrozenThenLaunchesItButNotThePlayersPerson) {
+    Duel held{"击退2", "", Value::object({{"host", 400}})};
+    held.box = Value::object({{"hon", true}, {"honpl", "击倒"}});
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "the player's person" : "an AI person");
+        ASSERT_NO_FATAL_FAILURE(duel(held, true));
+        if (player) hero->contralStart();
+        ASSERT_TRUE(until([&] { return label(*hero) == "击退"; }, 20));
+        if (player) {
+            EXPECT_TRUE(until([&] { return !hero->hitStop; }, 6)) << "no hold for the player's person";
+        } else {
+            frames(7);
+            EXPECT_TRUE(hero->hitStop) << "frozen for the hold";
+            EXPECT_EQ(label(*hero), "击退");
+            ASSERT_TRUE(until([&] { return label(*hero) == "击倒"; }, 20));
+            EXPECT_FALSE(hero->hitStop);
+            EXPECT_TRUE(until([&] { return hero->jumpY() < 0; }, 10)) << "launched";
+        }
+        hero->dispose();
+        bandit->dispose();
+        frames(3);
     }
 }
 
