@@ -32,6 +32,8 @@
 // swings).
 // A slime ("res/person/paopao.kmc", a simple monster) walks up the floor
 // band, splits into two and big-jumps across to the bandit.
+// apps/fight_demo/duel.keys walks the warrior to the bandit, jumps and
+// swings until the bandit is defeated.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
@@ -220,10 +222,13 @@ int main(int argc, char** argv) {
     // The damage plug-in a fight's content brings, standing in here: each
     // landed hit takes 4 to 6 hit points (the scarecrows' armour of 60
     // breaks on the twelfth), and every fourth starts the skill table's
-    // stun row.
+    // stun row; the warrior's sword takes a quarter of the bandit's hit
+    // points, so that the duel of "duel.keys" ends in its defeat.
     auto landed = std::make_shared<int>(0);
-    Util::pluginObj().set("underAttack", pf::Value(pf::Fn::make([landed](const pf::Value&, const pf::Value&) {
+    Util::pluginObj().set("underAttack", pf::Value(pf::Fn::make([landed](const pf::Value& target, const pf::Value&) {
                               const int n = ++*landed;
+                              auto hit = target.asHost<KGameSprite>();
+                              if (hit && hit->name() == "山贼") return pf::Value::object({{"hp", -100}});
                               pf::Value result = pf::Value::object({{"hp", -(4.0 + n % 3)}});
                               const pf::Value rows = KAssetManager::getInstance()
                                                          .getLibObj("jinengbiao.jobj")
@@ -324,6 +329,9 @@ int main(int argc, char** argv) {
     // frame (a key script may first walk the warrior into it).
     const double banditWait = numberOption(cmd, "--bandit-wait", 0);
     std::function<void()> startBanditAi;
+    // A key script starts the bandit's AI with its first frame, so the duel
+    // begins with both in their places.
+    const bool scripted = !cmd.value("--keys").value_or("").empty();
     auto loadPerson = [&](const char* name) {
             auto lib = std::make_shared<pf::Value>();
             auto done = std::make_shared<bool>(false);
@@ -372,7 +380,7 @@ int main(int argc, char** argv) {
                 if (auto b = weakBandit.lock())
                     if (auto ai = b->getAi().asHost()) ai->callMethod("start", {});
             };
-            if (banditWait <= 0) startBanditAi();
+            if (banditWait <= 0 && !scripted) startBanditAi();
         }
         scene->flushDepth();
     }
@@ -525,6 +533,7 @@ int main(int argc, char** argv) {
     std::size_t nextKey = 0;
     const double frameMs = 1000.0 / 30;
     auto sendDue = [&](int frame) {
+        if (frame == 0 && scripted && banditWait <= 0 && startBanditAi) startBanditAi();
         for (; nextKey < script.size() && script[nextKey].ms <= frame * frameMs; ++nextKey)
             press(script[nextKey].key, script[nextKey].down);
     };
@@ -567,12 +576,13 @@ int main(int argc, char** argv) {
             const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
                         "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
-                        "bandit at %.0f (warrior at %.0f) after %d attacks, %d keys (warrior in %s), "
-                        "%zu monsters (slime at %.0f), wrote %s\n",
+                        "bandit at %.0f (warrior at %.0f) after %d attacks, bandit hp %.0f%s, warrior hp %.0f, "
+                        "%d keys (warrior in %s), %zu monsters (slime at %.0f), wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
-                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, keysSent,
+                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, bandit ? bandit->hp : 0,
+                        bandit && bandit->isDie ? " (defeated)" : "", hero ? hero->hp : 0, keysSent,
                         hero ? hero->getCurrLabel().value_or("-").c_str() : "-", scene->mosters.size(),
                         slime ? slime->x() : 0, screenshot->c_str());
         }

@@ -21,6 +21,7 @@
 #include "fight/hud/RoleInfo.h"
 #include "fight/person/BasicPerson.h"
 #include "fight/person/KMoster.h"
+#include "fight/person/SCBasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/LoopHV.h"
 #include "fight/sprite/ApartLogic.h"
@@ -181,6 +182,7 @@ void registerClasses(pf::ModuleClasses& classes) {
     KGameSprite::registerClass(classes);
     BasicPerson::registerClass(classes);
     KMoster::registerClass(classes);
+    SCBasicPerson::registerClass(classes);
 }
 
 }  // namespace FightHooks

@@ -54,8 +54,11 @@ protected:
         classes_.reset();
     }
 
-    std::shared_ptr<BasicPerson> person(const Value& lib, const std::string& group, int line = 1) {
-        auto p = std::dynamic_pointer_cast<BasicPerson>(Util::newPerson(lib, Value("root")).asHost<KGameSprite>());
+    // plain: the person class itself, not the default person made by name
+    // (which slams walls in place of the rebound).
+    std::shared_ptr<BasicPerson> person(const Value& lib, const std::string& group, int line = 1, bool plain = false) {
+        auto p = plain ? BasicPerson::create(lib, "root")
+                       : std::dynamic_pointer_cast<BasicPerson>(Util::newPerson(lib, Value("root")).asHost<KGameSprite>());
         EXPECT_TRUE(p);
         if (!p) return nullptr;
         p->group(group);
@@ -154,7 +157,7 @@ TEST_F(PersonMovesTest, aWalkingPersonShovesTheOtherAlongAndAWallAreaHoldsIt) {
 }
 
 TEST_F(PersonMovesTest, aPersonKnockedAwayIntoTheBorderDropsAndRebounds) {
-    auto hero = person(heroLib, "1");
+    auto hero = person(heroLib, "1", 1, true);
     hero->isCheckWorldBorder = true;
     hero->setX(150);
     frame(1);

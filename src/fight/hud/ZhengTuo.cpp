@@ -21,6 +21,7 @@ std::unique_ptr<ZhengTuo>& thePrompt() {
 }
 
 constexpr std::string_view kHitLabel = "挨打";
+constexpr std::string_view kBreakEffect = "顶招";
 
 }  // namespace
 
@@ -95,7 +96,14 @@ void ZhengTuo::removeClip() {
 
 void ZhengTuo::click() {
     if (!listening_) return;
-    if (auto sprite = kg_.lock(); sprite && sprite->getIsExistLabel("挣扎")) sprite->gotoAndPlayLabel("挣扎");
+    if (auto sprite = kg_.lock()) {
+        if (sprite->getIsExistLabel("挣扎")) sprite->gotoAndPlayLabel("挣扎");
+        // The held sprite's own clips (limbs, weapon) show their struggle frames.
+        for (int i = 0; i < sprite->numChildren(); ++i)
+            if (auto clip = std::dynamic_pointer_cast<KMovieClip>(sprite->getChildAt(i));
+                clip && clip->getIsExistLabel("挣扎"))
+                clip->gotoAndPlayLabel("挣扎");
+    }
     if (++clickNum_ > clickFinNum_) breakFree();
 }
 
@@ -103,10 +111,33 @@ void ZhengTuo::breakFree() {
     std::shared_ptr<KGameSprite> sprite = kg_.lock();
     hidden();
     if (!sprite) return;
+    const pf::Value effectLib = KAssetManager::getInstance().getLibObj("effect.kmc");
+    if (effectLib.isObject() && Util::getMcObject(effectLib, kBreakEffect).isObject())
+        if (auto clip = sprite->showEffectLib(effectLib, std::string(kBreakEffect)))
+            clip->play();
     if (auto holder = sprite->p_kgs.lock())
-        if (holder->getIsExistLabel("弹刀") && holder->getCurrLabel() != std::optional<std::string>(kHitLabel)) holder->gotoAndPlayLabel("弹刀");
+        if (holder->getIsExistLabel("弹刀") && !holder->isUnderAttack() &&
+            holder->getCurrLabel() != std::optional<std::string>(kHitLabel)) {
+            holder->_isHoleMovie = false;
+            holder->gotoAndPlayLabel("弹刀");
+        }
     sprite->cancelPast();
-    if (sprite->getIsExistLabel("击倒")) sprite->gotoAndPlayLabel("击倒");
+    // A person breaks free with its skill for it (on the ground, else any),
+    // which ends its hit reaction.
+    for (const char* skill : {"地面挣脱", "挣脱"}) {
+        if (std::string_view(skill) == "地面挣脱" && sprite->isFly()) continue;
+        if (!sprite->hasProperty("execSkillAction")) break;
+        const bool wasHit = sprite->isUnderAttack();
+        sprite->_isHoleMovie = false;
+        sprite->isUnderAttack(false);
+        const pf::Value args[] = {pf::Value(skill)};
+        if (sprite->callMethod("execSkillAction", args).toBoolean()) return;
+        sprite->isUnderAttack(wasHit);
+    }
+    if (sprite->getIsExistLabel("击倒")) {
+        sprite->_isHoleMovie = false;
+        sprite->gotoAndPlayLabel("击倒");
+    }
 }
 
 void ZhengTuo::hidden() {

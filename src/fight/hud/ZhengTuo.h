@@ -2,10 +2,12 @@
 // ZhengTuo: the break-free prompt of a held player sprite. `show` opens it
 // (a second call while it is open only keeps it open); each tap on the
 // stage or press of the key a counts (`click`), and after more than
-// `clickFinNum` counts the sprite breaks free: the holder recoils into
-// "弹刀" when it has that label and is not in a hit reaction, the sprite is
-// unstuck and plays "击倒". `hidden` stops counting and closes the prompt
-// 100 ms later.
+// `clickFinNum` counts the sprite breaks free: the effect "顶招" shows on
+// it, the holder recoils into "弹刀" when it has that label and is not in a
+// hit reaction, the sprite is unstuck and starts its skill "地面挣脱" (on
+// the ground) or "挣脱", else plays "击倒". Each count plays "挣扎" on the
+// sprite and on its child clips that have it. `hidden` stops counting and
+// closes the prompt 100 ms later.
 //
 // While open it shows the clip "连续点击提示" of the library
 // "other/连续点击提示.kmc" over the held sprite (loading the library when

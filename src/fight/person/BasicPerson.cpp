@@ -57,8 +57,7 @@ BasicPerson::BasicPerson(const Options& options) : KGameSprite(options) {}
 
 BasicPerson::~BasicPerson() = default;
 
-std::shared_ptr<BasicPerson> BasicPerson::create(const Value& libObj, const std::string& mcName, double scale,
-                                                 bool delayInit, bool isInSkeleton, const Value& initObj) {
+BasicPerson::Options BasicPerson::personOptions(bool delayInit, bool isInSkeleton) {
     Options o;
     o.delayInit = delayInit;
     o.isInSkeleton = isInSkeleton;
@@ -69,7 +68,11 @@ std::shared_ptr<BasicPerson> BasicPerson::create(const Value& libObj, const std:
     o.isAutoSetFilters = false;
     o.parentKM = nullptr;
     o.isPlaySound = true;
-    auto person = std::make_shared<BasicPerson>(o);
+    return o;
+}
+
+void BasicPerson::assemble(const std::shared_ptr<BasicPerson>& person, const Options& o, const Value& libObj,
+                           const std::string& mcName, double scale, const Value& initObj) {
     if (auto init = initObj.asObject())
         for (const auto& [key, value] : *init) {
             try {
@@ -80,6 +83,13 @@ std::shared_ptr<BasicPerson> BasicPerson::create(const Value& libObj, const std:
     build(person, resolveLibrary(libObj), mcName, scale, o);
     person->construct();
     person->personConstruct();
+}
+
+std::shared_ptr<BasicPerson> BasicPerson::create(const Value& libObj, const std::string& mcName, double scale,
+                                                 bool delayInit, bool isInSkeleton, const Value& initObj) {
+    const Options o = personOptions(delayInit, isInSkeleton);
+    auto person = std::make_shared<BasicPerson>(o);
+    assemble(person, o, libObj, mcName, scale, initObj);
     return person;
 }
 

@@ -31,7 +31,11 @@
 //                            persons pushed apart by weight after every
 //                            horizontal move, the scene's wall areas, the
 //                            bounce off the scene border and the player's
-//                            controller class.
+//                            controller class;
+//   BasicPerson_Hits.cpp     hits: parry, bounce and guard as attacker, the
+//                            special hit kinds and grabs as target, throw
+//                            targets, landing and hovering, the stall
+//                            watchdog of a stopped movie.
 //
 // Persons are made by name (`Util::newPerson`, the symbol property
 // className; this class is the default until the default person class of
@@ -165,7 +169,7 @@ public:
     void key_down(bool isKeyDown);
     void key_left(bool isKeyDown);
     void key_right(bool isKeyDown);
-    void key_a(bool isKeyDown);
+    virtual void key_a(bool isKeyDown);
     void key_b(bool isKeyDown);
     void key_c(bool isKeyDown);
     void key_x(bool isKeyDown);
@@ -230,6 +234,19 @@ public:
     double underAttackTime() const { return underAttackTime_; }
     void isDelayJumpLine(bool v) { isDelayJumpLine_ = v; }
 
+    // ----- hits, throws and landing (BasicPerson_Hits.cpp) -----
+    bool checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGameSprite* target, int hitNum) override;
+    void past(const pf::Value& pastObj, const std::shared_ptr<KGameSprite>& grabber) override;
+    // The persons this one can throw now, or null.
+    pf::Value checkBeitou();
+    void onTouchFloor() override;
+    using KGameSprite::jumpY;
+    void jumpY(double v) override;
+    void stop(bool isStopChild = true) override;
+    void play() override;
+    // A person left stopped this long plays again.
+    static constexpr double kStallMs = 5000;
+
     std::string_view className() const override { return "BasicPerson"; }
     static const pf::Members<BasicPerson>& members();
     bool hasProperty(std::string_view name) const override;
@@ -246,6 +263,26 @@ protected:
     void gotoAndPlayActFin() override;
     void loadMosterID(const std::string& id) override;
     void personConstruct();
+    // The clip options of a person, and the steps that make one: initial
+    // values by name, the clip, the sprite's and the person's construction.
+    static Options personOptions(bool delayInit, bool isInSkeleton);
+    static void assemble(const std::shared_ptr<BasicPerson>& person, const Options& o, const pf::Value& libObj,
+                         const std::string& mcName, double scale, const pf::Value& initObj);
+    void hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o, bool isPoint,
+                  int hitNum, bool isNoHitCheck = false) override;
+    bool checkHitFloorAction() override;
+    // The end of the hit-stop of a special hit (record {o, cl}).
+    virtual void hitFin(const pf::Value& cs);
+    // A parry count of the target's body box key ("格挡" or "弹刀").
+    bool checkTandao(const std::string& key, const pf::Value& o, const pf::Value& h_o, int hitNum, KGameSprite* target);
+    // A blocked or parried attack still moves on to its follow-up label.
+    void checkHitGoto(const pf::Value& h_o);
+    void stopTimeout();
+    // Puts a hit clip at the hit point in the person's parent.
+    void placeHitClip(const std::shared_ptr<KMovieClip>& clip, const pf::Value& p);
+    // Turns when the person faces the same way as the attacker.
+    void faceAttacker(KGameSprite& gs);
+    pf::Value& boundRecord() { return boundObj_; }
     // The label change of the game sprite, without the person's rules.
     pf::Value baseGotoAndPlayLabel(const std::string& label, std::optional<bool> isPlayToEnd = std::nullopt,
                                    bool reverse = false) {
@@ -312,6 +349,7 @@ private:
     bool isDelayJumpLine_ = false;
     double delayWaitTimer_ = 0;
     bool dashEnded_ = false;
+    double stopWatchTimer_ = 0;
     // The hurt voice playing (1 hurt, 2 knock-down) and when it counts as over.
     int voiceKind_ = 0;
     double voiceEnd_ = 0;

@@ -1054,6 +1054,7 @@ protected:
 
 private:
     friend struct KGameSpriteTestAccess;
+    friend class SCBasicPerson;
     bool isRigidBody_ = false;
     bool isSilent_ = false;
     bool isCrazy_ = false;
