@@ -391,6 +391,13 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
                    [](P& p, const Value& v) { p.fightDataId(v.toString()); })
             .field("skillId", [](const P&) { return Value::null(); },
                    [](P& p, const Value& v) { p.skillId(v.toString()); })
+            .field("visible", [](const P& p) { return Value(p.visible()); },
+                   [](P& p, const Value& v) { p.setSpriteVisible(v.toBoolean()); })
+            .method("fightInit",
+                    [none](P& p, const pf::Args&) {
+                        p.fightInit();
+                        return none();
+                    })
             .method("isJumpEnable", [](P& p, const pf::Args&) { return Value(p.isJumpEnable()); })
             .method("addJumpNum",
                     [none](P& p, const pf::Args&) {
