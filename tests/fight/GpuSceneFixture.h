@@ -10,6 +10,10 @@
 #include "ContentPack.h"
 #include "EngineFixture.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/hud/RoleInfo.h"
+#include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/gpu/Stage.h"
 #include "fight/FightHooks.h"
 #include "platform/gpu/GpuRuntime.h"
 
@@ -35,6 +39,34 @@ protected:
         EngineFixture::TearDown();
         if (gpu_) gpu_->dispose();
         gpu_.reset();
+    }
+    // The content meadow ("caodi") on the stage with a scarecrow
+    // ("daocaoren") of group "-1" at x 300 as the role's player; with
+    // effects the engine's effect library is loaded too.
+    struct Meadow {
+        pf::Value personLib;
+        std::shared_ptr<KWorld> scene;
+        std::shared_ptr<KGameSprite> player;
+    };
+    Meadow openMeadow(bool withEffects = false) {
+        Meadow m;
+        auto sceneLib = addRecorded("caodi", pf::Value("scene"));
+        auto effect = withEffects ? addRecorded("effect", pf::Value("effect")) : nullptr;
+        auto person = addRecorded("daocaoren", pf::Value("person"));
+        assets().loadStart();
+        const bool loaded =
+            stepUntil([&] { return !sceneLib->empty() && (!effect || !effect->empty()) && !person->empty(); });
+        EXPECT_TRUE(loaded);
+        if (!loaded) return m;
+        m.personLib = person->front();
+        m.scene = KWorld::create(sceneLib->front());
+        gpu_->stage().addChild(m.scene);
+        m.player = KGameSprite::create(m.personLib, "root");
+        m.player->group("-1");
+        m.scene->addGameSprite(m.player, 1);
+        m.player->setX(300);
+        RoleInfo::getInstance().setUser(m.player);
+        return m;
     }
     std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
 };

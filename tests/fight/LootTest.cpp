@@ -44,19 +44,11 @@ protected:
         FightHooks::install();
         RoleInfo::dispose();
         KFightUI::dispose();
-        auto sceneLib = addRecorded("caodi", Value("scene"));
-        auto effect = addRecorded("effect", Value("effect"));
-        auto person = addRecorded("daocaoren", Value("person"));
-        assets().loadStart();
-        ASSERT_TRUE(stepUntil([&] { return !sceneLib->empty() && !effect->empty() && !person->empty(); }));
-        personLib = person->front();
-        scene = KWorld::create(sceneLib->front());
-        gpu_->stage().addChild(scene);
-        player = KGameSprite::create(personLib, "root");
-        player->group("-1");
-        scene->addGameSprite(player, 1);
-        player->setX(300);
-        RoleInfo::getInstance().setUser(player);
+        Meadow meadow = openMeadow(true);
+        ASSERT_TRUE(meadow.scene);
+        personLib = meadow.personLib;
+        scene = meadow.scene;
+        player = meadow.player;
         KFightUI::getInstance().setBp(player);
     }
     void TearDown() override {

@@ -6,14 +6,19 @@
 // come up together run one after the other.
 #include <gtest/gtest.h>
 
+#include "ContentPack.h"
+
 #include <string>
 #include <vector>
 
+#include "GpuSceneFixture.h"
 #include "SpriteFixture.h"
 #include "engine/foundation/SaveLogic.h"
 #include "engine/foundation/Util.h"
 #include "fight/combat/ShoufuLogic.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/scene/KWorld.h"
+#include "platform/gpu/Juggler.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
@@ -110,14 +115,16 @@ TEST_F(SoulCaptureTest, aDefeatCapturesTheSoulOncePausesTheFightAndTheClosedHand
     frames(0.6);
     EXPECT_GT(m->alpha(), 0.0) << "brightened, fading";
     frames(1.2);
-    EXPECT_TRUE(m->isDisposed());
+    EXPECT_EQ(m->alpha(), 0.0);
     EXPECT_FALSE(ShoufuLogic::kg());
+    EXPECT_FALSE(m->isDisposed()) << "disposed once the fight runs again";
     ASSERT_EQ(opened, std::vector<std::string>{"b_daocaoren:1"});
     // The handbook is open: the flag is down, but what was paused stays so.
     EXPECT_FALSE(Util::isPauseing);
     EXPECT_TRUE(player->isPause());
     EXPECT_TRUE(closes.empty());
     closeView(0);
+    EXPECT_TRUE(m->isDisposed());
     EXPECT_FALSE(player->isPause());
     EXPECT_FALSE(Util::hasPauseRecord());
     EXPECT_TRUE(scene->getIsMainFollow(player.get()));
@@ -220,6 +227,66 @@ TEST_F(SoulCaptureTest, theCrystalBallMarksTheOwnedSoulAndWaitsForTheTaunt) {
     EXPECT_TRUE(m->isDisposed());
     EXPECT_FALSE(player->isPause()) << "the ball's capture opens no handbook";
     EXPECT_FALSE(Util::isPauseing);
+}
+
+
+// The same road on the display layer's own clock, as the app runs it: the
+// pause takes the fight's animatables off the clock, the capture's tweens
+// run, and the captured scarecrow is disposed only once the fight runs
+// again (its parts the pause holds come back to it first).
+class SoulCaptureOnGpuTest : public GpuSceneFixture {
+protected:
+    void SetUp() override {
+        GpuSceneFixture::SetUp();
+        const auto failed = content::ContentPack::buildFightTables(PF_CONTENT_SOURCE "/fight/tables",
+                                                                   dir / "app" / "res" / "vmserver", {});
+        ASSERT_FALSE(failed) << *failed;
+        RoleInfo::dispose();
+        ShoufuLogic::init();
+        Meadow meadow = openMeadow();
+        ASSERT_TRUE(meadow.scene);
+        personLib = meadow.personLib;
+        scene = meadow.scene;
+        player = meadow.player;
+    }
+    void TearDown() override {
+        ShoufuLogic::init();
+        Util::pluginObj() = Value::object();
+        scene.reset();
+        player.reset();
+        RoleInfo::dispose();
+        GpuSceneFixture::TearDown();
+    }
+    Value personLib;
+    std::shared_ptr<KWorld> scene;
+    std::shared_ptr<KGameSprite> player;
+};
+
+TEST_F(SoulCaptureOnGpuTest, theFightStandsStillOnTheClockAndTheScarecrowGoesOnceItRunsAgain) {
+    std::shared_ptr<pf::gpu::EventDispatcher> view;
+    Util::pluginObj().set("uiShowHandBook", Value(pf::Fn::make([&view](const Value&, const Value&) {
+        view = std::make_shared<pf::gpu::EventDispatcher>();
+        return Value(std::static_pointer_cast<pf::Host>(view));
+    })));
+    auto m = KGameSprite::create(personLib, "root");
+    scene->addGameSprite(m, 1);
+    m->setX(600);
+    m->setFightData(RoleInfo::getInstance().getMosterData("daocaoren"));
+    m->fightData().set("gchance", Value(100));
+    step(5);
+    m->modifyHP(-10000);
+    ASSERT_EQ(ShoufuLogic::kg(), m);
+    EXPECT_TRUE(player->isPause());
+    EXPECT_TRUE(Util::hasPauseRecord());
+    EXPECT_TRUE(gpu_->juggler().contains(scene->cl.get())) << "the camera still moves";
+    ASSERT_TRUE(stepUntil([&] { return view != nullptr; }, 90));
+    EXPECT_FALSE(m->isDisposed());
+    view->dispatchEventWith(Util::EVENT_CLOSE);
+    EXPECT_TRUE(m->isDisposed());
+    EXPECT_FALSE(Util::hasPauseRecord());
+    EXPECT_FALSE(player->isPause());
+    step(60);
+    EXPECT_TRUE(RoleInfo::getInstance().getSoul("b_daocaoren").isObject());
 }
 
 }  // namespace

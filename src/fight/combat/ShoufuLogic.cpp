@@ -183,7 +183,10 @@ void ShoufuLogic::finish() {
     State& st = state();
     if (!st.kg) return;
     st.tween.reset();
-    disposeWithFilter(st.kg);
+    // Faded out, the sprite is disposed once the fight runs again: its
+    // parts that the pause took off the clock come back to it then, and
+    // would otherwise run on for a sprite that is gone.
+    st.finished.push_back(st.kg);
     st.kg.reset();
     // The asset manager delivers its finished loads again while the
     // handbook is open; everything paused stays paused.
@@ -220,6 +223,7 @@ void ShoufuLogic::closeStep() {
         Util::isPauseing = true;
         Util::pauseAll(false);
     }
+    disposeFinished();
     world->backCamerScale();
     st.kg.reset();
     if (!st.queue.empty()) {
@@ -295,13 +299,22 @@ void ShoufuLogic::absorb() {
     else t->advanceTime(t->totalTime());
 }
 
+void ShoufuLogic::disposeFinished() {
+    State& st = state();
+    if (Util::hasPauseRecord()) return;
+    const std::vector<std::shared_ptr<KGameSprite>> done = std::move(st.finished);
+    st.finished.clear();
+    for (const auto& kg : done) disposeWithFilter(kg);
+}
+
 void ShoufuLogic::init() {
     State& st = state();
     showType = 0;
     st.disposeTo.reset();
     stopTween();
-    if (st.kg) disposeWithFilter(st.kg);
+    if (st.kg) st.finished.push_back(st.kg);
     st.kg.reset();
+    disposeFinished();
     st.followers = Value::null();
     st.followersSaved = false;
     st.queue.clear();
