@@ -15,7 +15,10 @@
 // speech bubble. A warrior ("res/person/wushi.kmc") drills its actions,
 // the first a throw whose frame launches a dart with an afterimage.
 // "--effects" adds damage numbers, pop-ups and a ripple over them.
-// "--defeat" defeats the third scarecrow: its drops and orbs fly out.
+// "--defeat" defeats the third scarecrow: its drops and orbs fly out;
+// "--capture" defeats it with its soul captured (the fight pauses while
+// the camera zooms onto it and it fades to white). "--enter" brings a
+// second bandit into the fight from a free side of the view.
 // "--scene=yedong --light=6" shows the dark cave: two torches light it
 // through the light map, the scarecrows cast shadows away from them and a
 // dripping sound plays by distance from the camera's centre.
@@ -37,8 +40,8 @@
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
 //              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
-//              [--no-warrior] [--effects] [--no-persons] [--no-monster] [--defeat] [--keys=FILE]
-//              [--bandit-wait=MS]
+//              [--no-warrior] [--effects] [--no-persons] [--no-monster] [--defeat] [--capture] [--enter]
+//              [--keys=FILE] [--bandit-wait=MS]
 //              [--headless --frames=N --screenshot=FILE]
 #include <SDL.h>
 
@@ -500,6 +503,39 @@ int main(int argc, char** argv) {
             },
             1000);
     }
+    // "--capture": the third scarecrow is defeated a second in and leaves
+    // its soul: the fight pauses, the camera zooms onto it, it brightens
+    // and fades, its soul joins the role record and the fight goes on.
+    if (cmd.hasFlag("--capture") && scene->persons.size() > 2) {
+        auto player = scene->persons.front();
+        player->group("-1");
+        RoleInfo::getInstance().setUser(player);
+        auto victim = scene->persons[2];
+        victim->fightData().set("gchance", pf::Value(100));
+        std::weak_ptr<KGameSprite> weakVictim = victim;
+        KSetTimeout::getInstance().setTimeout(
+            [weakVictim] {
+                if (auto v = weakVictim.lock()) v->modifyHP(-v->maxHP * 10);
+            },
+            1000);
+    }
+    // "--enter": a second bandit of the monster table enters the running
+    // fight two seconds in (the camera has panned), walking in from a free
+    // side of the view towards its middle.
+    std::shared_ptr<KGameSprite> entrant;
+    if (cmd.hasFlag("--enter") && bandit) {
+        entrant = Util::newPerson(bandit->libObj(), pf::Value("root")).asHost<KGameSprite>();
+        if (auto person = std::dynamic_pointer_cast<BasicPerson>(entrant)) {
+            person->setName("山贼2");
+            person->setFightData(RoleInfo::getInstance().getMosterData("shanzei"));
+            std::weak_ptr<BasicPerson> weakEntrant = person;
+            KSetTimeout::getInstance().setTimeout(
+                [weakEntrant] {
+                    if (auto e = weakEntrant.lock()) e->fightInit();
+                },
+                2000);
+        }
+    }
     // The camera pans from the scene's left end to the given point, or
     // follows the player's scarecrow ("--follow"), or frames them all
     // ("--follow=all", the first one the main sprite).
@@ -577,14 +613,15 @@ int main(int argc, char** argv) {
             std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
                         "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
                         "bandit at %.0f (warrior at %.0f) after %d attacks, bandit hp %.0f%s, warrior hp %.0f, "
-                        "%d keys (warrior in %s), %zu monsters (slime at %.0f), wrote %s\n",
+                        "%d keys (warrior in %s), %zu monsters (slime at %.0f), %d souls, entrant at %.0f, wrote %s\n",
                         frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
                         hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
                         sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
                         bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, bandit ? bandit->hp : 0,
                         bandit && bandit->isDie ? " (defeated)" : "", hero ? hero->hp : 0, keysSent,
                         hero ? hero->getCurrLabel().value_or("-").c_str() : "-", scene->mosters.size(),
-                        slime ? slime->x() : 0, screenshot->c_str());
+                        slime ? slime->x() : 0, RoleInfo::getInstance().getSoul("b_daocaoren").isObject() ? 1 : 0,
+                        entrant ? entrant->x() : 0, screenshot->c_str());
         }
     }
     gpu.setEventObserver(nullptr);

@@ -16,6 +16,7 @@
 #include "fight/combat/PlainHit.h"
 #include "fight/combat/ShowMoneyLogic.h"
 #include "fight/combat/ShowPropLogic.h"
+#include "fight/combat/ShoufuLogic.h"
 #include "fight/hud/BatchHttpConnect.h"
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
@@ -133,6 +134,10 @@ void install() {
     };
     FightRewards::showMoney = [](KGameSprite& s, int coin) { ShowMoneyLogic::getInstance().show(s, coin, &s); };
     FightRewards::showExp = [](KGameSprite& s, int exp) { ShowExpEffectLogic::getInstance().show(s, exp); };
+    // A defeated monster's soul is captured.
+    FightRewards::showSoul = [](KGameSprite& s) {
+        ShoufuLogic::show(std::static_pointer_cast<KGameSprite>(s.sharedFromThis()));
+    };
     // The full-screen video player opens with the page turn and closes
     // with the brush wipe; the scene goes behind the turning page.
     KStageVideo::configure({KBookEffect::getInstance(), EffectLogic::getInstance(), [] {
@@ -161,6 +166,8 @@ void uninstall() {
     FightRewards::showProps = nullptr;
     FightRewards::showMoney = nullptr;
     FightRewards::showExp = nullptr;
+    FightRewards::showSoul = nullptr;
+    ShoufuLogic::init();
     loot::resetTotals();
     if (Util::httpConnect == HttpConnect::client) Util::httpConnect = nullptr;
     HttpConnect::client = nullptr;

@@ -41,6 +41,8 @@ void connectGameClient();
 // The scene's and the game sprites' operations (FightHooks_Scene.cpp);
 // undefined when one declines (no scene, not a game sprite).
 pf::Value sceneOperation(ExecKScript& host, std::string_view name, std::span<const pf::Value> argv);
+// The monster waves and spawned persons of scripts (FightHooks_Persons.cpp).
+pf::Value personsOperation(ExecKScript& host, std::string_view name, std::span<const pf::Value> argv);
 void installSceneSeams();
 void uninstallSceneSeams();
 }  // namespace FightHooks

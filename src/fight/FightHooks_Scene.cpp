@@ -14,6 +14,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/ExecKScript.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/movie/KParticle.h"
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/FloorSprite.h"
@@ -69,7 +70,12 @@ Value worldOperation(ExecKScript& host, KWorld& world, std::string_view name, co
     if (name == "findDisplayByName") {
         // A container given, or none: the engine searches it, else the scene.
         if (!a.val(1).isNullish()) return Value();
-        pf::gpu::DisplayObject* found = Util::findDisplayByName(&world, a.str(0));
+        // The scene's light erasers are found among its lights first.
+        const std::string wanted = a.str(0);
+        if (wanted.starts_with("擦除光_"))
+            for (auto it = world.lightV.rbegin(); it != world.lightV.rend(); ++it)
+                if (it->d && it->d->name() == wanted) return Value(it->d);
+        pf::gpu::DisplayObject* found = Util::findDisplayByName(&world, wanted);
         return found ? Value(found->sharedFromThis()) : Value::null();
     }
     if (name == "checkWorldBorder") {
@@ -130,6 +136,7 @@ Value sceneOperation(ExecKScript& host, std::string_view name, std::span<const V
         RoleInfo* role = RoleInfo::instance();
         return role ? pf::hostOrNull(role->user()) : Value::null();
     }
+    if (name == "createPersons" || name == "addPersons") return personsOperation(host, name, argv);
     KWorld* world = KWorld::instance.get();
     if (!world) return Value();
     return worldOperation(host, *world, name, a);
@@ -149,6 +156,26 @@ void installSceneSeams() {
         }
     };
     Util::resetFightTallies = [] { FightRewards::fightMoney = 0; };
+    // Emitters with isLight are drawn as the scene's lights.
+    KParticle::sceneLights.hasScene = [] { return KWorld::instance != nullptr; };
+    KParticle::sceneLights.add = [](const std::shared_ptr<KParticle>& emitter,
+                                    const std::shared_ptr<pf::gpu::DisplayObject>& parent) {
+        KWorld* world = KWorld::instance.get();
+        if (!world || !emitter || !parent) return false;
+        world->addLight(emitter, parent);
+        return true;
+    };
+    KParticle::sceneLights.inLightLayer = [](const KParticle& emitter) {
+        KWorld* world = KWorld::instance.get();
+        if (!world) return false;
+        for (const auto& r : world->lightV)
+            if (r.d.get() == &emitter) return true;
+        return false;
+    };
+    KParticle::sceneLights.byName = [](const std::string& name) -> std::shared_ptr<KParticle> {
+        KWorld* world = KWorld::instance.get();
+        return world ? std::dynamic_pointer_cast<KParticle>(world->getLightByName(name)) : nullptr;
+    };
 }
 
 void uninstallSceneSeams() {
@@ -156,6 +183,7 @@ void uninstallSceneSeams() {
     Util::sceneMonsterLayer = nullptr;
     Util::cameraFollow = nullptr;
     Util::resetFightTallies = nullptr;
+    KParticle::sceneLights = {};
 }
 
 }  // namespace FightHooks

@@ -10,6 +10,10 @@
 #include "ContentPack.h"
 #include "EngineFixture.h"
 #include "engine/movie/KMovieClip.h"
+#include "fight/hud/RoleInfo.h"
+#include "fight/scene/KWorld.h"
+#include "fight/sprite/KGameSprite.h"
+#include "platform/gpu/Stage.h"
 #include "fight/FightHooks.h"
 #include "platform/gpu/GpuRuntime.h"
 
@@ -36,17 +40,41 @@ protected:
         if (gpu_) gpu_->dispose();
         gpu_.reset();
     }
-    // The content pack's meadow scene, the effect library and the
-    // scarecrow's library, loaded (false when one did not arrive).
-    bool loadMeadow(pf::Value& sceneLib, pf::Value& personLib) {
+    // The content pack's meadow scene, the scarecrow's library and (unless
+    // left out) the effect library, loaded (false when one did not arrive).
+    bool loadMeadow(pf::Value& sceneLib, pf::Value& personLib, bool withEffects = true) {
         auto scene = addRecorded("caodi", pf::Value("scene"));
-        auto effect = addRecorded("effect", pf::Value("effect"));
+        auto effect = withEffects ? addRecorded("effect", pf::Value("effect")) : nullptr;
         auto person = addRecorded("daocaoren", pf::Value("person"));
         assets().loadStart();
-        if (!stepUntil([&] { return !scene->empty() && !effect->empty() && !person->empty(); })) return false;
+        if (!stepUntil([&] { return !scene->empty() && (!effect || !effect->empty()) && !person->empty(); }))
+            return false;
         sceneLib = scene->front();
         personLib = person->front();
         return true;
+    }
+    // The content meadow ("caodi") on the stage with a scarecrow
+    // ("daocaoren") of group "-1" at x 300 as the role's player; with
+    // effects the engine's effect library is loaded too.
+    struct Meadow {
+        pf::Value personLib;
+        std::shared_ptr<KWorld> scene;
+        std::shared_ptr<KGameSprite> player;
+    };
+    Meadow openMeadow(bool withEffects = false) {
+        Meadow m;
+        pf::Value sceneLib;
+        const bool loaded = loadMeadow(sceneLib, m.personLib, withEffects);
+        EXPECT_TRUE(loaded);
+        if (!loaded) return m;
+        m.scene = KWorld::create(sceneLib);
+        gpu_->stage().addChild(m.scene);
+        m.player = KGameSprite::create(m.personLib, "root");
+        m.player->group("-1");
+        m.scene->addGameSprite(m.player, 1);
+        m.player->setX(300);
+        RoleInfo::getInstance().setUser(m.player);
+        return m;
     }
     std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
 };

@@ -46,15 +46,11 @@ protected:
         FightHooks::install();
         RoleInfo::dispose();
         KFightUI::dispose();
-        Value sceneLib;
-        ASSERT_TRUE(loadMeadow(sceneLib, personLib));
-        scene = KWorld::create(sceneLib);
-        gpu_->stage().addChild(scene);
-        player = KGameSprite::create(personLib, "root");
-        player->group("-1");
-        scene->addGameSprite(player, 1);
-        player->setX(300);
-        RoleInfo::getInstance().setUser(player);
+        Meadow meadow = openMeadow(true);
+        ASSERT_TRUE(meadow.scene);
+        personLib = meadow.personLib;
+        scene = meadow.scene;
+        player = meadow.player;
         KFightUI::getInstance().setBp(player);
     }
     void TearDown() override {

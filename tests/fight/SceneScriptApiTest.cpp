@@ -29,15 +29,8 @@ using pf::test::KmcBuilder;
 class SceneScriptApiTest : public SpriteFixture {
 protected:
     void SetUp() override {
-        runtime.setHeadless(true);
-        SpriteFixture::SetUp();
-        gpu_ = headlessGpu();
+        gpu_ = setUpMeadow();
         ASSERT_TRUE(gpu_->isValid());
-        Util::isShowParticle(true);
-        scene->dispose();  // the scene's end also ends the script hosts
-        pf::test::FrameScripts::start();
-        scene = sceneOf(contentLibrary("caodi"));
-        gpu_->stage().addChild(scene);
         scarecrowLib = contentLibrary("daocaoren");
     }
     void TearDown() override {

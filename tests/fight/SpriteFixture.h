@@ -20,6 +20,7 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Stage.h"
+#include "support/FrameScripts.h"
 
 class SpriteFixture : public SceneFixture {
 public:
@@ -82,6 +83,22 @@ protected:
         auto gpu = std::make_unique<pf::gpu::GpuRuntime>(runtime, nullptr, o);
         EXPECT_TRUE(gpu->isValid()) << gpu->error();
         if (gpu->isValid()) gpu->start();
+        return gpu;
+    }
+
+    // SetUp of a test in the content pack's meadow on a headless GPU with
+    // frame scripts running: the fixture's SetUp, then the meadow scene on
+    // the GPU's stage. Returns the GPU runtime (check isValid).
+    std::unique_ptr<pf::gpu::GpuRuntime> setUpMeadow() {
+        runtime.setHeadless(true);
+        SpriteFixture::SetUp();
+        auto gpu = headlessGpu();
+        if (!gpu->isValid()) return gpu;
+        Util::isShowParticle(true);
+        scene->dispose();  // the scene's end also ends the script hosts
+        pf::test::FrameScripts::start();
+        scene = sceneOf(contentLibrary("caodi"));
+        gpu->stage().addChild(scene);
         return gpu;
     }
 

@@ -316,6 +316,10 @@ void KMovieClip::flushMovePeo() {
         for (const auto& child : holder->children())
             if (child->name() == name)
                 if ((emitter = std::dynamic_pointer_cast<KParticle>(child))) break;
+        // An emitter that became a scene light is found among the lights.
+        if (!emitter && KParticle::sceneLights.byName && KParticle::sceneLights.hasScene &&
+            KParticle::sceneLights.hasScene())
+            if (auto light = KParticle::sceneLights.byName(name); light && !light->isDispose) emitter = light;
         if (!emitter || emitter->isDispose) {
             emitter = std::make_shared<KParticle>();
             emitter->setName(name);
@@ -323,6 +327,9 @@ void KMovieClip::flushMovePeo() {
             splitDisplayParent(emitter);
             emitter->setX(0);
             emitter->setY(0);
+            if (config.get("isLight").toBoolean() && KParticle::sceneLights.hasScene &&
+                KParticle::sceneLights.hasScene())
+                emitter->becomeSceneLight();
         }
         if (config.get("checkFloor").toBoolean() && std::isnan(emitter->floorY)) setParticleFloor(*emitter);
         emitter->addStart(config, this);

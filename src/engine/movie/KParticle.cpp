@@ -244,7 +244,22 @@ bool KParticle::start(const pf::Value& config, KMovieClip* km) {
     playSound(config);
     startPlay();
     lightScale_ = 0;
+    if (flag(config, "isLight") && sceneLights.hasScene && sceneLights.hasScene()) {
+        if (!(sceneLights.inLightLayer && sceneLights.inLightLayer(*this))) becomeSceneLight();
+        else lightScale_ = config.get("lightScale").toInt32();
+    }
     return true;
+}
+
+bool KParticle::becomeSceneLight() {
+    if (!sceneLights.add) return false;
+    pf::gpu::DisplayObjectContainer* holder = parent();
+    if (!holder) return false;
+    std::shared_ptr<pf::gpu::DisplayObject> former = holder->sharedFromThis();
+    auto self = std::static_pointer_cast<KParticle>(sharedFromThis());
+    removeFromParent();
+    srcDC = former;
+    return sceneLights.add(self, former);
 }
 
 void KParticle::restart() {

@@ -20,6 +20,7 @@
 // on the clock with nothing left to show.
 //
 // Times are wall-clock milliseconds (the runtime's clock: virtual in tests).
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -70,6 +71,27 @@ public:
         return i >= 0 && i < numParticles() ? imgCatch_[static_cast<std::size_t>(i)].img.get() : nullptr;
     }
     bool onClock() const { return onClock_; }
+
+    // The fight scene's lights, which the fight layer installs: an emitter
+    // whose config has isLight is drawn as a scene light. `add` registers
+    // the emitter as a light under its former parent (false without a
+    // scene), `inLightLayer` tells whether the scene draws it in its light
+    // layer now, `byName` finds a registered light by display name.
+    struct SceneLights {
+        std::function<bool(const std::shared_ptr<KParticle>& emitter,
+                           const std::shared_ptr<pf::gpu::DisplayObject>& parent)>
+            add;
+        std::function<bool(const KParticle& emitter)> inLightLayer;
+        std::function<std::shared_ptr<KParticle>(const std::string& name)> byName;
+        std::function<bool()> hasScene;
+    };
+    static inline SceneLights sceneLights;
+    // The container the emitter left to become a scene light.
+    std::weak_ptr<pf::gpu::DisplayObject> srcDC;
+    // Takes the emitter out of its parent into the scene's lights when it
+    // is not drawn there yet; true when it is a scene light now.
+    bool becomeSceneLight();
+    int lightScale() const { return lightScale_; }
 
     double floorY = std::numeric_limits<double>::quiet_NaN();
     bool completeDispose = false;

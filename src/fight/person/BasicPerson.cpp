@@ -407,6 +407,13 @@ const pf::Members<BasicPerson>& BasicPerson::members() {
             .field("ghostAl", [](const P& p) { return Value(p.ghostAl); })
             .field("ghostInterval", [](const P& p) { return Value(p.ghostInterval); })
             .field("ghostObj", [](const P& p) { return p.ghostObj; })
+            .field("visible", [](const P& p) { return Value(p.visible()); },
+                   [](P& p, const Value& v) { p.setSpriteVisible(v.toBoolean()); })
+            .method("fightInit",
+                    [none](P& p, const pf::Args&) {
+                        p.fightInit();
+                        return none();
+                    })
             .method("isJumpEnable", [](P& p, const pf::Args&) { return Value(p.isJumpEnable()); })
             .method("addJumpNum",
                     [none](P& p, const pf::Args&) {

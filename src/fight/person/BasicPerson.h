@@ -214,6 +214,15 @@ public:
     // The play speed from before the running sequence changed it, or NaN.
     double srcActTimeScale() const { return srcActTimeScale_; }
 
+    // ----- entry into the fight and hiding (BasicPerson_Entry.cpp) -----
+    // Enters the person into the current scene's fight: by its entry label
+    // "战斗初始化" inside the view, else walking in from a free side.
+    void fightInit();
+    // Hidden, the person leaves the scene's lists; shown, it joins again.
+    void setSpriteVisible(bool value) override;
+    // The scene the person was hidden from.
+    std::weak_ptr<KWorld> visibleKW;
+
     // ----- fields -----
     double underAttackBtBl = 80;
     int maxJumpNum = 2;

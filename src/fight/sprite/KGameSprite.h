@@ -214,6 +214,9 @@ public:
     // y + jumpY and, once in a scene, asks for a depth refresh in 50 ms.
     virtual void setFloorY(double v);
     void turnDirection(bool isForce = false) override;
+    // Turns to face right (left) when not already so; the wish is kept in initDir.
+    void turnRight(bool isForce = false);
+    void turnLeft(bool isForce = false);
     void stop(bool isStopChild = true) override;
     void play() override;
     virtual void moveToX(double moveX, double time = 1, KGameSprite* checkUser = nullptr);

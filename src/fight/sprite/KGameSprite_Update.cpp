@@ -49,6 +49,16 @@ void KGameSprite::turnDirection(bool isForce) {
     dispatchEventWith(EVENT_TURN_DIRECTION);
 }
 
+void KGameSprite::turnRight(bool isForce) {
+    initDir = 1;
+    if (gameDirection_ != 1) turnDirection(isForce);
+}
+
+void KGameSprite::turnLeft(bool isForce) {
+    initDir = -1;
+    if (gameDirection_ != -1) turnDirection(isForce);
+}
+
 void KGameSprite::hitLogic(const pf::Value& h_o, KGameSprite* gs, const pf::Value& p, const pf::Value& u_o,
                            bool isPoint, int hitNum, bool isNoHitCheck) {
     // A fighter without a reaction of its own takes the plain resolution.
