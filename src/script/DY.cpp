@@ -1722,11 +1722,13 @@ struct DY::Code {
             if (!d.frame_ || d.frame_->slots[slot].isNullish()) return assignField(d);
             Val& here = d.frame_->slots[slot];
             if (!appended.empty() && here.isString()) {
-                std::string& text = const_cast<std::string&>(*here.held().asStringPtr());
+                // Copies of a text share it: the longer text is a value of its own.
+                std::string text = *here.held().asStringPtr();
                 const std::size_t before = text.size();
                 Val scratch;
                 for (const auto& part : appended) appendText(text, operand(d, *part, scratch));
                 charge(static_cast<std::int64_t>(text.size() - before));
+                d.frame_->slots[slot].held() = pf::Value(std::move(text));
                 return;
             }
             const int how = fused ? fusedOp : op;
@@ -1742,10 +1744,11 @@ struct DY::Code {
                 return;
             }
             if (how == kAdd && now.isString()) {
-                std::string& text = const_cast<std::string&>(*now.held().asStringPtr());
+                std::string text = *now.held().asStringPtr();
                 const std::size_t before = text.size();
                 appendText(text, v);
                 charge(static_cast<std::int64_t>(text.size() - before));
+                now.held() = pf::Value(std::move(text));
                 return;
             }
             if (how != kAssign) v = arithVal(how, now, v);

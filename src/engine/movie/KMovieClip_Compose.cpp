@@ -180,7 +180,9 @@ void KMovieClip::showDisplayFun(bool isInit) {
         if (parentCFOObj_.size() < n) parentCFOObj_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const pf::Value& record = layers->items()[i];
-            if (!record.isObject() || strictEquals(record, parentCFOObj_[i])) {
+            // Records compare by identity: the same object is an unchanged layer.
+            const pf::Object* recordObject = record.objectPtr();
+            if (!recordObject || recordObject == parentCFOObj_[i].objectPtr()) {
                 KMovieClip* mc = layerObj_[i].mc.get();
                 if (mc && mc->parent() && !isMCPlay(*mc) && (!isInit || (currFrame_ == 0 && mc->currFrame_ != 0)))
                     mc->nextFrame();

@@ -130,7 +130,7 @@ Value Amf3Reader::value() {
             return Value(static_cast<std::int32_t>(v << 3) >> 3);
         }
         case Amf3Marker::Double: return Value(f64());
-        case Amf3Marker::String: return Value(string());
+        case Amf3Marker::String: return stringValue();
         case Amf3Marker::XmlDocument: return xml(true);
         case Amf3Marker::Date: return date();
         case Amf3Marker::Array: return array();
@@ -147,18 +147,23 @@ Value Amf3Reader::value() {
          std::to_string(pos_ - 1) + ".");
 }
 
-std::string Amf3Reader::string() {
+std::string Amf3Reader::string() { return *text().asStringPtr(); }
+
+Value Amf3Reader::stringValue() { return text(); }
+
+const Value& Amf3Reader::text() {
+    static const Value empty{std::string()};
     std::uint32_t header = u29();
     if (!(header & 1)) {
         std::uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("AMF 3 data refers to a text that was not read before.");
-        charge(strings_[index].size());
+        charge(strings_[index].asStringPtr()->size());
         return strings_[index];
     }
     std::size_t length = header >> 1;
-    if (length == 0) return {};
+    if (length == 0) return empty;
     const std::uint8_t* p = need(length);
-    strings_.push_back(TextEncoding::utf8FromBytes({p, length}));
+    strings_.push_back(Value(TextEncoding::utf8FromBytes({p, length})));
     return strings_.back();
 }
 

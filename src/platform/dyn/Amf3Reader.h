@@ -72,6 +72,11 @@ private:
 
     Value value();
     std::string string();
+    // The same as a String value; a text met again shares the first one's.
+    Value stringValue();
+    // The entry of the text table a text header names (an empty text for
+    // the empty one).
+    const Value& text();
     // For a header whose low bit is clear: the referenced entry of the object table.
     bool objectReference(std::uint32_t header, Value& out);
     Value date();
@@ -96,7 +101,7 @@ private:
     std::size_t pos_ = 0;
     int depth_ = 0;
     std::size_t budget_;
-    std::vector<std::string> strings_;
+    std::vector<Value> strings_;  // String values
     std::vector<Value> objects_;
     std::vector<std::shared_ptr<const ClassTraits>> traits_;
     std::string error_;

@@ -13,6 +13,11 @@
 
 namespace pf {
 
+const std::string& detail::SharedText::empty() noexcept {
+    static const std::string text;
+    return text;
+}
+
 Value::Value(std::shared_ptr<Array> a) {
     if (a) v_ = std::move(a); else v_ = nullptr;
 }
@@ -109,7 +114,7 @@ bool Value::toBooleanOther() const {
             double d = std::get<double>(v_);
             return d != 0 && !std::isnan(d);
         }
-        case Kind::String: return !std::get<std::string>(v_).empty();
+        case Kind::String: return !std::get<detail::SharedText>(v_).str().empty();
         default: return true;
     }
 }
@@ -121,7 +126,7 @@ double Value::toNumber() const {
         case Kind::Boolean: return std::get<bool>(v_) ? 1 : 0;
         case Kind::Int: return std::get<std::int32_t>(v_);
         case Kind::Number: return std::get<double>(v_);
-        case Kind::String: return stringToNumber(std::get<std::string>(v_));
+        case Kind::String: return stringToNumber(std::get<detail::SharedText>(v_).str());
         default: return stringToNumber(toString());  // ToPrimitive is the text form here
     }
 }
@@ -151,7 +156,7 @@ std::string Value::toString() const {
         case Kind::Boolean: return std::get<bool>(v_) ? "true" : "false";
         case Kind::Int: return std::to_string(std::get<std::int32_t>(v_));
         case Kind::Number: return numberToString(std::get<double>(v_));
-        case Kind::String: return std::get<std::string>(v_);
+        case Kind::String: return std::get<detail::SharedText>(v_).str();
         case Kind::Array: {
             const auto& a = std::get<std::shared_ptr<Array>>(v_);
             if (!printing.insert(a.get()).second) return "";
@@ -324,7 +329,7 @@ std::size_t Value::length() const {
         case Kind::Object: return std::get<std::shared_ptr<Object>>(v_)->size();
         case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(v_)->size();
         case Kind::ByteArray: return std::get<std::shared_ptr<ByteArray>>(v_)->length();
-        case Kind::String: return std::get<std::string>(v_).size();
+        case Kind::String: return std::get<detail::SharedText>(v_).str().size();
         default: return 0;
     }
 }
@@ -344,7 +349,11 @@ bool strictEquals(const Value& a, const Value& b) {
         case Kind::Undefined:
         case Kind::Null: return true;
         case Kind::Boolean: return std::get<bool>(a.v_) == std::get<bool>(b.v_);
-        case Kind::String: return std::get<std::string>(a.v_) == std::get<std::string>(b.v_);
+        case Kind::String: {
+            const auto& x = std::get<detail::SharedText>(a.v_);
+            const auto& y = std::get<detail::SharedText>(b.v_);
+            return x.sameBlock(y) || x.str() == y.str();
+        }
         case Kind::Function: return std::get<Fn>(a.v_) == std::get<Fn>(b.v_);
         default: return a.identity() == b.identity();
     }

@@ -11,6 +11,7 @@
 //
 // Conversions follow ECMAScript: ToString of 1.1 is "1.1", of 1e21 "1e+21";
 // ToNumber trims white space and reads "0x" hex; ToInt32 wraps modulo 2^32.
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,42 @@ namespace pf {
 
 class Array;
 class Object;
+
+namespace detail {
+
+// The text of a String value: one shared, unchanging block, so a Value
+// stays small (a record of numbers and texts is mostly Values) and copies
+// of a text, as a decoder hands out the same name again and again, share
+// it. The empty text needs no block.
+class SharedText {
+public:
+    SharedText() noexcept = default;
+    explicit SharedText(std::string text) : block_(text.empty() ? nullptr : new Block{std::move(text)}) {}
+    SharedText(const SharedText& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    SharedText& operator=(SharedText other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedText() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+    const std::string& str() const noexcept { return block_ ? block_->text : empty(); }
+    bool sameBlock(const SharedText& other) const noexcept { return block_ == other.block_; }
+
+private:
+    struct Block {
+        std::string text;
+        std::atomic<std::uint32_t> refs{1};
+    };
+    static const std::string& empty() noexcept;
+    Block* block_ = nullptr;
+};
+
+}  // namespace detail
+
 class Dictionary;
 class ByteArray;
 class Host;
@@ -63,9 +100,9 @@ public:
     }
     template <std::floating_point T>
     Value(T d) noexcept : v_(static_cast<double>(d)) {}
-    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
+    Value(const char* s) : v_(std::in_place_type<detail::SharedText>, std::string(s)) {}
+    Value(std::string s) : v_(std::in_place_type<detail::SharedText>, std::move(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<detail::SharedText>, std::string(s)) {}
     Value(std::shared_ptr<Array> a);
     Value(std::shared_ptr<Object> o);
     Value(std::shared_ptr<Dictionary> d);
@@ -125,7 +162,10 @@ public:
     Dictionary* dictionaryPtr() const { return held<Dictionary>(); }
     Host* hostPtr() const { return held<Host>(); }
     const Fn* asFunction() const { return std::get_if<Fn>(&v_); }
-    const std::string* asStringPtr() const { return std::get_if<std::string>(&v_); }
+    const std::string* asStringPtr() const {
+        const auto* text = std::get_if<detail::SharedText>(&v_);
+        return text ? &text->str() : nullptr;
+    }
     // The address of the referenced thing; null for primitives. References are
     // equal exactly when their identities are.
     const void* identity() const;
@@ -196,7 +236,7 @@ private:
     }
     Value(std::shared_ptr<Host> h, HostTag);
 
-    using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, std::string,
+    using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, detail::SharedText,
                                  std::shared_ptr<Array>, std::shared_ptr<Object>, std::shared_ptr<Dictionary>,
                                  std::shared_ptr<ByteArray>, Fn, std::shared_ptr<Host>>;
     Storage v_;

@@ -18,8 +18,14 @@ EventListenerId EventDispatcher::addEventListener(std::string_view type, Listene
     entry->type = std::string(type);
     entry->listener = std::move(listener);
     entry->id = nextListenerId++;
-    entries_.push_back(entry);
-    return EventListenerId{entry->id};
+    const EventListenerId id{entry->id};
+    add(std::move(entry));
+    return id;
+}
+
+void EventDispatcher::add(std::shared_ptr<Entry> entry) {
+    typeBits_ |= typeBit(entry->type);
+    entries_.push_back(std::move(entry));
 }
 
 void EventDispatcher::addEventListener(std::string_view type, const pf::Fn& listener) {
@@ -28,15 +34,17 @@ void EventDispatcher::addEventListener(std::string_view type, const pf::Fn& list
     entry->type = std::string(type);
     entry->fn = listener;
     entry->id = nextListenerId++;
-    entries_.push_back(entry);
+    add(std::move(entry));
 }
 
 void EventDispatcher::markRemoved(std::size_t index) {
     entries_[index]->removed = true;
-    if (dispatchDepth_ == 0)
+    if (dispatchDepth_ == 0) {
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
-    else
+        if (entries_.empty()) typeBits_ = 0;
+    } else {
         dirty_ = true;
+    }
 }
 
 bool EventDispatcher::removeEventListener(std::string_view type, EventListenerId id) {
@@ -69,11 +77,13 @@ void EventDispatcher::removeEventListeners(std::string_view type) {
 }
 
 bool EventDispatcher::hasEventListener(std::string_view type) const {
+    if (!(typeBits_ & typeBit(type))) return false;
     return std::any_of(entries_.begin(), entries_.end(),
                        [&](const auto& e) { return !e->removed && e->type == type; });
 }
 
 bool EventDispatcher::hasEventListener(std::string_view type, const pf::Fn& listener) const {
+    if (!(typeBits_ & typeBit(type))) return false;
     return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
         return !e->removed && e->fn && e->fn == listener && e->type == type;
     });
@@ -91,6 +101,7 @@ void EventDispatcher::invokeListeners(Event& event, const std::shared_ptr<Event>
         ~Guard() {
             if (--self.dispatchDepth_ != 0 || !self.dirty_) return;
             std::erase_if(self.entries_, [](const auto& e) { return e->removed; });
+            if (self.entries_.empty()) self.typeBits_ = 0;
             self.dirty_ = false;
         }
     } guard{*this};

@@ -73,8 +73,17 @@ private:
     };
 
     void markRemoved(std::size_t index);
+    void add(std::shared_ptr<Entry> entry);
+    // One bit per type by its length and last letter, so the question for a
+    // type nobody listens to is answered without visiting the entries.
+    static std::uint64_t typeBit(std::string_view type) {
+        const unsigned last = type.empty() ? 0u : static_cast<unsigned char>(type.back());
+        return std::uint64_t{1} << ((type.size() * 7 + last) & 63);
+    }
 
     std::vector<std::shared_ptr<Entry>> entries_;
+    // The bits of the types added since the entries were last empty.
+    std::uint64_t typeBits_ = 0;
     int dispatchDepth_ = 0;
     bool dirty_ = false;
 };

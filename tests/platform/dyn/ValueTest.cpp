@@ -1,6 +1,8 @@
 // The dynamic value: reference semantics, keys, equality and kind names.
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,36 @@ TEST(Value, strictAndLooseEquality) {
         EXPECT_EQ(looseEquals(c.a, c.b), c.loose) << c.a.toString() << " == " << c.b.toString();
         EXPECT_EQ(looseEquals(c.b, c.a), c.loose) << c.b.toString() << " == " << c.a.toString();
     }
+}
+
+// Copies of a text share it: each copy keeps it whole when the others go or
+// change, decoded texts met many times included.
+TEST(Value, textsOutliveTheValuesTheyWereCopiedFrom) {
+    const std::string longText = "a text longer than a short string's room";
+    Value copy;
+    {
+        Value original(longText);
+        copy = original;
+        original = Value(7);
+    }
+    EXPECT_EQ(copy.toString(), longText);
+    EXPECT_TRUE(strictEquals(copy, Value(longText)));
+
+    Value rows = Value::array();
+    for (int i = 0; i < 3; ++i) rows.asArray()->push(Value::object({{"name", Value(longText)}, {"n", i}}));
+    std::optional<Value> back = amf3::decode(amf3::encode(rows));
+    ASSERT_TRUE(back);
+    Value first = back->at(0).get("name");
+    back->at(1).set("name", "changed");
+    EXPECT_EQ(back->at(2).get("name").toString(), longText);
+    back.reset();
+    EXPECT_EQ(first.toString(), longText);
+
+    const Value empty{std::string()};
+    EXPECT_TRUE(empty.isString());
+    EXPECT_EQ(empty.length(), 0u);
+    EXPECT_FALSE(empty.toBoolean());
+    EXPECT_TRUE(strictEquals(empty, Value("")));
 }
 
 class Sprite : public Host {

@@ -228,6 +228,32 @@ TEST(DisplayTreeTest, dynamicListenersAreRemovedByEqualFunctionAndNotAddedTwice)
     EXPECT_EQ(calls, 1);
 }
 
+// "ping" and "pong" share the quick test's bit: the answer still comes from
+// the listeners themselves, through adding, removing and adding again.
+TEST(DisplayTreeTest, listenerQuestionsAnswerByTypeThroughAddAndRemove) {
+    Quad q(1, 1);
+    int pings = 0;
+    EXPECT_FALSE(q.hasEventListener("ping"));
+    EventListenerId ping = q.addEventListener("ping", [&](Event&) { ++pings; });
+    EventListenerId tick = q.addEventListener("tick", [](Event&) {});
+    EXPECT_TRUE(q.hasEventListener("ping"));
+    EXPECT_FALSE(q.hasEventListener("pong"));
+    EXPECT_FALSE(q.hasEventListener("pin"));
+    q.dispatchEventWith("pong");
+    EXPECT_EQ(pings, 0);
+    EXPECT_TRUE(q.removeEventListener("ping", ping));
+    EXPECT_FALSE(q.hasEventListener("ping"));
+    EXPECT_TRUE(q.hasEventListener("tick"));
+    EXPECT_TRUE(q.removeEventListener("tick", tick));
+    EXPECT_FALSE(q.hasEventListener("tick"));
+    const pf::Fn f = pf::Fn::make([&pings](pf::Value) { ++pings; });
+    q.addEventListener("pong", f);
+    EXPECT_TRUE(q.hasEventListener("pong", f));
+    EXPECT_FALSE(q.hasEventListener("ping", f));
+    q.dispatchEventWith("pong");
+    EXPECT_EQ(pings, 1);
+}
+
 TEST(DisplayTreeTest, propertiesAreReachableByName) {
     auto q = std::make_shared<Quad>(10, 10);
     EXPECT_TRUE(q->setProperty("x", pf::Value(5)));
