@@ -1722,13 +1722,26 @@ struct DY::Code {
             if (!d.frame_ || d.frame_->slots[slot].isNullish()) return assignField(d);
             Val& here = d.frame_->slots[slot];
             if (!appended.empty() && here.isString()) {
-                // Copies of a text share it: the longer text is a value of its own.
-                std::string text = *here.held().asStringPtr();
-                const std::size_t before = text.size();
+                // Copies of a text share it: a text only this local holds
+                // grows in place, a shared one is copied into a value of its
+                // own. The local's text is the one read before the parts
+                // (reading one may run code that gives the local another value).
+                pf::Value before = here.held();
                 Val scratch;
-                for (const auto& part : appended) appendText(text, operand(d, *part, scratch));
-                charge(static_cast<std::int64_t>(text.size() - before));
-                d.frame_->slots[slot].held() = pf::Value(std::move(text));
+                std::string tail;
+                for (const auto& part : appended) appendText(tail, operand(d, *part, scratch));
+                charge(static_cast<std::int64_t>(tail.size()));
+                pf::Value& now = d.frame_->slots[slot].held();
+                if (now.asStringPtr() == before.asStringPtr()) {
+                    before = pf::Value();
+                    if (std::string* sole = now.soleStringPtr()) {
+                        *sole += tail;
+                        return;
+                    }
+                    now = pf::Value(*now.asStringPtr() + tail);
+                    return;
+                }
+                now = pf::Value(*before.asStringPtr() + tail);
                 return;
             }
             const int how = fused ? fusedOp : op;
@@ -1744,6 +1757,12 @@ struct DY::Code {
                 return;
             }
             if (how == kAdd && now.isString()) {
+                if (std::string* sole = now.held().soleStringPtr()) {
+                    const std::size_t before = sole->size();
+                    appendText(*sole, v);
+                    charge(static_cast<std::int64_t>(sole->size() - before));
+                    return;
+                }
                 std::string text = *now.held().asStringPtr();
                 const std::size_t before = text.size();
                 appendText(text, v);

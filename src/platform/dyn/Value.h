@@ -54,6 +54,10 @@ public:
     }
     const std::string& str() const noexcept { return block_ ? block_->text : empty(); }
     bool sameBlock(const SharedText& other) const noexcept { return block_ == other.block_; }
+    // The text to change in place when no other value shares it, else null.
+    std::string* sole() noexcept {
+        return block_ && block_->refs.load(std::memory_order_acquire) == 1 ? &block_->text : nullptr;
+    }
 
 private:
     struct Block {
@@ -165,6 +169,12 @@ public:
     const std::string* asStringPtr() const {
         const auto* text = std::get_if<detail::SharedText>(&v_);
         return text ? &text->str() : nullptr;
+    }
+    // A non-empty text no other value shares, to be changed in place (an
+    // append that would otherwise copy the whole text); null otherwise.
+    std::string* soleStringPtr() {
+        auto* text = std::get_if<detail::SharedText>(&v_);
+        return text ? text->sole() : nullptr;
     }
     // The address of the referenced thing; null for primitives. References are
     // equal exactly when their identities are.
