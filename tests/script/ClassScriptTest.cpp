@@ -154,6 +154,10 @@ TEST_F(ClassScriptTest, classSourcesAndTheirResults) {
          "acf"},
         {"class T{ var log = \"\"; function g(){ try { return 1; } catch (e) { } finally { log += \"f\"; } return 2; } function run(){ return g() + log; } }",
          "1f"},
+        // a text a local shares with another stays as it was when the local grows
+        {"class T{ function run(){ var s = \"ab\"; var t = s; s = s + \"c\" + 1; var u = s; s += \"d\"; return t + \"|\" + u + \"|\" + s; } }",
+         "ab|abc1|abc1d"},
+        {"class T{ function run(){ var s = \"\"; for (var i = 0; i < 3; i++) { s = s + i + s; } return s; } }", "0102010"},
         // getters and setters are methods of the class
         {"class T{ var _v = 1; function getV(){ return _v; } function setV(x){ _v = x * 2; } function run(){ setV(4); return getV(); } }",
          "8"},
