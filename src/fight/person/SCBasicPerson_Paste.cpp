@@ -89,7 +89,7 @@ void SCBasicPerson::past(const Value& record, const std::shared_ptr<KGameSprite>
         releaseTimer_ = 0;
     }
     if (!isPastMoveLabel) armRelease(record);
-    p_kgs = holder;
+    setP_kgs(holder);
     inLogicCheckBorder = false;
     flushThisPastPosition();
     if (holder->parent() && holder->parent() == parent() && holder->defaultDepth > defaultDepth) {
@@ -106,7 +106,7 @@ void SCBasicPerson::cancelPast(bool) {
     if (!holder) return;
     setRotation(0);
     holder->removePast(this);
-    p_kgs.reset();
+    setP_kgs(nullptr);
     if (ZhengTuo* z = ZhengTuo::instance(); z && z->kg().get() == this) z->hidden();
     if (isPastMoveLabel) {
         isPastMoveLabel.reset();
