@@ -17,6 +17,7 @@
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
 #include "fight/combat/HitEffectLogic.h"
+#include "fight/hud/KContral.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/hud/ZhengTuo.h"
 #include "fight/person/KAI.h"
@@ -245,6 +246,46 @@ TEST_F(PersonHitsTest, aHoldKeepsAnAIPersonFrozenThenLaunchesItButNotThePlayersP
         bandit->dispose();
         frames(3);
     }
+}
+
+TEST_F(PersonHitsTest, thePlayersPersonWalksOnAHeldKeyOnceAHitIsOver) {
+    const Duel hits[] = {{"", ""}, {"击退2", ""}};
+    for (const Duel& d : hits) {
+        SCOPED_TRACE(d.attack.empty() ? "a plain hit" : d.attack);
+        ASSERT_NO_FATAL_FAILURE(duel(d, true));
+        hero->contralStart();
+        ASSERT_TRUE(until([&] { return hero->isUnderAttack(); }, 30));
+        ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 90)) << label(*hero);
+        EXPECT_FALSE(hero->isUnderAttack()) << "idle is no longer under attack";
+        EXPECT_FALSE(hero->hitStop);
+        // The bandit steps out of reach; the held key walks the warrior away from it.
+        bandit->setX(3000);
+        const double x0 = hero->x();
+        KContral::contral("left", hero, true);
+        EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
+        EXPECT_TRUE(label(*hero) == "走" || label(*hero) == "起走") << label(*hero);
+        KContral::contral("left", hero, false);
+        hero->dispose();
+        bandit->dispose();
+        frames(3);
+    }
+}
+
+TEST_F(PersonHitsTest, aHitStopWhoseAttackerIsDisposedLetsTheTargetGo) {
+    ASSERT_NO_FATAL_FAILURE(duel({"", ""}, true));
+    hero->contralStart();
+    ASSERT_TRUE(until([&] { return hero->hitStop; }, 30));
+    ASSERT_TRUE(HitEffectLogic::current(hero.get()));
+    bandit->dispose();
+    EXPECT_TRUE(until([&] { return !hero->hitStop && hero->isPlay(); }, 10)) << "the target's hit ends";
+    ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 90)) << label(*hero);
+    EXPECT_FALSE(hero->isUnderAttack());
+    const double x0 = hero->x();
+    KContral::contral("left", hero, true);
+    EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
+    KContral::contral("left", hero, false);
+    hero->dispose();
+    frames(3);
 }
 
 TEST_F(PersonHitsTest, aKnockedDownPersonFliesLandsAndRises) {
