@@ -25,6 +25,7 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 
@@ -269,6 +270,32 @@ TEST_F(PersonHitsTest, thePlayersPersonWalksOnAHeldKeyOnceAHitIsOver) {
         bandit->dispose();
         frames(3);
     }
+}
+
+TEST_F(PersonHitsTest, aPersonWithoutStunLabelsStandsAStunOutAndThenWalksOnTheKeyItHeld) {
+    // The damage step's answer stuns the warrior for 1.5 s; it has no stun labels of its own.
+    const Value stun = Value::array({Value::object({{"id", "击晕"}, {"var", "眩晕"}, {"numTime", 1500}})});
+    Util::pluginObj().set("underAttack", Value(pf::Fn::make([stun](const Value&, const Value&) {
+                              return Value::object({{"hp", -5}, {"buffer", Util::clone(stun)}});
+                          })));
+    ASSERT_NO_FATAL_FAILURE(duel({"", ""}, true));
+    hero->contralStart();
+    ASSERT_FALSE(hero->getIsExistLabel("眩晕"));
+    ASSERT_TRUE(until([&] { return hero->isXuanyuning; }, 30));
+    ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 40)) << label(*hero);
+    bandit->setX(3000);
+    const double x0 = hero->x();
+    KContral::contral("left", hero, true);
+    frames(3);
+    EXPECT_EQ(label(*hero), "待机") << "stunned: the key does not walk yet";
+    ASSERT_TRUE(until([&] { return !hero->isXuanyuning; }, 60));
+    EXPECT_FALSE(hero->isUnderAttack()) << "the stun is over";
+    EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
+    KContral::contral("left", hero, false);
+    Util::pluginObj().remove(Value("underAttack"));
+    hero->dispose();
+    bandit->dispose();
+    frames(3);
 }
 
 TEST_F(PersonHitsTest, aHitStopWhoseAttackerIsDisposedLetsTheTargetGo) {
