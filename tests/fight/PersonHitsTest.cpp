@@ -144,6 +144,8 @@ protected:
         for (int i = 0; i < n; ++i) frame();
     }
     static std::string label(const KGameSprite& s) { return s.getCurrLabel().value_or(""); }
+    // The warrior walks on its own feet (not slid by a knock-back).
+    bool walking() const { return label(*hero) == "走" || label(*hero) == "起走"; }
     bool touched() const { return !events->empty() || HitEffectLogic::current(target.get()); }
 
     std::unique_ptr<pf::ModuleClasses> classes_;
@@ -263,8 +265,7 @@ TEST_F(PersonHitsTest, thePlayersPersonWalksOnAHeldKeyOnceAHitIsOver) {
         bandit->setX(3000);
         const double x0 = hero->x();
         KContral::contral("left", hero, true);
-        EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
-        EXPECT_TRUE(label(*hero) == "走" || label(*hero) == "起走") << label(*hero);
+        EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
         KContral::contral("left", hero, false);
         hero->dispose();
         bandit->dispose();
@@ -290,7 +291,7 @@ TEST_F(PersonHitsTest, aPersonWithoutStunLabelsStandsAStunOutAndThenWalksOnTheKe
     EXPECT_EQ(label(*hero), "待机") << "stunned: the key does not walk yet";
     ASSERT_TRUE(until([&] { return !hero->isXuanyuning; }, 60));
     EXPECT_FALSE(hero->isUnderAttack()) << "the stun is over";
-    EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
+    EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
     KContral::contral("left", hero, false);
     Util::pluginObj().remove(Value("underAttack"));
     hero->dispose();
@@ -309,7 +310,7 @@ TEST_F(PersonHitsTest, aHitStopWhoseAttackerIsDisposedLetsTheTargetGo) {
     EXPECT_FALSE(hero->isUnderAttack());
     const double x0 = hero->x();
     KContral::contral("left", hero, true);
-    EXPECT_TRUE(until([&] { return hero->x() < x0 - 20; }, 60)) << label(*hero);
+    EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
     KContral::contral("left", hero, false);
     hero->dispose();
     frames(3);
