@@ -556,7 +556,7 @@ TEST_F(CombatTest, aClashShakesTheAttackerBackToItsPlace) {
     EXPECT_TRUE(attacker->isPlay());
 }
 
-TEST_F(CombatTest, aSequenceWhoseAttackerGoesEndsWithoutTouchingIt) {
+TEST_F(CombatTest, aSequenceWhoseAttackerGoesEndsWithoutTouchingItButLetsTheTargetGo) {
     attacker->gotoAndPlayLabel("攻击");
     int finished = 0;
     auto seq = HitEffectLogic::create();
@@ -565,7 +565,8 @@ TEST_F(CombatTest, aSequenceWhoseAttackerGoesEndsWithoutTouchingIt) {
     attacker->dispose();
     frame(kFrameMs);
     EXPECT_TRUE(seq->isDispose);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(finished, 1) << "the target's hit still ends";
+    EXPECT_FALSE(attacker->isPlay()) << "the disposed attacker is not resumed";
     EXPECT_EQ(HitEffectLogic::current(target.get()), nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
 #include "fight/combat/HitEffectLogic.h"
+#include "fight/hud/KContral.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/hud/ZhengTuo.h"
 #include "fight/person/KAI.h"
@@ -24,6 +25,7 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/Event.h"
 
@@ -142,6 +144,8 @@ protected:
         for (int i = 0; i < n; ++i) frame();
     }
     static std::string label(const KGameSprite& s) { return s.getCurrLabel().value_or(""); }
+    // The warrior walks on its own feet (not slid by a knock-back).
+    bool walking() const { return label(*hero) == "走" || label(*hero) == "起走"; }
     bool touched() const { return !events->empty() || HitEffectLogic::current(target.get()); }
 
     std::unique_ptr<pf::ModuleClasses> classes_;
@@ -245,6 +249,71 @@ TEST_F(PersonHitsTest, aHoldKeepsAnAIPersonFrozenThenLaunchesItButNotThePlayersP
         bandit->dispose();
         frames(3);
     }
+}
+
+TEST_F(PersonHitsTest, thePlayersPersonWalksOnAHeldKeyOnceAHitIsOver) {
+    const Duel hits[] = {{"", ""}, {"击退2", ""}};
+    for (const Duel& d : hits) {
+        SCOPED_TRACE(d.attack.empty() ? "a plain hit" : d.attack);
+        ASSERT_NO_FATAL_FAILURE(duel(d, true));
+        hero->contralStart();
+        ASSERT_TRUE(until([&] { return hero->isUnderAttack(); }, 30));
+        ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 90)) << label(*hero);
+        EXPECT_FALSE(hero->isUnderAttack()) << "idle is no longer under attack";
+        EXPECT_FALSE(hero->hitStop);
+        // The bandit steps out of reach; the held key walks the warrior away from it.
+        bandit->setX(3000);
+        const double x0 = hero->x();
+        KContral::contral("left", hero, true);
+        EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
+        KContral::contral("left", hero, false);
+        hero->dispose();
+        bandit->dispose();
+        frames(3);
+    }
+}
+
+TEST_F(PersonHitsTest, aPersonWithoutStunLabelsStandsAStunOutAndThenWalksOnTheKeyItHeld) {
+    // The damage step's answer stuns the warrior for 1.5 s; it has no stun labels of its own.
+    const Value stun = Value::array({Value::object({{"id", "击晕"}, {"var", "眩晕"}, {"numTime", 1500}})});
+    Util::pluginObj().set("underAttack", Value(pf::Fn::make([stun](const Value&, const Value&) {
+                              return Value::object({{"hp", -5}, {"buffer", Util::clone(stun)}});
+                          })));
+    ASSERT_NO_FATAL_FAILURE(duel({"", ""}, true));
+    hero->contralStart();
+    ASSERT_FALSE(hero->getIsExistLabel("眩晕"));
+    ASSERT_TRUE(until([&] { return hero->isXuanyuning; }, 30));
+    ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 40)) << label(*hero);
+    bandit->setX(3000);
+    const double x0 = hero->x();
+    KContral::contral("left", hero, true);
+    frames(3);
+    EXPECT_EQ(label(*hero), "待机") << "stunned: the key does not walk yet";
+    ASSERT_TRUE(until([&] { return !hero->isXuanyuning; }, 60));
+    EXPECT_FALSE(hero->isUnderAttack()) << "the stun is over";
+    EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
+    KContral::contral("left", hero, false);
+    Util::pluginObj().remove(Value("underAttack"));
+    hero->dispose();
+    bandit->dispose();
+    frames(3);
+}
+
+TEST_F(PersonHitsTest, aHitStopWhoseAttackerIsDisposedLetsTheTargetGo) {
+    ASSERT_NO_FATAL_FAILURE(duel({"", ""}, true));
+    hero->contralStart();
+    ASSERT_TRUE(until([&] { return hero->hitStop; }, 30));
+    ASSERT_TRUE(HitEffectLogic::current(hero.get()));
+    bandit->dispose();
+    EXPECT_TRUE(until([&] { return !hero->hitStop && hero->isPlay(); }, 10)) << "the target's hit ends";
+    ASSERT_TRUE(until([&] { return label(*hero) == "待机"; }, 90)) << label(*hero);
+    EXPECT_FALSE(hero->isUnderAttack());
+    const double x0 = hero->x();
+    KContral::contral("left", hero, true);
+    EXPECT_TRUE(until([&] { return walking() && hero->x() < x0 - 20; }, 60)) << label(*hero);
+    KContral::contral("left", hero, false);
+    hero->dispose();
+    frames(3);
 }
 
 TEST_F(PersonHitsTest, aKnockedDownPersonFliesLandsAndRises) {

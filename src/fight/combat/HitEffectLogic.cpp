@@ -105,15 +105,12 @@ KGameSprite* HitEffectLogic::targetSprite() {
     return s && !s->isDisposing() && !s->isDisposed() ? s : nullptr;
 }
 
-bool HitEffectLogic::gone() const {
-    const auto disposed = [](const std::weak_ptr<pf::gpu::DisplayObject>& w) {
-        auto d = w.lock();
-        if (!d) return true;
-        if (auto* s = dynamic_cast<KGameSprite*>(d.get())) return s->isDisposing() || s->isDisposed();
-        if (auto* c = dynamic_cast<KMovieClip*>(d.get())) return c->isDispose();
-        return false;
-    };
-    return disposed(who_) || disposed(uWho_);
+bool HitEffectLogic::gone(const std::weak_ptr<pf::gpu::DisplayObject>& w) {
+    auto d = w.lock();
+    if (!d) return true;
+    if (auto* s = dynamic_cast<KGameSprite*>(d.get())) return s->isDisposing() || s->isDisposed();
+    if (auto* c = dynamic_cast<KMovieClip*>(d.get())) return c->isDispose();
+    return false;
 }
 
 std::shared_ptr<KMovieClip> HitEffectLogic::start(KGameSprite* whoIn, const Value& ho, KMovieClip* u_who,
@@ -434,9 +431,11 @@ void HitEffectLogic::stopDelay() {
 void HitEffectLogic::advanceTime(double) {
     if (isDispose) return;
     const auto keep = shared_from_this();
-    if (gone()) {
-        // A sprite of the sequence went: nothing moves or resumes it.
-        hitFinFun_ = nullptr;
+    if (gone(who_) || gone(uWho_)) {
+        // A sprite of the sequence went: nothing moves or resumes it. A
+        // target whose attacker went still ends its hit (back at its x, the
+        // callback), or it would stay held.
+        if (gone(uWho_)) hitFinFun_ = nullptr;
         if (!isHitFin) hitFin();
         release();
         return;

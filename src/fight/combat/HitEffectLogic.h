@@ -11,7 +11,8 @@
 // the time scale) at most once a frame; timers are engine-clock ms. A
 // sequence releases itself after its finish and its clip's end, or 5000 ms
 // after its start; one whose attacker or target is disposed finishes at
-// once without touching them.
+// once without touching the one that went (a target left behind still gets
+// its callback).
 #include <functional>
 #include <limits>
 #include <memory>
@@ -78,7 +79,7 @@ private:
     void uWhoFin();
     void release();
     void completeHandle();
-    bool gone() const;
+    static bool gone(const std::weak_ptr<pf::gpu::DisplayObject>& w);
     void moveTarget(double toX);
     KGameSprite* who();
     KGameSprite* targetSprite();

@@ -275,6 +275,12 @@ void BasicPerson::xuanyunFin() {
         _isHoleMovie = false;
         if (getIsExistLabel("眩晕结束")) gotoAndPlayLabel("眩晕结束");
         else wait();
+    } else if (now == daiji && !isDie && !isFly() && !hitStop) {
+        // A person without stun labels stood its stun out on its idle label:
+        // it is no longer under attack, and a key held meanwhile takes over.
+        isUnderAttack(false);
+        _isHoleMovie = false;
+        wait();
     }
 }
 

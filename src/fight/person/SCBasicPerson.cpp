@@ -642,6 +642,8 @@ void SCBasicPerson::hitFin(const Value& cs) {
     const double wbl = readNum(cs, "weightBl", 1);
     double hx = numOr(onHit, "hox") * wbl, hy = numOr(onHit, "hoy") * wbl;
     auto gs = cs.get("gs").asHost<KGameSprite>();
+    // An attacker disposed during the hit-stop takes no part in its end.
+    if (gs && (gs->isDisposing() || gs->isDisposed())) gs.reset();
     const std::string cl = cs.get("cl").isString() ? cs.get("cl").toString() : std::string();
     if (isDie) {
         cancelPast();
