@@ -7,14 +7,15 @@
 //   launcher [--headless] [--frames=N] [--app-dir=PATH] [--storage-dir=PATH]
 //            [--screenshot=FILE] [--agreement-host=URL] [--website-host=URL]
 //            [--taps=X,Y@FRAME;...] [--drags=X1,Y1>X2,Y2@FRAME;...]
-//            [--keys=back@FRAME;text:TEXT@FRAME;wait:TEXT@FRAME;...]
+//            [--keys=back@FRAME;text:TEXT@FRAME;wait:TEXT@FRAME;scene:NAME@FRAME;...]
 //            [--shots=FRAME,... [--shot-prefix=PREFIX]]
 //
 // The scripted input (launcher/DesktopInput.h) plays taps, drags, the back
 // key and typed text on given frames as a person would, and writes
 // screenshots after given frames: a headless run can walk a whole road.
 // Those frames, and --frames, are the script's: they stop counting while the
-// script waits for a log line, so a road does not outrun a slow peer.
+// script waits for a log line or a screen, so a road does not outrun a slow
+// peer or a busy machine.
 //
 // The two hosts (also PF_AGREEMENT_HOST, PF_WEBSITE_HOST) are scheme and
 // host only, such as "https://www.ziver.cn"; pages on the agreement host are
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +39,9 @@
 #include "launcher/DesktopInput.h"
 #include "launcher/MainAND.h"
 #include "platform/classic/Stage.h"
+#include "platform/dyn/ClassRegistry.h"
+#include "platform/dyn/Host.h"
+#include "platform/dyn/Value.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/RenderContext.h"
@@ -51,8 +56,8 @@ namespace {
 
 // Three seconds of frames: enough to show that start-up and the loop work.
 constexpr std::uint64_t kHeadlessDefaultFrames = 90;
-// How long the scripted input waits for a log line at most: two minutes of
-// frames.
+// How long the scripted input waits for a log line or a screen at most: two
+// minutes of frames.
 constexpr std::uint64_t kScriptWaitFrames = 3600;
 // Exit code for a command line that cannot be understood.
 constexpr int kUsageError = 2;
@@ -89,6 +94,15 @@ void readHost(const pf::CommandLine& options, std::string_view flag, std::string
         return;
     }
     target = url;
+}
+
+// True when the app's screen is of class `name`, its switch has ended (the
+// scene manager names the new screen when its fade is over) and it is not
+// busy (a screen without that flag is never busy).
+bool sceneReady(const std::string& name) {
+    const pf::ClassRecord* scenes = pf::ClassRegistry::instance().find("com.MyClass.MySceneManager");
+    const std::shared_ptr<pf::Host> scene = scenes ? scenes->getStatic("Scene").asHost() : nullptr;
+    return scene && scene->className() == name && !scene->getProperty("busy").toBoolean();
 }
 
 // Hands one scripted event to the window, as SDL would report it.
@@ -135,7 +149,8 @@ void push(std::uint32_t window, const pf::DesktopInput::Event& event) {
             }
             return;
         case Kind::Wait:
-            // The script's own step: nothing reaches the window.
+        case Kind::Scene:
+            // The script's own steps: nothing reaches the window.
             return;
     }
     SDL_PushEvent(&e);
@@ -175,13 +190,15 @@ int main(int argc, char** argv) {
     if (frames && *frames == 0) return 0;
 
     // The script's frames: the frames run, less those it stood waiting for a
-    // log line. The log still goes to standard output; the texts waited for
-    // are noted as their lines pass.
+    // log line or a screen. The log still goes to standard output; the texts
+    // waited for are noted as their lines pass.
     struct Script {
         std::uint64_t frame = 0;
         std::uint64_t waited = 0;
         bool advanced = false;
-        std::optional<std::string> waitingFor;
+        // What the script stands waiting for, and the check that ends the wait.
+        std::string waitingFor;
+        std::function<bool()> done;
         std::set<std::string> waits, seen;
     } script;
     for (const std::string& text : input->waitTexts()) script.waits.insert(text);
@@ -200,14 +217,15 @@ int main(int argc, char** argv) {
     }
     runtime.addHook(pf::Phase::Input, [&script] {
         script.advanced = false;
-        if (script.waitingFor) {
-            // A line that does not come within the bound ends the wait, so
+        if (script.done) {
+            // A line or screen that does not come within the bound ends the wait, so
             // a road gone astray ends with its log instead of hanging.
-            if (!script.seen.contains(*script.waitingFor) && ++script.waited < kScriptWaitFrames) return;
+            if (!script.done() && ++script.waited < kScriptWaitFrames) return;
             if (script.waited >= kScriptWaitFrames)
-                std::fprintf(stderr, "launcher: no line with \"%s\" after %llu frames; the script goes on\n",
-                             script.waitingFor->c_str(), static_cast<unsigned long long>(script.waited));
-            script.waitingFor.reset();
+                std::fprintf(stderr, "launcher: no %s after %llu frames; the script goes on\n",
+                             script.waitingFor.c_str(), static_cast<unsigned long long>(script.waited));
+            script.waitingFor.clear();
+            script.done = nullptr;
             script.waited = 0;
         }
         ++script.frame;
@@ -234,9 +252,26 @@ int main(int argc, char** argv) {
         runtime.addHook(pf::Phase::Input, [&script, &gpu, &input] {
             if (!script.advanced) return;
             const std::uint32_t window = gpu.context() ? gpu.context()->windowId() : 0;
+            using Kind = pf::DesktopInput::Event::Kind;
+            // Waits on one frame add up: the script stands until each holds.
+            const auto standUntil = [&script](std::string what, std::function<bool()> done) {
+                if (done()) return;
+                if (script.done) {
+                    script.waitingFor += " and " + what;
+                    script.done = [first = std::move(script.done), done = std::move(done)] { return first() && done(); };
+                } else {
+                    script.waitingFor = std::move(what);
+                    script.done = std::move(done);
+                }
+            };
             for (const auto& event : input->eventsAt(script.frame)) {
-                if (event.kind != pf::DesktopInput::Event::Kind::Wait) push(window, event);
-                else if (!script.seen.contains(event.text)) script.waitingFor = event.text;
+                if (event.kind == Kind::Wait)
+                    standUntil("line with \"" + event.text + "\"",
+                               [&script, text = event.text] { return script.seen.contains(text); });
+                else if (event.kind == Kind::Scene)
+                    standUntil("ready screen " + event.text, [name = event.text] { return sceneReady(name); });
+                else
+                    push(window, event);
             }
         });
     }

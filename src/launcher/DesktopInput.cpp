@@ -101,6 +101,8 @@ bool DesktopInput::addKeys(const std::string& text) {
             parsed.push_back({t->second, {Event::Kind::Text, 0, 0, t->first.substr(5)}});
         } else if (t->first.starts_with("wait:") && t->first.size() > 5) {
             parsed.push_back({t->second, {Event::Kind::Wait, 0, 0, t->first.substr(5)}});
+        } else if (t->first.starts_with("scene:") && t->first.size() > 6) {
+            parsed.push_back({t->second, {Event::Kind::Scene, 0, 0, t->first.substr(6)}});
         } else {
             return false;
         }
@@ -144,7 +146,7 @@ std::optional<DesktopInput> DesktopInput::fromOptions(const CommandLine& options
     for (const Flag& flag : {Flag{"--taps", &DesktopInput::addTaps, "X,Y@FRAME entries separated by ';'"},
                              Flag{"--drags", &DesktopInput::addDrags, "X1,Y1>X2,Y2@FRAME entries separated by ';'"},
                              Flag{"--keys", &DesktopInput::addKeys,
-                                  "back@FRAME, text:TEXT@FRAME or wait:TEXT@FRAME entries separated by ';'"},
+                                  "back@FRAME, text:TEXT@FRAME, wait:TEXT@FRAME or scene:NAME@FRAME entries separated by ';'"},
                              Flag{"--shots", &DesktopInput::addShots, "frame numbers separated by ','"}}) {
         const auto text = options.value(flag.name);
         if (!text || (input.*flag.add)(*text)) continue;

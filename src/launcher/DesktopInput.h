@@ -16,7 +16,11 @@
 //                             on) until a log line holding TEXT has been
 //                             written (two minutes of frames at most): a
 //                             step that follows a peer's answer or a file's
-//                             load waits for it, not for a number of frames
+//                             load waits for it, not for a number of frames;
+//                             "scene:NAME" the script stands on frame F the
+//                             same way until the app's screen is of class
+//                             NAME, its switch ended and the screen not busy:
+//                             a tap on a screen waits for the screen
 //   --shots=F1,F2,...         a screenshot after frame F is drawn, written to
 //   --shot-prefix=P           P + F + ".png" ("shot-" without the prefix)
 //
@@ -35,7 +39,7 @@ public:
     static constexpr int kDragSteps = 10;
 
     struct Event {
-        enum class Kind { Press, Move, Release, BackDown, BackUp, Text, Wait };
+        enum class Kind { Press, Move, Release, BackDown, BackUp, Text, Wait, Scene };
         Kind kind = Kind::Press;
         int x = 0, y = 0;
         std::string text;

@@ -45,15 +45,25 @@ read -r ws_port http_port <"$ready" 2>/dev/null || { echo "the game server did n
 
 # The frames are the script's: it stands at each wait until the app has
 # logged the line (the update check ended, after any update and restart; the
-# lesson's movie shown), so a slow peer or file read delays the road
-# instead of letting it tap a screen that is not up yet.
+# lesson's movie shown; a lesson game's title said; the card's sound ended;
+# the new nickname come back from the server), and on the frame before each
+# screen's first tap until that screen is up and not busy, so a slow peer,
+# file read or machine delays the road instead of letting it tap a screen
+# that is not up yet.
 taps="550,436@20;415,470@420;1222,58@530;640,382@720;64,46@900;1074,50@1100;640,350@1200"
 taps+=";75,665@1320;90,52@1420;195,665@1520;200,310@1640;90,62@1700;75,665@1820;190,260@1920"
 taps+=";80,88@2100;80,50@2200;1074,50@2320;70,65@2420;570,374@2500;810,374@2560;960,152@2650;1198,55@2750"
+keys="wait:group:0的所有资源已经是最新@22;scene:View_Map@419;wait:判定视频尺寸@422;scene:View_Animate@529"
+keys+=";wait:收到音乐结束：title_1011@719;scene:View_GameMain@719"
+keys+=";wait:收到音乐结束：title_1012@899;scene:View_GameMain@899;scene:View_Map@1099;scene:View_Home@1199"
+keys+=";scene:View_Map@1319;scene:View_Practice@1419;scene:View_Map@1519;scene:View_PinYinCard@1639"
+keys+=";wait:收到音乐结束：PYCARD_01a@1699;scene:View_Map@1819;scene:View_PinYinWrite@1919;scene:MyGame_Draw@2099"
+keys+=";scene:View_PinYinWrite@2199;scene:View_Map@2319;scene:View_Home@2419;text:小明@2520"
+keys+=";wait:nick=  小朋友小明@2660;back@2800"
 PF_GAME_HOST=127.0.0.1 PF_GAME_WS_PORT=$ws_port PF_GAME_HTTP_PORT=$http_port \
 PF_MESSAGE_HOST=127.0.0.1 PF_MESSAGE_PORT=$http_port PF_FILING_NUMBER="本地运行，无备案" \
   "$launcher" --headless --app-dir="$app_dir" --storage-dir="$work/storage" --frames=2900 --taps="$taps" \
-  --keys="wait:group:0的所有资源已经是最新@22;wait:判定视频尺寸@422;text:小明@2520;back@2800" --shots=2790 --shot-prefix="$work/road-" >"$log" 2>&1
+  --keys="$keys" --shots=2790 --shot-prefix="$work/road-" >"$log" 2>&1
 status=$?
 kill $server 2>/dev/null
 wait $server 2>/dev/null

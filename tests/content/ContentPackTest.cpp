@@ -1,7 +1,9 @@
-// The content build of content/ into temporary roots, read back by the
-// app's own readers: every bundle through the bundle loader, every sound
-// through the sound manager, the course fixture through the course data;
-// and the clear errors of a broken description or a missing voice program.
+// The content build of content/, as the build's content step packaged it
+// (the app's folder and the game server's), read back by the app's own
+// readers: every bundle through the bundle loader, every sound through the
+// sound manager, the course fixture through the course data; and the clear
+// errors of a broken description or a missing voice program, built here into
+// temporary roots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,21 +69,15 @@ std::string readFile(const fs::path& file) {
 
 class ContentPackTest : public pf::gpu::test::GpuFixture {
 protected:
-    // One build for the whole suite: espeak-ng takes a moment per voice.
-    static void SetUpTestSuite() {
-        out = std::make_unique<pf::test::TempDir>();
-        content::ContentPack::Options o;
-        o.source = PF_CONTENT_SOURCE;
-        o.appDir = *out / "app";
-        o.serverDir = *out / "server";
-        o.espeak = PF_ESPEAK_NG;
-        buildError = content::ContentPack::build(o);
-    }
-    static void TearDownTestSuite() { out.reset(); }
+    // The build's own pack, made once by the same builder (espeak-ng takes a
+    // moment per voice, and every test runs in a process of its own): the
+    // tests only read it.
+    static inline const fs::path appDir = PF_PACKAGE_DIR;
+    static inline const fs::path serverDir = PF_SERVER_CONTENT_DIR;
 
     void SetUp() override {
         GpuFixture::SetUp();
-        ASSERT_FALSE(buildError) << *buildError;
+        ASSERT_TRUE(fs::is_regular_file(serverDir / "course.json")) << "the content step has not packaged " << serverDir;
         Config::restoreDefaults();
         CoreHooks::clearAll();
     }
@@ -93,12 +89,9 @@ protected:
 
     static std::shared_ptr<Swf> open(const std::string& name) {
         std::shared_ptr<Swf> got;
-        SwfFiles::open(*out / "app" / "assets" / name, name, [&](const std::shared_ptr<Swf>& swf) { got = swf; });
+        SwfFiles::open(appDir / "assets" / name, name, [&](const std::shared_ptr<Swf>& swf) { got = swf; });
         return got;
     }
-
-    static inline std::unique_ptr<pf::test::TempDir> out;
-    static inline std::optional<std::string> buildError;
 };
 
 TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChildrenItsCallersFind) {
@@ -148,7 +141,7 @@ TEST_F(ContentPackTest, everyBoundBundleOpensWithTheBundleLoaderAndHoldsTheChild
         for (const char* child : c.children) EXPECT_TRUE(sprite->getChildByName(child)) << c.symbol << " " << child;
     }
     // A subject's map has one node per lesson of the subject in the course data.
-    const pf::Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    const pf::Value course = pf::Json::parseOrNull(readFile(serverDir / "course.json"));
     for (const auto& [bundle, subject] : {std::pair{"SWF_shuxue", "数学"}, std::pair{"SWF_guoxue", "国学"}}) {
         auto map = open(bundle)->createSprite("spr_view");
         ASSERT_TRUE(map) << bundle;
@@ -176,7 +169,7 @@ TEST_F(ContentPackTest, drawnPicturesCarryTheirShapesAndText) {
     // The notice's title is drawn in white on its orange ribbon and its
     // message in dark brown on the panel's gradient: the rows through the
     // texts have pixels of their colours, the panel keeps its gradient's.
-    auto atlas = pf::gpu::BitmapData::load(*out / "app" / "assets" / "SWF_Notice" / "SWF_Notice.png");
+    auto atlas = pf::gpu::BitmapData::load(appDir / "assets" / "SWF_Notice" / "SWF_Notice.png");
     ASSERT_TRUE(atlas);
     int white = 0, brown = 0;
     for (int x = 171; x < 471; ++x)
@@ -308,7 +301,8 @@ TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
     rt.setHeadless(true);
     pf::io::Files& files = pf::io::Files::instance();
     const pf::io::Roots saved = files.roots();
-    files.setRoots(pf::io::Roots(*out / "app", *out / "storage"));
+    const pf::test::TempDir storage;
+    files.setRoots(pf::io::Roots(appDir, storage.path()));
 
     Value list = Value::array();
     for (const char* name : kSounds) list.asArray()->push(Value::array({Value(name)}));
@@ -329,7 +323,7 @@ TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
 // The hidden statistics page opens with the app's own archive reader and
 // defines the function every report calls.
 TEST_F(ContentPackTest, thePagePackageHoldsTheStatisticsPage) {
-    const std::string zip = readFile(*out / "app" / "assets" / "h5" / "bg.zip");
+    const std::string zip = readFile(appDir / "assets" / "h5" / "bg.zip");
     const auto archive = pf::io::ZipArchive::open(std::span(reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size()));
     ASSERT_TRUE(archive);
     const auto page = archive->read("index.html");
@@ -338,7 +332,7 @@ TEST_F(ContentPackTest, thePagePackageHoldsTheStatisticsPage) {
 }
 
 TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
-    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    const Value course = pf::Json::parseOrNull(readFile(serverDir / "course.json"));
     SData::onPush(course);
     const Value lesson = SData_Class::getInstance().Dic.get("拼音").get("101");
     ASSERT_TRUE(lesson.get("步骤").isArray());
@@ -358,7 +352,7 @@ TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
             }
     }
     SData::onRestart();
-    EXPECT_TRUE(pf::Json::parseOrNull(readFile(*out / "server" / "player.json")).get("uid").isNumber());
+    EXPECT_TRUE(pf::Json::parseOrNull(readFile(serverDir / "player.json")).get("uid").isNumber());
 }
 
 // Every lesson of every subject is its own: it opens with a movie of its own
@@ -367,7 +361,7 @@ TEST_F(ContentPackTest, courseFixtureIsWhatTheCourseDataReads) {
 // of the lesson's own, as the course description lists them; the sounds its
 // missions say (titles, counted finds) are in the pack.
 TEST_F(ContentPackTest, everyLessonHasItsOwnMovieMissionsAndSounds) {
-    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    const Value course = pf::Json::parseOrNull(readFile(serverDir / "course.json"));
     const Value description = pf::Json::parseOrNull(readFile(fs::path(PF_CONTENT_SOURCE) / "lessons.json"));
     std::map<std::string, std::string> movies, bundles;
     std::map<int, std::string> missions;
@@ -393,12 +387,12 @@ TEST_F(ContentPackTest, everyLessonHasItsOwnMovieMissionsAndSounds) {
                 const Value mission = course.get("mission").get(std::string_view(std::to_string(mid)));
                 const std::string swf = mission.get("数据").get("swf").toString();
                 EXPECT_TRUE(bundles.emplace(swf, id).second) << swf << " is also " << bundles[swf] << "'s";
-                EXPECT_TRUE(fs::is_regular_file(*out / "app" / "assets" / swf / (swf + ".bytes"))) << swf;
+                EXPECT_TRUE(fs::is_regular_file(appDir / "assets" / swf / (swf + ".bytes"))) << swf;
                 std::vector<std::string> said = {mission.get("音效").toString()};
                 if (auto counts = mission.get("数字音频").asArray())
                     for (const Value& c : counts->items()) said.push_back(c.toString());
                 for (const std::string& sound : said)
-                    EXPECT_TRUE(fs::is_regular_file(*out / "app" / "Sound" / (sound + ".mp3"))) << mid << " " << sound;
+                    EXPECT_TRUE(fs::is_regular_file(appDir / "Sound" / (sound + ".mp3"))) << mid << " " << sound;
                 // "找出 b": the letter asked for is the lesson's own.
                 const std::string title = mission.get("title").toString();
                 if (own.isArray() && title.rfind("找出 ", 0) == 0) {
@@ -457,7 +451,7 @@ TEST_F(ContentPackTest, everyMissionOfTheCourseHasWhatItsKindNeeds) {
         {"单对多连线", {"mc1", "tar1_0"}}, {"拖动", {"mc1", "po1"}},        {"拖动相同", {"mc1", "box1"}},
         {"找出目标", {}},             {"填色", {"fill_tarA1"}},
     };
-    const Value course = pf::Json::parseOrNull(readFile(*out / "server" / "course.json"));
+    const Value course = pf::Json::parseOrNull(readFile(serverDir / "course.json"));
     std::set<int> missions;
     for (const auto& [subject, lessons] : *course.get("class").asObject())
         for (const auto& [id, record] : *lessons.asObject())
@@ -486,7 +480,7 @@ TEST_F(ContentPackTest, everyMissionOfTheCourseHasWhatItsKindNeeds) {
             EXPECT_TRUE(target) << bundle << " has no target to find";
         }
         const std::string voice = mission.get("音效").toString();
-        EXPECT_TRUE(fs::exists(*out / "app" / "Sound" / (voice + ".mp3"))) << voice;
+        EXPECT_TRUE(fs::exists(appDir / "Sound" / (voice + ".mp3"))) << voice;
     }
 }
 

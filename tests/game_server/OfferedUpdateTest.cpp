@@ -5,6 +5,7 @@
 // stops the server with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/io/Files.h"
 #include "platform/io/Roots.h"
+#include "support/BuiltFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -70,6 +72,7 @@ TEST_F(OfferedUpdateTest, theBuiltContentOffersANewerTextAndTheSignedMainModule)
     GTEST_SKIP() << "no offered module in a sanitizer build";
 #endif
     open(PF_SERVER_CONTENT_DIR, true);
+    const std::vector<std::uint8_t> module = pf::test::BuiltFile::read(PF_PACKAGED_MAIN_MODULE);
     const Value result = checkUpdate();
     ASSERT_TRUE(result.isObject()) << result.toString();
     EXPECT_EQ(ids(result.get("更新")), (std::vector<std::string>{"Main", "updateNote"}));
@@ -82,7 +85,7 @@ TEST_F(OfferedUpdateTest, theBuiltContentOffersANewerTextAndTheSignedMainModule)
     ASSERT_TRUE(stored);
     const auto payload = pf::classic::StoredFile::read(*stored);
     ASSERT_TRUE(payload);
-    EXPECT_EQ(std::string(payload->begin(), payload->end()), readFile(PF_PACKAGED_MAIN_MODULE));
+    EXPECT_TRUE(std::equal(payload->begin(), payload->end(), module.begin(), module.end()));
     EXPECT_TRUE(fs::exists(storage.path() / "Main.swf.sig"));
     // Up to date now: the next check fetches nothing.
     MyResourceVersion::instance = nullptr;

@@ -39,12 +39,15 @@ TEST(DesktopInputTest, tapsDragsKeysAndShotsFallOnTheirFrames) {
     // A wait holds the text of the log line it waits for.
     EXPECT_EQ(parse({"--keys=wait:group:0已是最新@12"}).eventsAt(12),
               (std::vector<Event>{{Kind::Wait, 0, 0, "group:0已是最新"}}));
+    // A screen wait holds the class name of the screen it waits for.
+    EXPECT_EQ(parse({"--keys=scene:View_Home@30;back@30"}).eventsAt(30),
+              (std::vector<Event>{{Kind::Scene, 0, 0, "View_Home"}, {Kind::BackDown, 0, 0, {}}}));
     EXPECT_TRUE(parse({}).empty());
 }
 
 TEST(DesktopInputTest, aMalformedEntryIsRefusedWithTheFlagsForm) {
     for (const char* arg : {"--taps=10,20", "--taps=10@3", "--taps=-1,2@3", "--taps=1,2@x", "--drags=1,2@3",
-                            "--drags=1,2>3@4", "--keys=home@3", "--keys=text:@3", "--keys=wait:@3", "--keys=back", "--shots=1,a",
+                            "--drags=1,2>3@4", "--keys=home@3", "--keys=text:@3", "--keys=wait:@3", "--keys=scene:@3", "--keys=back", "--shots=1,a",
                             "--taps=100001,2@3"}) {
         std::string error;
         EXPECT_FALSE(DesktopInput::fromOptions(CommandLine({arg}), error)) << arg;

@@ -3,21 +3,29 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/dyn/Sha256.h"
+#include "support/BuiltFile.h"
 #include "support/TestSigningKey.h"
 
 namespace pf::test {
 
 namespace {
+// A fixture file whole (empty when it cannot be read): in one read, since
+// an offered main module is tens of megabytes, which a byte-by-byte read
+// spends many seconds on in a debug build, on every version check.
 std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        const std::vector<std::uint8_t> bytes = BuiltFile::read(file.string().c_str());
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }
 
 HttpTestServer::Response withFault(std::string body, UpdateServer::Fault fault) {
