@@ -20,6 +20,7 @@
 #include "fight/hud/KFightUI.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/person/BasicPerson.h"
+#include "fight/person/SCBasicPerson.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/FightRewards.h"
 #include "fight/sprite/KGameSprite.h"
@@ -273,7 +274,12 @@ TEST_F(LootTest, aType3ItemWaitsForTheAttackKeyAnOrbRowFliesAndAnItemWhoseLibrar
     EXPECT_FALSE(ShowPropLogic::getInstance().check(*player));
 }
 
-TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking) {
+// The pick-up is the same for the plain person and the content pack's
+// default person.
+class LootPickUpTest : public LootTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LootPickUpTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking) {
+    const bool defaultPerson = GetParam();
     const Value table = Value::object(
         {{"xiaoxueping", Value::object({{"id", Value("xiaoxueping")}, {"type", Value(3)}, {"model", Value("xiaoxueping")}})}});
     const std::vector<std::uint8_t> bytes = pf::amf3::encode(table);
@@ -282,7 +288,9 @@ TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking
     auto heroLib = addRecorded("yongshi", Value("person"));
     assets().loadStart();
     ASSERT_TRUE(stepUntil([&] { return !heroLib->empty(); }));
-    auto hero = BasicPerson::create(heroLib->front(), "root");
+    std::shared_ptr<BasicPerson> hero;
+    if (defaultPerson) hero = SCBasicPerson::create(heroLib->front(), "root");
+    else hero = BasicPerson::create(heroLib->front(), "root");
     hero->setFightData(Value::object({{"hp", 500}, {"group", "-1"}}));
     scene->addPerson(hero, 1);
     hero->setX(900);
@@ -297,12 +305,16 @@ TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking
     for (int i = 0; i < 300 && !potion->isMotionDone(); ++i) frame();
     ASSERT_TRUE(potion->isMotionDone());
     hero->gotoAndPlayLabel("待机");
-    // Out of reach the key attacks as ever (this person has no attack of
-    // its own for it) and the potion stays.
+    // Out of reach the key attacks as ever (the plain person has no attack
+    // of its own for it) and the potion stays.
     KContral::contral("a", hero, true);
     KContral::contral("a", hero, false);
     EXPECT_FALSE(potion->isOpen());
-    EXPECT_EQ(hero->getCurrLabel().value_or(""), "待机");
+    EXPECT_NE(hero->getCurrLabel().value_or(""), "拿道具");
+    if (!defaultPerson) {
+        EXPECT_EQ(hero->getCurrLabel().value_or(""), "待机");
+    }
+    hero->gotoAndPlayLabel("待机");
     hero->setX(potion->x());
     KContral::contral("a", hero, true);
     EXPECT_TRUE(potion->isOpen());
@@ -312,5 +324,8 @@ TEST_F(LootTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAttacking
     // A sprite that is not the player's takes nothing.
     EXPECT_FALSE(ShowPropLogic::getInstance().check(*m));
 }
+
+INSTANTIATE_TEST_SUITE_P(People, LootPickUpTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "defaultPerson" : "plainPerson"; });
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(SoulCaptureTest, aDefeatCapturesTheSoulOncePausesTheFightAndTheClosedHand
     frames(1.2);
     EXPECT_EQ(m->alpha(), 0.0);
     EXPECT_FALSE(ShoufuLogic::kg());
-    EXPECT_FALSE(m->isDisposed()) << "disposed once the fight runs again";
+    EXPECT_TRUE(m->isDisposed()) << "disposed once faded out";
     ASSERT_EQ(opened, std::vector<std::string>{"b_daocaoren:1"});
     // The handbook is open: the flag is down, but what was paused stays so.
     EXPECT_FALSE(Util::isPauseing);
@@ -232,8 +232,8 @@ TEST_F(SoulCaptureTest, theCrystalBallMarksTheOwnedSoulAndWaitsForTheTaunt) {
 
 // The same road on the display layer's own clock, as the app runs it: the
 // pause takes the fight's animatables off the clock, the capture's tweens
-// run, and the captured scarecrow is disposed only once the fight runs
-// again (its parts the pause holds come back to it first).
+// run, and the captured scarecrow, disposed while the fight stands still,
+// does not come back to the clock when it runs again.
 class SoulCaptureOnGpuTest : public GpuSceneFixture {
 protected:
     void SetUp() override {
@@ -262,7 +262,7 @@ protected:
     std::shared_ptr<KGameSprite> player;
 };
 
-TEST_F(SoulCaptureOnGpuTest, theFightStandsStillOnTheClockAndTheScarecrowGoesOnceItRunsAgain) {
+TEST_F(SoulCaptureOnGpuTest, theFightStandsStillOnTheClockAndTheDisposedScarecrowStaysOffIt) {
     std::shared_ptr<pf::gpu::EventDispatcher> view;
     Util::pluginObj().set("uiShowHandBook", Value(pf::Fn::make([&view](const Value&, const Value&) {
         view = std::make_shared<pf::gpu::EventDispatcher>();
@@ -280,9 +280,10 @@ TEST_F(SoulCaptureOnGpuTest, theFightStandsStillOnTheClockAndTheScarecrowGoesOnc
     EXPECT_TRUE(Util::hasPauseRecord());
     EXPECT_TRUE(gpu_->juggler().contains(scene->cl.get())) << "the camera still moves";
     ASSERT_TRUE(stepUntil([&] { return view != nullptr; }, 90));
-    EXPECT_FALSE(m->isDisposed());
-    view->dispatchEventWith(Util::EVENT_CLOSE);
     EXPECT_TRUE(m->isDisposed());
+    view->dispatchEventWith(Util::EVENT_CLOSE);
+    for (const auto& o : gpu_->juggler().objects())
+        EXPECT_NE(o.get(), dynamic_cast<pf::gpu::Animatable*>(m.get())) << "the disposed scarecrow stays off the clock";
     EXPECT_FALSE(Util::hasPauseRecord());
     EXPECT_FALSE(player->isPause());
     step(60);

@@ -597,7 +597,6 @@ private:
     static void sendWorkerBatch();
     struct PauseRecord {
         std::weak_ptr<pf::Host> clip;
-        std::shared_ptr<pf::gpu::Animatable> animatable;
     };
     struct UIRecord {
         bool recorded = false;  // `touchable` holds the display's own flag

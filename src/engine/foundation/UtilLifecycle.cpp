@@ -82,14 +82,13 @@ void Util::removePauseModifyListener(const pf::Fn& f) { removeFirst(pmlh_, f); }
 void Util::tellPauseListeners() { callQuietly(pmlh_); }
 
 void Util::resumePauseRecord() {
-    // From the end: the animatables return in their clock order, before the clips.
+    // The clock's parked animatables return first, in their clock order;
+    // then the clips, from the end of the record.
     std::vector<PauseRecord> record = std::move(*pauseCatch_);
     pauseCatch_.reset();
-    pf::gpu::Juggler* clock = juggler();
+    if (pf::gpu::Juggler* clock = juggler()) clock->unpark();
     for (auto it = record.rbegin(); it != record.rend(); ++it) {
-        if (it->animatable) {
-            if (clock) clock->add(it->animatable);
-        } else if (auto host = it->clip.lock()) {
+        if (auto host = it->clip.lock()) {
             if (auto clip = std::dynamic_pointer_cast<KMovieClip>(host)) clip->pause(false);
         }
     }
@@ -109,18 +108,13 @@ void Util::pauseAll(bool b) {
                 KMovieClip* clip = clips[i];
                 if (clip->isPause()) continue;
                 clip->pause(true);
-                pauseCatch_->push_back({clip->weak_from_this(), nullptr});
+                pauseCatch_->push_back({clip->weak_from_this()});
             }
             KSetTimeout& timeouts = KSetTimeout::getInstance();
             timeouts.stop();
-            if (pf::gpu::Juggler* clock = juggler()) {
-                const auto objects = clock->objects();
-                for (std::size_t i = objects.size(); i-- > 0;) {
-                    if (objects[i].get() == &timeouts) continue;
-                    clock->remove(objects[i].get());
-                    pauseCatch_->push_back({{}, objects[i]});
-                }
-            }
+            // The clock keeps what it parks, so a removal during the
+            // pause (a disposed object) holds after the resume.
+            if (pf::gpu::Juggler* clock = juggler()) clock->park(&timeouts);
         } else if (pauseCatch_) {
             resumePauseRecord();
         }

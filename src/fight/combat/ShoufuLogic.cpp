@@ -183,10 +183,9 @@ void ShoufuLogic::finish() {
     State& st = state();
     if (!st.kg) return;
     st.tween.reset();
-    // Faded out, the sprite is disposed once the fight runs again: its
-    // parts that the pause took off the clock come back to it then, and
-    // would otherwise run on for a sprite that is gone.
-    st.finished.push_back(st.kg);
+    // Faded out, the sprite goes now; what of it the pause holds leaves the
+    // clock with it and does not come back on the resume.
+    disposeWithFilter(st.kg);
     st.kg.reset();
     // The asset manager delivers its finished loads again while the
     // handbook is open; everything paused stays paused.
@@ -223,7 +222,6 @@ void ShoufuLogic::closeStep() {
         Util::isPauseing = true;
         Util::pauseAll(false);
     }
-    disposeFinished();
     world->backCamerScale();
     st.kg.reset();
     if (!st.queue.empty()) {
@@ -299,22 +297,13 @@ void ShoufuLogic::absorb() {
     else t->advanceTime(t->totalTime());
 }
 
-void ShoufuLogic::disposeFinished() {
-    State& st = state();
-    if (Util::hasPauseRecord()) return;
-    const std::vector<std::shared_ptr<KGameSprite>> done = std::move(st.finished);
-    st.finished.clear();
-    for (const auto& kg : done) disposeWithFilter(kg);
-}
-
 void ShoufuLogic::init() {
     State& st = state();
     showType = 0;
     st.disposeTo.reset();
     stopTween();
-    if (st.kg) st.finished.push_back(st.kg);
+    disposeWithFilter(st.kg);
     st.kg.reset();
-    disposeFinished();
     st.followers = Value::null();
     st.followersSaved = false;
     st.queue.clear();

@@ -53,8 +53,6 @@ public:
 private:
     struct State {
         std::shared_ptr<KGameSprite> kg;
-        // Captured sprites waiting for the fight to run again to be disposed.
-        std::vector<std::shared_ptr<KGameSprite>> finished;
         int kind = 0;
         std::string soulId;
         pf::Value soul = pf::Value::null();
@@ -75,7 +73,6 @@ private:
     static void fade();
     static void finish();
     static void closeStep();
-    static void disposeFinished();
     static void runTween(std::shared_ptr<pf::gpu::Tween> t);
     static void stopTween();
     static void watchTaunt();

@@ -265,6 +265,10 @@ public:
     static void registerClass(pf::ModuleClasses& classes);
 
 protected:
+    // On the ground the attack key first takes an item used on the spot that
+    // lies in the player's reach: the person picks it up ("拿道具") instead
+    // of attacking. True when it did.
+    bool pickUpOnGround();
     // A knocked-away person still flying into the scene border drops and
     // rebounds ("borderTouch").
     virtual void borderHandle();

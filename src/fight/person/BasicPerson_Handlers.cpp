@@ -41,6 +41,12 @@ bool BasicPerson::askLabel(const std::string& label) {
     return !gotoAndPlayLabel(label).isNullish();
 }
 
+bool BasicPerson::pickUpOnGround() {
+    if (isFly() || !ShowPropLogic::getInstance().check(*this)) return false;
+    askLabel("拿道具");
+    return true;
+}
+
 void BasicPerson::key_up(bool isKeyDown) {
     keyEvent("key_up", isKeyDown);
     if (isKeyDown) {
@@ -136,12 +142,7 @@ void BasicPerson::key_a(bool isKeyDown) {
         else if (!askLabel("跳重")) askLabel("飞攻击");
         return;
     }
-    // On the ground the key first takes an item used on the spot that lies
-    // in the player's reach; the person picks it up instead of attacking.
-    if (ShowPropLogic::getInstance().check(*this)) {
-        askLabel("拿道具");
-        return;
-    }
+    if (pickUpOnGround()) return;
     bool started = false;
     if (keyB == 1 && now - keyBTime < kComboAfterBMs) {
         if (keyC == 1 && now - keyCTime < kComboAfterBMs && getIsExistLabel("挑衅") && !combining)

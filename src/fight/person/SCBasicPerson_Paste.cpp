@@ -215,7 +215,7 @@ void SCBasicPerson::key_a(bool isKeyDown) {
     }
     clickQishenNum = 0;
     keyA = 1;
-    if (clickA()) return;
+    if (pickUpOnGround() || clickA()) return;
     if (!isFly()) {
         gotoAndPlayLabel(firstActLabel.value_or("攻击"));
     } else if (getIsExistLabel("飞攻击")) {

@@ -23,6 +23,8 @@ int Juggler::indexOf(const Animatable* object) const {
 
 Juggler::Id Juggler::add(std::shared_ptr<Animatable> object) {
     if (!object || indexOf(object.get()) >= 0) return 0;
+    const Animatable* raw = object.get();
+    dropParked([raw](const Entry& e) { return e.object.get() == raw; });
     Entry e;
     e.object = object;
     e.id = nextId++;
@@ -36,7 +38,10 @@ Juggler::Id Juggler::add(std::shared_ptr<Animatable> object) {
 
 void Juggler::onRemoveEvent(Animatable* object) {
     const int i = indexOf(object);
-    if (i < 0) return;
+    if (i < 0) {
+        dropParked([object](const Entry& e) { return e.object.get() == object; });
+        return;
+    }
     std::shared_ptr<Animatable> hold = entries_[static_cast<std::size_t>(i)].object;
     removeAt(static_cast<std::size_t>(i));
     if (auto* t = dynamic_cast<Tween*>(object); t && t->isComplete() && t->nextTween()) add(t->nextTween());
@@ -53,11 +58,21 @@ void Juggler::removeAt(std::size_t i) {
     e.id = 0;
 }
 
+void Juggler::dropParked(const std::function<bool(const Entry&)>& match) {
+    std::erase_if(parked_, [&](const Entry& e) {
+        if (!match(e)) return false;
+        if (auto* d = dynamic_cast<EventDispatcher*>(e.object.get())) d->removeEventListener(Event::kRemoveFromJuggler, e.listener);
+        return true;
+    });
+}
+
 bool Juggler::remove(const Animatable* object) {
+    if (object == nullptr) return false;
+    const std::size_t before = parked_.size();
+    dropParked([object](const Entry& e) { return e.object.get() == object; });
     const int i = indexOf(object);
-    if (i < 0) return false;
-    removeAt(static_cast<std::size_t>(i));
-    return true;
+    if (i >= 0) removeAt(static_cast<std::size_t>(i));
+    return i >= 0 || parked_.size() != before;
 }
 
 bool Juggler::removeById(Id id) {
@@ -67,7 +82,25 @@ bool Juggler::removeById(Id id) {
             removeAt(i);
             return true;
         }
-    return false;
+    const std::size_t before = parked_.size();
+    dropParked([id](const Entry& e) { return e.id == id; });
+    return parked_.size() != before;
+}
+
+void Juggler::park(const Animatable* keep) {
+    for (Entry& e : entries_) {
+        if (!e.object || e.object.get() == keep) continue;
+        parked_.push_back(std::move(e));
+        // The slot stays (empty) while an advance may be walking the list.
+        e.object.reset();
+        e.id = 0;
+    }
+}
+
+void Juggler::unpark() {
+    std::vector<Entry> back = std::move(parked_);
+    parked_.clear();
+    for (Entry& e : back) entries_.push_back(std::move(e));
 }
 
 std::vector<std::shared_ptr<Animatable>> Juggler::objects() const {
@@ -86,6 +119,7 @@ std::size_t Juggler::numObjects() const {
 void Juggler::purge() {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].object) removeAt(i);
+    dropParked([](const Entry&) { return true; });
 }
 
 void Juggler::removeTweens(const pf::Host* target) {
@@ -94,6 +128,10 @@ void Juggler::removeTweens(const pf::Host* target) {
         auto* t = dynamic_cast<Tween*>(entries_[i].object.get());
         if (t != nullptr && t->target().get() == target) removeAt(i);
     }
+    dropParked([target](const Entry& e) {
+        auto* t = dynamic_cast<Tween*>(e.object.get());
+        return t != nullptr && t->target().get() == target;
+    });
 }
 
 bool Juggler::containsTweens(const pf::Host* target) const {
@@ -111,6 +149,10 @@ void Juggler::removeDelayedCalls(const pf::Fn& callback) {
         auto* d = dynamic_cast<DelayedCall*>(entries_[i].object.get());
         if (d != nullptr && d->callback().fn == callback) removeAt(i);
     }
+    dropParked([&callback](const Entry& e) {
+        auto* d = dynamic_cast<DelayedCall*>(e.object.get());
+        return d != nullptr && d->callback().fn == callback;
+    });
 }
 
 bool Juggler::containsDelayedCalls(const pf::Fn& callback) const {

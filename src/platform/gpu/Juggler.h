@@ -8,6 +8,7 @@
 // Every object added gets an id, by which it can be removed later.
 // Tweens and delayed calls leave the clock by themselves when they end.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,11 +37,20 @@ public:
     bool contains(const Animatable* object) const;
     bool remove(const Animatable* object);
     bool removeById(Id id);
-    // Every object, in clock order (the engine pauses by taking them all
-    // off and putting them back).
+    // Every running object, in clock order.
     std::vector<std::shared_ptr<Animatable>> objects() const;
     std::size_t numObjects() const;
     void purge();
+
+    // Pausing: park() sets every running object but `keep` aside, unpark()
+    // puts the parked ones back after those that joined meanwhile, in their
+    // clock order. Parked objects are not advanced and do not count as on
+    // the clock (contains, objects, containsTweens), but every removal
+    // reaches them, so what leaves during the pause stays gone; adding a
+    // parked object runs it again at once.
+    void park(const Animatable* keep = nullptr);
+    void unpark();
+    std::size_t numParked() const { return parked_.size(); }
 
     void removeTweens(const pf::Host* target);
     bool containsTweens(const pf::Host* target) const;
@@ -74,9 +84,11 @@ private:
 
     int indexOf(const Animatable* object) const;
     void removeAt(std::size_t index);
+    void dropParked(const std::function<bool(const Entry&)>& match);
     void onRemoveEvent(Animatable* object);
 
     std::vector<Entry> entries_;
+    std::vector<Entry> parked_;
     double elapsedTime_ = 0;
     double timeScale_ = 1;
 };

@@ -107,6 +107,28 @@ TEST_F(EngineLifecycleTest, pauseStopsExactlyWhatRanAndResumesItInClockOrder) {
     Util::removePauseModifyListener(listener);
 }
 
+TEST_F(EngineLifecycleTest, whatIsDisposedDuringAPauseStaysOffTheClockAfterTheResume) {
+    auto a = std::make_shared<Ticker>(), gone = std::make_shared<Ticker>(), b = std::make_shared<Ticker>();
+    for (const auto& t : {a, gone, b}) gpu().juggler().add(t);
+    Util::pauseAll(true);
+    auto joined = std::make_shared<Ticker>();
+    gpu().juggler().add(joined);
+    gpu().juggler().advanceTime(0.05);
+    EXPECT_GT(joined->elapsed, 0) << "what joins during the pause runs";
+    EXPECT_TRUE(gpu().juggler().remove(gone.get()));
+    EXPECT_FALSE(gpu().juggler().remove(gone.get()));
+
+    Util::pauseAll(false);
+    std::vector<std::shared_ptr<pf::gpu::Animatable>> ours;
+    for (const auto& o : gpu().juggler().objects())
+        if (o == a || o == gone || o == b || o == joined) ours.push_back(o);
+    EXPECT_EQ(ours, (std::vector<std::shared_ptr<pf::gpu::Animatable>>{joined, a, b}));
+    gpu().juggler().advanceTime(0.05);
+    EXPECT_EQ(gone->elapsed, 0);
+    EXPECT_GT(a->elapsed, 0);
+    EXPECT_GT(b->elapsed, 0);
+}
+
 TEST_F(EngineLifecycleTest, restartDuringAPauseGivesBackWhatThePauseTookAndOwesItsListeners) {
     auto ticker = std::make_shared<Ticker>();
     gpu().juggler().add(ticker);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,62 @@ TEST(JugglerTest, tweensByTargetAndByIdAndNextTween) {
     EXPECT_TRUE(j.contains(t2.get()));
     j.advanceTime(0.5);
     EXPECT_EQ(a->x(), 10);
+}
+
+// Each way off the clock reaches a parked object: it does not come back.
+TEST(JugglerTest, aParkedObjectRemovedByAnyWayStaysOffWhenUnparked) {
+    struct Case {
+        const char* way;
+        std::function<void(Juggler&, Juggler::Id, const Tween*, const Quad*, const pf::Fn&)> remove;
+    };
+    const Case cases[] = {
+        {"remove", [](Juggler& j, Juggler::Id, const Tween* t, const Quad*, const pf::Fn&) { EXPECT_TRUE(j.remove(t)); }},
+        {"removeById", [](Juggler& j, Juggler::Id id, const Tween*, const Quad*, const pf::Fn&) { EXPECT_TRUE(j.removeById(id)); }},
+        {"removeTweens", [](Juggler& j, Juggler::Id, const Tween*, const Quad* q, const pf::Fn&) { j.removeTweens(q); }},
+        {"removeDelayedCalls", [](Juggler& j, Juggler::Id, const Tween*, const Quad*, const pf::Fn& f) { j.removeDelayedCalls(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Juggler j;
+        auto q = std::make_shared<Quad>(1, 1);
+        auto t = std::make_shared<Tween>(q, 1.0);
+        t->animate("x", 100);
+        int calls = 0;
+        const pf::Fn call = pf::Fn::make([&] { ++calls; });
+        const auto first = j.delayCall(call, 0.1);
+        const auto tweenId = j.add(t);
+        const bool byCall = std::string_view(c.way) == "removeDelayedCalls";
+        j.park();
+        EXPECT_EQ(j.numObjects(), 0u);
+        EXPECT_FALSE(j.contains(t.get()));
+        j.advanceTime(0.5);
+        EXPECT_EQ(q->x(), 0);
+        c.remove(j, byCall ? first : tweenId, t.get(), q.get(), call);
+        j.unpark();
+        EXPECT_EQ(j.numParked(), 0u);
+        j.advanceTime(0.5);
+        EXPECT_EQ(q->x(), byCall ? 50 : 0);
+        EXPECT_EQ(calls, byCall ? 0 : 1);
+    }
+}
+
+TEST(JugglerTest, unparkedObjectsFollowThoseThatJoinedAndAParkedOneAddedAgainRunsOnce) {
+    Juggler j;
+    std::vector<std::string> log;
+    auto tick = [&](const char* name) {
+        return std::make_shared<DelayedCall>(AnimationCallback{[&log, name] { log.push_back(name); }, {}, {}}, 0.1);
+    };
+    auto a = tick("a"), b = tick("b"), kept = tick("kept"), again = tick("again");
+    for (const auto& d : {a, kept, again, b}) j.add(d);
+    j.park(kept.get());
+    EXPECT_TRUE(j.contains(kept.get()));
+    j.add(tick("joined"));
+    EXPECT_NE(j.add(again), 0u);
+    EXPECT_EQ(j.numParked(), 2u);
+    j.unpark();
+    EXPECT_EQ(j.numObjects(), 5u);
+    j.advanceTime(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"kept", "joined", "again", "a", "b"}));
 }
 
 }  // namespace
