@@ -135,6 +135,10 @@ protected:
         gpu = std::make_unique<gpu::GpuRuntime>(
             runtime, [] { return std::make_shared<gpu::Sprite>(); }, options);
         gpu->start();
+        // Drawing 1280x720 frames on the software renderer is most of a
+        // road's time; a road draws one frame in ten (a fault in drawing
+        // still shows within a third of a second) and whatever it reads back.
+        gpu->setDrawInterval(10);
         stage = classic::Stage::create(runtime, gpu.get());
         stage->setStageSize(road::kWidth, road::kHeight);
     }

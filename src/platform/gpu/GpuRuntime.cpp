@@ -192,7 +192,10 @@ void GpuRuntime::nextFrame(double seconds) {
     if (contextWanted_ && !hasContext()) restoreContext();
     if (!root_) createRoot();
     if (started_) advanceTime(seconds);
-    if (rendering_) render(false);
+    if (rendering_) {
+        if (framesSinceDrawn_ < drawInterval_) ++framesSinceDrawn_;
+        if (framesSinceDrawn_ >= drawInterval_ && render(false)) framesSinceDrawn_ = 0;
+    }
 }
 
 void GpuRuntime::advanceTime(double seconds) {

@@ -87,6 +87,12 @@ public:
     bool isRendering() const { return rendering_; }
     bool skipUnchangedFrames() const { return skipUnchanged_; }
     void setSkipUnchangedFrames(bool v) { skipUnchanged_ = v; }
+    // Draws at most one frame in `frames` (1, the default: every frame that
+    // changed). A headless run that reads its frames back only at chosen
+    // moments (drawToBitmap always draws) spends less on drawing with a
+    // larger one, while a fault in drawing still shows within a few frames.
+    int drawInterval() const { return drawInterval_; }
+    void setDrawInterval(int frames) { drawInterval_ = frames < 1 ? 1 : frames; }
 
     // ----- the tree -----
     Stage& stage() { return *stage_; }
@@ -200,6 +206,8 @@ private:
     bool started_ = false;
     bool rendering_ = true;
     bool skipUnchanged_ = true;
+    int drawInterval_ = 1;
+    int framesSinceDrawn_ = 0;
     bool disposed_ = false;
     bool contextWanted_ = false;
     std::string wantedProfile_;

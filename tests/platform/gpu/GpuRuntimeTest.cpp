@@ -80,6 +80,37 @@ TEST(GpuRuntimeTest, stoppedRuntimeNeitherAdvancesNorWhenSuspendedDraws) {
     EXPECT_EQ(own.gpu->framesDrawn(), drawn + 2);
 }
 
+// One frame drawn in four: a change waits for the fourth frame, a frame with
+// nothing changed is not drawn but the next change then draws at once, and a
+// read-back draws whatever the interval says.
+TEST(GpuRuntimeTest, aDrawIntervalDrawsOneChangedFrameInSoManyAndReadBacksStillDraw) {
+    OwnRuntime own;
+    own.gpu->start();
+    own.rt.step(1);
+    own.gpu->setDrawInterval(4);
+    auto q = std::make_shared<Quad>(4, 4);
+    own.gpu->stage().addChild(q);
+    const auto drawn = own.gpu->framesDrawn();
+    for (int frame = 1; frame <= 8; ++frame) {
+        q->setX(frame);
+        own.rt.step(1);
+    }
+    EXPECT_EQ(own.gpu->framesDrawn(), drawn + 2);  // frames 4 and 8
+    own.rt.step(6);                                // nothing changes
+    EXPECT_EQ(own.gpu->framesDrawn(), drawn + 2);
+    q->setX(20);
+    own.rt.step(1);
+    EXPECT_EQ(own.gpu->framesDrawn(), drawn + 3);  // past its interval: drawn at once
+    q->setColor(0xFF0000);
+    const auto picture = own.gpu->drawToBitmap();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getPixel32(21, 1) & 0xFFFFFF, 0xFF0000u);
+    own.gpu->setDrawInterval(0);  // taken as 1: every changed frame
+    q->setX(21);
+    own.rt.step(1);
+    EXPECT_EQ(own.gpu->framesDrawn(), drawn + 4);
+}
+
 TEST(GpuRuntimeTest, disposalEndsEverythingAndSaysDisposed) {
     OwnRuntime own;
     own.gpu->start();
