@@ -305,6 +305,8 @@ TEST_P(LootPickUpTest, thePlayersAttackKeyPicksUpAnItemUsedOnTheSpotInsteadOfAtt
     for (int i = 0; i < 300 && !potion->isMotionDone(); ++i) frame();
     ASSERT_TRUE(potion->isMotionDone());
     hero->gotoAndPlayLabel("待机");
+    // Its landing place is random too, so the hero stands well away from it.
+    hero->setX(potion->x() < 1000 ? potion->x() + 400 : potion->x() - 400);
     // Out of reach the key attacks as ever (the plain person has no attack
     // of its own for it) and the potion stays.
     KContral::contral("a", hero, true);

@@ -815,4 +815,15 @@ TEST_F(PersonTest, aPlayersSpriteStuckToACarrierShowsTheBreakFreePromptAndFreedH
     p->contralStop();
     p->past(Value::object(), carrier);
     EXPECT_FALSE(ZhengTuo::instance()->isListening());
+    // A carrier that goes lets its sprite go; a stuck sprite that goes
+    // leaves its carrier's list.
+    ASSERT_EQ(carrier->pastNum(), 1);
+    carrier->dispose();
+    EXPECT_EQ(p->p_kgs.lock(), nullptr);
+    EXPECT_EQ(carrier->pastNum(), 0);
+    auto other = person(fighterLib, "山贼", 900);
+    p->past(Value::object(), other);
+    ASSERT_EQ(other->pastNum(), 1);
+    p->dispose();
+    EXPECT_EQ(other->pastNum(), 0);
 }

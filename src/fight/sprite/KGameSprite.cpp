@@ -495,6 +495,21 @@ void KGameSprite::disposeSceneParts() {
         pastFlushTimer_ = 0;
     });
     step([&] { clearMissionTip(); });
+    step([&] {
+        // A paste ends with either side: this sprite leaves its carrier's
+        // list (and hides a break-free prompt it shows), and every sprite
+        // stuck to it is let go, as at a death; neither keeps the other.
+        if (auto carrier = p_kgs.lock()) carrier->removePast(this);
+        setP_kgs(nullptr);
+        pkm = pf::Value::null();
+        pastObj = pf::Value::null();
+        if (auto stuck = pastArr.asArray()) {
+            const std::vector<pf::Value> held = stuck->items();
+            for (const pf::Value& v : held)
+                if (auto s = v.asHost<KGameSprite>()) s->cancelPast();
+        }
+        pastArr = pf::Value::null();
+    });
     step([&] { listenerCatch = pf::Value::null(); });
     step([&] {
         // Every kept row ends (its clip and end timer), then the runner goes.
