@@ -109,7 +109,7 @@ std::shared_ptr<pf::classic::MovieClip> figure(const LessonTimeline& t) {
 
 lessons::LessonPlan description(const LessonTimeline& t) {
     lessons::LessonPlan d = lessons::lessonPlan(kLessonAnimation, kLessonTitle[0] ? kLessonTitle : std::string(t.title));
-    if (d.syllables.empty()) d.syllables.push_back({std::string(t.syllable), "", ""});
+    if (d.syllables.empty()) d.syllables.push_back({std::string(t.syllable), "", "", ""});
     return d;
 }
 
@@ -127,7 +127,7 @@ public:
         addChild(voices);
         lessons::LessonPlan d = description(t);
         // The movie's own syllable leads on its scripted range.
-        lessons::SyllableCue own{std::string(t.syllable), "", ""};
+        lessons::SyllableCue own{std::string(t.syllable), "", "", ""};
         for (const lessons::SyllableCue& c : d.syllables)
             if (c.syllable == t.syllable) own = c;
         lessons::LessonScenes scenes(*this, *voices, std::move(d));

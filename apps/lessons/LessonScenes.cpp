@@ -29,6 +29,20 @@ constexpr int kStrokeFrames = 30;
 constexpr int kStrokePieces = 10;
 constexpr int kStrokePause = 10;
 constexpr int kToneStep = 45;
+// A cue's word takes about a third of a second a syllable, after a short
+// breath; a pause follows it. On a scripted range it is said kWordDelay
+// frames after its card shows.
+constexpr int kWordSyllableFrames = 10;
+constexpr int kWordBreath = 10;
+constexpr int kWordPause = 15;
+constexpr int kWordDelay = 8;
+
+int wordTalk(const SyllableCue& cue) {
+    int syllables = 0;
+    for (std::size_t i = 0; i < cue.say.size(); ++i)
+        if (cue.say[i] != ' ' && (i == 0 || cue.say[i - 1] == ' ')) ++syllables;
+    return kWordBreath + kWordSyllableFrames * syllables;
+}
 
 const char* const kHeadings[] = {"认一认", "读一读", "写一写", "说一说", "唱一唱", "练一练"};
 
@@ -42,11 +56,8 @@ LessonPlan lessonPlan(const std::string& movie, const std::string& title) {
         if (auto plan = course::planOf(*description, movie)) return std::move(*plan);
     // The syllables its name lists, with the description's cues for them.
     LessonPlan plan{movie, title, {}, {}};
-    for (const std::string& s : pinyin::syllablesOfName(title)) {
-        const pf::Value cue = description ? description->get("cues").get(std::string_view(s)) : pf::Value();
-        plan.syllables.push_back({s, cue.get("word").isString() ? cue.get("word").toString() : "",
-                                  cue.get("picture").isString() ? cue.get("picture").toString() : ""});
-    }
+    for (const std::string& s : pinyin::syllablesOfName(title))
+        plan.syllables.push_back(course::cueOf(description.value_or(pf::Value()), s));
     return plan;
 }
 
@@ -60,9 +71,11 @@ LessonScenes::LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices,
 int LessonScenes::passFrames(const SyllableCue& cue) const {
     const auto layout = layoutSyllable(cue.syllable, kLetterW, kLetterH);
     const int strokes = layout.known ? static_cast<int>(layout.strokes.size()) : 1;
-    // Writing, the reading, the picture, the four tones, all four again.
-    return 20 + strokes * (kStrokeFrames + kStrokePause) + 45 + 90 + 4 * kToneStep + 4 * 24 + 40;
+    // Writing, the reading, the picture and its word, the four tones, all four again.
+    return 20 + strokes * (kStrokeFrames + kStrokePause) + 45 + 90 + cueWordFrames(cue) + 4 * kToneStep + 4 * 24 + 40;
 }
+
+int cueWordFrames(const SyllableCue& cue) { return cue.say.empty() ? 0 : wordTalk(cue) + kWordPause; }
 
 int LessonScenes::lessonFrames() const {
     int frames = kOpeningFrames + kClosingFrames;
@@ -177,6 +190,11 @@ void LessonScenes::pass(const SyllableCue& cue, int first, int last, const std::
     speak(frame + 8, pinyin::voiceName(reading, 1));
     speak(frame + 54, pinyin::voiceName(reading, 1));
     frame += 90;
+    // Then its word, said as it stands under the picture.
+    if (const int word = cueWordFrames(cue)) {
+        speak(frame, course::cueVoiceName(cue), wordTalk(cue));
+        frame += word;
+    }
 
     // The four tones, one card at a time, each read as it comes; then all four.
     for (int tone = 1; tone <= 4; ++tone) {
@@ -247,6 +265,7 @@ void LessonScenes::toneCards(const SyllableCue& cue, const std::vector<int>& ton
     cueCard->addChild(cuePicture(course::cuePictureName(cue), reading, 840 + 50, 130, 230));
     cueCard->addChild(cueWord(cue, 36, 840, 366, 330));
     place(cueCard, cueFrame, last);
+    if (!cue.say.empty()) voices_.add(cueFrame + kWordDelay, course::cueVoiceName(cue));
 }
 
 std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cuePicture(const std::string& picture,

@@ -2,8 +2,9 @@
 // LessonScenes: the teaching of a lesson movie, placed on its main timeline
 // as keyframes place art (the timeline runs no script of it): an opening
 // with the lesson's name, then for each syllable its letters written large
-// on the four-line grid stroke by stroke, its picture cue with its word, and
-// its four tones, each card spoken as it appears (a lesson of numbers or of
+// on the four-line grid stroke by stroke, its picture cue with its word (the
+// syllable said twice, then the word), and its four tones, each card spoken
+// as it appears (a lesson of numbers or of
 // lines shows each of its cards with its pictures and reads it); a close
 // with stars. A
 // speaking figure stands beside the cards, talking while a voice speaks and
@@ -34,6 +35,9 @@ inline constexpr int kClosingFrames = 120;
 
 // A picture cue's drawing in the pack: "assets/lessonart/cue_<picture>.png".
 std::string cuePicturePath(const std::string& picture);
+// The frames a pass gives to saying its cue's word and the pause after it;
+// 0 for a cue without a reading.
+int cueWordFrames(const SyllableCue& cue);
 // The voices every movie uses besides the syllables: its greeting and its praise.
 inline constexpr const char* kHelloVoice = "py_hello";
 inline constexpr const char* kPraiseVoice = "py_praise";
@@ -56,9 +60,9 @@ public:
     // The background and the banner on `first` to `last`.
     void scenery(int first, int last);
     // A syllable's card written large, its four tone cards appearing on the
-    // given frames (each spoken) and its picture cue from `cueFrame`, all
-    // standing to `last`: what the figure of a movie with a timeline of its
-    // own says on its scripted range.
+    // given frames (each spoken) and its picture cue from `cueFrame` (its
+    // word said just after), all standing to `last`: what the figure of a
+    // movie with a timeline of its own says on its scripted range.
     void toneCards(const SyllableCue& cue, const std::vector<int>& toneFrames, int cueFrame, int last);
 
     const LessonPlan& lesson() const { return lesson_; }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -17,6 +18,7 @@
 #include <tuple>
 
 #include "ContentPack.h"
+#include "LessonPlan.h"
 #include "support/BundleBuilder.h"
 #include "GpuFixture.h"
 #include "bundle/sound/MySoundManager.h"
@@ -295,7 +297,7 @@ TEST(ContentSources, everySvgStepNamesAFile) {
     EXPECT_GT(drawn, 0);
 }
 
-TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
+TEST_F(ContentPackTest, everyPreloadSoundAndCueWordPlaysThroughTheSoundManager) {
     pf::Runtime& rt = pf::Runtime::instance();
     rt.reset(std::make_shared<pf::VirtualClock>());
     rt.setHeadless(true);
@@ -315,6 +317,19 @@ TEST_F(ContentPackTest, everyPreloadSoundPlaysThroughTheSoundManager) {
         ASSERT_TRUE(sound) << name;
         EXPECT_GT(sound->sound()->lengthMs(), 50) << name;
     }
+    // The word of every picture cue, one voice for each picture, said in
+    // about a third of a second a syllable or more.
+    const Value description = pf::Json::parseOrNull(readFile(fs::path(PF_CONTENT_SOURCE) / "lessons.json"));
+    std::set<std::string> words;
+    for (const course::SyllableCue& c : course::allCues(description)) {
+        SCOPED_TRACE(c.syllable);
+        if (!words.insert(course::cueVoiceName(c)).second) continue;
+        auto sound = pf::audio::Sound::load(files, pf::io::Root::Application, "Sound/" + course::cueVoiceName(c) + ".mp3");
+        ASSERT_TRUE(sound) << course::cueVoiceName(c);
+        const auto syllables = static_cast<double>(std::count(c.say.begin(), c.say.end(), ' ') + 1);
+        EXPECT_GT(sound->lengthMs(), 300 * syllables) << c.word << " " << c.say;
+    }
+    EXPECT_GE(words.size(), 75u) << "the pictures of 96 cues";
     MySoundManager::instance().destroyF();
     files.setRoots(saved);
     rt.reset();
@@ -518,8 +533,10 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
         const char* soundsJson;
         std::string espeak;
         const char* error;
-        const char* svg = nullptr;  // svg/x.svg of the source, when set
+        const char* svg = nullptr;      // svg/x.svg of the source, when set
+        const char* lessons = nullptr;  // lessons.json of the source, when set
     };
+    const char* const picture = R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8]}}})";
     const Case cases[] = {
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"rect":[0,0,8,8],"fill":"red"}]}}})", "[]",
          "espeak-ng", "needs a fill colour"},
@@ -543,6 +560,15 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
          "needs a name like"},
         {R"({"name":"SWF_A","pictures":{"img_a":{"size":[8,8],"draw":[{"svg":"x"}]}}})", "[]", "espeak-ng",
          "x.svg is not a valid SVG", "<svg xmlns='http://www.w3.org/2000/svg'><circle r='3'"},
+        // A picture cue's word is said from its reading, so one without it,
+        // or with one not syllables with tones, is refused before a voice is made.
+        {picture, "[]", "espeak-ng", "the cue \"a\" (阿姨) has no \"say\"", nullptr,
+         R"({"cues":{"a":{"word":"阿姨","picture":"a"}}})"},
+        {picture, "[]", "espeak-ng", "the cue \"e\" (白鹅): its \"say\" \"bai2 e\" is not syllables with tone numbers",
+         nullptr, R"({"cues":{"a":{"word":"阿姨","say":"a1 yi2","picture":"a"},"e":{"word":"白鹅","say":"bai2 e"}}})"},
+        {picture, "[]", "espeak-ng", "at \"ayi\"", nullptr, R"({"cues":{"a":{"word":"阿姨","say":"ayi"}}})"},
+        {picture, "[]", "espeak-ng", "the cue \"yi\" (衣): its picture i is said \"yi1 fu5\" by another cue", nullptr,
+         R"({"cues":{"i":{"word":"衣服","say":"yi1 fu5","picture":"i"},"yi":{"word":"衣","say":"yi1","picture":"i"}}})"},
     };
     for (const Case& c : cases) {
         const pf::test::TempDir source, target;
@@ -551,6 +577,7 @@ TEST_F(ContentPackTest, brokenInputAndAMissingVoiceProgramAreClearErrors) {
         source.write("course.json", R"({"class":{},"mission":{}})");
         source.write("player.json", "{}");
         if (c.svg) source.write("svg/x.svg", c.svg);
+        if (c.lessons) source.write("lessons.json", c.lessons);
         content::ContentPack::Options o{source.path(), target / "app", target / "server", c.espeak};
         const auto error = content::ContentPack::build(o);
         ASSERT_TRUE(error) << c.bundleJson;

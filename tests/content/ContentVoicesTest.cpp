@@ -1,5 +1,5 @@
-// The voices of the pack are spoken from their pinyin in espeak-ng's
-// phonemes. Nobody can listen here, so espeak-ng's own phoneme output (-x)
+// The voices of the pack (the cues' words among them) are spoken from their
+// pinyin in espeak-ng's phonemes. Nobody can listen here, so espeak-ng's own phoneme output (-x)
 // is the check: what it reads in our phonemes against what its Mandarin
 // dictionary reads in the entry's characters (the voice "cmn-latn-pinyin",
 // the same dictionary with Latin read as pinyin; plain "cmn" reads most of
@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "LessonPlan.h"
 #include "Pinyin.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
 #include "platform/dyn/Value.h"
 
 namespace {
@@ -24,13 +26,21 @@ namespace {
 namespace fs = std::filesystem;
 using pf::Value;
 
+Value readJson(const std::string& file) {
+    std::ifstream in(fs::path(PF_CONTENT_SOURCE) / file, std::ios::binary);
+    return pf::Json::parseOrNull(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// The voices of sounds.json, and the word of every picture cue of the
+// course description as the content build speaks it.
 std::vector<Value> voices() {
-    std::ifstream in(fs::path(PF_CONTENT_SOURCE) / "sounds.json", std::ios::binary);
-    const Value sounds = pf::Json::parseOrNull(std::string(std::istreambuf_iterator<char>(in), {}));
     std::vector<Value> out;
-    if (auto list = sounds.asArray())
+    if (auto list = readJson("sounds.json").asArray())
         for (const Value& sound : list->items())
             if (!sound.has("tones")) out.push_back(sound);
+    for (const course::SyllableCue& c : course::allCues(readJson("lessons.json")))
+        out.push_back(Value::object(
+            {{"name", Value(course::cueVoiceName(c))}, {"say", Value(c.word)}, {"pinyin", Value(c.say)}}));
     return out;
 }
 
@@ -94,7 +104,7 @@ std::size_t syllablesOf(const std::string& text) {
 
 TEST(ContentVoices, everyVoiceOfThePackHasPinyinThatConvertsSyllableForSyllable) {
     const std::vector<Value> all = voices();
-    ASSERT_GE(all.size(), 45u);
+    ASSERT_GE(all.size(), 45u + 96u) << "the pack's voices and the cues' words";
     for (const Value& v : all) {
         const std::string name = v.get("name").toString();
         ASSERT_TRUE(v.has("pinyin")) << name;
@@ -115,11 +125,14 @@ TEST(ContentVoices, everyVoiceOfThePackHasPinyinThatConvertsSyllableForSyllable)
 TEST(ContentVoices, espeakNgReadsInTheVoicesWhatItsDictionaryReadsInTheirText) {
     // Entries whose characters espeak-ng's dictionary reads as said; the
     // others differ where the pinyin is written as said (一 before a fourth
-    // tone), where a letter is meant (it reads "a" as the English letter) or
-    // where a card's character has another tone than its letter's reading.
-    const char* const names[] = {"zhengque",   "chenggong_01", "chenggong_02", "chenggong_03",
-                                 "title_1022", "title_1032",   "title_1014",   "jiesu",
-                                 "shu_2",      "PYCARD_07b",   "PYCARD_22zh",  "PYCARD_28y"};
+    // tone; the neutral tone of 衣服 "yi1 fu5", which it reads "fu2"), where
+    // a letter is meant (it reads "a" as the English letter), where a card's
+    // character has another tone than its letter's reading, or where it
+    // reads a character wrongly (音乐 "yin1 yue4" as "le4").
+    const char* const names[] = {"zhengque",   "chenggong_01", "chenggong_02", "chenggong_03", "title_1022",
+                                 "title_1032", "title_1014",   "jiesu",        "shu_2",        "PYCARD_07b",
+                                 "PYCARD_22zh", "PYCARD_28y",  "py_cue_o",     "py_cue_zh",    "py_cue_an",
+                                 "py_cue_k",   "py_cue_ing"};
     for (const char* name : names) {
         const Value v = voice(name);
         const std::string said = v.get("pinyin").toString();

@@ -1,9 +1,11 @@
 // The lesson movies as the pack holds them: every lesson of the course has
 // a movie of its own, made from what it teaches, and a later lesson's movie
 // plays in the real player, writing its letters, showing its cue and tone
-// cards and saying each of them.
+// cards and saying each of them, the cue's word too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "lessons/LessonScenes.h"
 #include "lessons/VoiceTrack.h"
 #include "platform/dyn/Array.h"
+#include "support/TouchScript.h"
 
 namespace {
 
@@ -39,11 +42,16 @@ TEST(LessonMoviesTest, everyLessonOfTheCourseHasItsOwnMovieMadeFromWhatItTeaches
         const course::LessonPlan built = lessons::lessonPlan(plan.movie, plan.title);
         EXPECT_EQ(built.syllables.size(), plan.syllables.size()) << plan.movie;
         EXPECT_FALSE(built.syllables.empty() && built.cards.empty()) << plan.movie << " teaches nothing";
-        for (const course::SyllableCue& s : built.syllables)
+        for (const course::SyllableCue& s : built.syllables) {
             for (int tone = 1; tone <= 4; ++tone)
                 EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "Sound" /
                                                 (pinyin::voiceName(pinyin::reading(s.syllable), tone) + ".mp3")))
                     << plan.movie << " " << s.syllable << tone;
+            // Its cue's word is said from its reading.
+            EXPECT_FALSE(s.word.empty() || s.say.empty()) << plan.movie << " " << s.syllable;
+            EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "Sound" / (course::cueVoiceName(s) + ".mp3")))
+                << plan.movie << " " << s.syllable << " " << s.word;
+        }
         for (const course::ShowCard& c : built.cards)
             if (!c.say.empty()) {
                 EXPECT_TRUE(fs::is_regular_file(fs::path(PF_TEST_PACKAGE_DIR) / "Sound" / (course::sayVoiceName(c.say) + ".mp3")))
@@ -98,6 +106,8 @@ TEST(PinyinTest, tonesReadingsAndVoicesOfSyllables) {
     EXPECT_EQ(failed, "hao");
     EXPECT_FALSE(pinyin::phrasePhonemes("le5")) << "a neutral tone follows a syllable";
     EXPECT_EQ(course::sayVoiceName("ren2 zhi1 chu1"), "py_say_ren2_zhi1_chu1");
+    EXPECT_EQ(course::cueVoiceName({"zhi", "织毛衣", "zhi1 mao2 yi1", "zh"}), "py_cue_zh");
+    EXPECT_EQ(course::cueVoiceName({"ü", "鱼", "yu2", ""}), "py_cue_v");
 }
 
 class LaterLessonMovieTest : public LessonPlayerFixture {};
@@ -106,6 +116,7 @@ TEST_F(LaterLessonMovieTest, aLaterLessonWritesItsSyllablesAndSaysThemAndTheirTo
     const Value description = readJson(fs::path(PF_CONTENT_DIR) / "lessons.json");
     const auto plan = course::planOf(description, "SWF_lesson146");
     ASSERT_TRUE(plan && !plan->syllables.empty());
+    for (const course::SyllableCue& s : plan->syllables) packFile(lessons::cuePicturePath(course::cuePictureName(s)));
     const std::string path = (fs::path(PF_TEST_PACKAGE_DIR) / "assets" / "SWF_lesson146.swf").string();
     const auto module = pf::test::BuiltFile::read(path.c_str());
     dir.write("app/assets/SWF_lesson146.swf", bytes(module));
@@ -121,8 +132,34 @@ TEST_F(LaterLessonMovieTest, aLaterLessonWritesItsSyllablesAndSaysThemAndTheirTo
     for (const auto& cue : voices->cues()) said.insert(cue.name);
     for (const course::SyllableCue& s : plan->syllables)
         for (int tone = 1; tone <= 4; ++tone) EXPECT_TRUE(said.count(pinyin::voiceName(s.syllable, tone))) << s.syllable << tone;
+    // Each syllable's pass: its letters read, read twice more as its picture
+    // cue shows, then the cue's word, then its four tones; the word is said
+    // while the cue shows it.
+    const auto& cues = voices->cues();
+    for (const course::SyllableCue& s : plan->syllables) {
+        SCOPED_TRACE(s.syllable);
+        const std::string word = course::cueVoiceName(s);
+        const auto at = std::find_if(cues.begin(), cues.end(), [&](const auto& c) { return c.name == word; });
+        ASSERT_NE(at, cues.end());
+        ASSERT_GE(at - cues.begin(), 3);
+        ASSERT_GE(cues.end() - at, 5);
+        std::vector<std::string> pass;
+        for (auto c = at - 3; c != at + 5; ++c) pass.push_back(c->name);
+        const std::string r = pinyin::reading(s.syllable);
+        EXPECT_EQ(pass, (std::vector<std::string>{pinyin::voiceName(r, 1), pinyin::voiceName(r, 1), pinyin::voiceName(r, 1),
+                                                  word, pinyin::voiceName(r, 1), pinyin::voiceName(r, 2),
+                                                  pinyin::voiceName(r, 3), pinyin::voiceName(r, 4)}));
+        EXPECT_GE((at + 1)->frame - at->frame, lessons::cueWordFrames(s)) << "the word is said before the tones";
+        packVoice(word);
+        EXPECT_EQ(saidAt(*view, at->frame + 2), word);
+        EXPECT_TRUE(showing(*view->mc, s.word)) << "at frame " << view->mc->currentFrame();
+        // The moment kept as a picture when PF_KEEP_SCREENSHOTS names a folder.
+        if (const char* keep = std::getenv("PF_KEEP_SCREENSHOTS"))
+            pf::test::TouchScript::screenshots(dynamic_cast<GpuRuntimeLayer*>(Config::NowGpu.get())->gpu(), keep)(
+                "SWF_lesson146_cue_" + s.syllable);
+    }
     // It plays to its end under the bar and reports the step once.
-    step(view->mc->totalFrames() + 5);
+    step(view->mc->totalFrames() - view->mc->currentFrame() + 5);
     EXPECT_EQ(completions, std::vector<int>{0});
 }
 

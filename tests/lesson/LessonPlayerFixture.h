@@ -3,6 +3,7 @@
 // module loader from temporary roots, on a classic stage over the headless
 // GPU layer, with the lesson route filled by the fixture: the screens it
 // opens, the steps it reports and the lessons it starts are recorded.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -161,6 +162,33 @@ protected:
         const auto description = pf::Json::parse(std::string(text.bytes->begin(), text.bytes->end()));
         ASSERT_TRUE(description);
         ASSERT_EQ(content::ContentPack::buildBundle(*description, dir / "app" / "assets"), std::nullopt);
+    }
+
+    // A file of the pack ("Sound/py_a1.mp3"), put where the players' movies find it.
+    void packFile(const std::string& path) {
+        const auto b = pf::test::BuiltFile::read((std::string(PF_TEST_PACKAGE_DIR) + "/" + path).c_str());
+        dir.write("app/" + path, bytes(b));
+    }
+    void packVoice(const std::string& name) { packFile("Sound/" + name + ".mp3"); }
+    // The movie played onto main frame `frame` from a little before it, as
+    // its player plays it: what its voices say there.
+    std::string saidAt(View_Animate& view, int frame) {
+        view.con->clickStop();
+        view.mc->gotoAndStop(std::max(1, frame - 3));
+        step();
+        view.con->clickPlay();
+        while (view.mc->currentFrame() < frame) step();
+        step();
+        auto* voices = dynamic_cast<lessons::VoiceTrack*>(view.mc->getChildByName("voices"));
+        return voices ? voices->speaking() : "";
+    }
+    // Whether a text field under `object` shows `text`.
+    static bool showing(const pf::classic::DisplayObject& object, const std::string& text) {
+        if (auto* field = dynamic_cast<const pf::classic::TextField*>(&object)) return field->text() == text;
+        auto* c = dynamic_cast<const pf::classic::DisplayObjectContainer*>(&object);
+        for (int i = 0; c && i < c->numChildren(); ++i)
+            if (showing(*c->getChildAt(i), text)) return true;
+        return false;
     }
 
     // A lesson step, set as the scene as the controller does.

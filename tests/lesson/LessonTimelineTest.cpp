@@ -5,6 +5,7 @@
 // every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "LessonPlayerFixture.h"
+#include "Pinyin.h"
 #include "lessons/LessonArt.h"
 #include "lessons/LessonMainTimeline.h"
 #include "lessons/LessonTimelines.h"
@@ -498,6 +500,32 @@ TEST_P(LessonTimelineTest, theFiguresPartsTakeThePoseOfThePublishedFrameAndShowN
     auto* figure = child(view->mc.get(), lessons::symbolName(lessons::kFigureSymbol));
     ASSERT_TRUE(figure);
     EXPECT_FALSE(showsText(*figure));
+}
+
+TEST_P(LessonTimelineTest, onTheScriptedRangeItSaysItsCueWordAfterTheTonesWhileTheCueShowsIt) {
+    auto view = open();
+    const LessonTimeline& t = timeline();
+    const lessons::LessonPlan plan = lessons::lessonPlan(std::string(t.animation), std::string(t.title));
+    const auto own = std::find_if(plan.syllables.begin(), plan.syllables.end(),
+                                  [&](const lessons::SyllableCue& c) { return c.syllable == t.syllable; });
+    ASSERT_NE(own, plan.syllables.end());
+    ASSERT_FALSE(own->say.empty());
+    auto* voices = dynamic_cast<lessons::VoiceTrack*>(view->mc->getChildByName("voices"));
+    ASSERT_TRUE(voices);
+    // The voices of the scripted range, in their order.
+    std::vector<std::string> said;
+    int wordFrame = 0;
+    for (const auto& cue : voices->cues())
+        if (cue.frame >= t.firstScriptedFrame() && cue.frame <= t.lastScriptedFrame()) {
+            said.push_back(cue.name);
+            if (cue.name == course::cueVoiceName(*own)) wordFrame = cue.frame;
+        }
+    const std::string r = pinyin::reading(own->syllable);
+    EXPECT_EQ(said, (std::vector<std::string>{pinyin::voiceName(r, 1), pinyin::voiceName(r, 2), pinyin::voiceName(r, 3),
+                                              pinyin::voiceName(r, 4), course::cueVoiceName(*own)}));
+    packVoice(course::cueVoiceName(*own));
+    EXPECT_EQ(saidAt(*view, wordFrame + 2), course::cueVoiceName(*own));
+    EXPECT_TRUE(showing(*view->mc, own->word));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMovies, LessonTimelineTest, ::testing::Values("01单韵母a", "02单韵母o"),

@@ -86,20 +86,24 @@ std::vector<ShowCard> mathsCards(const Value& lesson) {
     return cards;
 }
 
+// A text of a record, "" when it has none.
+std::string textOf(const Value& record, std::string_view key) {
+    const Value v = record.get(key);
+    return v.isString() ? v.toString() : "";
+}
+
+SyllableCue cueFrom(std::string syllable, const Value& cues) {
+    const Value c = cues.get(std::string_view(syllable));
+    if (!c.isObject()) return {std::move(syllable), "", "", ""};
+    return {std::move(syllable), textOf(c, "word"), textOf(c, "say"), textOf(c, "picture")};
+}
+
 LessonPlan planFrom(const Value& lesson, const Value& cues) {
     LessonPlan plan;
     plan.movie = lesson.get("movie").toString();
     plan.title = lesson.get("name").toString();
     if (auto syllables = lesson.get("syllables").asArray())
-        for (const Value& s : syllables->items()) {
-            SyllableCue cue{s.toString(), "", ""};
-            const Value c = cues.get(std::string_view(cue.syllable));
-            if (c.isObject()) {
-                cue.word = c.get("word").toString();
-                cue.picture = c.get("picture").toString();
-            }
-            plan.syllables.push_back(std::move(cue));
-        }
+        for (const Value& s : syllables->items()) plan.syllables.push_back(cueFrom(s.toString(), cues));
     if (auto lines = lesson.get("lines").asArray())
         for (const Value& l : lines->items())
             plan.cards.push_back({l.get("text").toString(), "", l.get("picture").toString(), 1, l.get("say").toString()});
@@ -149,6 +153,20 @@ std::string sayVoiceName(std::string_view say) {
     }
     return name;
 }
+
+SyllableCue cueOf(const Value& description, std::string_view syllable) {
+    return cueFrom(std::string(syllable), description.get("cues"));
+}
+
+std::vector<SyllableCue> allCues(const Value& description) {
+    std::vector<SyllableCue> out;
+    const Value cues = description.get("cues");
+    if (auto all = cues.asObject())
+        for (const auto& [syllable, cue] : *all) out.push_back(cueFrom(syllable, cues));
+    return out;
+}
+
+std::string cueVoiceName(const SyllableCue& cue) { return "py_cue_" + cuePictureName(cue); }
 
 std::string cuePictureName(const SyllableCue& cue) {
     if (!cue.picture.empty()) return cue.picture;

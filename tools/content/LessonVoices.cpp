@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -89,11 +90,29 @@ std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::p
     };
     // The syllables and cards of every lesson: the description's, and the
     // syllables the course's lesson names list.
-    std::vector<course::SyllableCue> syllables;
+    std::vector<course::SyllableCue> syllables, cues;
     std::vector<course::ShowCard> cards;
     if (fs::exists(source / "lessons.json")) {
         const auto description = readJson(source / "lessons.json");
         if (!description) return "lessons.json: " + why;
+        // Every cue's word is said from its reading, so a word without one
+        // fails here rather than leave a movie silent; before anything is
+        // spoken, so a bad description fails at once.
+        cues = course::allCues(*description);
+        std::map<std::string, std::string> readingOfVoice;
+        for (const course::SyllableCue& c : cues) {
+            const std::string which =
+                "lessons.json: the cue \"" + c.syllable + "\"" + (c.word.empty() ? "" : " (" + c.word + ")");
+            if (c.word.empty()) return which + " has no \"word\"";
+            if (c.say.empty()) return which + " has no \"say\": the pinyin of its word with tone numbers (\"a1 yi2\")";
+            std::string failed;
+            if (!pinyin::phrasePhonemes(c.say, &failed))
+                return which + ": its \"say\" \"" + c.say + "\" is not syllables with tone numbers (1 to 4, 5 for " +
+                       "the neutral tone) at \"" + failed + "\"";
+            const auto [it, fresh] = readingOfVoice.emplace(course::cueVoiceName(c), c.say);
+            if (!fresh && it->second != c.say)
+                return which + ": its picture " + course::cuePictureName(c) + " is said \"" + it->second + "\" by another cue";
+        }
         for (course::LessonPlan& plan : course::lessonPlans(*description)) {
             syllables.insert(syllables.end(), plan.syllables.begin(), plan.syllables.end());
             cards.insert(cards.end(), plan.cards.begin(), plan.cards.end());
@@ -106,7 +125,7 @@ std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::p
             if (auto list = lessons.asObject())
                 for (const auto& [id, lesson] : *list)
                     for (const std::string& s : pinyin::syllablesOfName(lesson.get("name").toString()))
-                        syllables.push_back({s, "", ""});
+                        syllables.push_back({s, "", "", ""});
 
     std::set<std::string> done;
     auto cuePicture = [&](const std::string& name) -> std::optional<std::string> {
@@ -132,6 +151,11 @@ std::optional<std::string> buildLessonVoices(const fs::path& source, const fs::p
                 if (auto failed = say(pinyin::voiceName(reading, tone), reading + std::to_string(tone), appDir, espeak))
                     return failed;
         if (auto failed = cuePicture(course::cuePictureName(s))) return failed;
+    }
+    for (const course::SyllableCue& c : cues) {
+        if (!done.insert("cue word " + course::cueVoiceName(c)).second) continue;
+        if (auto failed = say(course::cueVoiceName(c), c.say, appDir, espeak))
+            return "the word of the cue " + c.syllable + ": " + *failed;
     }
     for (const course::ShowCard& c : cards) {
         if (auto failed = cuePicture(c.picture)) return failed;

@@ -3,7 +3,8 @@
 // course: the voice of every syllable that a lesson
 // teaches in each of its four tones ("Sound/py_a1.mp3" .. "py_a4"; an
 // initial in the tones of its reading, "py_bo1"), the voice of every
-// card's reading ("py_say_san1"), the greeting and the praise; the picture
+// card's reading ("py_say_san1"), the word of every picture cue
+// ("py_cue_a", from its reading), the greeting and the praise; the picture
 // of every cue and card that content/svg/cue/<picture>.svg draws, as
 // "assets/lessonart/cue_<picture>.png";
 // and the speaking figure's parts that content/svg/figure/<part>.svg draw

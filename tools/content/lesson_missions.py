@@ -51,23 +51,6 @@ READ_PINYIN = {("ü" if letter == "v" else letter): reading for letter, reading 
 READ_PINYIN.update(dict(zip("ai ei ui ao ou iu ie üe er an en in un ün ang eng ing ong".split(),
                             "ai1 ei1 wei1 ao1 ou1 you1 ye1 yue1 er1 an1 en1 yin1 wen1 yun1 ang1 eng1 ying1 weng1"
                             .split())))
-# The pictures' words, as the basket's title says them.
-WORD_PINYIN = {
-    "乌龟": "wu1 gui1", "书": "shu1", "人": "ren2", "伞": "san3", "兔子": "tu4 zi5", "公鸡": "gong1 ji1",
-    "写字": "xie3 zi4", "刺猬": "ci4 wei5", "口": "kou3", "台灯": "tai2 deng1", "吃": "chi1", "围巾": "wei2 jin1",
-    "圆": "yuan2", "大": "da4", "天安门": "tian1 an1 men2", "头发": "tou2 fa5", "小棍": "xiao3 gun4",
-    "屋顶": "wu1 ding3", "山": "shan1", "山羊": "shan1 yang2", "广播": "guang3 bo1", "拐棍": "guai3 gun4",
-    "摁": "en4", "旗": "qi2", "日": "ri4", "星星": "xing1 xing5", "月亮": "yue4 liang5", "杯": "bei1",
-    "枣": "zao3", "树杈": "shu4 cha4", "棉袄": "mian2 ao3", "椅子": "yi3 zi5", "椰子": "ye1 zi5",
-    "气球": "qi4 qiu2", "泼水": "po1 shui3", "游泳": "you2 yong3", "熊": "xiong2", "爬": "pa2",
-    "爸爸": "ba4 ba5", "牛": "niu2", "狗": "gou3", "狮子": "shi1 zi5", "猪": "zhu1", "猫": "mao1", "球": "qiu2",
-    "白云": "bai2 yun2", "白鹅": "bai2 e2", "眼睛": "yan3 jing5", "矮": "ai3", "织毛衣": "zhi1 mao2 yi1",
-    "老鹰": "lao3 ying1", "耳朵": "er3 duo5", "船": "chuan2", "花": "hua1", "草": "cao3", "菊花": "ju2 hua1",
-    "藕": "ou3", "蚊子": "wen2 zi5", "蚕丝": "can2 si1", "蝌蚪": "ke1 dou3", "衣服": "yi1 fu5",
-    "西瓜": "xi1 gua1", "车": "che1", "钟": "zhong1", "锁": "suo3", "门": "men2", "门洞": "men2 dong4",
-    "阿姨": "a1 yi2", "雪": "xue3", "青蛙": "qing1 wa1", "鞋": "xie2", "音乐": "yin1 yue4", "马": "ma3",
-    "马蹄": "ma3 ti2", "鱼": "yu2", "鸟": "niao3", "鸡": "ji1", "鸭子": "ya1 zi5", "鸽子": "ge1 zi5",
-    "鹿": "lu4", "鼓": "gu3"}
 # The numbers as said: 一 before 个 in the second tone.
 NUMBER_PINYIN = "ling2 yi1 er4 san1 si4 wu3 liu4 qi1 ba1 jiu3 shi2".split()
 POINT_AT_IT = "dian3 yi5 dian3 ta1"
@@ -119,12 +102,6 @@ def read(syllable):
 def read_pinyin(syllable):
     """The pinyin of how a title reads the syllable (see `read`)."""
     return READ_PINYIN.get(syllable) or stem(syllable) + "1"
-
-
-def word_pinyin(word):
-    if word not in WORD_PINYIN:
-        raise SystemExit("lesson_missions: no pinyin for the word %r" % word)
-    return WORD_PINYIN[word]
 
 
 def said(text, pinyin):
@@ -238,6 +215,13 @@ class Lesson:
     def cue(self, s):
         c = self.cues[s]
         return c["picture"], c["word"]
+
+    def cue_said(self, s):
+        """The pinyin of the cue's word, as the basket's title says it: the
+        cue's "say"."""
+        if "say" not in self.cues[s]:
+            raise SystemExit("lesson_missions: the cue %r has no \"say\"" % s)
+        return self.cues[s]["say"]
 
 
 def single_choice(les, mid):
@@ -395,7 +379,7 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=No
     right."""
     key = key or les.own[(les.n - 1) % len(les.own)]
     picture, word0 = thing or les.cue(key)
-    word_said = word_said or word_pinyin(word or word0)
+    word_said = word_said or les.cue_said(key)
     word = word or word0
     pictures = {"img_bg": back(les.n + 4), "img_thing": cue_picture(picture, word, les.n, 140, 130),
                 "img_basket": {"size": [480, 260], "draw": [
