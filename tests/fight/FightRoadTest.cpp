@@ -52,8 +52,7 @@ class FightRoadTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("fight road test");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("fight road test");
         buildContentTables();
         RoleInfo::dispose();
         // The damage plug-in a fight's content brings: the sword takes a
@@ -67,13 +66,11 @@ protected:
         Util::pluginObj().remove(Value("underAttack"));
         KWorld::instance.reset();
         SpriteFixture::TearDown();
-        classes_.reset();
     }
     std::shared_ptr<SCBasicPerson> person(const char* name) {
         return std::dynamic_pointer_cast<SCBasicPerson>(
             Util::newPerson(contentLibrary(name), Value("root")).asHost<KGameSprite>());
     }
-    std::unique_ptr<pf::ModuleClasses> classes_;
 };
 
 TEST_F(FightRoadTest, thePlayerWalksJumpsIsHitAndDefeatsTheBanditWithItsSword) {

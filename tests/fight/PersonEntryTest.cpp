@@ -30,8 +30,7 @@ class PersonEntryTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("entry test");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("entry test");
         RoleInfo::dispose();
         pf::test::KmcBuilder b("walker");
         for (const char* name : {"root", "entrant"}) {
@@ -51,7 +50,6 @@ protected:
         RoleInfo::dispose();
         KWorld::instance.reset();
         SpriteFixture::TearDown();
-        classes_.reset();
     }
     std::shared_ptr<BasicPerson> make(const std::string& symbol = "root") {
         auto p = std::dynamic_pointer_cast<BasicPerson>(Util::newPerson(lib, Value(symbol)).asHost<KGameSprite>());
@@ -81,7 +79,6 @@ protected:
         return sides;
     }
 
-    std::unique_ptr<pf::ModuleClasses> classes_;
     Value lib;
     double left = 0, right = 0;
 };

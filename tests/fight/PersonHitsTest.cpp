@@ -47,8 +47,7 @@ class PersonHitsTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("person hits test");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("person hits test");
         buildContentTables();
         RoleInfo::dispose();
         // The shared effect clips of hits, guards and the break-free.
@@ -65,7 +64,6 @@ protected:
         frames(5);
         KWorld::instance.reset();
         SpriteFixture::TearDown();
-        classes_.reset();
     }
 
     // A person library with the labels of the roads and the duel's boxes.
@@ -148,7 +146,6 @@ protected:
     bool walking() const { return label(*hero) == "走" || label(*hero) == "起走"; }
     bool touched() const { return !events->empty() || HitEffectLogic::current(target.get()); }
 
-    std::unique_ptr<pf::ModuleClasses> classes_;
     std::shared_ptr<SCBasicPerson> hero, bandit, attacker, target;
     std::shared_ptr<std::vector<Value>> events;
     double hp0 = 0;

@@ -37,8 +37,7 @@ class PersonMovesTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("person moves test");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("person moves test");
         RoleInfo::dispose();
         heroLib = contentLibrary("yongshi");
         banditLib = contentLibrary("shanzei");
@@ -51,7 +50,6 @@ protected:
         Util::ContralClass.clear();
         KWorld::instance.reset();
         SpriteFixture::TearDown();
-        classes_.reset();
     }
 
     // plain: the person class itself, not the default person made by name
@@ -78,7 +76,6 @@ protected:
     }
 
     Value heroLib, banditLib, heavyLib;
-    std::unique_ptr<pf::ModuleClasses> classes_;
 };
 
 TEST_F(PersonMovesTest, overlappingPersonsArePushedApartByTheirWeights) {

@@ -37,8 +37,7 @@ class PersonTest : public SpriteFixture {
 protected:
     void SetUp() override {
         SpriteFixture::SetUp();
-        classes_ = std::make_unique<pf::ModuleClasses>("person test");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("person test");
         buildContentTables();
         RoleInfo::dispose();
         // A person symbol with the labels of the state machine's rules.
@@ -57,7 +56,6 @@ protected:
     void TearDown() override {
         KWorld::instance.reset();
         SpriteFixture::TearDown();
-        classes_.reset();
     }
 
     std::shared_ptr<BasicPerson> person(const Value& lib, const std::string& name, double x, int line = 1) {
@@ -85,7 +83,6 @@ protected:
 
     pf::Value fighterLib;
     std::shared_ptr<std::vector<std::string>> events_;
-    std::unique_ptr<pf::ModuleClasses> classes_;
 };
 
 TEST_F(PersonTest, aPersonAcceptsAndRefusesLabelsAsItsStateMachineSays) {

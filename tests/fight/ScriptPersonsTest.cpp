@@ -42,8 +42,7 @@ protected:
         buildContentTables();
         const auto failed = content::ContentPack::buildFightLibraries(PF_CONTENT_SOURCE "/fight", dir / "app" / "res");
         ASSERT_FALSE(failed) << *failed;
-        classes_ = std::make_unique<pf::ModuleClasses>("script persons");
-        FightHooks::registerClasses(*classes_);
+        registerFightClasses("script persons");
         scarecrowLib = contentLibrary("daocaoren");
     }
     void TearDown() override {
@@ -51,7 +50,6 @@ protected:
         Util::newFile = nullptr;
         if (scene) scene->removeFromParent();
         SpriteFixture::TearDown();
-        classes_.reset();
         if (gpu_) gpu_->dispose();
         gpu_.reset();
     }
@@ -81,7 +79,6 @@ protected:
     }
 
     std::unique_ptr<pf::gpu::GpuRuntime> gpu_;
-    std::unique_ptr<pf::ModuleClasses> classes_;
     Value scarecrowLib;
 };
 

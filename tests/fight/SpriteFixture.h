@@ -13,6 +13,7 @@
 
 #include "ContentPack.h"
 #include "SceneFixture.h"
+#include "fight/FightHooks.h"
 #include "fight/sprite/KGameSprite.h"
 #include "engine/foundation/Util.h"
 #include "platform/dyn/ClassRegistry.h"
@@ -54,6 +55,14 @@ protected:
         stage.reset();
         KWorld::forceLine = 0;
         SceneFixture::TearDown();
+        fightClasses_.reset();
+    }
+
+    // The fight layer's classes (persons, monsters, their logics) in a
+    // module of the test's own, gone after the teardown.
+    void registerFightClasses(const std::string& owner) {
+        fightClasses_ = std::make_unique<pf::ModuleClasses>(owner);
+        FightHooks::registerClasses(*fightClasses_);
     }
 
     std::shared_ptr<KGameSprite> sprite(const std::string& name = {}, const pf::Value& initObj = pf::Value::null()) {
@@ -149,6 +158,7 @@ protected:
     std::shared_ptr<KWorld> scene;
     pf::Value spriteLib;
     std::unique_ptr<pf::ModuleClasses> testClasses;
+    std::unique_ptr<pf::ModuleClasses> fightClasses_;
 
 private:
     std::vector<std::string> personClasses_;

@@ -93,15 +93,7 @@ protected:
         for (const char* table : {"guaiwuNPCbiao", "renwushujubiao", "jinengbiao"})
             content.write(std::string("tables/") + table + ".json",
                           readFile(source / "fight" / "tables" / (std::string(table) + ".json")));
-        std::string error;
-        server = LocalGameServer::open(
-            content.path(),
-            [this](const std::string& line) {
-                std::lock_guard lock(logMutex);
-                log.push_back(line);
-            },
-            error);
-        ASSERT_TRUE(server) << error;
+        ASSERT_NO_FATAL_FAILURE(openServer());
         NetMessageModel::getInstance();
         NetMessageModel::Dic->name = "正式";
         NetMessageModel::Dic->ip = "127.0.0.1";
@@ -112,6 +104,20 @@ protected:
         SData::onRestart();
         NetTestFixture::TearDown();
         server.reset();
+    }
+
+    // A server of the content folder whose log lines the test keeps (its
+    // saved JSON in `keepFile` when given).
+    void openServer(const std::filesystem::path& keepFile = {}) {
+        std::string error;
+        server = LocalGameServer::open(
+            content.path(),
+            [this](const std::string& line) {
+                std::lock_guard lock(logMutex);
+                log.push_back(line);
+            },
+            error, false, keepFile);
+        ASSERT_TRUE(server) << error;
     }
 
     std::vector<std::string> logLines() {
@@ -315,15 +321,7 @@ TEST_F(LocalGameServerTest, theFightsSavedJsonIsKeptFromOneRunToTheNextAndABroke
     // A server of the content folder with that keep file, and one batch to it.
     auto run = [&](const std::filesystem::path& keep) {
         server.reset();
-        std::string error;
-        server = LocalGameServer::open(
-            content.path(),
-            [this](const std::string& line) {
-                std::lock_guard lock(logMutex);
-                log.push_back(line);
-            },
-            error, false, keep);
-        ASSERT_TRUE(server) << error;
+        ASSERT_NO_FATAL_FAILURE(openServer(keep));
     };
     auto batch = [&](const char* json) {
         std::vector<Value> got;

@@ -503,12 +503,7 @@ void KGameSprite::disposeSceneParts() {
         setP_kgs(nullptr);
         pkm = pf::Value::null();
         pastObj = pf::Value::null();
-        if (auto stuck = pastArr.asArray()) {
-            const std::vector<pf::Value> held = stuck->items();
-            for (const pf::Value& v : held)
-                if (auto s = v.asHost<KGameSprite>()) s->cancelPast();
-        }
-        pastArr = pf::Value::null();
+        releaseStuck();
     });
     step([&] { listenerCatch = pf::Value::null(); });
     step([&] {

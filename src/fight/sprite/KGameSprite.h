@@ -610,6 +610,8 @@ public:
     // ----- paste, shapeshift, afterimage and separation (KGameSprite_Paste.cpp) -----
     void addPast(const std::shared_ptr<KGameSprite>& kg);
     void removePast(const KGameSprite* kg);
+    // Every sprite stuck to this one lets go (at a death and at disposal).
+    void releaseStuck();
     int pastNum() const;
     // Whether this sprite may hold kg (kg's weight at most num, else the
     // clip property zts, else 0.8, of its own).

@@ -319,13 +319,7 @@ void KGameSprite::die() {
     cancelPast();
     isNoCheckFloor = true;
     currFallAll();
-    // Every sprite stuck to this one lets go.
-    if (auto stuck = pastArr.asArray()) {
-        const std::vector<pf::Value> held = stuck->items();
-        for (const pf::Value& p : held)
-            if (auto s = p.asHost<KGameSprite>()) s->cancelPast();
-    }
-    pastArr = pf::Value::null();
+    releaseStuck();
     const pf::Value property = mcObj().get("property");
     if (!property.isObject() || property.get("dieNum").toInt32() == 0) dieShowProp();
     playDieLabel();

@@ -91,6 +91,15 @@ void KGameSprite::removePast(const KGameSprite* kg) {
     }
 }
 
+void KGameSprite::releaseStuck() {
+    if (auto stuck = pastArr.asArray()) {
+        const std::vector<Value> held = stuck->items();
+        for (const Value& v : held)
+            if (auto s = v.asHost<KGameSprite>()) s->cancelPast();
+    }
+    pastArr = Value::null();
+}
+
 int KGameSprite::pastNum() const { return static_cast<int>(pastArr.length()); }
 
 bool KGameSprite::pastEnable(KGameSprite* kg, double num) {
