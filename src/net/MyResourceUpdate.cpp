@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <variant>
 
 #include "core/Config.h"
@@ -377,9 +378,7 @@ std::variant<MyResourceVersion::Plan, std::string> MyResourceVersion::planVersio
         return map.isObject() ? AppStorage::readEntry(map.asObject()->get(id)).ver : 0.0;
     };
     Plan plan;
-    std::vector<std::string> listed;
     for (const auto& [id, value] : *versions.asObject()) {
-        listed.push_back(id);
         std::optional<double> fresh = AppStorage::entryNumber(value);
         const double cur = current(id);
         if (!fresh) continue;
@@ -405,7 +404,7 @@ std::variant<MyResourceVersion::Plan, std::string> MyResourceVersion::planVersio
     // not a number still counts as listed.
     if (map.isObject())
         for (const auto& [id, entry] : *map.asObject()) {
-            if (std::find(listed.begin(), listed.end(), id) != listed.end()) continue;
+            if (versions.asObject()->has(id)) continue;
             if (AppStorage::readEntry(entry).g > 0) continue;
             plan.deletions.push_back(id);
         }
@@ -423,13 +422,17 @@ void MyResourceVersion::onVersionReply(const std::shared_ptr<Check>& check, cons
     if (!deletions.empty()) {
         // The map first, written once: a cut run leaves a stray folder,
         // never an entry without its files.
+        // The entries go in one pass over the map: a server may drop
+        // thousands of ids at once.
         std::vector<std::string> pages;
+        std::unordered_set<std::string_view> gone;
         for (const auto& id : deletions) {
             if (AppStorage::readEntry(versions_.asObject()->get(id)).type == std::optional<std::string>("h5"))
                 pages.push_back(id);
-            changeVersion(id, 0, 0, std::nullopt, false);
+            gone.insert(id);
             deleted.asArray()->push(text(id));
         }
+        versions_.asObject()->props().eraseIf([&](const std::string& id) { return gone.contains(id); });
         saveMes();
         for (const auto& id : pages) deleteOneH5Files(id);
         Config::Log("删除的数据：" + pf::Json::stringify(deleted).value_or("[]"));

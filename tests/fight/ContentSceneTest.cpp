@@ -2,7 +2,8 @@
 // builder writes content/fight into a packaged folder, the asset manager
 // loads it from there (atlases into real textures of a headless GPU), the
 // scene stands on the 1280 × 640 stage, and its frame is drawn and read
-// back (written beside the test as content_scene.png for a person to look at).
+// back (written as content_scene.png, for a person to look at, to the
+// folder of pictures the log names).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
 #include "platform/gpu/Stage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(ContentSceneTest, theMeadowLoadsFromThePackagedFolderAndDrawsSkyHillsPath
 
     auto bmp = gpu_->drawToBitmap();
     ASSERT_TRUE(bmp);
-    bmp->savePng("content_scene.png");
+    bmp->savePng(pf::test::picturePath("content_scene.png"));
     auto rgb = [&](int x, int y) {
         const std::uint32_t p = bmp->getPixel32(x, y);
         return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),

@@ -1,7 +1,8 @@
 // The content pack's dark cave drawn on a headless GPU: the same frame
 // with and without its light map, read back pixel by pixel (the lit one is
-// written beside the test as dark_scene.png for a person to look at), and
-// a silhouette shadow that a lost GPU context takes is drawn again.
+// written as dark_scene.png, for a person to look at, to the folder of
+// pictures the log names), and a silhouette shadow that a lost GPU context
+// takes is drawn again.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST_F(LightFrameTest, theLightMapDarkensTheCaveAndItsTorchesLightItUp) {
     ASSERT_TRUE(lit);
     auto opaque = std::make_shared<pf::gpu::BitmapData>(*lit);
     for (std::size_t i = 3; i < opaque->pixels().size(); i += 4) opaque->pixels()[i] = 0xFF;
-    opaque->savePng("dark_scene.png");
+    opaque->savePng(pf::test::picturePath("dark_scene.png"));
     const auto litLight = rgb(*lit, lx, ly), litDark = rgb(*lit, dx, dy);
     EXPECT_LT(sum(litDark) * 2, sum(plainDark)) << "away from the torches the cave is dark";
     EXPECT_GT(sum(litLight), sum(litDark) * 3) << "the torch light stands out of the darkness";

@@ -20,6 +20,7 @@
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
 #include "platform/gpu/Texture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(ScreenEffectsTest, aRippleMovesThePixelsAroundItsPointAndNothingElse) {
     auto during = shot();
     EXPECT_GT(differing(*before, *during, 240, 20, 800, 600), 20000) << "the stripes bend";
     EXPECT_EQ(differing(*before, *during, 0, 0, 100, 100), 0) << "far from the ripple nothing moves";
-    during->savePng("ripple.png");
+    during->savePng(pf::test::picturePath("ripple.png"));
     for (int i = 0; i < 30; ++i) frame();  // past 1 s: over
     EXPECT_FALSE(ripple.isRunning());
     EXPECT_FALSE(ripple.filter()) << "the filter leaves the scene";
@@ -166,7 +167,7 @@ TEST_F(ScreenEffectsTest, thePageTurnsTheScreenOverOntoTheNextDisplay) {
     EXPECT_EQ(rgb(*start, 1180, 320), 0xFF0000u);
     for (int i = 0; i < 9; ++i) frame();  // 0.3 s into the turn
     auto mid = shot();
-    mid->savePng("page_turn.png");
+    mid->savePng(pf::test::picturePath("page_turn.png"));
     EXPECT_EQ(rgb(*mid, 100, 320), 0xFF0000u) << "the left page lies still";
     int green = 0;
     for (int x = 640; x < 1280; x += 8) green += ((mid->getPixel32(x, 320) >> 8) & 0xFF) > 128;

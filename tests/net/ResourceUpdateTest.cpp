@@ -475,7 +475,7 @@ TEST_F(ResourceUpdateTest, aStageEntryThatIsNoFolderIsClearedAndTheUpdateGoesOn)
 // ---------------------------------------------------------------- map writes
 
 TEST_F(ResourceUpdateTest, manyDeletionsWriteTheMapOnce) {
-    constexpr int kIds = 3000;
+    constexpr int kIds = 30000;
     for (int i = 0; i < kIds; ++i) store().changeVersion("gone" + std::to_string(i), 1, 0, std::nullopt, false);
     ASSERT_TRUE(store().saveMes());
     server.put(res("lesson", "txt", 1, fixture("l.txt", "t"), false, Fault::None, Fault::None, 0, {}));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -121,6 +122,15 @@ void placeForReading(const fs::path& from, const fs::path& to) {
     if (to.has_parent_path()) fs::create_directories(to.parent_path());
     fs::create_hard_link(from, to, ec);
     if (ec) fs::copy_file(from, to);
+}
+
+fs::path picturePath(std::string_view name) {
+    const fs::path dir = fs::temp_directory_path() / "pf-pictures";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::path p = dir / name;
+    std::cout << "[ picture  ] " << p.string() << std::endl;
+    return p;
 }
 
 }  // namespace pf::test

@@ -44,4 +44,10 @@ private:
 // back to the original; a test that writes into a file in place must copy it.
 void placeForReading(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Where a test writes a picture for a person to look at: a folder
+// "pf-pictures" under the system's temporary directory (made when missing),
+// never the working directory, which may be the checkout. The path is
+// printed in the test's log.
+std::filesystem::path picturePath(std::string_view name);
+
 }  // namespace pf::test

@@ -7,7 +7,9 @@
 // Small maps (most records of this system have a handful of members) are
 // searched linearly and carry nothing else; past kIndexFrom entries a hash
 // index of entry positions (open addressing, no nodes) is kept beside them.
-// Erasing is linear, which suits the small records this system keeps.
+// Erasing one key shifts the entries after it and renumbers the index in
+// place (no key is hashed again); `eraseIf` takes out any number of keys in
+// one pass over the map, so dropping many keys stays linear in its size.
 //
 // Lookups are heterogeneous: maps with text keys take std::string_view (or
 // anything their hash and equality accept) without making a std::string.
@@ -104,8 +106,23 @@ public:
         std::size_t at = position(key);
         if (at == npos) return false;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        rebuildIndex();
+        if (index_ && entries_.size() > kIndexFrom)
+            unindex(at);
+        else
+            rebuildIndex();
         return true;
+    }
+
+    // Erases every entry whose key `pred` accepts; the others keep their
+    // order. Returns how many went.
+    template <class Pred>
+    std::size_t eraseIf(Pred pred) {
+        auto kept = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return pred(e.first); });
+        const auto gone = static_cast<std::size_t>(entries_.end() - kept);
+        if (gone == 0) return 0;
+        entries_.erase(kept, entries_.end());
+        rebuildIndex();
+        return gone;
     }
 
     void clear() {
@@ -165,6 +182,33 @@ private:
             rebuildIndex();
         else
             place(at);
+    }
+
+    // After the entry at `at` left the vector: empties its slot, moves the
+    // slots of its probe run back so that no lookup stops short, and counts
+    // every later position one down.
+    void unindex(std::size_t at) {
+        const std::size_t mask = slotCount() - 1;
+        std::uint32_t* slot = slots();
+        std::size_t hole = 0;
+        while (slot[hole] != at) ++hole;
+        slot[hole] = kEmpty;
+        for (std::size_t s = (hole + 1) & mask; slot[s] != kEmpty; s = (s + 1) & mask) {
+            const std::uint32_t pos = slot[s];
+            // Where the entry's key would sit with no collisions (positions
+            // past `at` are already one down in the vector).
+            const std::size_t home = slotOf(Hash{}(entries_[pos > at ? pos - 1 : pos].first));
+            // The entry may fill the hole unless its home lies after the hole
+            // on the way to its slot.
+            if (((s - home) & mask) >= ((s - hole) & mask)) {
+                slot[hole] = pos;
+                slot[s] = kEmpty;
+                hole = s;
+            }
+        }
+        const auto gone = static_cast<std::uint32_t>(at);
+        for (std::size_t s = 0; s < slotCount(); ++s)
+            if (slot[s] != kEmpty && slot[s] > gone) --slot[s];
     }
 
     void rebuildIndex() {

@@ -1,8 +1,10 @@
 // The ordered map under objects and dictionaries: the same answers whether
 // a map is small (searched in order) or large (hash-indexed), across growth,
-// erasing, clearing and copying.
+// erasing, clearing and copying; and erasing many keys stays linear.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,81 @@ TEST(OrderedMap, largeDictionariesKeepValueKeySemantics) {
     EXPECT_EQ(d.get(shared), Value("ref"));
     EXPECT_TRUE(d.get(Value::object()).isUndefined());
     EXPECT_EQ(d.entries().at(5).first, Value(5));
+}
+
+// A hash that counts its calls and, when asked, sends many keys to few
+// homes, so that probe runs grow long and erasing has to mend them.
+struct CountingHash {
+    using is_transparent = void;
+    static inline std::size_t calls = 0;
+    static inline std::size_t homes = 0;  // 0: spread the keys
+    std::size_t operator()(std::string_view s) const noexcept {
+        ++calls;
+        const std::size_t h = std::hash<std::string_view>{}(s);
+        return homes ? h % homes : h;
+    }
+};
+using CountedMap = OrderedMap<std::string, int, CountingHash>;
+
+TEST(OrderedMap, erasingInAnyOrderKeepsEveryOtherKeyFindableAcrossCollidingRuns) {
+    for (const std::size_t homes : {std::size_t{0}, std::size_t{3}, std::size_t{40}}) {
+        SCOPED_TRACE(homes);
+        CountingHash::homes = homes;
+        CountedMap m;
+        std::vector<std::string> keys;
+        for (int i = 0; i < 300; ++i) {
+            keys.push_back("id" + std::to_string(i));
+            m.set(keys.back(), i);
+        }
+        std::mt19937 random(7);
+        std::shuffle(keys.begin(), keys.end(), random);
+        std::set<std::string> left(keys.begin(), keys.end());
+        for (const auto& key : keys) {
+            ASSERT_TRUE(m.erase(key)) << key;
+            left.erase(key);
+            EXPECT_FALSE(m.contains(std::string_view(key)));
+            ASSERT_EQ(m.size(), left.size());
+            std::size_t i = 0;
+            for (const auto& [k, v] : m) {
+                const int* found = m.find(std::string_view(k));
+                ASSERT_NE(found, nullptr) << k << " after erasing " << key;
+                EXPECT_EQ(*found, v);
+                EXPECT_EQ(&m.at(i++).second, found) << "the index points at the entry's new place";
+            }
+        }
+        EXPECT_TRUE(m.empty());
+    }
+    CountingHash::homes = 0;
+}
+
+TEST(OrderedMap, erasingManyKeysHashesEachKeyAFewTimesNotOncePerErase) {
+    auto filled = [](int keys) {
+        CountedMap m;
+        for (int i = 0; i < keys; ++i) m.set("id" + std::to_string(i), i);
+        return m;
+    };
+    // One by one: the index is mended in place, never rebuilt from every key.
+    constexpr int kFew = 2000;
+    CountedMap one = filled(kFew);
+    CountingHash::calls = 0;
+    for (int i = 0; i < kFew; i += 2) ASSERT_TRUE(one.erase("id" + std::to_string(i)));
+    EXPECT_LT(CountingHash::calls, std::size_t{kFew} * 4);
+    EXPECT_EQ(one.size(), std::size_t{kFew} / 2);
+    EXPECT_EQ(*one.find("id1"), 1);
+
+    // All at once: one pass, one index.
+    constexpr int kMany = 20000;
+    CountedMap all = filled(kMany);
+    CountingHash::calls = 0;
+    EXPECT_EQ(all.eraseIf([](const std::string& k) { return k.back() % 2 == 0; }), std::size_t{kMany} / 2);
+    EXPECT_LT(CountingHash::calls, std::size_t{kMany} * 2);
+    std::vector<std::string> order;
+    for (const auto& [k, v] : all) order.push_back(k);
+    ASSERT_EQ(order.size(), std::size_t{kMany} / 2);
+    EXPECT_EQ(order.front(), "id1");
+    EXPECT_EQ(order.back(), "id" + std::to_string(kMany - 1));
+    for (const auto& k : order) EXPECT_EQ(*all.find(std::string_view(k)), std::stoi(k.substr(2)));
+    EXPECT_EQ(all.eraseIf([](const std::string&) { return false; }), 0u);
 }
 
 }  // namespace
