@@ -89,7 +89,7 @@ pf::Value standIn(std::string_view name, std::span<const pf::Value> args) {
 }
 
 // The screen registered under `name` (made with the argument when there is
-// one), or a stand-in for a screen not built yet.
+// one), or a stand-in when nothing registers that name.
 pf::Value scene(const std::string& name, const std::string& argument = {}) {
     const pf::Value args[] = {pf::Value(argument)};
     return HallScenes::make(name, argument.empty() ? std::span<const pf::Value>() : std::span<const pf::Value>(args));

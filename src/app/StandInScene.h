@@ -1,9 +1,8 @@
 #pragma once
-// StandInScene: a plain screen that holds the place of a screen not built
-// yet (the login screen, the home screen, the lesson player and the
-// mini-game host). It is an empty sprite under the screen's name on
-// the GPU view layer, so screen switches, the control trail and error
-// reports read as they will with the real screen.
+// StandInScene: a plain screen for a screen name that nothing registers.
+// It is an empty sprite under that name on the GPU view layer, so the
+// switch still lands on a screen and the control trail and error reports
+// name what was asked for.
 #include <memory>
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
@@ -401,6 +402,39 @@ TEST_F(AreasTest, cameraRectanglesCallBackOnArrival) {
     scene->stopAutoCameraScale(true);
     s->setX(1900);
     EXPECT_DOUBLE_EQ(scene->getSrcCamerScale(), scene->defaultCameraScale());
+}
+
+// A lock shows its rectangle from arrival on: zoomed to fill the stage
+// (640 units on a 1280-wide stage) as well as at the standing scale.
+TEST_F(AreasTest, aLockedRectangleIsInViewFromArrivalOnZoomedOrNot) {
+    struct Case {
+        const char* label;
+        double x, w, scale;
+    };
+    for (const Case c : {Case{"门口", 400, 640, 2}, Case{"大厅", 400, 1600, 1}}) {
+        SCOPED_TRACE(c.label);
+        const Value rect = Value::object({{"x", c.x}, {"y", 0}, {"w", c.w}, {"h", 640}});
+        areaScene({}, Value::object({{"cameraObj", Value::object({{c.label, rect}})}}));
+        // The view in scene units, as the stage shows it.
+        auto view = [&] {
+            return std::pair{scene->kwc->globalToLocal({0, 0}).x, scene->kwc->globalToLocal({kViewW, 0}).x};
+        };
+        std::optional<std::pair<double, double>> atArrival;
+        scene->gotoCamera(Value(c.label), Value(pf::Fn::make([&](const Value&) {
+                              atArrival = view();
+                              EXPECT_NEAR(scene->cl->left(), atArrival->first, 1e-6) << "the camera's edges agree";
+                              return Value();
+                          })));
+        for (int i = 0; i < 30 && !atArrival; ++i) frame();
+        ASSERT_TRUE(atArrival);
+        EXPECT_DOUBLE_EQ(scene->kwc->scaleX(), c.scale);
+        EXPECT_GE(atArrival->first, c.x - 1e-6);
+        EXPECT_LE(atArrival->second, c.x + c.w + 1e-6);
+        for (int i = 0; i < 20; ++i) frame();
+        const auto [left, right] = view();
+        EXPECT_GE(left, c.x - 1e-6) << "and it stays there";
+        EXPECT_LE(right, c.x + c.w + 1e-6);
+    }
 }
 
 TEST_F(AreasTest, cameraListenersFireOnEveryMoveWhileDueAndEmptyRangesDivideByNothing) {

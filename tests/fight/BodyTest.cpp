@@ -8,7 +8,9 @@
 #include "fight/hud/RoleInfo.h"
 #include "fight/sprite/BufferRunner.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Quad.h"
 #include "platform/gpu/TextureValue.h"
 
 namespace {
@@ -135,6 +137,43 @@ TEST_F(BodyTest, AShapeshiftHandsEveryPieceOfStateToTheNewBody) {
     EXPECT_EQ(std::find_if(scene->persons.begin(), scene->persons.end(),
                            [oldRaw](const auto& p) { return p.get() == oldRaw; }),
               scene->persons.end());
+}
+
+// The new body takes over the old one's touch registration and, being a
+// game sprite, keeps the game sprite's rule: a false answer of its callback
+// passes the touch on to the older tip beneath it.
+TEST_F(BodyTest, AShapeshiftedBodyPassesAFalseTouchAnswerOn) {
+    auto old = person(spriteLib, "hero");
+    scene->addPerson(old, 1);
+    old->setX(640);
+    scene->flushDepth();
+    const pf::gpu::Point feet = old->parent()->localToGlobal({old->x(), old->y()});
+    auto tip = std::make_shared<pf::gpu::Quad>(200, 200, 0xFFCC00);
+    tip->setX(feet.x - 100);
+    tip->setY(feet.y - 150);
+    scene->addChild(tip);
+    int tipTouched = 0;
+    scene->addTouchDisplay(tip, Value(pf::Fn::make([&tipTouched](const Value&) {
+                               ++tipTouched;
+                               return Value(false);
+                           })));
+    std::vector<KGameSprite*> asked;
+    scene->addTouchGameSprite(old, Value(pf::Fn::variadic([&asked](std::span<const Value> args) {
+                                  asked.push_back(args.empty() ? nullptr : args[0].asHost<KGameSprite>().get());
+                                  return Value(false);
+                              })),
+                              Value("hero"));
+    std::shared_ptr<KGameSprite> next;
+    old->addEventListener(KGameSprite::EVENT_TURN_GAME_SPRITE,
+                          [&next](pf::gpu::Event& e) { next = e.data().asHost<KGameSprite>(); });
+    ASSERT_TRUE(old->shapeshift("", contentLibrary("langren"), "root", "test.Person"));
+    ASSERT_TRUE(next);
+    next->waitWidth = 80;
+    next->waitHeight = 160;
+    const pf::gpu::Point nextFeet = next->parent()->localToGlobal({next->x(), next->y()});
+    EXPECT_TRUE(scene->setTouchPoint({0, 0}, pf::gpu::Point{nextFeet.x, nextFeet.y - 50}, 0, true));
+    EXPECT_EQ(asked, (std::vector<KGameSprite*>{next.get()})) << "the new body is asked";
+    EXPECT_EQ(tipTouched, 1) << "its false answer let the touch reach the tip";
 }
 
 TEST_F(BodyTest, AShapeshiftToTheOwnLibraryOnlyPlaysItsAction) {

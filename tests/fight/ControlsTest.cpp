@@ -85,6 +85,17 @@ protected:
         return tip;
     }
 
+    // A sprite standing on line 1 at x 640, 80 × 160 when idle.
+    std::shared_ptr<KGameSprite> talkerStanding() {
+        auto talker = sprite("talker");
+        talker->waitWidth = 80;
+        talker->waitHeight = 160;
+        scene->addPerson(talker);
+        talker->setX(640);
+        scene->flushDepth();
+        return talker;
+    }
+
     std::shared_ptr<pf::gpu::Stage> stage = std::make_shared<pf::gpu::Stage>(kViewW, kViewH);
     pf::gpu::TouchProcessor touches{*stage};
     pf::gpu::Stage* savedStage_ = nullptr;
@@ -129,12 +140,7 @@ TEST_F(ControlsTest, aTouchTheSceneTakesNeverReachesThePadAndTheRestLeansItsKeys
 }
 
 TEST_F(ControlsTest, aSpriteWhoseCallbackAnswersFalseLetsTheTouchThroughToOlderEntries) {
-    auto talker = sprite("talker");
-    talker->waitWidth = 80;
-    talker->waitHeight = 160;
-    scene->addPerson(talker);
-    talker->setX(640);
-    scene->flushDepth();
+    auto talker = talkerStanding();
     const pf::gpu::Point feet = talker->parent()->localToGlobal({talker->x(), talker->y()});
     std::vector<std::string> order;
     int tip = 0;
@@ -151,6 +157,32 @@ TEST_F(ControlsTest, aSpriteWhoseCallbackAnswersFalseLetsTheTouchThroughToOlderE
     EXPECT_FALSE(scene->setTouchPoint({0, 0}, pf::gpu::Point{feet.x, feet.y - 50}, 0, false));
     EXPECT_FALSE(scene->setTouchPoint({0, 0}, pf::gpu::Point{feet.x, feet.y - 50}, 1, true));
     EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(tip, 1);
+}
+
+// The rule follows what the display is: a game sprite registered as a
+// display (as a shapeshift hands its registration on) is still asked in
+// its standing box, for points too, and its false answer passes the touch
+// on to the older tip beneath it.
+TEST_F(ControlsTest, aGameSpriteRegisteredAsADisplayPassesAFalseAnswerOn) {
+    auto talker = talkerStanding();
+    const pf::gpu::Point feet = talker->parent()->localToGlobal({talker->x(), talker->y()});
+    int tip = 0;
+    tipAt(feet.x - 50, feet.y - 100, &tip);
+    std::vector<std::string> heard;
+    scene->addTouchDisplay(talker, Value(pf::Fn::variadic([&heard](std::span<const Value> args) {
+                               heard.push_back(args.size() > 1 ? args[1].toString() : "");
+                               return Value(false);
+                           })),
+                           Value::array({Value("shifted")}));
+    EXPECT_TRUE(scene->setTouchPoint({0, 0}, pf::gpu::Point{feet.x, feet.y - 50}, 0, true));
+    EXPECT_EQ(heard, (std::vector<std::string>{"shifted"})) << "called with its arguments";
+    EXPECT_EQ(tip, 1) << "the false answer let the touch reach the tip";
+    // A point that is not a real touch still asks the sprite; outside its
+    // standing box it is not asked at all.
+    EXPECT_FALSE(scene->setTouchPoint({0, 0}, pf::gpu::Point{feet.x, feet.y - 50}, 0, false));
+    EXPECT_FALSE(scene->setTouchPoint({0, 0}, pf::gpu::Point{feet.x + 200, feet.y - 50}, 0, false));
+    EXPECT_EQ(heard.size(), 2u);
     EXPECT_EQ(tip, 1);
 }
 

@@ -81,6 +81,13 @@ void CameraLogic::updateMaxRightLeft(double left, double sw) {
     sleft = -left;
     stageWidth = sw;
     updateLimits();
+    // A move still under way keeps to the new range as well: its next step
+    // would otherwise carry the view back out of it (a lock whose zoom has
+    // just ended still has the zoom's move pending).
+    if (!std::isnan(targetX)) {
+        if (targetX > maxRight) targetX = maxRight;
+        else if (targetX < maxLeft) targetX = maxLeft;
+    }
 }
 
 void CameraLogic::cameraDeviation(double x, double y) {

@@ -347,9 +347,11 @@ public:
 
     // ----- touch routing (KWorld_Touch.cpp) -----
     // Displays that take touches before the controls: the newest first. A
-    // display's callback gets (d, a deep copy of argas...) and consumes a
-    // touch that hits it; a game sprite's gets (d, cs) and consumes the
-    // point when it answers true. Touch areas join with the named areas.
+    // callback gets (d, a deep copy of argas...), or (d, cs) when it came
+    // through addTouchGameSprite. A display consumes a touch that hits it;
+    // a game sprite, however registered, is hit in its standing box and
+    // consumes the point only when its callback answers true. Touch areas
+    // join with the named areas.
     void addTouchDisplay(const std::shared_ptr<pf::gpu::DisplayObject>& d, const pf::Value& retFun,
                          const pf::Value& argas = pf::Value::null());
     void removeTouchDisplay(const pf::gpu::DisplayObject* d);
@@ -606,7 +608,9 @@ private:
     struct TouchEntry {
         std::weak_ptr<pf::gpu::DisplayObject> d;
         pf::Value retFun, argas, cs;
-        bool isGameSprite = false;
+        // Registered through addTouchGameSprite: the callback gets (d, cs)
+        // rather than copies of argas.
+        bool takesCs = false;
         pf::gpu::EventListenerId leaveId{};
     };
     std::vector<TouchEntry> touchDisplays_;

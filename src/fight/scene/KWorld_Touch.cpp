@@ -76,10 +76,10 @@ namespace {
 
 // One call of an entry's callback: (d, copies of the arguments...) or (d, cs).
 Value callEntry(const std::shared_ptr<pf::gpu::DisplayObject>& d, const Value& retFun, const Value& argas,
-                const Value& cs, bool isGameSprite) {
+                const Value& cs, bool takesCs) {
     if (!retFun.isFunction()) return Value(false);
     std::vector<Value> args{pf::hostOrNull(d)};
-    if (isGameSprite) {
+    if (takesCs) {
         args.push_back(cs);
     } else if (auto list = Util::clone(argas).asArray()) {
         for (const Value& a : list->items()) args.push_back(a);
@@ -95,7 +95,7 @@ bool KWorld::touchDisplayFun(const pf::gpu::DisplayObject* d) {
         if (!d || shown.get() != d) continue;
         const TouchEntry entry = *it;
         try {
-            callEntry(shown, entry.retFun, entry.argas, entry.cs, entry.isGameSprite);
+            callEntry(shown, entry.retFun, entry.argas, entry.cs, entry.takesCs);
         } catch (...) {
         }
         return true;
@@ -111,15 +111,19 @@ bool KWorld::setTouchPoint(pf::gpu::Point p, std::optional<pf::gpu::Point> gp, i
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             auto d = it->d.lock();
             if (!d || !d->parent()) continue;
-            if (auto* gs = dynamic_cast<KGameSprite*>(d.get()); gs && it->isGameSprite) {
+            // What the display is decides its rule, not the call that
+            // registered it: a game sprite handed on through
+            // addTouchDisplay (a shapeshift) is still hit in its standing
+            // box and may pass the point on.
+            if (auto* gs = dynamic_cast<KGameSprite*>(d.get())) {
                 if (!inStandingBox(*gs, *gp)) continue;
                 try {
-                    if (callEntry(d, it->retFun, it->argas, it->cs, true).toBoolean()) return true;
+                    if (callEntry(d, it->retFun, it->argas, it->cs, it->takesCs).toBoolean()) return true;
                 } catch (...) {
                 }
                 continue;
             }
-            if (it->isGameSprite || !isTouch || !KHitCheck::checkHitDisplay(d.get(), gp->x, gp->y)) continue;
+            if (!isTouch || !KHitCheck::checkHitDisplay(d.get(), gp->x, gp->y)) continue;
             try {
                 callEntry(d, it->retFun, it->argas, it->cs, false);
             } catch (...) {
