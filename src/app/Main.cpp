@@ -51,17 +51,19 @@ Main* Main::current = nullptr;
 namespace {
 
 // An announcement (drawn on the classic top layer, over everything) gives
-// way while a window stands in the GPU top layer (an alert, the exit
-// window, a toast, the busy indicator, a dragged copy) or while a lesson is
-// played: its movie, its games and its tracing fill the stage with what the
-// child is asked to watch and touch.
+// way while a window stands in the GPU top layer (an alert, the back key's
+// question, a toast, the busy indicator, a dragged copy), while the screen
+// is busy (a window of its own such as the exit window, a login, a move),
+// and while a lesson is played: its movie, its games and its tracing fill
+// the stage with what the child is asked to watch and touch.
 bool announcementGivesWay() {
     if (const auto top = CoreHooks::gpuTopLayer ? CoreHooks::gpuTopLayer() : nullptr)
         for (int i = 0; i < top->numChildren(); ++i)
             if (top->getChildAt(i)->visible()) return true;
     const auto scene = MySceneManager::Scene().asHost();
-    return dynamic_cast<View_Animate*>(scene.get()) || dynamic_cast<View_GameMain*>(scene.get()) ||
-           dynamic_cast<MyGame_Draw*>(scene.get());
+    if (!scene) return false;
+    return scene->getProperty("busy").toBoolean() || dynamic_cast<View_Animate*>(scene.get()) ||
+           dynamic_cast<View_GameMain*>(scene.get()) || dynamic_cast<MyGame_Draw*>(scene.get());
 }
 
 void registerPackagedFont() {

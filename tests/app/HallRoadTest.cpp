@@ -207,14 +207,14 @@ TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
     }
     EXPECT_TRUE(logged("收到音乐结束：PYCARD_01a"));
     EXPECT_FALSE(logged("PYCARD_02o")) << "only the tapped card sounds";
-    // The initials tab scrolls the finals' first row away and lights.
+    // The initials tab scrolls the finals' first row away and lights (until
+    // the list first moves, both tabs keep the bundle's look).
     const auto lit = [this](const char* tab) {
         gpu::DisplayObject* button = topNamed(tab);
         gpu::DisplayObject* on = button ? named("fps1", button) : nullptr;
         gpu::DisplayObject* off = button ? named("fps0", button) : nullptr;
         return on && off && on->visible() && !off->visible();
     };
-    EXPECT_TRUE(lit("btn_单韵母"));
     ASSERT_TRUE(tapNamed("btn_声母"));
     runtime.step(10);
     EXPECT_TRUE(lit("btn_声母"));
@@ -372,7 +372,8 @@ TEST_F(HallRoadTest, anAnnouncementGivesWayToTheExitWindowAndToALesson) {
     EXPECT_TRUE(shown()) << "back once the window is gone";
 
     tapGpuCentre(node(101)->getBounds(&gpu->stage()));
-    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr; })) << sceneName();
+    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr && sceneName() == "View_Animate"; })) << sceneName();
+    runtime.step(1);
     EXPECT_FALSE(shown());
     ASSERT_NO_FATAL_FAILURE(announce());
     EXPECT_FALSE(shown()) << "over the lesson's movie";

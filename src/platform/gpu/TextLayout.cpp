@@ -51,6 +51,11 @@ public:
     }
 
     TTF_Font* primary() const { return primary_; }
+    // The same font at another pixel size.
+    FontSet resized(int pixelSize) const {
+        return FontSet(name_, pixelSize, (style_ & TTF_STYLE_BOLD) != 0, (style_ & TTF_STYLE_ITALIC) != 0);
+    }
+    int pixelSize() const { return size_; }
 
     // The face that draws `cp`: the primary one when it has a sound glyph,
     // else the first fallback with one (spaces and other inkless glyphs
@@ -280,11 +285,32 @@ MarkPlace placeMark(FontSet& fonts, const Composed& c) {
     SDL_Surface* letter = TTF_RenderGlyph32_Blended(p.letterFont, c.letter, white);
     SDL_Surface* mark = TTF_RenderGlyph32_Blended(p.markFont, c.mark, white);
     if (letter != nullptr && mark != nullptr) {
-        const InkBox l = inkOf(letter), m = inkOf(mark);
+        const InkBox l = inkOf(letter);
+        InkBox m = inkOf(mark);
+        // A sixteenth of the line's height stays clear between the dots and
+        // the mark, two rows at the least.
+        const int gap = std::max(2, static_cast<int>(std::lround(TTF_FontHeight(p.letterFont) * 0.06)));
+        const int room = fonts.drop(p.letterFont) + l.top - gap;
+        if (!l.empty() && !m.empty() && m.bottom - m.top + 1 > room) {
+            // The mark shrinks (to seven tenths at the most) to stay within
+            // the line above the dots, as the letters beside it do.
+            const double s = std::max(0.7, static_cast<double>(room) / (m.bottom - m.top + 1));
+            FontSet smaller = fonts.resized(std::max(1, static_cast<int>(std::lround(fonts.pixelSize() * s))));
+            if (TTF_Font* f = smaller.primary() ? smaller.fontFor(c.mark) : nullptr) {
+                if (SDL_Surface* again = TTF_RenderGlyph32_Blended(f, c.mark, white)) {
+                    const InkBox shrunk = inkOf(again);
+                    if (!shrunk.empty()) {
+                        SDL_FreeSurface(mark);
+                        mark = again;
+                        m = shrunk;
+                        p.markFont = f;
+                    } else {
+                        SDL_FreeSurface(again);
+                    }
+                }
+            }
+        }
         if (!l.empty() && !m.empty()) {
-            // About a twelfth of the line's height stays clear between the
-            // dots and the mark: two rows at the least.
-            const int gap = std::max(2, static_cast<int>(std::lround(TTF_FontHeight(p.letterFont) * 0.08)));
             const int markBottom = fonts.drop(p.letterFont) + l.top - gap - 1;
             p.dy = markBottom - m.bottom;
             p.dx = (l.left + l.right) / 2 - (m.left + m.right) / 2;
