@@ -14,6 +14,7 @@
 #include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/MainManager.h"
+#include "core/MySceneManager.h"
 #include "core/Strings.h"
 #include "core/tools/Tool_StringBuild.h"
 #include "engine/foundation/DebugWindow.h"
@@ -23,11 +24,15 @@
 #include "net/MyResourceVersion.h"
 #include "net/MyStatisticManager.h"
 #include "net/PlayerDefault.h"
+#include "lesson/MyGame_Draw.h"
+#include "lesson/View_Animate.h"
+#include "lesson/View_GameMain.h"
 #include "net/PlayerMain.h"
 #include "platform/classic/KeyboardEvent.h"
 #include "platform/classic/MouseEvent.h"
 #include "platform/classic/Stage.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Event.h"
 #include "platform/gpu/FontLibrary.h"
 #include "platform/io/Files.h"
@@ -44,6 +49,22 @@
 Main* Main::current = nullptr;
 
 namespace {
+
+// An announcement (drawn on the classic top layer, over everything) gives
+// way while a window stands in the GPU top layer (an alert, the back key's
+// question, a toast, the busy indicator, a dragged copy), while the screen
+// is busy (a window of its own such as the exit window, a login, a move),
+// and while a lesson is played: its movie, its games and its tracing fill
+// the stage with what the child is asked to watch and touch.
+bool announcementGivesWay() {
+    if (const auto top = CoreHooks::gpuTopLayer ? CoreHooks::gpuTopLayer() : nullptr)
+        for (int i = 0; i < top->numChildren(); ++i)
+            if (top->getChildAt(i)->visible()) return true;
+    const auto scene = MySceneManager::Scene().asHost();
+    if (!scene) return false;
+    return scene->getProperty("busy").toBoolean() || dynamic_cast<View_Animate*>(scene.get()) ||
+           dynamic_cast<View_GameMain*>(scene.get()) || dynamic_cast<MyGame_Draw*>(scene.get());
+}
 
 void registerPackagedFont() {
     const auto& files = pf::io::Files::instance();
@@ -89,6 +110,7 @@ Main::Main() {
     Config::NameProgram = "Ziver拼音";
     Config::ClassLostContext = ModuleClips::classValue(ModuleClips::kTextureRecover);
     PlayerMain::MC_GonggaoAni = ModuleClips::classValue(ModuleClips::kAnnouncement);
+    PlayerMain::announcementsGiveWay = announcementGivesWay;
     ImageNum::SWFDefault = Strings::SWF_Default;
 
     addedListener_ = addEventListener(pf::gpu::Event::kAddedToStage, [this](pf::gpu::Event&) { onAddedToStage(); });

@@ -2,8 +2,6 @@
 // and the two lesson commands.
 #include "app/MainClass.h"
 
-#include <cstdio>
-
 #include "app/StandInScene.h"
 #include "bundle/layers/LayerGpuManager.h"
 #include "bundle/layers/LayerManager.h"
@@ -41,6 +39,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Json.h"
+#include "platform/runtime/LogOutput.h"
 #include "ui/AlertWindow.h"
 #include "ui/ClassicClips.h"
 #include "ui/LoadingSmall.h"
@@ -73,7 +72,7 @@ pf::Value preloadList() {
     return list;
 }
 
-void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
+void print(const std::string& line) { pf::LogOutput::write(line); }
 
 // A switch with the fade: Effect is set for this switch only.
 void fadeTo(const pf::Value& scene) {

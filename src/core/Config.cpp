@@ -13,10 +13,10 @@
 #include "core/MainManager.h"
 #include "core/MyEventManager.h"
 #include "core/tools/Rectangle.h"
+#include "core/TraceOutput.h"
 #include "core/ValueTextForm.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
-#include "platform/runtime/LogOutput.h"
 
 namespace {
 
@@ -241,10 +241,7 @@ std::string Config::toStringF(const pf::Value& value) { return ValueTextForm().o
 void Config::LogValues(std::span<const pf::Value> values) {
     if (values.empty()) return;
     const std::string line = ValueTextForm().line(values);
-    if (CoreHooks::trace)
-        CoreHooks::trace(line);
-    else
-        pf::LogOutput::write(line);
+    TraceOutput::write(line);
     if (FunLog) FunLog(line);
     if (Debug && CoreHooks::debugTrace) CoreHooks::debugTrace(line + "\n");
 }

@@ -57,10 +57,10 @@ void MyGameFrame::initF() {
     setup();
 }
 
-void MyGameFrame::begin(bool silent) {
+void MyGameFrame::begin() {
     if (destroyed_ || !missing_.empty()) return;
     ready_ = true;
-    if (!silent) GameEvents::send(GameEvents::Start);
+    GameEvents::send(GameEvents::Start);
 }
 
 void MyGameFrame::unplayable(const std::string& what) {

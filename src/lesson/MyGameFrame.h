@@ -35,7 +35,7 @@ public:
     const std::string& swfName() const { return swfName_; }
     // The mission sprite once set up, else null.
     const std::shared_ptr<pf::gpu::DisplayObjectContainer>& sprMission() const { return sprMission_; }
-    // Set up and playable: "课程开始" was due (the colour fill sends none).
+    // Set up and playable: "课程开始" was due.
     bool ready() const { return ready_; }
     // The mission lacked what its kind needs; the text names what.
     const std::string& missing() const { return missing_; }
@@ -64,8 +64,8 @@ protected:
     // Optional setup before the fit (the counter of the find game).
     virtual void beforeFit() {}
 
-    // Marks the game playable and sends "课程开始" (unless `silent`).
-    void begin(bool silent = false);
+    // Marks the game playable and sends "课程开始".
+    void begin();
     // The configuration check's failure: log, "课程步骤失败", no start.
     void unplayable(const std::string& what);
     bool destroyed() const { return destroyed_; }

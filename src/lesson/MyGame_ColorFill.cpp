@@ -91,7 +91,7 @@ void MyGame_ColorFill::setup() {
         })));
         trackers_.push_back(tracker);
     }
-    begin(true);
+    begin();
     chooseSwatch(0);
 }
 

@@ -6,8 +6,10 @@
 // count. With 数据.sameColor the parts of one group (the character after
 // "fill_tar") must also end in one colour: the group's first part in child
 // order gives it. The picture is the mission sprite's own "spr_mission",
-// or the mission sprite. The game sends no "课程开始" and no step events:
-// only "课程完成" when the picture is done. It needs a swatch and a part.
+// or the mission sprite. It sends "课程开始" once its picture is up, so the
+// host speaks the task as it does for every other kind (a child who cannot
+// read the title is told what to colour), and no step events: only
+// "课程完成" when the picture is done. It needs a swatch and a part.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,8 +1,6 @@
 // Error reports to the game server.
 #include "net/MyErrorSend.h"
 
-#include <cstdio>
-
 #include "core/Config.h"
 #include "core/MySceneManager.h"
 #include "core/tools/UriEncoding.h"
@@ -11,6 +9,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Json.h"
+#include "platform/runtime/LogOutput.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void MyErrorSend::onSendObject(const std::string& type, int uid, const std::stri
     report.set("scence", scene ? *scene : MySceneManager::getSceneInfo());
     report.set("controllist", MySceneManager::getControllMess());
     const std::string json = pf::Json::stringify(report).value_or("{}");
-    std::printf("上传报错：%s\n", json.c_str());
+    pf::LogOutput::write("上传报错：" + json);
     const std::optional<std::string> url = address();
     if (!url) {
         Config::Log("报错上传结果：", pf::Value::null());

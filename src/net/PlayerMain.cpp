@@ -25,6 +25,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Fn.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Event.h"
 #include "ui/AlertWindow.h"
 #include "ui/ClassicClips.h"
 
@@ -121,6 +122,9 @@ void PlayerMain::onAnnouncement(const pf::Value& body) {
     top->addChild(mc);
     announcements_.push_back(one);
     Announcement* raw = one.get();
+    const auto giveWay = [raw] { raw->mc->setVisible(!(announcementsGiveWay && announcementsGiveWay())); };
+    giveWay();
+    mc->addEventListener(pf::gpu::Event::kEnterFrame, [giveWay](pf::gpu::Event&) { giveWay(); });
     // On the last frame it stops and from then on leaves by a tap or by time.
     mc->addFrameScript(mc->totalFrames() - 1, pf::Fn::make([this, raw] {
         raw->mc->stop();

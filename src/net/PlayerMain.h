@@ -13,7 +13,13 @@
 // announcement shows nothing). It goes on top of the classic top layer and,
 // once it stands on its last frame, leaves on a tap or after 8 s of the
 // channel's clock (the GPU layer's, which stands still in the background).
+// The classic top layer is drawn over every screen and window, so an
+// announcement gives way, hidden and taking no tap, while
+// `announcementsGiveWay` holds: the app holds it while a window (an alert,
+// the exit window, a toast) stands over the screens or a lesson is played,
+// whose whole stage is the child's to touch. Its time runs on meanwhile.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +40,9 @@ public:
 
     // The announcement movie's class (a function making the classic clip).
     static inline pf::Value MC_GonggaoAni = pf::Value::null();
+    // Checked on every frame: while it returns true the announcements on
+    // screen are hidden. Empty: they always show.
+    static inline std::function<bool()> announcementsGiveWay;
 
     // The record, made on first call (restoring the stored login) and
     // registered as PlayerDefault.player; the heartbeat starts and the push

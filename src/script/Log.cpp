@@ -1,16 +1,11 @@
 #include "script/Log.h"
 
-#include <iostream>
-
-#include "core/CoreHooks.h"
+#include "core/TraceOutput.h"
 
 namespace parser {
 
 void Log::debug(const std::string& text, int /*level*/) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(text);
-    else
-        std::cout << text << '\n';
+    TraceOutput::write(text);
 }
 
 }  // namespace parser

@@ -1,13 +1,8 @@
 // Debug lines of the UI controls.
 #include "ui/UiTrace.h"
 
-#include <iostream>
-
-#include "core/CoreHooks.h"
+#include "core/TraceOutput.h"
 
 void UiTrace::line(const std::string& text) {
-    if (CoreHooks::trace)
-        CoreHooks::trace(text);
-    else
-        std::cout << text << '\n';
+    TraceOutput::write(text);
 }

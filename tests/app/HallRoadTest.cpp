@@ -3,10 +3,11 @@
 // opens its course map, built from the course data, and the map's home
 // button leads back; the practice quiz and the sound cards on the maths
 // map, the letter tracing behind the pinyin map's writing list, each played
-// once; the exit window over the map, centred and dimmed, which the back key
+// once; the maths and 国学 maps panned to their ends; the exit window over the map, centred and dimmed, which the back key
 // closes without asking the leave question over it; the star gain on the
 // map, which leaves nothing over the star it lit; an announcement, which
-// rests clear of the map's buttons and of the home screen's cards and avatar.
+// rests clear of the map's buttons and of the home screen's cards and avatar
+// and gives way to the exit window and to a lesson.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,55 @@ TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndC
     }
 }
 
+// The maths and 国学 maps span their worlds with their nodes as the pinyin
+// map does: panned to either end the map stops with its first or last node
+// wholly in the window, and no view on the way is an empty field.
+TEST_F(HallRoadTest, theMathsAndGuoxueMapsStopAtTheirFirstAndLastNode) {
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    for (const std::string subject : {"数学", "国学"}) {
+        SCOPED_TRACE(subject);
+        if (subject == "国学") {
+            ASSERT_NO_FATAL_FAILURE(goHome());
+            ASSERT_TRUE(tapNamed("nextMap"));
+            runtime.step(30);
+        }
+        ASSERT_NO_FATAL_FAILURE(openSubject(subject));
+        std::map<int, gpu::DisplayObject*> byId;
+        for (gpu::DisplayObject* n : nodes()) byId[n->getProperty("ID").toInt32()] = n;
+        ASSERT_GE(byId.size(), 2u);
+        const auto inWindow = [&](gpu::DisplayObject& n) {
+            const gpu::Rectangle b = windowBounds(n);
+            return b.x >= 0 && b.x + b.width <= kWidth;
+        };
+        const auto anyInView = [&] {
+            return std::any_of(byId.begin(), byId.end(), [&](const auto& n) {
+                const gpu::Rectangle b = windowBounds(*n.second);
+                return b.x + b.width > 0 && b.x < kWidth;
+            });
+        };
+        // Slow drags of 500 px that rest before they let go (no fling),
+        // until the map moves no more.
+        const auto panToTheEnd = [&](double dx) {
+            for (int drag = 0; drag < 16; ++drag) {
+                const double before = windowBounds(*byId.begin()->second).x;
+                std::string script = "0 press " + std::to_string(kWidth / 2.0 - dx / 2) + " 600\n";
+                for (int i = 1; i <= 20; ++i)
+                    script += std::to_string(i) + " move " + std::to_string(kWidth / 2.0 - dx / 2 + dx * i / 20) + " 600\n";
+                script += "30 release " + std::to_string(kWidth / 2.0 + dx / 2) + " 600\n";
+                play(script, {}, 20);
+                EXPECT_TRUE(anyInView()) << "an empty field after drag " << drag;
+                if (std::abs(windowBounds(*byId.begin()->second).x - before) < 1) return;
+            }
+            ADD_FAILURE() << "the map pans on and on";
+        };
+        panToTheEnd(-500);
+        EXPECT_TRUE(inWindow(*byId.rbegin()->second)) << "the map stops at its last node";
+        panToTheEnd(500);
+        EXPECT_TRUE(inWindow(*byId.begin()->second)) << "the map stops at its first node";
+    }
+}
+
 TEST_F(HallRoadTest, thePracticeQuizOfTheMathsMapIsAnsweredByItsKeypad) {
     ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
     ASSERT_NO_FATAL_FAILURE(goHome());
@@ -157,6 +207,18 @@ TEST_F(HallRoadTest, theSoundCardsOfTheMathsMapSayTheTappedLetter) {
     }
     EXPECT_TRUE(logged("收到音乐结束：PYCARD_01a"));
     EXPECT_FALSE(logged("PYCARD_02o")) << "only the tapped card sounds";
+    // The initials tab scrolls the finals' first row away and lights (until
+    // the list first moves, both tabs keep the bundle's look).
+    const auto lit = [this](const char* tab) {
+        gpu::DisplayObject* button = topNamed(tab);
+        gpu::DisplayObject* on = button ? named("fps1", button) : nullptr;
+        gpu::DisplayObject* off = button ? named("fps0", button) : nullptr;
+        return on && off && on->visible() && !off->visible();
+    };
+    ASSERT_TRUE(tapNamed("btn_声母"));
+    runtime.step(10);
+    EXPECT_TRUE(lit("btn_声母"));
+    EXPECT_FALSE(lit("btn_单韵母"));
     ASSERT_TRUE(tapNamed("btn_exit"));
     ASSERT_TRUE(runUntil([this] { return mapSubject() == "拼音"; })) << sceneName();
 }
@@ -281,6 +343,40 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCa
         runtime.step(2);
         ASSERT_FALSE(showsText(*stage, kNews));
     }
+}
+
+// Drawn over every screen, an announcement gives way: hidden under the exit
+// window until it closes, and hidden while a lesson plays (one that comes
+// with a login on the lesson's way covers neither its movie nor its games).
+TEST_F(HallRoadTest, anAnnouncementGivesWayToTheExitWindowAndToALesson) {
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    const auto shown = [this] {
+        classic::DisplayObject* at = findShownText(*stage, kNews);
+        if (!at) return false;
+        for (; at; at = at->parent())
+            if (!at->visible()) return false;
+        return true;
+    };
+    const auto announce = [&] {
+        game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+        ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
+        runtime.step(15);  // slid into place
+    };
+    ASSERT_NO_FATAL_FAILURE(announce());
+    EXPECT_TRUE(shown()) << "on the map it shows";
+    ASSERT_TRUE(tapNamed("btn_退出"));
+    runtime.step(2);
+    EXPECT_FALSE(shown()) << "the exit window stands over it";
+    backKey();
+    runtime.step(2);
+    EXPECT_TRUE(shown()) << "back once the window is gone";
+
+    tapGpuCentre(node(101)->getBounds(&gpu->stage()));
+    ASSERT_TRUE(runUntil([this] { return lessonMovie() != nullptr && sceneName() == "View_Animate"; })) << sceneName();
+    runtime.step(1);
+    EXPECT_FALSE(shown());
+    ASSERT_NO_FATAL_FAILURE(announce());
+    EXPECT_FALSE(shown()) << "over the lesson's movie";
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {

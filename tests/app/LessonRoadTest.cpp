@@ -201,6 +201,12 @@ protected:
         game = shownGame(plan);
         ASSERT_NE(game, nullptr);
         EXPECT_FALSE(sent("完成步骤", lesson, step)) << "nothing is solved before a touch";
+        // The colour fill, like every kind, says its task as it opens: the
+        // child hears it to its end before colouring.
+        if (std::string_view(plan.game) == "MyGame_ColorFill") {
+            ASSERT_TRUE(runUntil([&] { return logged("收到音乐结束：title_" + std::to_string(mission)); }, 600))
+                << "mission " << mission << " opens without saying its task";
+        }
         shot(std::to_string(mission) + "_" + plan.game);
         for (const Move& move : plan.moves) {
             SCOPED_TRACE(move.from + " " + move.to);

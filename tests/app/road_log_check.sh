@@ -45,7 +45,9 @@ read -r ws_port http_port <"$ready" 2>/dev/null || { echo "the game server did n
 
 # The frames are the script's: it stands at each wait until the app has
 # logged the line (the update check ended, after any update and restart; the
-# lesson's movie shown; a lesson game's title said; the card's sound ended;
+# lesson's movie shown; a lesson game's title said; the server's push of the
+# solved step's progress (a debug line, which a wait reads as it reads any
+# line); the card's sound ended;
 # the new nickname come back from the server), and on the frame before each
 # screen's first tap until that screen is up and not busy, so a slow peer,
 # file read or machine delays the road instead of letting it tap a screen
@@ -55,7 +57,7 @@ taps+=";75,665@1320;90,52@1420;195,665@1520;200,310@1640;90,62@1700;75,665@1820;
 taps+=";80,88@2100;80,50@2200;1074,50@2320;70,65@2420;570,374@2500;810,374@2560;960,152@2650;1198,55@2750"
 keys="wait:group:0的所有资源已经是最新@22;scene:View_Map@419;wait:判定视频尺寸@422;scene:View_Animate@529"
 keys+=";wait:收到音乐结束：title_1011@719;scene:View_GameMain@719"
-keys+=";wait:收到音乐结束：title_1012@899;scene:View_GameMain@899;scene:View_Map@1099;scene:View_Home@1199"
+keys+=";wait:收到网络修改player属性：gameProgress_change@899;wait:收到音乐结束：title_1012@899;scene:View_GameMain@899;scene:View_Map@1099;scene:View_Home@1199"
 keys+=";scene:View_Map@1319;scene:View_Practice@1419;scene:View_Map@1519;scene:View_PinYinCard@1639"
 keys+=";wait:收到音乐结束：PYCARD_01a@1699;scene:View_Map@1819;scene:View_PinYinWrite@1919;scene:MyGame_Draw@2099"
 keys+=";scene:View_PinYinWrite@2199;scene:View_Map@2319;scene:View_Home@2419;text:小明@2520"
@@ -72,6 +74,14 @@ trap - EXIT
 failed=0
 if [ "$status" -ne 0 ]; then
   echo "the launcher ended with $status"
+  failed=1
+fi
+# A wait whose line never came lets the script go on after its bound: the
+# road went astray, or a line the app writes never reached the script.
+stalled=$(grep -F 'launcher: no ' "$log")
+if [ -n "$stalled" ]; then
+  echo "scripted waits that never held:"
+  echo "$stalled"
   failed=1
 fi
 errors=$(grep -E '无法|失败|错误|报错|异常|找不到|没有|占位画面|Error' "$log")

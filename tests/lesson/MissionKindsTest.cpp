@@ -383,7 +383,7 @@ TEST_F(MissionKindsTest, colourFillStaysInsideItsOutlineShowsAtOnceAndLeavesTheS
     openHost();
     auto g = game<MyGame_ColorFill>();
     ASSERT_TRUE(g && g->ready());
-    EXPECT_EQ(count(GameEvents::Start), 0) << "the colour fill sends no start";
+    EXPECT_EQ(count(GameEvents::Start), 1) << "the colour fill says its task as it opens";
     ASSERT_EQ(g->items().size(), 3u);
     ASSERT_TRUE(g->items()[0]->region()) << "the ring encloses a region";
     EXPECT_EQ(g->chosen(), 0u) << "the first swatch is chosen";

@@ -14,6 +14,9 @@
 #include "net/NetClasses.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/ScriptError.h"
+#include "platform/runtime/LogOutput.h"
+#include "script/Log.h"
+#include "ui/UiTrace.h"
 
 namespace {
 
@@ -61,6 +64,23 @@ TEST_F(CmdNamesTest, typedRecordSkipsKeysItHasNoFieldForAndKeepsTheRest) {
     EXPECT_EQ(record.uid, 0);
     EXPECT_FALSE(record.phone.has_value());
     EXPECT_TRUE(logged("cmd101中无法赋值的变量：unknown"));
+}
+
+// Without a trace hook every debug line leaves where the log lines do, so a
+// reader of the process's lines (the desktop launcher's scripted waits) sees
+// a pushed player change as it sees "收到音乐结束：…".
+TEST_F(CmdNamesTest, debugLinesLeaveThroughTheLogOutputLikeLogLines) {
+    CoreHooks::trace = nullptr;
+    std::vector<std::string> out;
+    const pf::LogOutput::Sink before = pf::LogOutput::setSink([&](std::string_view line) { out.emplace_back(line); });
+    CMD101_Data record;
+    record.initF(pf::Json::parseOrNull(R"({"gameProgress_change":{"101":2}})"));
+    UiTrace::line("ui line");
+    parser::Log::debug("script line");
+    Config::Log("log line");
+    pf::LogOutput::setSink(before);
+    for (const char* line : {R"(收到网络修改player属性：gameProgress_change—>{"101":2})", "ui line", "script line", "log line"})
+        EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << line;
 }
 
 TEST_F(CmdNamesTest, bodyModesRefuseTheOtherModesWriter) {

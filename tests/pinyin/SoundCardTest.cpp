@@ -91,11 +91,21 @@ TEST_F(SoundCardTest, theTabsJumpInTheListAndLightUpByThePartInView) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Layer->y(), 0);
 
+    // The initials tab: card 6 (ü), not card 7, stands at the top, the row
+    // of the finals above it scrolled away, and the tab tapped is lit.
     tapNamed(*cards->sprView(), "btn_声母");
     step(5);
     EXPECT_EQ(list->Layer->y(), -cards->card(6)->y() + MySlideMC::kSlideToInset) << "card 6 (ü), not card 7";
-    EXPECT_GE(list->Layer->y(), View_PinYinCard::kFinalsTop);
-    EXPECT_TRUE(current(*cards, "btn_单韵母")) << "the finals are still in view";
+    EXPECT_GT(cards->card(6)->y(), cards->card(5)->y()) << "ü starts the row below the other finals";
+    EXPECT_EQ(cards->card(7)->y(), cards->card(6)->y()) << "and the initials follow it in its row";
+    EXPECT_LT(list->Layer->y(), View_PinYinCard::kFinalsTop);
+    EXPECT_TRUE(current(*cards, "btn_声母"));
+    EXPECT_FALSE(current(*cards, "btn_单韵母"));
+
+    tapNamed(*cards->sprView(), "btn_单韵母");
+    step(5);
+    EXPECT_EQ(list->Layer->y(), 0) << "card 1 at the top";
+    EXPECT_TRUE(current(*cards, "btn_单韵母"));
     EXPECT_FALSE(current(*cards, "btn_声母"));
 
     silence();
@@ -105,12 +115,6 @@ TEST_F(SoundCardTest, theTabsJumpInTheListAndLightUpByThePartInView) {
     EXPECT_FALSE(current(*cards, "btn_单韵母"));
     for (int n = 1; n <= View_PinYinCard::kLetters; ++n)
         EXPECT_FALSE(playing(View_PinYinCard::letter(n).sound)) << "a drag plays no card";
-
-    tapNamed(*cards->sprView(), "btn_单韵母");
-    step(5);
-    EXPECT_EQ(list->Layer->y(), 0) << "card 1 at the top";
-    EXPECT_TRUE(current(*cards, "btn_单韵母"));
-    EXPECT_FALSE(current(*cards, "btn_声母"));
 }
 
 TEST_F(SoundCardTest, theExitGoesBackToThePinyinMapAndTheLetterPlaysOn) {

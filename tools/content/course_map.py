@@ -216,9 +216,16 @@ def subject_map(subject, lessons):
     img = {link: [0, 0] for link in pictures}
     width = cfg["width"]
     view = ground(width)
+    # The nodes run from the world's start to its end, as the pinyin map's
+    # do: the camera spans the whole world, so the map's first view shows
+    # the first node and its last view the last one (never an empty field).
+    # A node's whole body lies inside those views: the first from 300, the
+    # last ending 320 before the edge, where the exit sign stands.
     origins = []
-    for n in range(1, len(lessons) + 1):
-        x = 300 + (n - 1) * 420
+    count = len(lessons)
+    step = (width - 620 - w) / (count - 1) if count > 1 else 0
+    for n in range(1, count + 1):
+        x = round(300 + (n - 1) * step)
         y = round((200 if not top else 60) + 90 * math.sin(n * 1.3))
         origins.append((x, y))
     for (x0, y0), (x1, y1) in zip(origins, origins[1:]):
@@ -226,8 +233,7 @@ def subject_map(subject, lessons):
                           sx=(x1 - x0) / 300))
     for n, (x, y) in enumerate(origins, 1):
         view.append(place("spr", "spr_node", "c%d" % n, x, y))
-    last = origins[-1][0] if origins else 0
-    view.append(place("img", "img_exit_sign", "btn_exit", min(width - 155, last + 360), 470))
+    view.append(place("img", "img_exit_sign", "btn_exit", width - 155, 470))
     return {"name": cfg["swf"], "pictures": pictures, "img": img, "text": {"tx_sym": True}, "mc": mc,
             "spr": {"spr_node": node, "spr_view": view}}
 

@@ -65,8 +65,11 @@ def card_bundle():
     card = [place("img", "img_card", "back"),
             place("img", "img_char", "char", 20, 40),
             place("img", "img_lock", "lock", 140, 10)]
-    # Five cards a row, 250 pixels a row: card 6 starts the second row.
-    slide = [{"方向": "y", "每排数量": 5, "w": 215, "h": 250},
+    # Five cards a row, 280 pixels a row: card 6 (ü) starts the second row,
+    # the first of the initials' rows. The initials tab brings that row to
+    # the top, which scrolls the list by more than the 240 pixels past which
+    # the initials tab lights, so the tab tapped is the tab lit.
+    slide = [{"方向": "y", "每排数量": 5, "w": 215, "h": 280},
              place("img", "img_layer", "_layer"),
              place("spr", "spr_card", "one", 15, 0)]
     # The finals tab starts current: its fps1 lies over fps0; the initials

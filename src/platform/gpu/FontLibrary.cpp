@@ -85,4 +85,8 @@ bool FontLibrary::drawsBadly(const std::filesystem::path& file, std::uint32_t cp
     return false;
 }
 
+bool FontLibrary::needsDesignedBold(std::uint32_t cp) {
+    return cp == 0xFC || cp == 0xDC;
+}
+
 }  // namespace pf::gpu

@@ -51,6 +51,11 @@ public:
     }
 
     TTF_Font* primary() const { return primary_; }
+    // The same font at another pixel size.
+    FontSet resized(int pixelSize) const {
+        return FontSet(name_, pixelSize, (style_ & TTF_STYLE_BOLD) != 0, (style_ & TTF_STYLE_ITALIC) != 0);
+    }
+    int pixelSize() const { return size_; }
 
     // The face that draws `cp`: the primary one when it has a sound glyph,
     // else the first fallback with one (spaces and other inkless glyphs
@@ -85,6 +90,15 @@ private:
     }
 
     TTF_Font* choose(std::uint32_t cp) {
+        if ((style_ & TTF_STYLE_BOLD) != 0 && FontLibrary::needsDesignedBold(cp)) {
+            // The designed bold face, not emboldened again.
+            std::error_code ec;
+            if (std::filesystem::exists(FontLibrary::kBoldFallbackFontFile, ec))
+                if (TTF_Font* font = openFace(FontLibrary::kBoldFallbackFontFile, 0, size_, style_ & ~TTF_STYLE_BOLD)) {
+                    const Open o{FontLibrary::kBoldFallbackFontFile, font};
+                    if (maps(o, cp) && inked(o, cp)) return font;
+                }
+        }
         const Open primary{file_, primary_};
         if (maps(primary, cp) && inked(primary, cp)) return primary_;
         for (const auto& f : FontLibrary::fallbacksFor(name_))
@@ -118,10 +132,54 @@ std::uint32_t codepointAt(std::string_view s, std::size_t i, std::size_t len) {
     return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
-// A stretch of text drawn from one face.
+// ü and Ü with a tone mark (ǖ ǘ ǚ ǜ, Ǖ Ǘ Ǚ Ǜ) are drawn in two pieces: the
+// plain letter, then its mark (the spacing tone mark ˉ ˊ ˇ ˋ) set above the
+// dots with clear rows between. The fonts' own precomposed glyphs stack
+// the mark on the dots so tightly that, once smoothed, mark and dots run
+// together (a caron over a bar).
+struct Composed {
+    std::uint32_t letter;
+    std::uint32_t mark;
+};
+
+std::optional<Composed> composedOf(std::uint32_t cp) {
+    static constexpr std::uint32_t kMarks[4] = {0x2C9, 0x2CA, 0x2C7, 0x2CB};
+    if (cp < 0x1D5 || cp > 0x1DC) return std::nullopt;
+    const std::uint32_t k = cp - 0x1D5;
+    return Composed{k % 2 == 0 ? 0xDCu : 0xFCu, kMarks[k / 2]};
+}
+
+// The rows and columns of a glyph surface with ink (a quarter of coverage
+// or more is too faint to count); empty for an inkless one.
+struct InkBox {
+    int top = 0, bottom = -1, left = 0, right = -1;
+    bool empty() const { return bottom < top; }
+};
+
+InkBox inkOf(SDL_Surface* s) {
+    InkBox box{s->h, -1, s->w, -1};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) return InkBox{};
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            if (row[x * 4 + 3] >= 32) {
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+            }
+    }
+    SDL_FreeSurface(rgba);
+    return box;
+}
+
+// A stretch of text drawn from one face; a composed letter is a run of its
+// own, drawn from the face of its plain letter.
 struct Run {
     TTF_Font* font;
     std::size_t begin, end;
+    std::optional<Composed> composed;
 };
 
 // The text cut where the drawing face changes; one run when the primary
@@ -130,15 +188,27 @@ std::vector<Run> runsOf(FontSet& fonts, std::string_view s) {
     std::vector<Run> out;
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t len = std::min(charLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        TTF_Font* f = fonts.fontFor(codepointAt(s, i, len));
-        if (out.empty() || out.back().font != f) out.push_back(Run{f, i, i});
+        const std::uint32_t cp = codepointAt(s, i, len);
+        if (const auto composed = composedOf(cp)) {
+            out.push_back(Run{fonts.fontFor(composed->letter), i, i + len, composed});
+            i += len;
+            continue;
+        }
+        TTF_Font* f = fonts.fontFor(cp);
+        if (out.empty() || out.back().font != f || out.back().composed) out.push_back(Run{f, i, i, std::nullopt});
         i += len;
         out.back().end = i;
     }
     return out;
 }
 
+int advanceOf(TTF_Font* font, std::uint32_t cp) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    return TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0 ? advance : 0;
+}
+
 int runWidth(const Run& run, std::string_view s) {
+    if (run.composed) return advanceOf(run.font, run.composed->letter);
     const std::string part(s.substr(run.begin, run.end - run.begin));
     int w = 0, h = 0;
     return TTF_SizeUTF8(run.font, part.c_str(), &w, &h) == 0 ? w : 0;
@@ -198,6 +268,91 @@ void blitGlyphs(BitmapData& bmp, SDL_Surface* s, int dx, int dy) {
     SDL_FreeSurface(rgba);
 }
 
+// Where a composed letter's mark goes, from the pen at a line's top: its
+// surface's offset, and the top row of its ink (negative above the line).
+struct MarkPlace {
+    TTF_Font* letterFont = nullptr;
+    TTF_Font* markFont = nullptr;
+    int dx = 0, dy = 0, inkTop = 0;
+    bool drawn = false;
+};
+
+MarkPlace placeMark(FontSet& fonts, const Composed& c) {
+    MarkPlace p;
+    p.letterFont = fonts.fontFor(c.letter);
+    p.markFont = fonts.fontFor(c.mark);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* letter = TTF_RenderGlyph32_Blended(p.letterFont, c.letter, white);
+    SDL_Surface* mark = TTF_RenderGlyph32_Blended(p.markFont, c.mark, white);
+    if (letter != nullptr && mark != nullptr) {
+        const InkBox l = inkOf(letter);
+        InkBox m = inkOf(mark);
+        // A sixteenth of the line's height stays clear between the dots and
+        // the mark, two rows at the least.
+        const int gap = std::max(2, static_cast<int>(std::lround(TTF_FontHeight(p.letterFont) * 0.06)));
+        const int room = fonts.drop(p.letterFont) + l.top - gap;
+        if (!l.empty() && !m.empty() && m.bottom - m.top + 1 > room) {
+            // The mark shrinks (to seven tenths at the most) to stay within
+            // the line above the dots, as the letters beside it do.
+            const double s = std::max(0.7, static_cast<double>(room) / (m.bottom - m.top + 1));
+            FontSet smaller = fonts.resized(std::max(1, static_cast<int>(std::lround(fonts.pixelSize() * s))));
+            if (TTF_Font* f = smaller.primary() ? smaller.fontFor(c.mark) : nullptr) {
+                if (SDL_Surface* again = TTF_RenderGlyph32_Blended(f, c.mark, white)) {
+                    const InkBox shrunk = inkOf(again);
+                    if (!shrunk.empty()) {
+                        SDL_FreeSurface(mark);
+                        mark = again;
+                        m = shrunk;
+                        p.markFont = f;
+                    } else {
+                        SDL_FreeSurface(again);
+                    }
+                }
+            }
+        }
+        if (!l.empty() && !m.empty()) {
+            const int markBottom = fonts.drop(p.letterFont) + l.top - gap - 1;
+            p.dy = markBottom - m.bottom;
+            p.dx = (l.left + l.right) / 2 - (m.left + m.right) / 2;
+            p.inkTop = p.dy + m.top;
+            p.dy -= fonts.drop(p.markFont);
+            p.drawn = true;
+        }
+    }
+    if (letter != nullptr) SDL_FreeSurface(letter);
+    if (mark != nullptr) SDL_FreeSurface(mark);
+    return p;
+}
+
+void blitGlyph(BitmapData& bmp, TTF_Font* font, std::uint32_t cp, int x, int y) {
+    const SDL_Color white{255, 255, 255, 255};
+    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white)) {
+        blitGlyphs(bmp, s, x, y);
+        SDL_FreeSurface(s);
+    }
+}
+
+// A composed letter with the pen at (x, lineTop).
+void drawComposed(BitmapData& bmp, FontSet& fonts, const Composed& c, int x, int lineTop) {
+    const MarkPlace p = placeMark(fonts, c);
+    blitGlyph(bmp, p.letterFont, c.letter, x, lineTop + fonts.drop(p.letterFont));
+    if (p.drawn) blitGlyph(bmp, p.markFont, c.mark, x + p.dx, lineTop + fonts.drop(p.markFont) + p.dy);
+}
+
+// How many rows the marks of the composed letters of `line` rise above its top.
+int markRise(FontSet& fonts, std::string_view line) {
+    int rise = 0;
+    for (std::size_t k = 0; k < line.size();) {
+        const std::size_t len = std::min(charLength(static_cast<unsigned char>(line[k])), line.size() - k);
+        if (const auto c = composedOf(codepointAt(line, k, len))) {
+            const MarkPlace p = placeMark(fonts, *c);
+            if (p.drawn) rise = std::max(rise, -p.inkTop);
+        }
+        k += len;
+    }
+    return rise;
+}
+
 }  // namespace
 
 TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat& format, double boxWidth,
@@ -254,6 +409,11 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
         return r;
     }
     r.textBounds = Rectangle{left, top, right - left, textH};
+    // A tone mark over ü on the first line may rise above the line: the
+    // bitmap and the bounds grow upwards to hold it, the text stays put.
+    const int rise = markRise(*fonts, lines.front());
+    r.textBounds.y -= rise / scale;
+    r.textBounds.height += rise / scale;
     const int bw = std::max(1, static_cast<int>(std::ceil(r.textBounds.width * scale)) + 1);
     const int bh = std::max(1, static_cast<int>(std::ceil(r.textBounds.height * scale)) + 1);
     auto bmp = std::make_shared<BitmapData>(bw, bh, 0x00FFFFFF);
@@ -262,11 +422,16 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const int dx = static_cast<int>(std::lround((xs[i] - left) * scale));
-        const int dy = static_cast<int>(std::lround(i * (lineSkip + format.leading) * scale));
+        const int dy = rise + static_cast<int>(std::lround(i * (lineSkip + format.leading) * scale));
         const std::string& l = lines[i];
         if (format.letterSpacing == 0) {
             int x = dx;
             for (const Run& run : runsOf(*fonts, l)) {
+                if (run.composed) {
+                    drawComposed(*bmp, *fonts, *run.composed, x, dy);
+                    x += runWidth(run, l);
+                    continue;
+                }
                 const std::string part = l.substr(run.begin, run.end - run.begin);
                 SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, part.c_str(), white);
                 if (s != nullptr) {
@@ -281,6 +446,12 @@ TextLayout::Result TextLayout::layout(const std::string& text, const TextFormat&
         for (std::size_t k = 0; k < l.size();) {
             const std::size_t len = std::min(charLength(static_cast<unsigned char>(l[k])), l.size() - k);
             const std::uint32_t cp = codepointAt(l, k, len);
+            if (const auto composed = composedOf(cp)) {
+                drawComposed(*bmp, *fonts, *composed, static_cast<int>(std::lround(x)), dy);
+                x += advanceOf(fonts->fontFor(composed->letter), composed->letter) + format.letterSpacing * scale;
+                k += len;
+                continue;
+            }
             TTF_Font* font = fonts->fontFor(cp);
             int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
             if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {

@@ -3,7 +3,10 @@
 // TextLineBreaker to fit the box, shrunk to fit when asked, aligned within
 // the box, drawn as white glyphs with their
 // coverage in alpha (the field tints them). A gutter of 2 points keeps text
-// off the box's edges, as classic text fields do.
+// off the box's edges, as classic text fields do. ǖ ǘ ǚ ǜ (and capitals)
+// are drawn as ü with its tone mark set apart above the dots; on the first
+// line the mark may rise above the line, and the bounds grow upwards to
+// hold it.
 #include <memory>
 #include <string>
 #include <vector>
