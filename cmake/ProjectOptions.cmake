@@ -10,6 +10,16 @@ if(PF_SANITIZE)
   target_link_options(pf_options INTERFACE ${pf_sanitizers})
 endif()
 
+# lld links the large test executables (a few hundred megabytes of debug
+# information each) several times faster than the system's default linker,
+# and every build preset links them all again. Used where it is installed
+# (scripts/setup installs it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" PF_HAVE_LLD)
+if(PF_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Registers a GoogleTest executable with CTest, labelled by its folder.
 # SANITIZED_SLOTS n: under the sanitizers each of its tests counts as n of
 # ctest's parallel jobs (for tests whose instrumented process is large, so
