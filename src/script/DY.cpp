@@ -296,7 +296,8 @@ Val joinTexts(const Val& a, const Val& b) {
     return test(op, a.value(), b.value());
 }
 
-[[gnu::always_inline]] inline bool compareInts(int op, std::int32_t x, std::int32_t y) {
+template <class T>
+[[gnu::always_inline]] inline bool compareAs(int op, T x, T y) {
     switch (op) {
         case kEq: return x == y;
         case kNe: return x != y;
@@ -307,8 +308,15 @@ Val joinTexts(const Val& a, const Val& b) {
     }
 }
 
+[[gnu::always_inline]] inline bool compareInts(int op, std::int32_t x, std::int32_t y) { return compareAs(op, x, y); }
+
+// Numbers of either kind compare here: a bound handed in by the host is a
+// Number even when it is integral.
 [[gnu::always_inline]] inline bool testVal(int op, const Val& a, const Val& b) {
-    if (a.isInt() && b.isInt() && op >= kEq && op <= kGe) return compareInts(op, a.intValue(), b.intValue());
+    if (op >= kEq && op <= kGe) {
+        if (a.isInt() && b.isInt()) return compareInts(op, a.intValue(), b.intValue());
+        if (a.isNumber() && b.isNumber()) return compareAs(op, a.asDouble(), b.asDouble());
+    }
     return testSlow(op, a, b);
 }
 
@@ -1775,6 +1783,66 @@ struct DY::Code {
         }
     };
 
+    // s += a[j] and s = s + a[j] with all three locals: while s holds a
+    // number, a an array and j an int index of one of its numbers, the sum is
+    // made here from the element in place; anything else goes the way of
+    // any assignment to a local.
+    struct AddElementToLocal : AssignLocal {
+        int arraySlot, indexSlot;
+        AddElementToLocal(const GNode* n, const GNode* element)
+            : AssignLocal(n), arraySlot(element->slot), indexSlot(element->child(1)->child(0)->slot) {}
+        // The element read when it is one: a local array indexed by a plain
+        // local, or null.
+        static const GNode* elementOf(const GNode* n) {
+            const GNode* target = n->child(0);
+            const GNode* rhs = n->child(1);
+            const GNode* e = nullptr;
+            if (n->op == kAdd)
+                e = rhs;
+            else if (n->op == kAssign && rhs->gtype == T::MOP && rhs->op == kAdd && plainLocal(rhs->child(0)) &&
+                     rhs->child(0)->slot == target->slot)
+                e = rhs->child(1);
+            if (!e || e->gtype != T::IDENT || e->pathFlags != GNode::kHasIndex || e->childs.size() != 2 ||
+                e->slot < 0 || e->slot == target->slot || !plainLocal(e->child(1)->child(0)))
+                return nullptr;
+            return e;
+        }
+        void run(DY& d) const override {
+            if (d.frame_) [[likely]] {
+                Val* slots = d.frame_->slots;
+                Val& sum = slots[slot];
+                const Val& j = slots[indexSlot];
+                const Val& c = slots[arraySlot];
+                if (sum.isNumber() && j.isInt() && c.isRef()) {
+                    if (const pf::Array* a = c.held().arrayPtr()) {
+                        const auto at = static_cast<std::uint32_t>(j.intValue());
+                        if (at < a->items().size()) {
+                            const Value& e = a->items()[at];
+                            if (e.isInt()) {
+                                const std::int32_t y = e.toInt32();
+                                if (sum.isInt()) {
+                                    const std::int64_t r = std::int64_t(sum.intValue()) + y;
+                                    if (r >= INT32_MIN && r <= INT32_MAX)
+                                        sum.setInt(static_cast<std::int32_t>(r));
+                                    else
+                                        sum.setNum(static_cast<double>(r));
+                                } else {
+                                    sum.setNum(sum.numValue() + y);
+                                }
+                                return;
+                            }
+                            if (e.kind() == pf::Kind::Number) {
+                                sum.setNum(sum.asDouble() + e.toNumber());
+                                return;
+                            }
+                        }
+                    }
+                }
+            }
+            AssignLocal::run(d);
+        }
+    };
+
     // Stores into an array element or a field: a number or a Boolean over
     // one of its kind is written in place.
     [[gnu::always_inline]] static void storeElement(Value& item, Val v) {
@@ -1924,6 +1992,8 @@ struct DY::Code {
                 const Val& b = boundSlot >= 0 ? d.frame_->slots[boundSlot] : bound;
                 if (i.isInt() && b.isInt())
                     go = compareInts(Cmp ? Cmp : op, i.intValue(), b.intValue());
+                else if (i.isInt() && b.tag() == Val::Num)
+                    go = compareAs(Cmp ? Cmp : op, double(i.intValue()), b.numValue());
                 else
                     go = cond->truth(d);
                 if (!go || !turn(d)) return;
@@ -2097,7 +2167,11 @@ struct DY::Code {
         const GNode* target = n->child(0);
         if (target->gtype == T::VarDecl) return std::make_unique<AssignDeclared>(n);
         if (target->gtype == T::IDENT && target->pathFlags == 0 && target->childs.size() == 1) {
-            if (target->slot >= 0) return std::make_unique<AssignLocal>(n);
+            if (target->slot >= 0) {
+                if (const GNode* element = AddElementToLocal::elementOf(n))
+                    return std::make_unique<AddElementToLocal>(n, element);
+                return std::make_unique<AssignLocal>(n);
+            }
             return std::make_unique<AssignField>(n);
         }
         if (target->gtype == T::IDENT && target->pathFlags == GNode::kHasIndex && target->childs.size() == 2 &&

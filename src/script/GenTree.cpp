@@ -2,6 +2,7 @@
 // token of look-ahead, into GNode trees; then each method's locals get slots.
 #include "script/GenTree.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/dyn/ScriptError.h"
@@ -12,11 +13,18 @@ namespace parser {
 
 namespace {
 
-// Nesting of blocks and expressions the parser accepts. The tree is walked
-// recursively, so this bounds the native stack a single method can use.
-constexpr int kMaxNesting = 100;
+// Frames of the parser's own rules that may stand on the stack at once:
+// every rule that can call itself, directly or through others, counts one
+// (a level of parentheses three, a nested if three). The tree is walked
+// recursively, so this also bounds the native stack a single method uses.
+constexpr int kMaxNesting = 150;
 // Operators in one chain of "+ - * / ..." (folded into a left-deep tree).
 constexpr int kMaxChain = 500;
+// Levels of one expression tree. Chains nest inside parentheses, so a tree
+// can grow far deeper than the parser's own nesting, and everything that
+// walks it (compiling it for the interpreter, running it, freeing it)
+// recurses once per level.
+constexpr int kMaxHeight = 1000;
 // Statements in one case clause before the parser gives up on the clause.
 constexpr int kMaxCaseStatements = 201;
 
@@ -346,6 +354,7 @@ NodePtr Parser::statement(bool directInCase) {
 }
 
 NodePtr Parser::ifStm() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::IfElseStm, &take());
     auto guarded = [&](const Token& at) {
         NodePtr branch = node(GNodeType::ELSEIF, &at);
@@ -367,6 +376,7 @@ NodePtr Parser::ifStm() {
 }
 
 NodePtr Parser::forStm() {
+    Nest nest(*this);
     const Token& forTok = take();
     if (at(TokenType::keyeach)) {
         ++pos_;
@@ -410,6 +420,7 @@ NodePtr Parser::forStm() {
 }
 
 NodePtr Parser::whileStm() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::WhileStm, &take());
     expect(TokenType::LParent);
     n->addChild(expression());
@@ -419,6 +430,7 @@ NodePtr Parser::whileStm() {
 }
 
 NodePtr Parser::tryStm() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::TRY, &take());
     n->addChild(block());
     NodePtr c = node(GNodeType::CATCH, &expect(TokenType::keycatch));
@@ -435,6 +447,7 @@ NodePtr Parser::tryStm() {
 }
 
 NodePtr Parser::switchStm() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::SWITCH, &take());
     expect(TokenType::LParent);
     n->addChild(expression());
@@ -497,6 +510,7 @@ NodePtr Parser::compare() {
 }
 
 NodePtr Parser::arith() {
+    Nest nest(*this);
     // Operands and operators in output order; a pending operator leaves the
     // stack when one of equal or higher level arrives.
     std::vector<NodePtr> output;
@@ -530,6 +544,7 @@ NodePtr Parser::arith() {
             stack.pop_back();
             item->addChild(std::move(left));
             item->addChild(std::move(right));
+            if (item->height > kMaxHeight) fail(item->token);
         }
         stack.push_back(std::move(item));
     }
@@ -599,6 +614,7 @@ NodePtr Parser::operand() {
 }
 
 NodePtr Parser::namePath() {
+    Nest nest(*this);
     NodePtr path = node(GNodeType::IDENT, nullptr);
     path->addChild(node(GNodeType::VarID, &expect(TokenType::ident)));
     if (path->child(0)->word == "this") path->pathFlags |= GNode::kStartsWithThis;
@@ -621,6 +637,7 @@ NodePtr Parser::namePath() {
 }
 
 NodePtr Parser::arguments() {
+    Nest nest(*this);
     NodePtr list = node(GNodeType::EXPS, &cur());
     list->addChild(expression());
     while (accept(TokenType::COMMA)) list->addChild(expression());
@@ -628,6 +645,7 @@ NodePtr Parser::arguments() {
 }
 
 NodePtr Parser::arrayLiteral() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::newArray, &take());
     if (!at(TokenType::RBRACKET)) n->addChild(arguments());
     expect(TokenType::RBRACKET);
@@ -635,6 +653,7 @@ NodePtr Parser::arrayLiteral() {
 }
 
 NodePtr Parser::objectLiteral() {
+    Nest nest(*this);
     NodePtr n = node(GNodeType::newObject, &take());
     if (accept(TokenType::RBRACE)) return n;
     accept(TokenType::COMMA);
@@ -721,6 +740,7 @@ std::string GNode::name() const {
 }
 
 GNode* GNode::addChild(std::shared_ptr<GNode> child) {
+    height = std::max(height, child->height + 1);
     childs.push_back(std::move(child));
     return childs.back().get();
 }

@@ -76,6 +76,8 @@ public:
     std::string word;
     std::string vis = "protected";
     std::vector<std::shared_ptr<GNode>> childs;
+    // Levels of the subtree under and with this node, kept by addChild.
+    int height = 1;
 
     // Resolved once: the local slot of a name (VarID, VarDecl, the first
     // part of an IDENT), -1 when the name is no local of its method.

@@ -134,13 +134,16 @@ CellCode Parser::parse(VirtualMachine* target) {
 void Parser::parse_program() { parse_sourceElements(); }
 
 void Parser::parse_sourceElements() {
+    Nesting nest(*this);
     parse_sourceElement();
     while (token && !is("}")) parse_sourceElement();
 }
 
-// Every level of nesting (a statement inside a statement, an operand inside
-// an operator, a function inside a function) passes one of these, so a
-// deeply nested text ends in a syntax error long before the native stack.
+// Every rule that can call itself, directly or through others, passes one
+// of these, so a deeply nested text (a statement inside a statement, an
+// operand inside an operator, a function inside a function, an assignment
+// or a conditional on the right of another) ends in a syntax error long
+// before the native stack does.
 Parser::Nesting::Nesting(Parser& p) : parser(p) {
     if (++parser.nesting > kMaxNesting) parser.error("nesting too deep");
 }
@@ -185,6 +188,7 @@ void Parser::leaveBody(BodyContext saved) {
 }
 
 void Parser::parse_functionRest(bool coroutine, std::string_view kind) {
+    Nesting nest(*this);
     const std::string where = std::string(" in ") + std::string(kind);
     if (!is("(")) error("'(' not found" + where);
     advance();
@@ -213,6 +217,7 @@ void Parser::parse_functionRest(bool coroutine, std::string_view kind) {
 }
 
 void Parser::parse_functionDeclaration(bool coroutine) {
+    Nesting nest(*this);
     std::string_view kind = coroutine ? "coroutine declaration" : "function declaration";
     if (!nextIs("identifier"))
         error(coroutine ? "coroutine name not found in coroutine declaration"
@@ -274,6 +279,7 @@ void Parser::parse_statement() {
 }
 
 void Parser::parse_block() {
+    Nesting nest(*this);
     advance();
     parse_statement();
     while (canBeginStatement() && !is("}")) parse_statement();
@@ -282,6 +288,7 @@ void Parser::parse_block() {
 }
 
 void Parser::parse_variableDeclaration() {
+    Nesting nest(*this);
     if (!nextIs("identifier")) error("Variable name not found in variable declaration");
     std::string name = token->value.toString();
     advance();
@@ -298,6 +305,7 @@ void Parser::parse_variableDeclaration() {
 }
 
 void Parser::parse_variableStatement() {
+    Nesting nest(*this);
     parse_variableDeclaration();
     while (is(",")) parse_variableDeclaration();
     if (!is(";")) error("Variable declaration must end with ;");
@@ -305,6 +313,7 @@ void Parser::parse_variableStatement() {
 }
 
 void Parser::parse_expressionStatement() {
+    Nesting nest(*this);
     ER value;
     parse_expression(value);
     generator->putExpressionResult(value);
@@ -313,6 +322,7 @@ void Parser::parse_expressionStatement() {
 }
 
 void Parser::parse_ifStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     if (!nextIs("(")) error("'(' not found in if statement");
     advance();
@@ -338,6 +348,7 @@ void Parser::parse_ifStatement() {
 }
 
 void Parser::parse_forStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     if (!nextIs("(")) error("'(' not found in for statement");
     Label condition, update, body, end;
@@ -385,6 +396,7 @@ void Parser::parse_forStatement() {
 }
 
 void Parser::parse_whileStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     if (!nextIs("(")) error("'(' not found in while statement");
     advance();
@@ -407,6 +419,7 @@ void Parser::parse_whileStatement() {
 }
 
 void Parser::parse_doStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     advance();
     Label top, condition, end;
@@ -432,6 +445,7 @@ void Parser::parse_doStatement() {
 }
 
 void Parser::parse_loopStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     advance();
     Label top, end;
@@ -458,6 +472,7 @@ void Parser::parse_jumpStatement(bool isBreak) {
 }
 
 void Parser::parse_returnStatement() {
+    Nesting nest(*this);
     if (functionStack.empty()) error("return is only used in functions or coroutines");
     advance();
     ER value;
@@ -477,6 +492,7 @@ void Parser::parse_returnStatement() {
 }
 
 void Parser::parse_withStatement() {
+    Nesting nest(*this);
     if (!nextIs("(")) error("'(' not found in with statement");
     advance();
     ER object;
@@ -494,6 +510,7 @@ void Parser::parse_withStatement() {
 }
 
 void Parser::parse_switchStatement() {
+    Nesting nest(*this);
     ++lastReturnCaution;
     if (!nextIs("(")) error("'(' not found in switch statement");
     advance();
@@ -537,6 +554,7 @@ void Parser::parse_switchStatement() {
 }
 
 void Parser::parse_caseClause(ER& value, Label& test, Label& next) {
+    Nesting nest(*this);
     generator->setLabel(test);
     test.initialize();
     ER left = value;
@@ -560,6 +578,7 @@ void Parser::parse_caseClause(ER& value, Label& test, Label& next) {
 }
 
 void Parser::parse_clauseStatements() {
+    Nesting nest(*this);
     while (canBeginStatement()) parse_statement();
 }
 
@@ -574,6 +593,7 @@ void Parser::parse_suspendStatement(std::string_view keyword) {
 // ----- expressions -----
 
 void Parser::parse_expression(ER& r) {
+    Nesting nest(*this);
     parse_assignmentExpression(r);
     while (is(",")) {
         advance();
@@ -585,6 +605,7 @@ void Parser::parse_expression(ER& r) {
 }
 
 void Parser::parse_assignmentExpression(ER& r) {
+    Nesting nest(*this);
     parse_conditionalExpression(r);
     if (is("=")) {
         advance();
@@ -653,6 +674,7 @@ void Parser::parse_assignmentExpression(ER& r) {
 }
 
 void Parser::parse_conditionalExpression(ER& r) {
+    Nesting nest(*this);
     parse_logicalORExpression(r);
     if (!is("?")) return;
     generator->putExpressionResult(r);
@@ -680,6 +702,7 @@ void Parser::parse_conditionalExpression(ER& r) {
 }
 
 void Parser::parse_logicalORExpression(ER& r) {
+    Nesting nest(*this);
     parse_logicalANDExpression(r);
     while (is("||")) {
         advance();
@@ -702,6 +725,7 @@ void Parser::parse_logicalORExpression(ER& r) {
 }
 
 void Parser::parse_logicalANDExpression(ER& r) {
+    Nesting nest(*this);
     parse_binaryLevel(r, 0);
     while (is("&&")) {
         advance();
@@ -724,6 +748,10 @@ void Parser::parse_logicalANDExpression(ER& r) {
 }
 
 void Parser::parse_binaryLevel(ER& r, int level) {
+    // The levels below the first are a fixed number of frames deep, so only
+    // the entry counts as a level of nesting.
+    std::optional<Nesting> nest;
+    if (level == 0) nest.emplace(*this);
     const auto& levels = binaryLevels();
     if (level == static_cast<int>(levels.size())) {
         parse_unaryExpression(r);
@@ -818,6 +846,7 @@ void Parser::parse_unaryExpression(ER& r) {
 }
 
 void Parser::parse_postfixExpression(ER& r) {
+    Nesting nest(*this);
     parse_callExpression(r);
     if (is("++") || is("--")) {
         if (!r.isVariableOrMember()) error("L-value must be a variable or property");
@@ -831,6 +860,7 @@ void Parser::parse_postfixExpression(ER& r) {
 }
 
 int Parser::parse_arguments() {
+    Nesting nest(*this);
     int n = 0;
     if (!nextIs(")")) {
         while (true) {
@@ -849,6 +879,7 @@ int Parser::parse_arguments() {
 }
 
 void Parser::parse_callExpression(ER& r) {
+    Nesting nest(*this);
     parse_memberExpression(r);
     while (is("(")) {
         int n = parse_arguments();
@@ -866,6 +897,7 @@ void Parser::parse_callExpression(ER& r) {
 }
 
 void Parser::parse_memberExpression(ER& r) {
+    Nesting nest(*this);
     if (is("function") && parseForceCoroutine) token->type = "coroutine";
     if (is("function")) {
         parse_functionExpression(r, false);
@@ -907,6 +939,7 @@ void Parser::parse_memberExpression(ER& r) {
 }
 
 void Parser::parse_functionExpression(ER& r, bool coroutine) {
+    Nesting nest(*this);
     std::string_view kind = coroutine ? "coroutine expression" : "function expression";
     advance();
     std::string name;
@@ -928,6 +961,7 @@ void Parser::parse_functionExpression(ER& r, bool coroutine) {
 }
 
 void Parser::parse_primaryExpression(ER& r) {
+    Nesting nest(*this);
     if (is("this")) {
         generator->putThis();
         r.setTypeStack();
@@ -953,6 +987,7 @@ void Parser::parse_primaryExpression(ER& r) {
 }
 
 void Parser::parse_arrayLiteral(ER& r) {
+    Nesting nest(*this);
     advance();
     int n = 0;
     bool afterComma = true, elision = false;
@@ -989,6 +1024,7 @@ void Parser::parse_arrayLiteral(ER& r) {
 }
 
 void Parser::parse_objectLiteral(ER& r) {
+    Nesting nest(*this);
     advance();
     int n = 0;
     if (!is("}")) {

@@ -112,9 +112,10 @@ private:
     int lastReturnCaution = 0;
     int withDepth = 0;
 
-    // Nesting the parser accepts: statements, operands and bodies inside one
-    // another, well within what the native stack survives.
-    static constexpr int kMaxNesting = 100;
+    // Frames of the parser's own rules that may stand on the native stack at
+    // once, well within what it survives. A level of parentheses takes a
+    // dozen (the rules from expression down to primary), a nested block two.
+    static constexpr int kMaxNesting = 1200;
     struct Nesting {
         explicit Nesting(Parser& p);
         ~Nesting();

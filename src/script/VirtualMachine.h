@@ -96,7 +96,16 @@ public:
     pf::Value toHost(vm::Val v);
     vm::Val fromHost(const pf::Value& v);
 
-    // ----- state the Parts name -----
+    // ----- where a run stands and how it runs -----
+    // programCounter: the cell at which the next `execute` goes on (1, the
+    // first cell, for a new program). optimized: the compiler's generator
+    // was pointed at this machine. runCoroutineMode: the run was started by
+    // `runCoroutine` and suspends at the coroutine's yields.
+    // externalSuspend: a host function asked for a suspension through
+    // `suspend`; returnSuspendTarget is the frame slot of that call's result,
+    // which takes the value `execute` hands in on resuming (-1: none).
+    // registeredDynamicScopeVars: the names a coroutine started from the top
+    // level gets copies of.
     int programCounter = 1;
     bool optimized = false;
     bool runCoroutineMode = false;

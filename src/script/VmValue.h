@@ -6,6 +6,7 @@
 // pointers. Every heap object belongs to one machine, which frees it with a
 // mark-and-sweep collection or when the machine goes; values cross into the
 // host only as pf::Value (VirtualMachine::toHost / fromHost).
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -123,12 +124,60 @@ struct Val {
     Obj* obj() const { return reinterpret_cast<Obj*>(ref); }
 };
 
+// The properties of an object in insertion order. The first two live in
+// the object itself, so the usual small record ({x: 1, y: 2}) takes no
+// allocation beside its object; more move to one block of their own.
+class PropList {
+public:
+    using Entry = std::pair<Str*, Val>;
+    PropList() = default;
+    PropList(const PropList&) = delete;
+    PropList& operator=(const PropList&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Entries held in a block of their own (0 while they fit in place).
+    std::size_t capacity() const { return heap_ ? capacity_ : 0; }
+    Entry& operator[](std::size_t i) { return data_[i]; }
+    const Entry& operator[](std::size_t i) const { return data_[i]; }
+    Entry* begin() { return data_; }
+    Entry* end() { return data_ + size_; }
+    const Entry* begin() const { return data_; }
+    const Entry* end() const { return data_ + size_; }
+    void reserve(std::size_t n) {
+        if (n > capacity_) grow(n);
+    }
+    void emplace_back(Str* key, Val v) {
+        if (size_ == capacity_) [[unlikely]] grow(capacity_ * 2);
+        data_[size_++] = Entry(key, v);
+    }
+    void erase(Entry* at) {
+        std::copy(at + 1, end(), at);
+        data_[--size_] = Entry();
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 2;
+    void grow(std::size_t n) {
+        auto bigger = std::make_unique<Entry[]>(n);
+        std::copy(begin(), end(), bigger.get());
+        heap_ = std::move(bigger);
+        data_ = heap_.get();
+        capacity_ = n;
+    }
+    Entry inPlace_[kInPlace];
+    std::unique_ptr<Entry[]> heap_;
+    Entry* data_ = inPlace_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInPlace;
+};
+
 // A plain object; arrays, functions and natives are objects too, so they
 // can carry named properties. Properties keep insertion order; an index is
 // built once an object grows past a handful of them.
 struct Obj : GcObj {
     explicit Obj(Kind k = Kind::Obj) : GcObj(k) {}
-    std::vector<std::pair<Str*, Val>> props;
+    PropList props;
     std::unique_ptr<std::unordered_map<Str*, std::uint32_t>> index;
     // Property reads fall back to the prototype.
     Obj* proto = nullptr;

@@ -116,6 +116,62 @@ TEST_F(ClassScriptTest, parseErrorsNameTheLineAndWord) {
     }
 }
 
+TEST_F(ClassScriptTest, deepNestingEndsInASyntaxError) {
+    auto repeat = [](std::string_view part, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += part;
+        return out;
+    };
+    // One case per rule that can call itself, each nested far past what the
+    // parser accepts.
+    const int n = 2000;
+    const std::string bodies[] = {
+        "x = " + repeat("(", n) + "1" + repeat(")", n) + ";",                                // expression, operand
+        "x = " + repeat("!", n) + "y;",                                                      // not
+        "x = " + repeat("- ", n) + "y;",                                                     // minus
+        "x = " + repeat("++ ", n) + "y;",                                                    // prefix step
+        "x = " + repeat("a && ", n) + "b;",                                                  // logic
+        "x = " + repeat("a == ", n) + "b;",                                                  // compare
+        "x = " + repeat("a + (", n) + "b" + repeat(")", n) + ";",                            // arith
+        "x = " + repeat("a[", n) + "0" + repeat("]", n) + ";",                               // name path
+        "x = " + repeat("f(", n) + "1" + repeat(")", n) + ";",                               // arguments
+        "x = " + repeat("new C(", n) + repeat(")", n) + ";",                                 // new
+        "x = " + repeat("[", n) + repeat("]", n) + ";",                                      // array literal
+        "x = " + repeat("{a: ", n) + "1" + repeat("}", n) + ";",                             // object literal
+        repeat("if (a) { ", n) + repeat("} ", n),                                            // if, block, statement
+        repeat("if (a) { } else { ", n) + repeat("} ", n),                                   // else
+        repeat("while (a) { ", n) + repeat("} ", n),                                         // while
+        repeat("for (i = 0; i < 1; i++) { ", n) + repeat("} ", n),                           // for
+        repeat("for (k in o) { ", n) + repeat("} ", n),                                      // for in
+        repeat("for each (v in o) { ", n) + repeat("} ", n),                                 // for each
+        repeat("try { ", n) + repeat("} catch (e) { } ", n),                                 // try
+        repeat("switch (a) { case 1: ", n) + repeat("} ", n),                                // switch
+    };
+    for (const std::string& body : bodies) {
+        const std::string source = "class T { function run(){ " + body + " } }";
+        try {
+            Script::LoadFromString(source);
+            ADD_FAILURE() << body.substr(0, 40);
+        } catch (const pf::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("T语法错误>行号:"), std::string::npos) << body.substr(0, 40);
+        }
+    }
+    // Nesting that scripts write parses and runs.
+    EXPECT_EQ(run("class T { function run(){ var x = " + repeat("(", 30) + "1" + repeat(")", 30) + "; " +
+                  repeat("if (x) { ", 30) + "x = x + 1; " + repeat("} ", 30) + "return x; } }")
+                  .toNumber(),
+              2);
+    // Chains of operators inside parentheses: the tree they give is bounded
+    // as a whole.
+    auto chains = [&](int levels, int length) {
+        std::string e = "1";
+        for (int i = 0; i < levels; ++i) e = "(" + e + repeat(" + a", length) + ")";
+        return "class T { function run(){ var a = 1; var x = " + e + "; return x; } }";
+    };
+    EXPECT_THROW(Script::LoadFromString(chains(45, 499)), pf::ScriptError);
+    EXPECT_EQ(run(chains(3, 200)).toNumber(), 601);
+}
+
 TEST_F(ClassScriptTest, classSourcesAndTheirResults) {
     struct Case {
         const char* source;

@@ -142,15 +142,42 @@ TEST(ParserTest, deepNestingEndsInASyntaxError) {
     struct Case {
         std::string text;
     };
+    // One case per rule that can call itself, each nested far past what the
+    // parser accepts.
+    const int n = 100000;
     const Case cases[] = {
-        {"x = " + repeat("(", 1000) + "1" + repeat(")", 1000) + ";"},
-        {"x = " + repeat("[", 1000) + repeat("]", 1000) + ";"},
-        {"x = " + repeat("function(){ return ", 1000) + "1" + repeat("; }", 1000) + ";"},
-        {"x = " + repeat("f(", 1000) + repeat(")", 1000) + ";"},
-        {"x = " + repeat("{a: ", 50000) + "1" + repeat("}", 50000) + ";"},
-        {"x = " + repeat("!", 100000) + "y;"},
-        {repeat("{ ", 1000) + repeat("} ", 1000)},
-        {repeat("if (a) ", 1000) + "x = 1;"},
+        {"x = " + repeat("(", n) + "1" + repeat(")", n) + ";"},                          // primary, expression
+        {"x = " + repeat("[", n) + repeat("]", n) + ";"},                                // array literal
+        {"x = " + repeat("{a: ", n) + "1" + repeat("}", n) + ";"},                       // object literal
+        {"x = " + repeat("f(", n) + repeat(")", n) + ";"},                               // call, arguments
+        {"x = " + repeat("a[", n) + "0" + repeat("]", n) + ";"},                         // member
+        {"x = " + repeat("new ", n) + "C;"},                                             // member after new
+        {"x = " + repeat("!", n) + "y;"},                                                // unary
+        {"x = " + repeat("a ? ", n) + "1" + repeat(" : 2", n) + ";"},                    // conditional, true side
+        {"x = " + repeat("a ? 1 : ", n) + "2;"},                                         // conditional, false side
+        {repeat("x = ", n) + "1;"},                                                      // assignment
+        {repeat("x += ", n) + "1;"},                                                     // compound assignment
+        {"x = " + repeat("a || (", n) + "b" + repeat(")", n) + ";"},                     // logical or
+        {"x = " + repeat("a && (", n) + "b" + repeat(")", n) + ";"},                     // logical and
+        {"x = " + repeat("a + (", n) + "b" + repeat(")", n) + ";"},                      // binary levels
+        {"x = " + repeat("a++ + (", n) + "b" + repeat(")", n) + ";"},                    // postfix
+        {"x = " + repeat("(1, ", n) + "2" + repeat(")", n) + ";"},                       // comma
+        {"x = " + repeat("function(){ return ", n) + "1" + repeat("; }", n) + ";"},      // function expression
+        {repeat("function f(){ ", n) + repeat("} ", n)},                                 // declaration, body
+        {repeat("coroutine c(){ ", n) + repeat("} ", n)},                                // coroutine declaration
+        {repeat("{ ", n) + repeat("} ", n)},                                             // block, statement
+        {repeat("if (a) ", n) + "x = 1;"},                                               // if
+        {repeat("if (a) ; else ", n) + "x = 1;"},                                        // else
+        {repeat("for (;;) ", n) + "x = 1;"},                                             // for
+        {repeat("while (a) ", n) + "x = 1;"},                                            // while
+        {repeat("do ", n) + "x = 1;" + repeat(" while (a)", n)},                         // do
+        {repeat("loop ", n) + "x = 1;"},                                                 // loop
+        {repeat("with (o) ", n) + "x = 1;"},                                             // with
+        {repeat("switch (a) { case 1: ", n) + repeat("}", n)},                           // switch, case
+        {repeat("switch (a) { default: ", n) + repeat("}", n)},                          // default clause
+        {"function f(){ " + repeat("return function(){ ", n) + repeat("}; ", n) + "}"},  // return
+        {repeat("var v = function(){ ", n) + repeat("}; ", n)},                          // var
+        {repeat("x = function(){ ", n) + repeat("}; ", n)},                              // expression statement
     };
     for (const Case& c : cases)
         EXPECT_NE(syntaxError(c.text).find("nesting too deep"), std::string::npos) << c.text.substr(0, 40);
@@ -158,4 +185,7 @@ TEST(ParserTest, deepNestingEndsInASyntaxError) {
     EXPECT_EQ(syntaxError("x = " + repeat("(", 40) + "1" + repeat(")", 40) + ";"), "");
     EXPECT_EQ(syntaxError("x = " + repeat("f(", 30) + repeat(")", 30) + ";"), "");
     EXPECT_EQ(syntaxError(repeat("if (a) { ", 30) + "x = 1;" + repeat(" }", 30)), "");
+    EXPECT_EQ(syntaxError("x = " + repeat("a ? 1 : ", 30) + "2;"), "");
+    EXPECT_EQ(syntaxError(repeat("x = ", 30) + "1;"), "");
+    EXPECT_EQ(syntaxError(repeat("function f(){ ", 20) + repeat("} ", 20)), "");
 }
