@@ -85,14 +85,14 @@ TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport)
         {102, 5, "MyGame_GameFindpic", "0 press 520 220\n1 release 520 220\n10 press 760 460\n11 release 760 460\n"
                                        "20 press 1000 220\n21 release 1000 220\n",
          1},
-        // The pictures of the word at (60, 40), (60, 470) and (320, 360);
-        // another word's at (60, 255) does not move and counts no drop.
+        // The pictures of the word at (90, 105), (90, 495) and (330, 400);
+        // another word's at (90, 300) does not move and counts no drop.
         {101, 6, "MyGame_DragSamePicToBox",
-         "0 press 130 320\n1 move 140 320\n2 move 860 330\n3 release 860 330\n4 mark other\n"
-         "10 press 130 105\n11 move 140 105\n12 move 560 600\n13 release 560 600\n"
-         "20 press 130 105\n21 move 140 115\n22 move 860 330\n23 release 860 330\n"
-         "30 press 130 535\n31 move 140 535\n32 move 860 330\n33 release 860 330\n"
-         "40 press 390 425\n41 move 400 425\n42 move 860 330\n43 release 860 330\n",
+         "0 press 160 365\n1 move 170 365\n2 move 860 330\n3 release 860 330\n4 mark other\n"
+         "10 press 160 170\n11 move 170 170\n12 move 560 600\n13 release 560 600\n"
+         "20 press 160 170\n21 move 170 180\n22 move 860 330\n23 release 860 330\n"
+         "30 press 160 560\n31 move 170 560\n32 move 860 330\n33 release 860 330\n"
+         "40 press 400 465\n41 move 410 465\n42 move 860 330\n43 release 860 330\n",
          1},
         // The balloons of a: the first and the last.
         {101, 7, "MyGame_ColorFill", "0 press 260 200\n1 release 260 200\n2 mark filled\n10 press 640 565\n11 release 640 565\n"

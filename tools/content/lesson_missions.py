@@ -399,7 +399,8 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=No
     sprite = [bg_place(pictures), place("spr", "spr_basket", "box1", 620, 200)]
     # Two columns of spots left of the basket; the other words' pictures
     # take two of them, a different two from lesson to lesson.
-    spots = [(60, 40), (60, 255), (60, 470), (320, 145), (320, 360)][:count + len(others)]
+    # Below the host's exit and replay buttons in the top-left corner.
+    spots = [(90, 105), (90, 300), (90, 495), (330, 200), (330, 400)][:count + len(others)]
     taken = sorted({(les.n + 2 * k) % len(spots) for k in range(len(others))})
     while len(taken) < len(others):
         taken = sorted(set(taken) | {(taken[-1] + 1) % len(spots)})
