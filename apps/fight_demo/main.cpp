@@ -268,7 +268,9 @@ int main(int argc, char** argv) {
             // Each is a fighter of the monster table's scarecrow row: hit
             // points, armour, team, rewards, skills and drops.
             sprite->setFightData(RoleInfo::getInstance().getMosterData("daocaoren"));
-            scene->addPerson(sprite, i % 2 == 0 ? 1 : 2);
+            // The third, who greets the player in a bubble, stands on the
+            // back line, so its bubble floats clear above the pad.
+            scene->addPerson(sprite, i % 2 == 0 && i != 2 ? 1 : 2);
             sprite->setX(900 + i * 260);
             sprite->gotoAndPlayLabel(i == 1 ? "攻击" : "待机");
             // The third carries a mission: its tip stands over it.
@@ -451,8 +453,9 @@ int main(int argc, char** argv) {
                                    {"cd", pf::Value(coolDown)},
                                    {"startTime", pf::Value(KGameSprite::skillClock())}}),
                 player);
-            ico->setX(1200);
-            ico->setY(200);
+            // Left of the combo count and above the guard button, clear of both.
+            ico->setX(1040);
+            ico->setY(260);
         }
         for (const auto& person : scene->persons)
             if (person != player) hpBars.push_back(std::make_unique<KMosterHP>(person));

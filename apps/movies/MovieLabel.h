@@ -1,7 +1,9 @@
 #pragma once
 // MovieLabel: the centred line of text the app's own movie modules (the
 // logo, the lesson movies) draw on their stage, white and bold unless asked
-// otherwise.
+// otherwise. A line wider than its box is drawn smaller until it fits, so a
+// long title stays whole inside its card.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,17 @@ inline std::shared_ptr<pf::classic::TextField> label(const std::string& text, do
     field->setDefaultTextFormat(format);
     field->setBoxSize(width, size * 1.5);
     field->setText(text);
+    // Room for the glyphs' own edges inside the box.
+    const double room = width - 8;
+    if (const double w = field->textWidth(); w > room && room > 0) {
+        format.size = std::floor(size * room / w);
+        field->setDefaultTextFormat(format);
+        field->setText(text);
+        // The smaller line keeps the middle of the line it replaces.
+        const double smaller = *format.size;
+        field->setBoxSize(width, smaller * 1.5);
+        y += (size - smaller) * 0.75;
+    }
     field->setSelectable(false);
     field->setY(y);
     return field;

@@ -60,5 +60,6 @@ void CoreHooks::clearAll() {
     removeLossOverlay = nullptr;
     recoverAlert = nullptr;
     askAlert = nullptr;
+    keyToAlert = nullptr;
     showAlert = nullptr;
 }

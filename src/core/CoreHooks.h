@@ -90,6 +90,9 @@ public:
     // The OK / Cancel question (`AlertWindow.showF` without custom texts):
     // `answer` is called with true for OK and false for Cancel.
     static inline std::function<void(const std::string& text, std::function<void(bool ok)> answer)> askAlert;
+    // Hands a key to the alert on show (`AlertWindow.onKeyDownF`): true when
+    // an alert is showing and so took it.
+    static inline std::function<bool(int key)> keyToAlert;
     // The alert with its one OK button (`AlertWindow.showF` (text, null, ok));
     // `ok` runs when it is pressed.
     static inline std::function<void(const std::string& text, std::function<void()> ok)> showAlert;

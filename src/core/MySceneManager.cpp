@@ -68,6 +68,9 @@ const pf::Fn& MySceneManager::keyHandler() {
 }
 
 void MySceneManager::onKeyBoardF(int key) {
+    // An alert on show is the window the child is looking at: the back key
+    // answers it (Cancel, when it has one) rather than the screen below.
+    if (key == kBackKey && CoreHooks::keyToAlert && CoreHooks::keyToAlert(key)) return;
     if (Tool_ObjUtils::hasFunction(nowScene, "onKeyBoardF")) {
         if (const std::shared_ptr<pf::Host> scene = nowScene.asHost()) {
             const pf::Value member = scene->getProperty("onKeyBoardF");

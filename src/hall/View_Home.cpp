@@ -27,6 +27,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/Tween.h"
+#include "ui/AlertSmall.h"
 #include "ui/LoadingSmall.h"
 #include "ui/MyMouseEventGpu.h"
 #include "ui/MyViewAllCompsController.h"
@@ -224,6 +225,9 @@ void View_Home::act(const std::string& name) {
     } else if (name == "留言") {
         HallScenes::open("View_messageSend");
     } else if (name == "我的班级") {
+        // Classes are not open yet: the child hears the click and sees why
+        // nothing opens.
+        AlertSmall::showF(pf::Value(kClassSoon));
     } else if (name == "combo_head") {
         // The profile popup, a child of this screen; closing it shows the
         // player's new record.

@@ -36,6 +36,8 @@ class View_Home : public pf::gpu::Sprite, public IDestroyable {
 public:
     static constexpr const char* kMusic = "datingyinyue";
     static constexpr const char* kClickSound = "dianjianniu";
+    // The toast of "我的班级", whose classes are not open yet.
+    static constexpr const char* kClassSoon = "班级功能即将开放，敬请期待！";
     static constexpr int kStatisticsCommand = 106;
     static constexpr double kRotateSeconds = 0.5;
     // The parts of one rotation whose end is counted.

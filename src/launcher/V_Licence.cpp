@@ -17,8 +17,11 @@ constexpr double kTextSize = 18;
 constexpr double kWideText = 400;
 constexpr std::size_t kWideTextChars = 10;
 constexpr double kPanelMargin = 10;
-constexpr double kButtonSpace = 90;
 constexpr double kButtonLift = 50;
+// Free space between the message's last line and the buttons' top edge.
+constexpr double kButtonGap = 10;
+// Below the message: the gap, the buttons and their lift above the edge.
+constexpr double kButtonSpace = kButtonGap + V_Licence::kButtonHeight + kButtonLift;
 constexpr double kCorner = 20;
 constexpr std::uint32_t kPanelColour = 0x333333;
 constexpr std::uint32_t kAcceptColour = 0x1E6FD9;

@@ -529,6 +529,13 @@ void View_GameMain::nextStep() {
         acCompWin->setFun_mbc_click(pf::Value(pf::Fn::make([weak](const pf::Value& name) {
             if (auto h = weak.lock()) h->onClickCompWin(name.toString());
         })));
+        // The back key on the pass window is its map button: back to the
+        // course map, not the leave question over the window.
+        passKeys_ = pf::Value(pf::Fn::make([weak](const pf::Value& key) {
+            if (key.toInt32() != MySceneManager::kBackKey) return;
+            if (auto h = weak.lock()) h->onClickCompWin("btn_地图");
+        }));
+        MySceneManager::Fun_keyboard = passKeys_;
         return;
     }
     pf::Value mission = steps.get(pf::Value(step));
@@ -546,6 +553,7 @@ void View_GameMain::nextStep() {
 
 void View_GameMain::onClickCompWin(const std::string& name) {
     if (destroyed_) return;
+    releasePassKeys();
     int lesson = LessonRoute::nowClass;
     if (name == "btn_重玩") {
         LessonRoute::start(lesson, pf::Value::null(), pf::Value::null(), true);
@@ -565,6 +573,11 @@ void View_GameMain::onClickCompWin(const std::string& name) {
     }
 }
 
+void View_GameMain::releasePassKeys() {
+    if (!passKeys_.isNullish() && MySceneManager::Fun_keyboard == passKeys_) MySceneManager::Fun_keyboard = pf::Value::null();
+    passKeys_ = pf::Value::null();
+}
+
 void View_GameMain::backToMapF() {
     LessonRoute::backToMap(true);
 }
@@ -581,6 +594,7 @@ void View_GameMain::destroyF() {
     acUI = nullptr;
     if (acCompWin) acCompWin->destroyF();
     acCompWin = nullptr;
+    releasePassKeys();
     Tool_ObjUtils::destroyF_One(vGame);
     if (tmpGame != vGame) Tool_ObjUtils::destroyF_One(tmpGame);
     vGame = tmpGame = nullptr;

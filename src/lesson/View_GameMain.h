@@ -69,6 +69,7 @@ private:
     void onShowStep(int step);
     void onClickCompWin(const std::string& name);
     void backToMapF();
+    void releasePassKeys();
     void playSound(const std::string& name, const pf::Value& onEnd = pf::Value::null());
     // Stops the group's sounds other than the music; a stopped title sound
     // or success voice counts as ended.
@@ -87,6 +88,8 @@ private:
     std::shared_ptr<pf::gpu::DisplayObject> tmpGame;
     std::shared_ptr<pf::gpu::DisplayObject> sprCompWin;
     std::shared_ptr<MyViewAllCompsController> acCompWin;
+    // The back key's handler while the pass window shows.
+    pf::Value passKeys_;
     std::shared_ptr<MySourceManagerOne> mso;
     std::unique_ptr<MySoundManagerOne> sm;
     std::unique_ptr<MyEventManagerOne> meo;

@@ -7,6 +7,7 @@
 #include "bundle/tools/Tool_ViewFit.h"
 #include "core/Config.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "lesson/ClickTool.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/dyn/Fn.h"
@@ -279,15 +280,10 @@ void CustomerGame_Answer::AddOneAnswer(int digit) {
 void CustomerGame_Answer::clickAnswerF(const std::string& key) {
     if (destroyed_ || !ready_) return;
     if (key == "btn_Enter") {
-        if (arrNowAns_.size() < arrTrue_.size() || arrTrue_.empty()) {
-            Config::Log("Error");
-            sm_->playSound(kWrong);
-            return;
-        }
-        for (std::size_t i = 0; i < arrTrue_.size(); ++i) {
-            if (arrNowAns_[i] == arrTrue_[i]) continue;
-            Config::Log("Error");
-            sm_->playSound(kWrong);
+        bool right = !arrTrue_.empty() && arrNowAns_.size() >= arrTrue_.size();
+        for (std::size_t i = 0; right && i < arrTrue_.size(); ++i) right = arrNowAns_[i] == arrTrue_[i];
+        if (!right) {
+            showWrong();
             return;
         }
         sm_->playSound(kRight);
@@ -302,6 +298,15 @@ void CustomerGame_Answer::clickAnswerF(const std::string& key) {
     } else if (const auto digit = keyDigit(key)) {
         AddOneAnswer(*digit);
     }
+}
+
+// A wrong or unfinished answer: the sound, and the question with its typed
+// digits shakes sideways as a wrong answer in the games does, so the child
+// sees that the answer was not taken. The digits stay for the child to clear.
+void CustomerGame_Answer::showWrong() {
+    Config::Log("Error");
+    sm_->playSound(kWrong);
+    if (sprTitle_) ClickTool::ins().shake(sprTitle_, 0.1, 40, 4);
 }
 
 // ----- the end popup and leaving -----

@@ -4,7 +4,8 @@
 // the mission sprite of "SWF_practice"; the child types the answer digit by
 // digit on the keypad "Answer" (the k-th digit lands on the question's place
 // "Ans" + k), "btn_Enter" checks it ("zhengque" and the next question, or
-// "cuowu" with the digits left standing) and "btn_Re" clears the digits.
+// "cuowu" with the question shaking and the digits left standing) and
+// "btn_Re" clears the digits.
 // After the last question the end popup offers five more questions of the
 // same kind ("btn_再来5题") or the practice menu ("btn_其他练习"); "btn_Close"
 // leaves for the menu at any time. It keeps no score and nothing in storage.
@@ -76,6 +77,7 @@ private:
     void AddOneTitle();
     void ApplySprTitle();
     void AddOneAnswer(int digit);
+    void showWrong();
     void showFrame();
     void toMenu();
 

@@ -28,6 +28,12 @@ void TextWindowHooks::install() {
         };
         AlertWindow::showF(text, pf::Value::null(), reply(true), pf::Value::null(), true, reply(false));
     };
+    CoreHooks::keyToAlert = [](int key) {
+        const auto alert = AlertWindow::Instance;
+        if (!alert) return false;
+        alert->onKeyDownF(key);
+        return true;
+    };
     CoreHooks::recoverAlert = [] { AlertWindow::onRecoverF(); };
     CoreHooks::removeLoadingSmall = [] { LoadingSmall::removeF(); };
     CoreHooks::destroyTextInputs = [] { MyTextInput::DestroyALL(); };

@@ -296,12 +296,18 @@ TEST_F(HallRoadTest, theExitWindowIsCentredAndDimmedAndTheBackKeyClosesItWithout
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 0u) << "no leave question over it";
     EXPECT_FALSE(scene()->getProperty("busy").toBoolean());
-    // Without the window the back key asks the leave question, once however
-    // often it is pressed.
-    backKey();
+    // Without the window the back key asks the leave question; a second back
+    // answers it as its Cancel does, and a third asks again.
+    auto asked = [&] { return gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0); };
     backKey();
     runtime.step(5);
-    EXPECT_EQ(gpuTexts(kLeave) + (showsText(*stage, kLeave) ? 1 : 0), 1u);
+    EXPECT_EQ(asked(), 1u);
+    backKey();
+    runtime.step(5);
+    EXPECT_EQ(asked(), 0u) << "the second back closed the question";
+    backKey();
+    runtime.step(5);
+    EXPECT_EQ(asked(), 1u);
 }
 
 TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCardsAndAvatar) {

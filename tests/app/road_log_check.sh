@@ -61,7 +61,7 @@ keys+=";wait:收到网络修改player属性：gameProgress_change@899;wait:收�
 keys+=";scene:View_Map@1319;scene:View_Practice@1419;scene:View_Map@1519;scene:View_PinYinCard@1639"
 keys+=";wait:收到音乐结束：PYCARD_01a@1699;scene:View_Map@1819;scene:View_PinYinWrite@1919;scene:MyGame_Draw@2099"
 keys+=";scene:View_PinYinWrite@2199;scene:View_Map@2319;scene:View_Home@2419;text:小明@2520"
-keys+=";wait:nick=  小朋友小明@2660;back@2800"
+keys+=";wait:nick=  小明@2660;back@2800"
 PF_GAME_HOST=127.0.0.1 PF_GAME_WS_PORT=$ws_port PF_GAME_HTTP_PORT=$http_port \
 PF_MESSAGE_HOST=127.0.0.1 PF_MESSAGE_PORT=$http_port PF_FILING_NUMBER="本地运行，无备案" \
   "$launcher" --headless --app-dir="$app_dir" --storage-dir="$work/storage" --frames=2900 --taps="$taps" \
@@ -97,7 +97,7 @@ if [ -n "$http_errors" ]; then
   failed=1
 fi
 for mark in '发送完成步骤：1' '收到音乐结束：xingxingshouji' '点击 ——> 数学' '收到音乐结束：PYCARD_01a' \
-            'nick—>"小朋友小明"' '点击 ——> 退出'; do
+            'nick—>"小明"' '点击 ——> 退出'; do
   if ! grep -qF "$mark" "$log"; then
     echo "the road did not reach: $mark"
     failed=1

@@ -494,6 +494,19 @@ TEST_F(ContentPackTest, everyMissionOfTheCourseHasWhatItsKindNeeds) {
                     target = target || image->classLink.find("圆圈") != std::string::npos;
             EXPECT_TRUE(target) << bundle << " has no target to find";
         }
+        if (kind == "拖动相同") {
+            // The pieces share one picture; beside them stand pictures of
+            // other things, so the child chooses what goes into the box.
+            std::set<std::string> pieceLinks, others;
+            for (int i = 0; i < sprite->numChildren(); ++i) {
+                auto* image = dynamic_cast<SwfImage*>(sprite->getChildAt(i).get());
+                if (!image || image->name() == "bg") continue;
+                (image->name().starts_with("mc") ? pieceLinks : others).insert(image->classLink);
+            }
+            EXPECT_EQ(pieceLinks.size(), 1u) << bundle;
+            for (const std::string& link : pieceLinks) others.erase(link);
+            EXPECT_GE(others.size(), 2u) << bundle << " offers nothing to tell apart";
+        }
         const std::string voice = mission.get("音效").toString();
         EXPECT_TRUE(fs::exists(appDir / "Sound" / (voice + ".mp3"))) << voice;
     }

@@ -16,6 +16,7 @@
 #include "platform/dyn/ClassRegistry.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/TextField.h"
+#include "ui/AlertSmall.h"
 
 namespace {
 
@@ -67,6 +68,17 @@ TEST_F(HomeScreenTest, everyNamedTapIsReportedOnceWithCommand106HandledOrNot) {
     EXPECT_EQ(reported(), names);
     EXPECT_FALSE(home->busy());
     EXPECT_EQ(sceneName(), "View_Home");
+}
+
+// "我的班级" opens nothing yet: a toast tells the child so.
+TEST_F(HomeScreenTest, myClassTellsThatClassesAreNotOpenYet) {
+    open();
+    tapChild(child("我的班级"));
+    step(2);
+    ASSERT_TRUE(AlertSmall::NowMC) << "a toast shows";
+    EXPECT_EQ(AlertSmall::NowMC->INFO, View_Home::kClassSoon);
+    EXPECT_FALSE(home->busy());
+    AlertSmall::restoreDefaults();
 }
 
 // The popups over the home screen: the service and report windows leave the

@@ -53,6 +53,17 @@ TEST_F(V_LicenceTest, refusingOnceAsksAgainAndEnterRestoresTheNoticeButNotTheSte
     EXPECT_EQ(answers, "");
 }
 
+// On both pages the message's last line stands clear of the buttons.
+TEST_F(V_LicenceTest, theButtonsStandClearBelowTheMessage) {
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const double textBottom = licence->message()->y() + licence->message()->height();
+        for (const auto& button : {licence->acceptButton(), licence->otherButton()})
+            EXPECT_GE(button->y(), textBottom + 8);
+        click(licence->otherButton());
+    }
+}
+
 TEST_F(V_LicenceTest, acceptingOnEitherPageAnswersOk) {
     click(licence->acceptButton());
     EXPECT_EQ(answers, "ok");

@@ -15,6 +15,7 @@
 #include "Pinyin.h"
 #include "lessons/LessonScenes.h"
 #include "lessons/VoiceTrack.h"
+#include "movies/MovieLabel.h"
 #include "platform/dyn/Array.h"
 #include "support/TouchScript.h"
 
@@ -108,6 +109,29 @@ TEST(PinyinTest, tonesReadingsAndVoicesOfSyllables) {
     EXPECT_EQ(course::sayVoiceName("ren2 zhi1 chu1"), "py_say_ren2_zhi1_chu1");
     EXPECT_EQ(course::cueVoiceName({"zhi", "织毛衣", "zhi1 mao2 yi1", "zh"}), "py_cue_zh");
     EXPECT_EQ(course::cueVoiceName({"ü", "鱼", "yu2", ""}), "py_cue_v");
+}
+
+// The movies' title lines stay inside their boxes: a long one is drawn
+// smaller, a short one keeps its size.
+TEST(MovieLabelTest, aLineWiderThanItsBoxShrinksToFitAndAShortOneKeepsItsSize) {
+    struct Case {
+        const char* text;
+        double size, width;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"三字经 人之初", 48, 260, true},
+        {"减一减 10以内", 36, 200, true},
+        {"x\xC4\xABng   qi\xC3\xBA   xu\xC3\xA9", 120, 780, true},
+        {"a", 120, 780, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto field = movies::label(c.text, c.size, 100, c.width);
+        EXPECT_LE(field->textWidth(), c.width - 8);
+        EXPECT_EQ(field->defaultTextFormat().size.value_or(0) < c.size, c.shrinks);
+        EXPECT_EQ(field->text(), c.text);
+    }
 }
 
 class LaterLessonMovieTest : public LessonPlayerFixture {};

@@ -147,6 +147,34 @@ TEST_F(LineMissionTest, lineConnectionPlaysToItsStepReport) {
     EXPECT_EQ(Config::NowGpu->antiAliasing(), 0) << "and back to none when it goes";
 }
 
+// A second press while a line is drawn (the mouse pressed again elsewhere,
+// the exit button say) takes the line away at once, as no failure; the next
+// drag draws and connects as ever.
+TEST_F(LineMissionTest, aSecondPressDuringALineDragTakesTheLineAway) {
+    nowStep = 2;
+    openHost();
+    auto g = std::dynamic_pointer_cast<MyGame_LineConnection>(host->game());
+    ASSERT_TRUE(g);
+    const std::string script = "250 press 310 205\n251 move 420 260\n252 move 520 300\n" + mark(253, "drawing") +
+                               "254 press 640 350\n" + mark(255, "second") + "256 release 640 350\n" +
+                               dragLine(270, 310, 205, 970, 495) + mark(280, "joined");
+    play(script, [&](const std::string& m) {
+        if (m == "drawing") {
+            ASSERT_TRUE(g->drawing());
+        }
+        if (m == "second") {
+            EXPECT_FALSE(g->drawing()) << "the line went with the lost press";
+            EXPECT_EQ(count(GameEvents::StepFailed), 0);
+        }
+        if (m == "joined") {
+            EXPECT_EQ(count(GameEvents::StepDone), 1) << "a to a";
+            EXPECT_EQ(g->lines().size(), 1u);
+            EXPECT_FALSE(g->drawing());
+        }
+    });
+    EXPECT_EQ(count(GameEvents::StepFailed), 0);
+}
+
 TEST_F(LineMissionTest, oneToManyPlaysToItsStepReport) {
     nowClass = 107;
     nowStep = 3;

@@ -85,11 +85,14 @@ TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport)
         {102, 5, "MyGame_GameFindpic", "0 press 520 220\n1 release 520 220\n10 press 760 460\n11 release 760 460\n"
                                        "20 press 1000 220\n21 release 1000 220\n",
          1},
+        // The pictures of the word at (90, 105), (90, 495) and (330, 400);
+        // another word's at (90, 300) does not move and counts no drop.
         {101, 6, "MyGame_DragSamePicToBox",
-         "0 press 200 120\n1 move 210 120\n2 move 400 560\n3 release 400 560\n"
-         "10 press 200 120\n11 move 210 130\n12 move 860 330\n13 release 860 330\n"
-         "20 press 200 300\n21 move 210 300\n22 move 860 330\n23 release 860 330\n"
-         "30 press 200 480\n31 move 210 480\n32 move 860 330\n33 release 860 330\n",
+         "0 press 160 365\n1 move 170 365\n2 move 860 330\n3 release 860 330\n4 mark other\n"
+         "10 press 160 170\n11 move 170 170\n12 move 560 600\n13 release 560 600\n"
+         "20 press 160 170\n21 move 170 180\n22 move 860 330\n23 release 860 330\n"
+         "30 press 160 560\n31 move 170 560\n32 move 860 330\n33 release 860 330\n"
+         "40 press 400 465\n41 move 410 465\n42 move 860 330\n43 release 860 330\n",
          1},
         // The balloons of a: the first and the last.
         {101, 7, "MyGame_ColorFill", "0 press 260 200\n1 release 260 200\n2 mark filled\n10 press 640 565\n11 release 640 565\n"
@@ -111,6 +114,11 @@ TEST_F(PackagedMissionTest, packagedMissionOfEachBundleKindPlaysToItsStepReport)
         auto screenshot = pf::test::TouchScript::screenshots(layer->gpu(), dir.path(), &shots);
         play(c.script, [&](const std::string& mark) {
             screenshot(std::string(c.kind) + "_" + mark);
+            if (mark == "other") {
+                EXPECT_EQ(count(GameEvents::StepFailed), 0);
+                EXPECT_EQ(count(GameEvents::StepDone), 0);
+                return;
+            }
             auto filled = pf::gpu::BitmapData::load(shots.back());
             ASSERT_TRUE(filled);
             EXPECT_EQ(filled->getPixel32(260, 200) & 0xFFFFFF, 0xFF4040u) << "the balloon is red at once";

@@ -27,6 +27,7 @@
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
 #include "platform/gpu/BitmapData.h"
+#include "platform/gpu/TextField.h"
 #include "platform/io/Files.h"
 #include "platform/io/Roots.h"
 
@@ -344,4 +345,25 @@ TEST_F(PinYinWriteTest, everyPackagedStrokeTracesAlongItsPolylineToItsEnd) {
         }
         spr->dispose();
     }
+}
+
+// Every card's stroke description is read by a child or a parent: it wraps
+// within its box at the size the card gives it, and no line runs out of it.
+TEST_F(PinYinWriteTest, everyStrokeDescriptionWrapsInItsBoxAtItsOwnSize) {
+    auto list = View_PinYinWrite::create();
+    MySceneManager::setScene(Value(std::static_pointer_cast<pf::Host>(list)));
+    ASSERT_TRUE(stepUntil([&] { return list->ready(); }));
+    ASSERT_EQ(list->Arr_one.size(), 30u);
+    for (int n = 1; n <= 29; ++n) {
+        auto des = std::dynamic_pointer_cast<pf::gpu::TextField>(list->Arr_one[n]->getChildByName("tx_des"));
+        ASSERT_TRUE(des) << n;
+        EXPECT_EQ(des->text(), View_PinYinWrite::writeData().at(n).des);
+        EXPECT_GE(des->usedFontSize(), des->format().size) << "letter " << n << " keeps its size";
+        const pf::gpu::Rectangle used = des->textBounds();
+        EXPECT_LE(used.right(), des->boxWidth() + 0.5) << n;
+        EXPECT_LE(used.bottom(), des->boxHeight() + 0.5) << n;
+    }
+    // The longest, f's, takes more than one line.
+    auto f = std::dynamic_pointer_cast<pf::gpu::TextField>(list->Arr_one[10]->getChildByName("tx_des"));
+    EXPECT_GE(f->lines().size(), 2u);
 }

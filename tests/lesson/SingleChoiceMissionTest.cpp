@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "LessonFixture.h"
+#include "core/CoreHooks.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_Function.h"
 #include "core/tools/Tool_ObjUtils.h"
@@ -121,6 +122,23 @@ TEST_F(SingleChoiceMissionTest, lastStepShowsThePassWindow) {
     EXPECT_EQ(requests102().size(), 1u);
     play("0 press 530 320\n1 release 530 320\n");
     EXPECT_EQ(mapOpened, 1) << "no lesson 102 in the table: OK goes back to the map";
+}
+
+// The back key on the pass window goes back to the map, as its map button
+// does; it asks no leave question over the window.
+TEST_F(SingleChoiceMissionTest, theBackKeyOnThePassWindowGoesBackToTheMap) {
+    int asked = 0;
+    CoreHooks::askAlert = [&](const std::string&, std::function<void(bool)>) { ++asked; };
+    setLesson("[9001, 9002]", kMissions, 1);
+    openHost();
+    ASSERT_TRUE(game());
+    play("0 press 360 360\n1 release 360 360\n");
+    ASSERT_TRUE(waitFor([&] { return host->passWindow() != nullptr; }));
+    ASSERT_FALSE(MySceneManager::Fun_keyboard.isNullish()) << "the window takes the back key";
+    Tool_Function::onRunFunction(MySceneManager::Fun_keyboard, pf::Value(MySceneManager::kBackKey));
+    EXPECT_EQ(mapOpened, 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(MySceneManager::Fun_keyboard.isNullish()) << "and gives it back";
 }
 
 TEST_F(SingleChoiceMissionTest, answerListNeedsEveryAnswerOnceInAnyOrder) {

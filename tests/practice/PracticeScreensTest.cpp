@@ -5,9 +5,16 @@
 // answer place, and a wrong answer is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "ScreenFixture.h"
+#include "bundle/tools/Tool_SpriteUtils.h"
 #include "core/MySceneManager.h"
 #include "hall/View_Map.h"
+#include "lesson/ClickTool.h"
+#include "platform/gpu/BitmapData.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Stage.h"
 #include "practice/CustomerGame_Answer.h"
@@ -115,6 +122,65 @@ TEST_F(PracticeScreensTest, enterWithTooFewDigitsRefusesAndClearEmptiesThePlaces
     type(*quiz, quiz->ArrTrue());
     key(*quiz, "btn_Enter");
     EXPECT_EQ(quiz->Step(), 2);
+}
+
+// A wrong or unfinished answer is shown, not only heard: the question shakes
+// sideways and comes back to its place, the typed digits with it.
+TEST_F(PracticeScreensTest, aWrongAnswerShakesTheQuestionBackToItsPlace) {
+    auto quiz = openQuiz("好朋友数", 1, 5);
+    auto title = quiz->sprTitle();
+    const double x0 = title->x();
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a wrong digit" : "nothing typed");
+        if (typed) type(*quiz, {(quiz->ArrTrue()[0] + 1) % 10});
+        key(*quiz, "btn_Enter");
+        EXPECT_TRUE(ClickTool::ins().isShaking(title.get()));
+        double far = 0;
+        ASSERT_TRUE(stepUntil([&] {
+            far = std::max(far, std::abs(title->x() - x0));
+            return !ClickTool::ins().isShaking(title.get());
+        }, 60));
+        step(2);
+        EXPECT_GE(far, 30) << "the shake is plain to see";
+        EXPECT_EQ(title->x(), std::trunc(x0)) << "back at its place";
+        EXPECT_EQ(quiz->Step(), 1);
+    }
+    EXPECT_EQ(quiz->ArrNowAns().size(), 1u) << "the typed digit stays";
+}
+
+// A two-digit number reads as one number: the ink of its tens and units
+// pictures stands about as far apart as in printed text.
+TEST_F(PracticeScreensTest, theDigitsOfATwoDigitNumberStandCloseTogether) {
+    auto quiz = openQuiz("分解组合", 2, 5);
+    auto title = quiz->sprTitle();
+    auto tar1 = title->getChildByName("tar1");
+    ASSERT_TRUE(tar1);
+    std::vector<std::shared_ptr<pf::gpu::DisplayObject>> digits;
+    for (int i = 0; i < title->numChildren(); ++i) {
+        auto child = title->getChildAt(i);
+        if (child != tar1 && child->y() == tar1->y() && std::abs(child->x() - tar1->x()) <= child->width())
+            digits.push_back(child);
+    }
+    ASSERT_EQ(digits.size(), 2u) << "s from 11 to 19 at tar1";
+    // The ink's left and right edge of a picture, in the question sprite.
+    auto ink = [&](pf::gpu::DisplayObject& picture) {
+        auto bitmap = Tool_SpriteUtils::onDrawToBitmapData(picture);
+        int left = bitmap->width(), right = -1, top = bitmap->height(), bottom = -1;
+        for (int y = 0; y < bitmap->height(); ++y)
+            for (int x = 0; x < bitmap->width(); ++x)
+                if ((bitmap->getPixel32(x, y) >> 24) > 0x80) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const double scale = picture.width() / bitmap->width();
+        return std::array<double, 3>{picture.x() + left * scale, picture.x() + (right + 1) * scale,
+                                     (bottom - top + 1) * scale};
+    };
+    const auto tens = ink(*digits[0]), units = ink(*digits[1]);
+    ASSERT_GT(tens[2], 20) << "the tens digit is drawn";
+    const double gap = units[0] - tens[1];
+    EXPECT_GT(gap, 0) << "the digits do not touch";
+    EXPECT_LE(gap, tens[2] * 0.4) << "a gap of " << gap << " beside a digit " << tens[2] << " high";
 }
 
 TEST_F(PracticeScreensTest, aTwoDigitAnswerIsTypedTensFirst) {

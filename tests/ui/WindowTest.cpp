@@ -18,6 +18,7 @@
 #include "platform/dyn/Fn.h"
 #include "platform/gpu/BitmapData.h"
 #include "platform/gpu/GpuRuntime.h"
+#include "platform/gpu/Sprite.h"
 #include "platform/gpu/Stage.h"
 #include "platform/gpu/TextField.h"
 #include "ui/AlertSmall.h"
@@ -283,6 +284,27 @@ TEST_F(WindowTest, coreHooksOpenRealAlerts) {
     EXPECT_EQ(message(), "无法联网");
     tapOk();
     EXPECT_EQ(answers, (std::vector<std::string>{"back"}));
+}
+
+// The back key asks the leave question; a second back is its Cancel (the
+// question closes and nothing is left), and a third asks again.
+TEST_F(WindowTest, aSecondBackKeyCancelsTheLeaveQuestion) {
+    loadDefaultBundle();
+    MySceneManager::setScene(Value(std::static_pointer_cast<pf::Host>(std::make_shared<pf::gpu::Sprite>())));
+    auto back = [&] {
+        stage->dispatchKey(true, MySceneManager::kBackKey);
+        stage->dispatchKey(false, MySceneManager::kBackKey);
+        popIn();
+    };
+    back();
+    EXPECT_EQ(message(), "确定要离开吗？");
+    back();
+    EXPECT_FALSE(AlertWindow::Instance) << "the second back answered Cancel";
+    EXPECT_FALSE(backdropShows());
+    back();
+    EXPECT_EQ(message(), "确定要离开吗？") << "and the question can be asked again";
+    tapCancel();
+    EXPECT_FALSE(AlertWindow::Instance);
 }
 
 TEST_F(WindowTest, withoutTheGpuSymbolAlertsAreClassicAndIgnoreTapsWhileOpening) {

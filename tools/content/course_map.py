@@ -338,7 +338,16 @@ def default_bundle(old):
                                   ("img_btn_关闭", "关闭", "#FF4FA3E0", "#FF2B78B8")]:
         pictures[link] = label_picture(label, 180, 64, fill, to, 28)
         img[link] = [0, 0]
+    # The alert's Cancel button (b2) is blue beside the green OK, so the
+    # two answers of a question look different.
+    pictures["img_btn_no"] = {"size": [200, 72], "draw": [rect(0, 0, 200, 72, "#FF4FA3E0", "#FF2B78B8", 36,
+                                                               "#FF2E5D8C", 4)]}
+    img["img_btn_no"] = [0, 0]
     spr = dict(old["spr"])
+    spr["spr_btn_no"] = [dict(item, url="img_btn_no") if item["name"] == "face" else dict(item)
+                         for item in spr["spr_btn"]]
+    spr["spr_AlertWin"] = [dict(item, url="spr_btn_no") if item["name"] == "b2" else item
+                           for item in spr["spr_AlertWin"]]
     spr["spr_close"] = [place("img", "img_cover", "cover", sx=80, sy=40),
                         place("img", "img_panel", "back", 320, 140),
                         text_place("tx_info", 360, 250, 560, 60, 32, 0x7A4A00, "确定要退出吗？"),

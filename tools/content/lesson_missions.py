@@ -373,14 +373,18 @@ def fill_swatches(mid, pictures, sprite):
     return {"类型": "填色", "title": "涂颜色", "数据": {"swf": "SWF_%d" % mid}}
 
 
-def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=None):
-    """Put the letter's pictures into its basket: like pictures on the
-    left, a basket labelled with the letter and a seat for each on the
-    right."""
+def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=None, others=None):
+    """Put the letter's pictures into its basket: on the left the pictures
+    of the word (the pieces "mc1", ...) mixed with two pictures of other
+    words that stay where they are, so the child picks the right ones; on
+    the right a basket labelled with the letter and a seat for each."""
     key = key or les.own[(les.n - 1) % len(les.own)]
     picture, word0 = thing or les.cue(key)
     word_said = word_said or les.cue_said(key)
     word = word or word0
+    if others is None:
+        others = [les.cue(s) for s in les.others(6) + les.pick(6) if s != key and s in les.cues]
+    others = [o for k, o in enumerate(others) if o[0] != picture and o[0] not in [p for p, _ in others[:k]]][:2]
     pictures = {"img_bg": back(les.n + 4), "img_thing": cue_picture(picture, word, les.n, 140, 130),
                 "img_basket": {"size": [480, 260], "draw": [
                     rect(0, 40, 480, 220, "#FFC8954A", "#FF8E5E24", 60, "#FF6B4226", 6),
@@ -393,8 +397,21 @@ def into_basket(les, mid, key=None, thing=None, word=None, count=3, word_said=No
         seats.append(place("img", "img_seat", "po%d" % i, (i - 1) * width + (width - 120) // 2, 100))
     seats.append(place("img", "img_label", "label", 165, 0))
     sprite = [bg_place(pictures), place("spr", "spr_basket", "box1", 620, 200)]
-    for i in range(1, count + 1):
-        sprite.append(place("img", "img_thing", "mc%d" % i, 140, 40 + (i - 1) * 190 if count <= 3 else 20 + (i - 1) * 120))
+    # Two columns of spots left of the basket; the other words' pictures
+    # take two of them, a different two from lesson to lesson.
+    # Below the host's exit and replay buttons in the top-left corner.
+    spots = [(90, 105), (90, 300), (90, 495), (330, 200), (330, 400)][:count + len(others)]
+    taken = sorted({(les.n + 2 * k) % len(spots) for k in range(len(others))})
+    while len(taken) < len(others):
+        taken = sorted(set(taken) | {(taken[-1] + 1) % len(spots)})
+    mine = [spot for k, spot in enumerate(spots) if k not in taken]
+    for i, (x, y) in enumerate(mine, 1):
+        sprite.append(place("img", "img_thing", "mc%d" % i, x, y))
+    for k, (other, other_word) in enumerate(others):
+        link = "img_other%d" % (k + 1)
+        pictures[link] = cue_picture(other, other_word, les.n + k + 1, 140, 130)
+        x, y = spots[taken[k]]
+        sprite.append(place("img", link, "other%d" % (k + 1), x, y))
     record = {"类型": "拖动相同", "title": "装一装", "数据": {"swf": "SWF_%d" % mid}}
     return (record, bundle("SWF_%d" % mid, pictures, sprite, {"spr": {"spr_basket": seats}}),
             said("把" + word + "都放进篮子里", "ba3 %s dou1 fang4 jin4 lan2 zi5 li3" % word_said))
@@ -584,7 +601,8 @@ def maths_missions(lid, record):
                                said("数一数，把图和数连起来", "shu3 yi5 shu3, ba3 tu2 he2 shu4 lian2 qi3 lai2")))
         c = min(nums[2], 3)
         out.append(into_basket(Stub(n), mid(3), key=str(c), thing=(thing, "苹果"), word=DIGITS[c] + "个苹果", count=c,
-                               word_said=("yi2" if c == 1 else NUMBER_PINYIN[c]) + " ge4 ping2 guo3"))
+                               word_said=("yi2" if c == 1 else NUMBER_PINYIN[c]) + " ge4 ping2 guo3",
+                               others=[("star", "星星"), ("fish", "鱼")]))
         out.append(find_in_scene(Stub(n), mid(4), key=str(target), name=str(target),
                                  things=[str(x) for x in nums if x != target], say=said("找出所有的" + DIGITS[target],
                                                  "zhao3 chu1 suo3 you3 de5 " + NUMBER_PINYIN[target])))

@@ -281,8 +281,10 @@ def write_list_bundle(description):
         place("img", "img_char_place", "char", 14, 14),
         place("img", "img_lock", "lock", 200, 12),
         place("mc", "mc_card_star", "star", 134, 40),
+        # The stroke description wraps in its box (up to three lines) rather
+        # than shrinking to one.
         {"type": "text", "url": "tx_sym", "name": "tx_des", "x": 14, "y": 130, "w": 232, "h": 64, "size": 15,
-         "color": 0x404040, "text": ""},
+         "multiline": True, "color": 0x404040, "text": ""},
     ]
     # A horizontal list of two rows in a 1160 x 440 view.
     sprs["spr_list"] = [

@@ -39,6 +39,12 @@ def mark():
     return {"size": [8, 8], "draw": [rect(0, 0, 8, 8, "#01FFFFFF")]}
 
 
+# The width of a digit picture, and of the signs and answer boxes that stand
+# in a row with digits: about the digits' own advance, so the two digits of
+# a number stand as close as in printed text.
+DIGIT_W = 36
+
+
 def glyph(text, w, h, size, color="#FF3A2A10", back=None):
     draw = [rect(0, 0, w, h, back, radius=10)] if back else []
     draw.append({"text": text, "box": [0, 0, w, h], "size": size, "color": color, "bold": True, "align": "center"})
@@ -125,11 +131,11 @@ def practice_bundle():
         "img_close": label_picture("关闭", 120, 60, *BLUE),
         "img_start": label_picture("开始", 220, 72, *ORANGE, size=34),
         "img_mark": mark(),
-        "img_kong": {"size": [56, 72], "draw": [rect(0, 0, 56, 72, "#FFFFFFFF", radius=8, border="#FF2B78B8",
-                                                     width=3)]},
-        "img_Add": glyph("+", 56, 72, 52),
-        "img_Sub": glyph("-", 56, 72, 52),
-        "img_Equal": glyph("=", 56, 72, 52),
+        "img_kong": {"size": [DIGIT_W, 72], "draw": [rect(0, 0, DIGIT_W, 72, "#FFFFFFFF", radius=8,
+                                                          border="#FF2B78B8", width=3)]},
+        "img_Add": glyph("+", DIGIT_W, 72, 52),
+        "img_Sub": glyph("-", DIGIT_W, 72, 52),
+        "img_Equal": glyph("=", DIGIT_W, 72, 52),
         "img_圆": {"size": [44, 44], "draw": [{"circle": [22, 22, 20], "fill": "#FFE0503C"}]},
         "img_正方形": {"size": [44, 44], "draw": [rect(2, 2, 40, 40, "#FF3FA535", radius=4)]},
         "img_三角形": glyph("▲", 44, 44, 40, "#FF2B78B8"),
@@ -147,7 +153,7 @@ def practice_bundle():
         "img_ten": glyph("10", 80, 72, 44, "#FF7A4A00"),
     }
     for d in range(10):
-        pictures["img_num%d" % d] = glyph(str(d), 56, 72, 56)
+        pictures["img_num%d" % d] = glyph(str(d), DIGIT_W, 72, 56)
         pictures["img_key%d" % d] = label_picture(str(d), 100, 72, *BLUE, size=36)
     for i, label in enumerate(RANGES, 1):
         pictures["img_range%d" % i] = label_picture(label, 200, 64, *GREEN, size=28)
@@ -159,7 +165,8 @@ def practice_bundle():
     for i, group in enumerate(KINDS):
         link = "img_tab_" + group
         pictures[link] = label_picture(group, 180, 64, *ORANGE, size=30)
-        view.append(place("img", link, "btn_" + group, 250 + i * 200, 20))
+        # 40 apart: the chosen tab shows larger and must not reach the next.
+        view.append(place("img", link, "btn_" + group, 210 + i * 220, 20))
         spr["spr_panel_" + group] = menu_panel(group, pictures)
         view.append(place("spr", "spr_panel_" + group, group, 140, 110))
     view.append(place("img", "img_start", "btn_开始", 530, 540))
@@ -188,8 +195,8 @@ def practice_bundle():
     origin = [at("origin", 0, 0)]
     spr["spr_加法"] = list(origin)
     spr["spr_减法"] = list(origin)
-    spr["spr_数物对应"] = [at("item", -300, -140), place("img", "img_Equal", "eq", 120, -150),
-                         box("Ans1", 200, -150), box("Ans2", 270, -150)]
+    spr["spr_数物对应"] = [at("item", -300, -140), place("img", "img_Equal", "eq", 140, -150),
+                         box("Ans1", 200, -150), box("Ans2", 200 + DIGIT_W + 4, -150)]
     spr["spr_分解组合"] = [at("tar1", -28, -200), at("tar2", -140, 40), at("tar3", 84, 40),
                          place("img", "img_line", "l1", -130, -90, sx=0.7),
                          place("img", "img_line", "l2", 0, -90, sx=0.7)]
@@ -199,16 +206,19 @@ def practice_bundle():
     row = lambda k, y, x0=-220: [box("Ans%d" % (i + 1 + k[0]), x0 + i * 90, y) for i in range(k[1])]
     spr["spr_凑十法"] = ([at("tar1", -220, -200), place("img", "img_Add", "add", -140, -200), at("tar2", -60, -200)]
                         + row((0, 3), -80) + row((3, 3), 40))
-    spr["spr_平十法"] = ([at("tar1", -260, -200), at("tar2", -204, -200), place("img", "img_Sub", "sub", -120, -200),
+    spr["spr_平十法"] = ([at("tar1", -260, -200), at("tar2", -260 + DIGIT_W, -200), place("img", "img_Sub", "sub", -120, -200),
                         at("tar3", -40, -200)] + row((0, 4), -80) + row((4, 3), 40))
-    spr["spr_破十法"] = ([at("tar1", -260, -200), at("tar2", -204, -200), place("img", "img_Sub", "sub", -120, -200),
+    spr["spr_破十法"] = ([at("tar1", -260, -200), at("tar2", -260 + DIGIT_W, -200), place("img", "img_Sub", "sub", -120, -200),
                         at("tar3", -40, -200)] + row((0, 3), -80) + row((3, 3), 40))
     for kind, sign in [("不进位加法", "img_Add"), ("进位加法", "img_Add"), ("不退位减法", "img_Sub"),
                        ("退位减法", "img_Sub")]:
-        spr["spr_" + kind] = [at("tar1", -28, -200), at("tar2", 60, -200), place("img", sign, "sign", -150, -110),
-                              at("tar3", -28, -110), at("tar4", 60, -110),
-                              place("img", "img_line", "line", -150, -20, sx=1.3),
-                              box("Ans2", -28, 0), box("Ans1", 60, 0)]
+        # The tens and units columns stand side by side, so each number
+        # reads as one.
+        tens, units = 0, DIGIT_W + 6
+        spr["spr_" + kind] = [at("tar1", tens, -200), at("tar2", units, -200), place("img", sign, "sign", -100, -110),
+                              at("tar3", tens, -110), at("tar4", units, -110),
+                              place("img", "img_line", "line", -110, -20, sx=0.9),
+                              box("Ans2", tens, 0), box("Ans1", units, 0)]
     img = {link: [0, 0] for link in pictures}
     return {"name": "SWF_practice", "pictures": pictures, "img": img, "text": {"tx_sym": True}, "spr": spr}
 

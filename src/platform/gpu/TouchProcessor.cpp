@@ -61,6 +61,20 @@ void TouchProcessor::update(const Queued& q) {
         touch = std::make_shared<Touch>(q.id);
         touches_.push_back(touch);
     }
+    if (!fresh && q.phase == TouchPhase::Began && touch->phase_ != TouchPhase::Hover) {
+        // The pointer came down again without coming up (a second press of
+        // the mouse while one is held): the first press is lost, not
+        // released. Its target hears a touch event without that touch, as a
+        // cancel, so no drag stays half done on it.
+        if (auto lost = touch->target()) {
+            std::vector<std::shared_ptr<Touch>> others;
+            for (const auto& t : touches_)
+                if (t != touch) others.push_back(t);
+            auto event = std::make_shared<TouchEvent>(others, elapsed_);
+            std::vector<const EventDispatcher*> reached;
+            EventDispatcher::dispatchAlong(pathOf(lost), event, reached);
+        }
+    }
     touch->previousX_ = fresh ? q.x : touch->globalX_;
     touch->previousY_ = fresh ? q.y : touch->globalY_;
     touch->globalX_ = q.x;

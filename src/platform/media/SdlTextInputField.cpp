@@ -332,8 +332,19 @@ void SdlTextInputField::handle(const PendingEvent& e) {
         const double y = winH > 0 && drawH > 0 ? e.y * double(drawH) / winH : e.y;
         const bool inside = x >= viewPort_.x && x < viewPort_.x + viewPort_.width && y >= viewPort_.y &&
                             y < viewPort_.y + viewPort_.height;
-        if (inside && isShowing()) assignFocus();
-        else if (!inside && hasFocus()) clearFocus();
+        if (inside && isShowing() && !hasFocus()) {
+            // A tap into a field that holds text selects all of it, so what
+            // the child types replaces the old text (a nickname, a number)
+            // instead of running on after it; arrows or a second tap keep it.
+            assignFocus();
+            if (hasFocus()) {
+                anchor_ = 0;
+                caret_ = static_cast<int>(chars_.size());
+                refresh();
+            }
+        } else if (!inside && hasFocus()) {
+            clearFocus();
+        }
         return;
     }
     if (!hasFocus()) return;

@@ -59,6 +59,24 @@ TEST_F(TouchTest, phasesOfOneFingerKeepTheTargetItBeganOn) {
     EXPECT_TRUE(touches.currentTouches().empty());
 }
 
+// A second press of the same pointer while it is down (the mouse pressed
+// again, no release between): the first target hears an event without the
+// touch, a cancel, before the new press begins on its own target.
+TEST_F(TouchTest, aPressAgainWhileDownCancelsThePressOnTheFirstTarget) {
+    record(*left);
+    record(*right);
+    touches.enqueue(1, TouchPhase::Began, 10, 10);
+    touches.advanceTime(kFrame);
+    touches.enqueue(1, TouchPhase::Moved, 20, 10);
+    touches.advanceTime(kFrame);
+    touches.enqueue(1, TouchPhase::Began, 60, 10);
+    touches.advanceTime(kFrame);
+    touches.enqueue(1, TouchPhase::Ended, 60, 10);
+    touches.advanceTime(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"left:began#1", "left:moved#1", "left:none", "right:began#1",
+                                             "right:ended#1"}));
+}
+
 TEST_F(TouchTest, touchEventsBubbleToAncestorsUnlessStopped) {
     record(*left);
     record(*panel);

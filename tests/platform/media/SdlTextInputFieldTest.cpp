@@ -157,6 +157,21 @@ TEST_F(SdlTextInputFieldTest, pressInsideFocusesAndPressOutsideEndsInput) {
     EXPECT_FALSE(field->hasFocus());
 }
 
+// A tap into a field that holds text selects it all: typing replaces it. A
+// second tap while the field has the focus leaves the caret where it is.
+TEST_F(SdlTextInputFieldTest, aTapIntoAFieldSelectsItsTextSoTypingReplacesIt) {
+    field->setText("小朋友");
+    press(10, 10);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectionAnchor(), 0);
+    EXPECT_EQ(field->caret(), 3);
+    type("小明");
+    EXPECT_EQ(field->text(), "小明");
+    press(10, 10);
+    type("呀");
+    EXPECT_EQ(field->text(), "小明呀");
+}
+
 TEST_F(SdlTextInputFieldTest, textIsDrawnAboveTheStageInsideTheViewport) {
     field->setText("WWW");
     auto before = frame();
