@@ -64,6 +64,7 @@
 #include "fight/FightHooks.h"
 #include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/KContral.h"
+#include "fight/hud/KeyScript.h"
 #include "fight/person/BasicPerson.h"
 #include "fight/person/KMoster.h"
 #include "fight/hud/KFightUI.h"
@@ -102,41 +103,18 @@ double numberOption(const pf::CommandLine& cmd, const char* name, double fallbac
     return end && *end == 0 ? v : fallback;
 }
 
-// One line of a key script: at ms after the first frame, key pressed or let go.
-struct ScriptKey {
-    double ms = 0;
-    std::string key;
-    bool down = true;
-};
-
-// "MS KEY down|up" per line; "#" starts a comment. Lines that do not read
-// are reported and skipped.
-std::vector<ScriptKey> readKeyScript(const std::string& path) {
-    std::vector<ScriptKey> keys;
+// The key script of the file, its bad lines reported.
+KeyScript readKeyScript(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "fight_demo: cannot read the key script %s\n", path.c_str());
-        return keys;
+        return {};
     }
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        ScriptKey k;
-        std::string state;
-        if (!(words >> k.ms)) {
-            if (line.find_first_not_of(" \t\r") != std::string::npos)
-                std::fprintf(stderr, "fight_demo: %s:%d: no time\n", path.c_str(), n);
-            continue;
-        }
-        if (!(words >> k.key >> state) || (state != "down" && state != "up")) {
-            std::fprintf(stderr, "fight_demo: %s:%d: want \"MS KEY down|up\"\n", path.c_str(), n);
-            continue;
-        }
-        k.down = state == "down";
-        keys.push_back(k);
-    }
-    return keys;
+    std::stringstream text;
+    text << in.rdbuf();
+    return KeyScript::parse(text.str(), [&path](int line, const std::string& why) {
+        std::fprintf(stderr, "fight_demo: %s:%d: %s\n", path.c_str(), line, why.c_str());
+    });
 }
 
 // The keyboard's keys of the pad by name, or nothing.
@@ -567,14 +545,12 @@ int main(int argc, char** argv) {
         KContral::contral(key, h, down);
         ++keysSent;
     };
-    std::vector<ScriptKey> script;
+    KeyScript script;
     if (auto file = cmd.value("--keys"); file && !file->empty()) script = readKeyScript(*file);
-    std::size_t nextKey = 0;
     const double frameMs = 1000.0 / 30;
     auto sendDue = [&](int frame) {
         if (frame == 0 && scripted && banditWait <= 0 && startBanditAi) startBanditAi();
-        for (; nextKey < script.size() && script[nextKey].ms <= frame * frameMs; ++nextKey)
-            press(script[nextKey].key, script[nextKey].down);
+        script.sendDue(frame * frameMs, press);
     };
     if (hero && script.empty() && !headless)
         gpu.setEventObserver([press](const SDL_Event& e) {

@@ -13,6 +13,7 @@
 #include "fight/hud/KContral.h"
 #include "fight/hud/KFightItem.h"
 #include "fight/hud/KFightUI.h"
+#include "fight/hud/KeyScript.h"
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/RoundSkillIco.h"
 #include "fight/hud/ZhengTuo.h"
@@ -360,6 +361,27 @@ TEST_F(ControlsTest, theBreakFreePromptCountsTapsOnTheStage) {
     touch(TouchPhase::Began, 500, 100);
     EXPECT_FALSE(prompt->isListening());
     touch(TouchPhase::Ended, 500, 100);
+}
+
+TEST(KeyScriptTest, readsItsLinesReportsTheBadOnesAndSendsKeysWhenDue) {
+    std::vector<std::string> reports;
+    KeyScript script = KeyScript::parse("# a duel\n100 right down\nsoon a down\n  \n250 right up # let go\n"
+                                        "300 a\n300 a sideways\n400 a down",
+                                        [&](int line, const std::string& why) {
+                                            reports.push_back(std::to_string(line) + ": " + why);
+                                        });
+    EXPECT_EQ(reports, (std::vector<std::string>{"3: no time", "6: want \"MS KEY down|up\"",
+                                                 "7: want \"MS KEY down|up\""}));
+    std::vector<std::string> sent;
+    auto send = [&](const std::string& key, bool down) { sent.push_back(key + (down ? " down" : " up")); };
+    script.sendDue(99, send);
+    EXPECT_TRUE(sent.empty());
+    script.sendDue(250, send);
+    script.sendDue(250, send);
+    EXPECT_EQ(sent, (std::vector<std::string>{"right down", "right up"}));
+    script.sendDue(1e9, send);
+    EXPECT_EQ(sent.back(), "a down");
+    EXPECT_EQ(script.keys().size(), 3u);
 }
 
 }  // namespace

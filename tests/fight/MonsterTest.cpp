@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "SpriteFixture.h"
 #include "fight/person/KMoster.h"
@@ -204,5 +205,37 @@ TEST_F(MonsterTest, attackRequestsStampTheTimeOutsideAPlayerGoto) {
     runUntil([&] { return playing(*m) == "待机"; }, 10);
     EXPECT_EQ(playing(*m), "待机");
 }
+
+// The content pack's slime with its frame count gone, 0 or NaN: the
+// monster's completion step jumps to its labels, which end at once, and must
+// not complete inside its own completion. The clip plays one still frame and
+// the monster still walks, splits and attacks by keys.
+class MonsterWithoutFrames : public SpriteFixture, public ::testing::WithParamInterface<Value> {};
+
+TEST_P(MonsterWithoutFrames, playsOneStillFrameAndTakesItsKeys) {
+    const Value count = GetParam();
+    Value lib = contentLibrary("paopao", [&](Value& d) {
+        Value root = d.get("symbols").get("root");
+        if (count.isUndefined()) root.remove(Value("totalFrame"));
+        else root.set("totalFrame", count);
+    });
+    auto m = KMoster::create(lib, "root");
+    scene->addMoster(m, 1);
+    frame();
+    m->gotoAndPlayLabel("待机");
+    m->key_right(true);
+    for (int i = 0; i < 20; ++i) frame(66);
+    m->key_right(false);
+    m->key_b(true);
+    m->key_a(true);
+    for (int i = 0; i < 20; ++i) frame(66);
+    EXPECT_EQ(m->totalFrame(), 1);
+    EXPECT_FALSE(m->isDispose());
+    EXPECT_TRUE(m->parent());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MonsterWithoutFrames,
+                         ::testing::Values(Value(), Value(0), Value(std::numeric_limits<double>::quiet_NaN())),
+                         [](const auto& info) { return std::string(info.index == 0 ? "none" : info.index == 1 ? "zero" : "nan"); });
 
 }  // namespace

@@ -250,7 +250,10 @@ pf::Value KAssetManager::getFrameMovieObject(const pf::Value& record, int k) {
     return entry;
 }
 
-void KAssetManager::unMcObject(const pf::Value& mcObj) {
+void KAssetManager::unMcObject(const pf::Value& symbol) {
+    // Held here: the caller's value may live in a table that the keys set
+    // below make grow (a symbol that holds itself).
+    const pf::Value mcObj = symbol;
     if (!mcObj.isObject() || mcObj.get("isParse").toBoolean()) return;
     mcObj.set("isParse", true);
     const int totalFrame = frameCount(mcObj);
@@ -364,8 +367,12 @@ void KAssetManager::kmcNext(const pf::Value& libObj, int mode) {
     // for (getMCObject, a clip binding to it); a movement library is read
     // for its skins, whose clips take its symbols as they stand.
     if (mode != 1) return;
+    // The expansion adds keys to the symbols, and a hostile library's symbol
+    // table may be one of its own symbols: the table is walked as it stood.
+    std::vector<pf::Value> shown;
     for (const auto& [name, symbol] : *symbols.asObject())
-        if (isShownSymbol(symbol)) unMcObject(symbol);
+        if (isShownSymbol(symbol)) shown.push_back(symbol);
+    for (const pf::Value& symbol : shown) unMcObject(symbol);
 }
 
 bool KAssetManager::isShownSymbol(const pf::Value& symbol) {

@@ -6,11 +6,17 @@
 // same file name in two folders stay apart; the file name is kept as a
 // second key only for lookups by name (getLibObj), where the first table
 // read under that name answers.
+#include <unordered_map>
+#include <vector>
+
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Util.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Array.h"
+#include "platform/dyn/Dictionary.h"
+#include "platform/dyn/Object.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/ScriptError.h"
 #include "platform/dyn/TextEncoding.h"
@@ -35,6 +41,56 @@ std::string stripSlash(std::string path) {
     return path;
 }
 
+// True when a container of the value holds itself, directly or further
+// down. A table is plain rows; only a hostile AMF 3 file can make a cycle,
+// which the copies the fight takes of rows would carry on and never free.
+bool holdsCycle(const pf::Value& root) {
+    struct Visit {
+        const void* id;
+        std::vector<pf::Value> children;
+        std::size_t next = 0;
+    };
+    std::unordered_map<const void*, bool> finished;  // false while on the path
+    std::vector<Visit> path;
+    auto enter = [&](const pf::Value& v) {
+        const void* id = v.identity();
+        std::vector<pf::Value> children;
+        if (std::shared_ptr<pf::Array> a = v.asArray()) {
+            children = a->items();
+            for (const auto& [key, item] : a->named()) children.push_back(item);
+        } else if (std::shared_ptr<pf::Object> o = v.asObject()) {
+            for (const auto& [key, item] : *o) children.push_back(item);
+        } else if (std::shared_ptr<pf::Dictionary> d = v.asDictionary()) {
+            for (const auto& [key, item] : *d) {
+                children.push_back(key);
+                children.push_back(item);
+            }
+        } else {
+            return;
+        }
+        finished[id] = false;
+        path.push_back({id, std::move(children)});
+    };
+    enter(root);
+    while (!path.empty()) {
+        Visit& top = path.back();
+        if (top.next == top.children.size()) {
+            finished[top.id] = true;
+            path.pop_back();
+            continue;
+        }
+        const pf::Value child = top.children[top.next++];
+        const void* id = child.identity();
+        if (!id) continue;
+        if (auto seen = finished.find(id); seen != finished.end()) {
+            if (!seen->second) return true;
+            continue;
+        }
+        enter(child);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string KAssetManager::tableKey(std::string path) const {
@@ -44,8 +100,13 @@ std::string KAssetManager::tableKey(std::string path) const {
 
 std::optional<pf::Value> KAssetManager::decodeTable(std::span<const std::uint8_t> bytes) {
     std::optional<pf::Value> value = pf::amf3::decode(bytes);
-    if (value) return value;
-    return pf::Json::parse(pf::TextEncoding::utf8FromBytes(bytes));
+    if (!value) return pf::Json::parse(pf::TextEncoding::utf8FromBytes(bytes));
+    if (holdsCycle(*value)) {
+        // Refused: nothing of it is kept, so its cycles are broken here.
+        releaseTree(*value);
+        return std::nullopt;
+    }
+    return value;
 }
 
 void KAssetManager::cacheTable(const std::string& key, const pf::Value& value) {

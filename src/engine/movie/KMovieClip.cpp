@@ -188,6 +188,12 @@ void KMovieClip::getMcObjRet(double scale, bool delayInit, double set_libScale) 
     direction_ = 1;
     currFrame_ = -1;
     totalFrame_ = mcObj_.get("totalFrame").toInt32();
+    if (totalFrame_ < 1) {
+        // A symbol without frames (no count, 0, NaN or below) plays as one
+        // still frame: a range of no frames would end a pass at every step.
+        Log::debug("错误！动画没有帧:" + mcName_, Log::ERROR);
+        totalFrame_ = 1;
+    }
     beginFrame_ = 0;
     endFrame_ = -1;
     srcTimeScale_ = 1;

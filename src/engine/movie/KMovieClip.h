@@ -640,6 +640,7 @@ private:
     double delayTimeScale_ = std::numeric_limits<double>::quiet_NaN();
     std::optional<std::string> delayGotoLabel_;
     bool isGoto_ = false;
+    bool isCompleting_ = false;  // the completion's listeners or end label run
     double sp_ = -1;
     double ss_ = -1;
 

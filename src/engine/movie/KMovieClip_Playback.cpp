@@ -323,6 +323,17 @@ bool KMovieClip::frameComplete() {
         }
     }
     loopNum_ = kNaN;
+    // A pass that ends while this clip's completion is still running (a
+    // listener or the end label jumped to a range that ends at once) is not
+    // announced again: the completion never re-enters itself.
+    if (isCompleting_) return isDispose_;
+    struct Completing {
+        bool& flag;
+        explicit Completing(bool& f) : flag(f) { flag = true; }
+        ~Completing() { flag = false; }
+        Completing(const Completing&) = delete;
+        Completing& operator=(const Completing&) = delete;
+    } completing(isCompleting_);
     const std::optional<std::string> endLabel = eLabel_;
     const bool disposeAfter = completeDispose;
     try {

@@ -630,5 +630,5 @@ void KWorld::registerClass(pf::ModuleClasses& classes) {
         {"EVENT_HIT_PROP", EVENT_HIT_PROP},
         {"EVENT_STORY_LOCK_CAMERA_MODIFY", EVENT_STORY_LOCK_CAMERA_MODIFY}};
     for (const auto& [key, text] : events)
-        record.staticMember(key, pf::StaticMember{[text] { return pf::Value(std::string(text)); }, nullptr, pf::Fn()});
+        record.staticMember(key, pf::StaticMember{[text = text] { return pf::Value(std::string(text)); }, nullptr, pf::Fn()});
 }

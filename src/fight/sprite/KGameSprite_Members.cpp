@@ -590,7 +590,7 @@ void KGameSprite::registerClass(pf::ModuleClasses& classes) {
     record.staticVar("HIT_MIN_TIME", HIT_MIN_TIME);
     for (const auto& [key, text] : eventNames())
         record.staticMember(std::string(key),
-                            pf::StaticMember{[text] { return pf::Value(std::string(text)); }, nullptr, pf::Fn()});
+                            pf::StaticMember{[text = text] { return pf::Value(std::string(text)); }, nullptr, pf::Fn()});
     // Option-string tools are statics too.
     record.staticMethod("getOILevel", pf::Fn::make([](pf::Value key, pf::Value o) {
                             return pf::Value(getOILevel(key.toString(), o));

@@ -148,6 +148,22 @@ TEST(SymbolExpansionRecords, expandingTwiceChangesNothing) {
     EXPECT_FALSE(symbol.has("layers"));
 }
 
+TEST(SymbolExpansionRecords, aSymbolTableThatIsItsOwnSymbolIsExpandedAsItStood) {
+    // A hostile file: the symbol table holds itself as the symbol "root", so
+    // the keys the expansion adds grow the very table being walked.
+    pf::Value table = pf::Value::object({{"totalFrame", 2}, {"frameTime", 33}});
+    table.set("layers", pf::Value::array({pf::Value::array({pf::Value::object(
+                            {{"libName", "a"}, {"x", 0}, {"y", 0}, {"frameNum", 1}})})}));
+    table.set("root", table);
+    pf::Value lib = pf::Value::object({{"fileName", "self"}, {"imgArr", pf::Value::array()}, {"mcObjs", table}});
+    KAssetManager manager;
+    manager.kmcNext(lib, 1);
+    EXPECT_TRUE(table.get("isParse").toBoolean());
+    EXPECT_EQ(table.get("frameLayer").length(), 2u);
+    EXPECT_FALSE(table.has("layers"));
+    KAssetManager::releaseTree(lib);
+}
+
 TEST(SymbolExpansionRecords, symbolLookupAnswersTheRootAndNullForUnloadedLibraries) {
     KAssetManager manager;
     EXPECT_TRUE(manager.getMCObject(pf::Value("nowhere")).isNullish());

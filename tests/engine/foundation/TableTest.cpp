@@ -2,7 +2,9 @@
 #include "EngineFixture.h"
 #include "engine/foundation/Util.h"
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
 
 namespace {
 
@@ -64,6 +66,25 @@ TEST_F(Tables, brokenMissingOrEscapingTablesAreNullWithALogLine) {
     EXPECT_EQ(errors.size(), 2u);
     writeApp("res/missing.jobj", std::string(R"({"Sheet1":{}})"));
     EXPECT_FALSE(assets().readJson("res/missing.jobj").isNullish());  // a miss is looked for again
+}
+
+TEST_F(Tables, aTableHoldingItselfIsRefusedAndSharedRowsAreKept) {
+    // A row that holds its own sheet: only an AMF 3 file can say so.
+    pf::Value sheet = pf::Value::object();
+    pf::Value row = pf::Value::object({{"n", "loop"}, {"up", sheet}});
+    sheet.set("a", pf::Value::array({row}));
+    writeApp("res/vmserver/loop.jobj", pf::amf3::encode(pf::Value::object({{"Sheet1", sheet}})));
+    EXPECT_TRUE(assets().readJson("res/vmserver/loop.jobj").isNullish());
+    EXPECT_EQ(errors.size(), 1u);
+    sheet.remove(pf::Value("a"));
+    // The same row under two ids is no cycle.
+    pf::Value shared = pf::Value::object({{"n", "twice"}});
+    writeApp("res/vmserver/twice.jobj",
+             pf::amf3::encode(pf::Value::object({{"Sheet1", pf::Value::object({{"a", pf::Value::array({shared})},
+                                                                              {"b", pf::Value::array({shared})}})}})));
+    pf::Value twice = assets().readJson("res/vmserver/twice.jobj");
+    EXPECT_EQ(name(twice), "twice");
+    EXPECT_TRUE(strictEquals(twice.get("Sheet1").get("a").at(0), twice.get("Sheet1").get("b").at(0)));
 }
 
 TEST_F(Tables, queuedTablesAnswerThroughTheQueueAndBrokenOnesOnceWithNull) {

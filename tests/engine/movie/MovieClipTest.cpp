@@ -190,6 +190,59 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"reverse", nullptr, false, true, 11, range({{19, 10}, {19, 18}}), 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Ranges that end at once: a symbol of no frames, or labels past the
+// symbol's end. A completion listener (or an end label) that jumps into such
+// a range again gets one completion per step, never a completion inside its
+// own.
+struct NoFramesCase {
+    const char* name;
+    std::function<void(KmcBuilder&)> edit;
+    bool listenerReplays;  // else the end labels "gone" and "away" name each other
+    int totalFrame;
+};
+
+class NoFrames : public MovieClipFixture, public ::testing::WithParamInterface<NoFramesCase> {};
+
+TEST_P(NoFrames, completeOncePerStepAndNeverInsideTheirOwnCompletion) {
+    const NoFramesCase& c = GetParam();
+    KmcBuilder b = strip();
+    b.symbol("root").label("gone", 40, 45).label("away", 50, 55);
+    setLabelKey(b, "gone", "e_label", "away");
+    setLabelKey(b, "away", "e_label", "gone");
+    if (c.edit) c.edit(b);
+    auto clip = KMovieClip::create(load(b));
+    EXPECT_EQ(clip->totalFrame(), c.totalFrame);
+    int depth = 0, deepest = 0, completions = 0;
+    clip->addEventListener(KMovieClip::EVENT_FRAME_COMPLETE, [&](pf::gpu::Event&) {
+        ++completions;
+        deepest = std::max(deepest, ++depth);
+        if (c.listenerReplays) clip->gotoAndPlayLabel("run");
+        --depth;
+    });
+    runtime.advance(1);
+    clip->gotoAndPlayLabel(c.listenerReplays ? "run" : "gone");
+    for (int i = 0; i < 5; ++i) tick(100);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(completions, 1);
+    EXPECT_LE(completions, 6);
+    EXPECT_FALSE(clip->isDispose());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoFrames,
+    ::testing::Values(
+        NoFramesCase{"noFrameCount",
+                     [](KmcBuilder& b) { b.symbol("root").value().remove(pf::Value("totalFrame")); }, true, 1},
+        NoFramesCase{"zeroFrames", [](KmcBuilder& b) { b.symbol("root").frames(0); }, true, 1},
+        NoFramesCase{"nanFrames",
+                     [](KmcBuilder& b) {
+                         b.symbol("root").set("totalFrame", std::numeric_limits<double>::quiet_NaN());
+                     },
+                     true, 1},
+        NoFramesCase{"labelPastTheEnd", [](KmcBuilder& b) { setLabelKey(b, "run", "begin", 35); }, true, 30},
+        NoFramesCase{"endLabelsPastTheEnd", nullptr, false, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MovieClipFixture, anUnknownLabelPlaysTheWholeSymbolAndIsStillAnnounced) {
     KmcBuilder b = strip();
     auto clip = KMovieClip::create(load(b));
