@@ -390,6 +390,40 @@ TEST_F(AtmosphereTest, theSilhouetteCacheLetsGoOfItsOldestWithoutTakingTexturesS
     EXPECT_EQ(afterimage.texture(), shown);
 }
 
+TEST_F(AtmosphereTest, twoSkinsOfOneMotionLibraryKeepTwoSilhouettes) {
+    pf::test::KmcBuilder move("walk");
+    move.symbol("root").frames(2).layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(2)});
+    move.write(dir / "app/res/renwu");
+    auto skin = [&](const std::string& name, std::uint32_t colour) {
+        pf::test::KmcBuilder b(name);
+        b.moveData("/renwu/walk.kmc");
+        b.picture("atlas", "img_body", 80, 160, colour);
+        return loadLibrary(b, {{"img_body", {80, 160}}});
+    };
+    const Value red = skin("red", 0xFFFF0000), blue = skin("blue", 0xFF0000FF);
+    const Value motion = red.get("moveDataObj");
+    ASSERT_TRUE(motion.isObject());
+    ASSERT_TRUE(strictEquals(motion, blue.get("moveDataObj"))) << "one motion library serves both skins";
+    auto dressed = [&](const Value& lib, double x) {
+        auto kg = KGameSprite::create(lib, "root");
+        scene->addPerson(kg, 1);
+        kg->setX(x);
+        frame();
+        return kg;
+    };
+    auto inRed = dressed(red, 300), inBlue = dressed(blue, 600);
+    const Value a = inRed->getCurrShadowObj(), b = inBlue->getCurrShadowObj();
+    ASSERT_TRUE(a.isObject() && b.isObject());
+    // Each sprite shows its skin's picture, and its silhouette is that picture.
+    auto picture = [](const Value& lib) { return TextureValue::of(lib.get("ts").get("img_body").get("t")); };
+    EXPECT_EQ(TextureValue::of(a.get("t")), picture(red));
+    EXPECT_EQ(TextureValue::of(b.get("t")), picture(blue));
+    // The caches sit in each skin's entry of the symbol, none in the motion's.
+    EXPECT_TRUE(strictEquals(red.get("mcObjs").get("root").get("shadowObj").get(Value(inRed->currentFrame())), a));
+    EXPECT_TRUE(strictEquals(blue.get("mcObjs").get("root").get("shadowObj").get(Value(inBlue->currentFrame())), b));
+    EXPECT_FALSE(motion.get("mcObjs").get("root").has("shadowObj"));
+}
+
 TEST_F(AtmosphereTest, aFlickeringSourceMakesTheShadowGrowAndShrinkOnTheAnimationClock) {
     auto kg = shadowedSprite();
     sourceClip(Value::object({{"x", kg->x()},
