@@ -21,7 +21,9 @@
 // second bandit into the fight from a free side of the view.
 // "--scene=yedong --light=6" shows the dark cave: two torches light it
 // through the light map, the scarecrows cast shadows away from them and a
-// dripping sound plays by distance from the camera's centre.
+// dripping sound plays by distance from the camera's centre;
+// "--sound-debug" draws the ambient mix over it (a red line from each
+// source to the listener, the source's levels and the music's scale).
 // The player's warrior ("res/person/yongshi.kmc") stands at the right end,
 // and a bandit ("res/person/shanzei.kmc") walks up to it on its AI and
 // attacks; persons push each other apart by weight, so a warrior walking
@@ -39,7 +41,7 @@
 // swings until the bandit is defeated.
 //
 //   fight_demo [--app-dir=DIR] [--scene=NAME] [--light=N] [--pan-to=X] [--pan-ms=MS]
-//              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--no-hud]
+//              [--scale=S] [--follow[=all]] [--sprites=N] [--debug-area] [--sound-debug] [--no-hud]
 //              [--no-warrior] [--effects] [--no-persons] [--no-monster] [--defeat] [--capture] [--enter]
 //              [--keys=FILE] [--bandit-wait=MS]
 //              [--headless --frames=N --screenshot=FILE]
@@ -60,6 +62,7 @@
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
+#include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
 #include "fight/FightHooks.h"
 #include "fight/effect/KDisplacementMapEffect.h"
@@ -72,6 +75,7 @@
 #include "fight/hud/KSkillIco.h"
 #include "fight/hud/TalkBubbleLogic.h"
 #include "fight/hud/RoleInfo.h"
+#include "fight/scene/AroundSoundPlayLogic.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/KGameSprite.h"
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
     Util::hostRuntime = [&runtime]() -> pf::Runtime& { return runtime; };
     KMovieClip::registerClass();
     FightHooks::install();
+    // The engine's sounds, so that the scene's ambient sounds play.
+    PlaySound::install();
     pf::ModuleClasses classes("fight demo");
     FightHooks::registerClasses(classes);
 
@@ -227,6 +233,7 @@ int main(int argc, char** argv) {
     // The scarecrows: one library, a sprite each, alternating lines.
     const int spriteCount = static_cast<int>(numberOption(cmd, "--sprites", 4));
     KGameSprite::isDebugArea = cmd.hasFlag("--debug-area");
+    AroundSoundPlayLogic::isShowDebug = cmd.hasFlag("--sound-debug");
     std::shared_ptr<KGameSprite> attacker, sparring;
     if (spriteCount > 0) {
         auto person = std::make_shared<pf::Value>();
@@ -610,6 +617,7 @@ int main(int argc, char** argv) {
     pad.reset();
     KFightUI::dispose();
     FightHooks::uninstall();
+    PlaySound::dispose();
     assets.disposeAll(pf::Value::null(), true);
     gpu.dispose();
     return status;

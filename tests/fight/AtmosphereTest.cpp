@@ -13,6 +13,7 @@
 #include "engine/media/PlaySound.h"
 #include "engine/media/SoundPlayCompleteCheck.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/text/KTextField.h"
 #include "fight/scene/AroundSoundPlayLogic.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/LightShadow.h"
@@ -22,6 +23,7 @@
 #include "platform/gpu/ConcreteTexture.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/Shape.h"
 #include "platform/gpu/Sprite.h"
 #include "platform/gpu/TextureValue.h"
 
@@ -248,12 +250,15 @@ protected:
         AtmosphereTest::SetUp();
         runtime.setHeadless(true);
         PlaySound::install();
+        savedStage_ = Util::stage;
     }
     void TearDown() override {
         SoundPlayCompleteCheck::dispose();
         PlaySound::dispose();
         PlaySound::_bgSoundScale = 1;
         Util::onPlaySoundChanged = nullptr;
+        AroundSoundPlayLogic::isShowDebug = false;
+        Util::stage = savedStage_;
         AtmosphereTest::TearDown();
     }
     std::shared_ptr<KMovieClip> dripClip(double dx) {
@@ -278,6 +283,7 @@ protected:
     }
     Value entry() const { return scene->aroundSoundV.length() ? scene->aroundSoundV.get(Value(0)) : Value::null(); }
     Value item;
+    pf::gpu::Stage* savedStage_ = nullptr;
 };
 
 TEST_F(AmbientMixTest, aSoundPlaysByDistanceToItsSideLowersTheMusicAndGivesItBackWhenItStops) {
@@ -315,6 +321,51 @@ TEST_F(AmbientMixTest, aSoundOutOfEarshotHoldsNoChannelAndKeepsItsTime) {
     scene->modityAroundSound(0);
     EXPECT_EQ(scene->aroundSoundV.length(), 0u);
     EXPECT_DOUBLE_EQ(PlaySound::_bgSoundScale, 1);
+}
+
+TEST_F(AmbientMixTest, theDebugOverlayLinksEachSourceToTheListenerOnlyWhileSwitchedOn) {
+    Util::stage = stage.get();
+    auto overlay = [&]() -> std::shared_ptr<pf::gpu::Sprite> {
+        // The overlay lies on top of the stage: a shape of lines, then texts.
+        auto top = std::dynamic_pointer_cast<pf::gpu::Sprite>(stage->getChildAt(stage->numChildren() - 1));
+        if (!top || top->numChildren() == 0 || !std::dynamic_pointer_cast<pf::gpu::Shape>(top->getChildAt(0)))
+            return nullptr;
+        return top;
+    };
+    auto km = dripClip(100);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(PlaySound::channelOf(entry().get("sc")));
+    EXPECT_FALSE(overlay()) << "nothing is drawn without the switch";
+
+    AroundSoundPlayLogic::isShowDebug = true;
+    scene->modityAroundSound(0);
+    auto drawn = overlay();
+    ASSERT_TRUE(drawn);
+    auto lines = std::dynamic_pointer_cast<pf::gpu::Shape>(drawn->getChildAt(0));
+    EXPECT_EQ(lines->numStrokes(), 1) << "one line for the one source";
+    // From the source to the camera's centre, 100 units to its left, 3 pixels wide.
+    const pf::gpu::Rectangle b = lines->getBounds(stage.get());
+    EXPECT_NEAR(b.width, 103, 1.5);
+    EXPECT_NEAR(b.height, 3, 1.5);
+    ASSERT_EQ(drawn->numChildren(), 3);
+    auto level = std::dynamic_pointer_cast<KTextField>(drawn->getChildAt(1));
+    auto music = std::dynamic_pointer_cast<KTextField>(drawn->getChildAt(2));
+    ASSERT_TRUE(level && music);
+    EXPECT_EQ(level->text(), "v:0.50 v2:0.25");
+    EXPECT_EQ(music->text(), "bgSoundScale:0.50");
+    EXPECT_NEAR(level->x(), b.x + b.width - 1.5, 1.5) << "the levels stand at the source";
+    EXPECT_NEAR(music->x(), b.x + 1.5, 1.5) << "the music's scale at the listener";
+
+    // Redrawn, not added to, at the next update; gone once switched off.
+    km->setX(-40);
+    scene->modityAroundSound(0);
+    ASSERT_EQ(overlay(), drawn);
+    EXPECT_EQ(lines->numStrokes(), 1);
+    EXPECT_EQ(drawn->numChildren(), 3);
+    AroundSoundPlayLogic::isShowDebug = false;
+    scene->modityAroundSound(0);
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(drawn->parent());
 }
 
 TEST_F(AmbientMixTest, aSpriteSpeaksOneVoiceAtATimeAndOnlyAHeavyOneCutsALightOneOfItsFamily) {
@@ -388,6 +439,40 @@ TEST_F(AtmosphereTest, theSilhouetteCacheLetsGoOfItsOldestWithoutTakingTexturesS
     EXPECT_TRUE(frames.has("1015"));
     EXPECT_FALSE(shown->isDisposed()) << "the shown texture stays alive";
     EXPECT_EQ(afterimage.texture(), shown);
+}
+
+TEST_F(AtmosphereTest, twoSkinsOfOneMotionLibraryKeepTwoSilhouettes) {
+    pf::test::KmcBuilder move("walk");
+    move.symbol("root").frames(2).layer({pf::test::KmcBuilder::key("img_body").at(-40, -160).span(2)});
+    move.write(dir / "app/res/renwu");
+    auto skin = [&](const std::string& name, std::uint32_t colour) {
+        pf::test::KmcBuilder b(name);
+        b.moveData("/renwu/walk.kmc");
+        b.picture("atlas", "img_body", 80, 160, colour);
+        return loadLibrary(b, {{"img_body", {80, 160}}});
+    };
+    const Value red = skin("red", 0xFFFF0000), blue = skin("blue", 0xFF0000FF);
+    const Value motion = red.get("moveDataObj");
+    ASSERT_TRUE(motion.isObject());
+    ASSERT_TRUE(strictEquals(motion, blue.get("moveDataObj"))) << "one motion library serves both skins";
+    auto dressed = [&](const Value& lib, double x) {
+        auto kg = KGameSprite::create(lib, "root");
+        scene->addPerson(kg, 1);
+        kg->setX(x);
+        frame();
+        return kg;
+    };
+    auto inRed = dressed(red, 300), inBlue = dressed(blue, 600);
+    const Value a = inRed->getCurrShadowObj(), b = inBlue->getCurrShadowObj();
+    ASSERT_TRUE(a.isObject() && b.isObject());
+    // Each sprite shows its skin's picture, and its silhouette is that picture.
+    auto picture = [](const Value& lib) { return TextureValue::of(lib.get("ts").get("img_body").get("t")); };
+    EXPECT_EQ(TextureValue::of(a.get("t")), picture(red));
+    EXPECT_EQ(TextureValue::of(b.get("t")), picture(blue));
+    // The caches sit in each skin's entry of the symbol, none in the motion's.
+    EXPECT_TRUE(strictEquals(red.get("mcObjs").get("root").get("shadowObj").get(Value(inRed->currentFrame())), a));
+    EXPECT_TRUE(strictEquals(blue.get("mcObjs").get("root").get("shadowObj").get(Value(inBlue->currentFrame())), b));
+    EXPECT_FALSE(motion.get("mcObjs").get("root").has("shadowObj"));
 }
 
 TEST_F(AtmosphereTest, aFlickeringSourceMakesTheShadowGrowAndShrinkOnTheAnimationClock) {

@@ -16,6 +16,8 @@
 #include "fight/hud/KGameUtil.h"
 #include "fight/hud/RoleInfo.h"
 #include "platform/dyn/Array.h"
+#include "platform/dyn/Fn.h"
+#include "platform/dyn/Object.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ protected:
     }
     void TearDown() override {
         Util::rootObject = Value();
+        Util::pluginObj() = Value::object();
         RoleInfo::dispose();
         SpriteFixture::TearDown();
     }
@@ -100,6 +103,34 @@ TEST_F(RoleInfoTest, monsterRowsAndTheSoulIdOfAModelComeFromTheMonsterTable) {
     role().addSoul("b_daocaoren");
     EXPECT_EQ(role().getSoul("b_daocaoren").get("id").toString(), "b_daocaoren");
     EXPECT_EQ(modified, 1);
+}
+
+TEST_F(RoleInfoTest, theTipOfAGainedSoulIsInTheColourOfTheMonstersQuality) {
+    std::vector<std::string> tips;
+    Util::pluginObj().set("uiTip", Value(pf::Fn::make([&](const std::string& s, double, int) { tips.push_back(s); })));
+    struct Case {
+        Value quality;
+        const char* colour;
+    };
+    const Case cases[] = {{Value(2), "9AF083"}, {Value(3), "6CD3D3"}, {Value("4"), "DA6DD5"},
+                          {Value(5), "E3CD48"}, {Value(1), "ffffff"}, {Value(), "ffffff"}};
+    const Value row = role().getMosterData("b_daocaoren");
+    ASSERT_TRUE(row.isObject());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        tips.clear();
+        if (c.quality.isUndefined())
+            row.objectPtr()->remove("quality");
+        else
+            row.set("quality", c.quality);
+        role().addSoul("b_daocaoren");
+        ASSERT_EQ(tips.size(), 1u);
+        EXPECT_EQ(tips[0], std::string("<font color='#") + c.colour + "'>获得:“稻草人之魂”</font>");
+    }
+    // A soul without a monster row is named by its id, in white.
+    tips.clear();
+    role().addSoul("b_nobody");
+    EXPECT_EQ(tips, std::vector<std::string>{"<font color='#ffffff'>获得:“b_nobody之魂”</font>"});
 }
 
 TEST_F(RoleInfoTest, skillRowsComeFromTheActionSheetAndEffectsThroughTheirBuffers) {

@@ -93,6 +93,28 @@ TEST_F(ScreenEffectsTest, aRippleMovesThePixelsAroundItsPointAndNothingElse) {
     EXPECT_TRUE(ripple.mapTexture()) << "the map stays for the next ripple";
 }
 
+TEST_F(ScreenEffectsTest, aBodyBoxsRippleSwellsOutFromTheHitPoint) {
+    auto target = stand(sprite("target"), 900);
+    auto before = shot();
+    // The body box's entries run from the last: the ripple, then a symbol
+    // the sprite's library does not hold (nothing).
+    target->playEffectDUE(Value::object({{"due", "无此动画;波纹"}}), Value::object({{"x", 400}, {"y", 300}}));
+    KDisplacementMapEffect* ripple = KDisplacementMapEffect::instance();
+    ASSERT_TRUE(ripple && ripple->filter());
+    EXPECT_TRUE(ripple->isRunning());
+    EXPECT_DOUBLE_EQ(ripple->point().x, 400);
+    EXPECT_DOUBLE_EQ(ripple->point().y, 300);
+    for (int i = 0; i < 12; ++i) frame();
+    // The ripple swells around the hit point on the left: the stripes bend
+    // there, while at the right of the screen, as far from it, at most the
+    // filter pass's resampling moves a stripe's edge by a pixel.
+    auto during = shot();
+    const int near = differing(*before, *during, 0, 0, 300, 640);
+    const int far = differing(*before, *during, 980, 0, 300, 640);
+    EXPECT_GT(near, 20000) << "the stripes bend around the hit point";
+    EXPECT_LT(far * 4, near) << "far from it the stripes stand";
+}
+
 TEST_F(ScreenEffectsTest, theRippleStaysOnItsScenePointWhenTheCameraMovesAndRestartsAtANewPoint) {
     KDisplacementMapEffect& ripple = KDisplacementMapEffect::getInstance();
     const pf::gpu::Point p{900, 400};

@@ -126,8 +126,16 @@ void KMovieClip::setMovieObject(const pf::Value& libObj, const std::string& mcNa
         if (!lib.isObject()) return;
     }
     if (!lib.isObject()) return;
+    // A skin takes its motion data from another library: the clip binds to
+    // that one and looks its pictures up in the skin first.
     pf::Value moveData = lib.get("moveDataObj");
-    if (moveData.isObject()) lib = moveData;
+    const pf::Value skin = moveData.isObject() ? lib : pf::Value::null();
+    if (defSkinObj_.isObject() && !strictEquals(defSkinObj_, skin)) removeMergeTextureLib(defSkinObj_);
+    defSkinObj_ = skin;
+    if (skin.isObject()) {
+        addMergeTextureLib(skin, false);
+        lib = moveData;
+    }
     libObj_ = lib;
     mcName_ = mcName.empty() ? "root" : mcName;
     initLibObj();

@@ -166,6 +166,9 @@ public:
     void setSameMovieObject(const pf::Value& libObj);
     const pf::Value& libObj() const { return libObj_; }
     const pf::Value& mcObj() const { return mcObj_; }
+    // The skin library the clip was given when that library takes its
+    // motion data from another one (which it binds to); else null.
+    const pf::Value& defSkinObj() const { return defSkinObj_; }
     std::string mcName() const override { return mcName_; }
     void setLibScale(double s);
     double getLibScale() const { return libScale_; }
@@ -594,6 +597,7 @@ private:
 
     // binding
     pf::Value libObj_ = pf::Value::null();
+    pf::Value defSkinObj_ = pf::Value::null();
     pf::Value mcObj_ = pf::Value::null();
     pf::Value mcLabelObj_ = pf::Value::null();
     std::shared_ptr<pf::Array> frameLayer_;

@@ -256,7 +256,9 @@ void RoleInfo::addSoul(const std::string& id, const Value& info, const Value& sr
     souls_.asArray()->push(Value::object({{"id", Value(id)}, {"info", info}, {"srcData", srcData}}));
     const Value monster = getMosterData(id);
     const std::string name = monster.isObject() ? monster.get("name").toString() : id;
-    Util::showTip("获得:“" + name + "之魂”");
+    // In the colour of the monster's quality (white without a row).
+    const std::string quality = monster.isObject() ? monster.get("quality").toString() : std::string();
+    Util::showTip("<font color='#" + Util::getQualityColor(quality) + "'>获得:“" + name + "之魂”</font>");
     saveSoul();
     dispatchEventWith(EVENT_SOUL_MODIFY);
 }

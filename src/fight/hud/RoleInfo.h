@@ -83,6 +83,8 @@ public:
     void addFightRewards(double exp, double money);
 
     pf::Value getSoul(const std::string& id) const;
+    // Records and stores the soul, and tips "获得:“<name>之魂”" in the
+    // colour of the monster's quality.
     void addSoul(const std::string& id, const pf::Value& info = pf::Value::null(),
                  const pf::Value& srcData = pf::Value::null());
     void saveSoul();

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
 #include "engine/media/KSoundChannel.h"
 #include "engine/media/PlaySound.h"
 #include "engine/movie/KMovieClip.h"
+#include "engine/text/KTextField.h"
 #include "fight/scene/FloorSprite.h"
 #include "fight/scene/KWorld.h"
 #include "fight/scene/MutilePersonCamera.h"
@@ -16,6 +19,9 @@
 #include "platform/audio/Sound.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Shape.h"
+#include "platform/gpu/Sprite.h"
+#include "platform/gpu/Stage.h"
 
 namespace {
 
@@ -144,6 +150,7 @@ void AroundSoundPlayLogic::play(const pf::Value& list, bool movedOnly) {
         ly = t + (static_cast<int>(b - t) >> 1);
     }
     const double time = now();
+    std::vector<DebugMark> marks;
     const std::vector<pf::Value> entries = arr->items();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const pf::Value entry = *it;
@@ -190,6 +197,7 @@ void AroundSoundPlayLogic::play(const pf::Value& list, bool movedOnly) {
             }
             const double dist = std::hypot(src.x - lx, src.y - ly);
             lv = levels(dist, entry.get("r1").toNumber(), entry.get("r2").toNumber(), iap, volume, !(lx > src.x));
+            if (isShowDebug) marks.push_back({src, lv.nearL, lv.farL});
         }
         if (lv.nearL != 0 || lv.farL != 0) {
             if (entry.get("sc").isNullish()) {
@@ -232,12 +240,76 @@ void AroundSoundPlayLogic::play(const pf::Value& list, bool movedOnly) {
             entry.set("bgLevel", 0);
         }
     }
-    updateMusic();
+    const double bgScale = updateMusic();
+    if (isShowDebug)
+        drawDebug({lx, ly}, marks, bgScale);
+    else
+        removeDebug();
+}
+
+namespace {
+
+std::string twoDecimals(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+std::shared_ptr<KTextField> debugText(const std::string& text, const pf::gpu::Point& at) {
+    KTextField::Settings settings;
+    settings.color = 0xFFFFFF;
+    const double ps = std::isnan(Util::powerScale) ? 1 : Util::powerScale;
+    auto tf = KTextField::create(text, 50 * ps, settings);
+    if (!tf) return nullptr;
+    tf->setX(at.x);
+    tf->setY(at.y);
+    tf->setTouchable(false);
+    return tf;
+}
+
+}  // namespace
+
+// The sources and the listener stand in the floor layer; the overlay lies
+// on the stage, so both are drawn where the camera shows them.
+void AroundSoundPlayLogic::drawDebug(const pf::gpu::Point& listener, const std::vector<DebugMark>& marks,
+                                     double bgScale) {
+    pf::gpu::Stage* stage = Util::stage ? Util::stage : world_->stage();
+    if (!stage || !world_->floorSp) return;
+    if (!debug_) {
+        debug_ = std::make_shared<pf::gpu::Sprite>();
+        debug_->setTouchable(false);
+        debugLines_ = std::make_shared<pf::gpu::Shape>();
+        debug_->addChild(debugLines_);
+    }
+    stage->addChild(debug_);  // on top of what the stage shows now
+    debugLines_->clear();
+    debug_->removeChildren(1, -1, true);
+    auto onStage = [&](const pf::gpu::Point& p) { return stage->globalToLocal(world_->floorSp->localToGlobal(p)); };
+    const pf::gpu::Point to = onStage(listener);
+    debugLines_->lineStyle(3, 0xFF0000);
+    for (const DebugMark& m : marks) {
+        const pf::gpu::Point from = onStage(m.source);
+        debugLines_->moveTo(from.x, from.y);
+        debugLines_->lineTo(to.x, to.y);
+        std::string text = "v:" + twoDecimals(m.nearL);
+        if (m.farL != 0) text += " v2:" + twoDecimals(m.farL);
+        if (auto tf = debugText(text, from)) debug_->addChild(tf);
+    }
+    debugLines_->lineStyle(NaN);
+    if (!std::isnan(bgScale))
+        if (auto tf = debugText("bgSoundScale:" + twoDecimals(bgScale), to)) debug_->addChild(tf);
+}
+
+void AroundSoundPlayLogic::removeDebug() {
+    if (!debug_) return;
+    debug_->removeFromParent(true);
+    debug_.reset();
+    debugLines_.reset();
 }
 
 // The music is lowered by the loudest `scaleBg` entry still in the list,
 // whether this update touched it or not; with none heard it is back at 1.
-void AroundSoundPlayLogic::updateMusic() {
+double AroundSoundPlayLogic::updateMusic() {
     double bgMax = -1;
     if (auto arr = list_.asArray())
         for (const pf::Value& e : arr->items())
@@ -249,6 +321,7 @@ void AroundSoundPlayLogic::updateMusic() {
         PlaySound::bgSoundScale(1);
         lowered_ = false;
     }
+    return bgMax < 0 ? NaN : 1 - bgMax;
 }
 
 void AroundSoundPlayLogic::onComplete(const pf::Value& entry) {
@@ -302,6 +375,7 @@ void AroundSoundPlayLogic::dispose() {
     channels_.clear();
     if (lowered_) PlaySound::bgSoundScale(1);
     lowered_ = false;
+    removeDebug();
     list_ = pf::Value::null();
     world_ = nullptr;
 }

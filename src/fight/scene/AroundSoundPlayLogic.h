@@ -8,17 +8,30 @@
 // when it comes back it resumes where it would be had it played all along.
 // Items with `scaleBg` lower the background music while heard; the music
 // comes back up as soon as none is heard (or none is left), and at dispose.
+//
+// With `isShowDebug` on, every update redraws an overlay on top of the
+// stage: a red line 3 pixels wide from each source placed by distance to
+// the listener, the source's levels in white at its end ("v:" near, " v2:"
+// far when not 0), and the music's scale ("bgSoundScale:") at the
+// listener when a `scaleBg` item is in the list. Switched off, the next
+// update takes the overlay away.
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/StereoMix.h"
 #include "platform/dyn/Value.h"
+#include "platform/gpu/Point.h"
 
 class KSoundChannel;
 class KWorld;
 class MutilePersonCamera;
+namespace pf::gpu {
+class Shape;
+class Sprite;
+}  // namespace pf::gpu
 
 class AroundSoundPlayLogic {
 public:
@@ -56,7 +69,15 @@ private:
     bool startChannel(const pf::Value& entry, double pos, int loops);
     void onComplete(const pf::Value& entry);
     void restart(const pf::Value& entry);
-    void updateMusic();
+    // The music's new scale from the loudest `scaleBg` entry (1 − its
+    // level), or NaN when the list holds none.
+    double updateMusic();
+    struct DebugMark {
+        pf::gpu::Point source;
+        double nearL = 0, farL = 0;
+    };
+    void drawDebug(const pf::gpu::Point& listener, const std::vector<DebugMark>& marks, double bgScale);
+    void removeDebug();
 
     KWorld* world_;
     std::weak_ptr<MutilePersonCamera> follow_;
@@ -69,4 +90,6 @@ private:
     bool disposed_ = false, lowered_ = false;
     pf::audio::StereoMix mix_;
     double mixVolume_ = 0;
+    std::shared_ptr<pf::gpu::Sprite> debug_;
+    std::shared_ptr<pf::gpu::Shape> debugLines_;
 };

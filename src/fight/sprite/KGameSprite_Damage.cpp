@@ -14,6 +14,7 @@
 #include "engine/foundation/Util.h"
 #include "engine/movie/MovieHelpers.h"
 #include "hanzi/PinYinUtil.h"
+#include "fight/effect/KDisplacementMapEffect.h"
 #include "fight/hud/RoleInfo.h"
 #include "fight/scene/KWorld.h"
 #include "fight/sprite/BufferRunner.h"
@@ -195,8 +196,11 @@ void KGameSprite::playEffectDUE(const Value& u_o, const Value& p) {
     const std::vector<std::string> entries = movie::splitFields(u_o.get("due").toString(), ';');
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->empty()) continue;
-        // The screen ripple belongs to the scene's ripple effect.
-        if (*it == "波纹") continue;
+        // The scene's screen ripple, swelling out from the hit point.
+        if (*it == "波纹") {
+            KDisplacementMapEffect::getInstance().show(pf::gpu::Point{p.get("x").toNumber(), p.get("y").toNumber()});
+            continue;
+        }
         const std::vector<std::string> parts = movie::splitFields(*it, ':');
         Value lib;
         std::string symbol;

@@ -107,9 +107,23 @@ pf::Value KGameSprite::getCurrShadowObj(double s, bool isGetEffect) {
         }
         s = silhouetteScale_;
     }
-    // Shared by every sprite of the symbol: the symbol's movie data.
-    const pf::Value cache = mcObj();
+    // Shared by every sprite of the symbol and look: the symbol's movie
+    // data, or for a skin over another library's motion data the skin's own
+    // entry of the symbol name, so that each skin keeps its own pictures.
+    pf::Value cache = mcObj();
     if (!cache.isObject()) return pf::Value::null();
+    if (const pf::Value& skin = defSkinObj(); skin.isObject()) {
+        pf::Value symbols = skin.get("mcObjs");
+        if (!symbols.isObject()) {
+            symbols = pf::Value::object();
+            skin.set("mcObjs", symbols);
+        }
+        cache = symbols.get(std::string_view(mcName()));
+        if (!cache.isObject()) {
+            cache = pf::Value::object();
+            symbols.set(std::string_view(mcName()), cache);
+        }
+    }
     pf::Value frames = cache.get("shadowObj");
     if (!frames.isObject()) {
         frames = pf::Value::object();
