@@ -2,7 +2,8 @@
 // (its description inflated and parsed, the atlas picture decoded and
 // uploaded) and making 1,000 objects from it by class link: sprites of six
 // images and a text, and frame clips of eight frames. Beside the description
-// read: the same read through the JSON event reader, and the marking alone.
+// read: the same read through the JSON event reader, the marking alone and
+// the release of the parsed tree alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -148,6 +149,24 @@ void BM_ReadDescription(benchmark::State& state) {
     state.counters["json_MB"] = static_cast<double>(copy.length()) / (1 << 20);
 }
 BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMillisecond);
+
+// Freeing a parsed and marked description, alone: what a bundle's release
+// pays for its description tree.
+void BM_FreeDescription(benchmark::State& state) {
+    auto& f = fixture();
+    pf::ByteArray description = pf::test::BundleBuilder::readBytes(f.dir / "big.bytes");
+    description.uncompress();
+    const std::string text = description.toString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pf::Value tree = pf::Json::parseOrNull(text);
+        Tool_ObjUtils::markShared(tree);
+        state.ResumeTiming();
+        tree = pf::Value();
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_FreeDescription)->Unit(benchmark::kMillisecond);
 
 // The same description inflated, then parsed with the JSON event reader
 // (the parse's fallback, which was the whole parse before) and marked.

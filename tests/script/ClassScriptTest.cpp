@@ -326,6 +326,19 @@ TEST_F(ClassScriptTest, deeplyNestedValuesAScriptBuildsAreFreed) {
     for (const char* source : sources) EXPECT_EQ(run(source).toInt32(), 1) << source;
 }
 
+TEST_F(ClassScriptTest, aRunawayLoopNestingSharedValuesEndsAndFreesThem) {
+    // Each turn nests the array one level deeper and holds the level below
+    // twice; the step budget ends the loop a few hundred thousand levels in.
+    ScriptLimits limits;
+    limits.callMillis = 0;
+    limits.steps = 1'000'000;
+    ScriptHost::instance().setLimits(limits);
+    Script::LoadFromString("class N{ function grow(){ var a = []; while (true) { a = [a, a]; } } }");
+    auto ins = Script::New("N");
+    EXPECT_THROW(ins->callMethod("grow", {}), parser::ScriptLimitError);
+    EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
+}
+
 TEST_F(ClassScriptTest, facadeEvalExecuteDeclare) {
     EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);
     EXPECT_EQ(Script::eval("1 + 2 * 3").toNumber(), 7);

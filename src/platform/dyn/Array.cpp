@@ -56,9 +56,14 @@ bool keepsStorage(const std::vector<Value>& v) { return v.capacity() >= Array::k
 
 Array::~Array() {
     NestedRelease release;
-    for (Value& v : items_)
-        if (!v.isPrimitive()) release.take(v);
-    for (auto& entry : named_) release.take(entry.second);
+    if (release.inPlace()) {
+        // Last first (see NestedRelease).
+        while (!items_.empty()) items_.pop_back();
+        named_.clear();
+    } else {
+        for (Value& v : items_) release.defer(v);
+        for (auto& entry : named_) release.defer(entry.second);
+    }
     if (keepsStorage(items_)) {
         items_.clear();
         spare.give(std::move(items_));
@@ -108,15 +113,6 @@ Value Array::pop() {
     Value v = std::move(items_.back());
     items_.pop_back();
     return v;
-}
-
-std::string Array::join(std::string_view separator) const {
-    std::string out;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (i) out += separator;
-        if (!items_[i].isNullish()) out += items_[i].toString();
-    }
-    return out;
 }
 
 std::optional<std::uint32_t> Array::indexFromKey(std::string_view key) {

@@ -6,9 +6,19 @@ namespace pf {
 
 Dictionary::~Dictionary() {
     NestedRelease release;
+    if (release.inPlace()) {
+        // Last first (see NestedRelease).
+        for (auto it = entries_.end(); it != entries_.begin();) {
+            --it;
+            it->second = Value();
+            it->first = Value();
+        }
+        entries_.clear();
+        return;
+    }
     for (auto& entry : entries_) {
-        release.take(entry.first);
-        release.take(entry.second);
+        release.defer(entry.first);
+        release.defer(entry.second);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/dyn/Json.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -17,19 +20,45 @@ namespace pf {
 
 namespace {
 
+// A key its object is known to lack: it equals no key, so the object's set
+// appends it without comparing it to the keys before it.
+struct NewKey {
+    std::string_view text;
+    operator std::string_view() const noexcept { return text; }
+    friend bool operator==(const std::string&, const NewKey&) noexcept { return false; }
+};
+
 // Builds values from simdjson's document, which holds the members of every
 // object in text order (duplicates included: setting them again keeps the
 // first place and the last value).
 class DocumentReader {
 public:
-    static Value read(const simdjson::dom::element& e) {
+    // A text of `textBytes` bytes is read: a short one gets fewer slots for
+    // the texts it repeats.
+    explicit DocumentReader(std::size_t textBytes) {
+        while (sharedSlots_ < kSharedSlotsMax && sharedSlots_ * 64 < textBytes) sharedSlots_ *= 2;
+    }
+
+    Value read(const simdjson::dom::element& e) {
         using T = simdjson::dom::element_type;
         switch (e.type()) {
             case T::OBJECT: {
                 simdjson::dom::object members = e.get_object().value_unsafe();
                 auto o = std::make_shared<Object>();
-                o->reserve(members.size());
-                for (const simdjson::dom::key_value_pair& m : members) o->set(m.key, read(m.value));
+                Object::Props& props = o->props();
+                props.reserve(members.size());
+                // One bit per length and end bytes of the keys met so far: a
+                // key whose bit is still clear repeats none of them.
+                std::uint64_t met = 0;
+                for (const simdjson::dom::key_value_pair& m : members) {
+                    const std::uint64_t bit = keyBit(m.key);
+                    if (met & bit) {
+                        props.set(m.key, read(m.value));
+                    } else {
+                        met |= bit;
+                        props.set(NewKey{m.key}, read(m.value));
+                    }
+                }
                 return Value(std::move(o));
             }
             case T::ARRAY: {
@@ -39,7 +68,7 @@ public:
                 for (simdjson::dom::element item : items) list.push_back(read(item));
                 return Value::array(std::move(list));
             }
-            case T::STRING: return Value(e.get_string().value_unsafe());
+            case T::STRING: return text(e.get_string().value_unsafe());
             case T::INT64: return Value(e.get_int64().value_unsafe());
             case T::UINT64: return Value(e.get_uint64().value_unsafe());
             case T::DOUBLE: return Value(e.get_double().value_unsafe());
@@ -48,6 +77,42 @@ public:
         }
         return Value(nullptr);
     }
+
+private:
+    static std::uint64_t keyBit(std::string_view key) noexcept {
+        const std::size_t n = key.size();
+        if (n == 0) return 1;
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(key[i])}; };
+        const std::uint64_t mix = (std::uint64_t{n} << 24) | (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+        return std::uint64_t{1} << ((mix * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+
+    // Short texts repeat in tables and descriptions ("img", a font, a
+    // sound's name): the last value made for each of a few hundred of them
+    // is kept, so a text met again shares its block instead of another one.
+    static constexpr std::size_t kSharedTextMax = 32;
+    static constexpr std::size_t kSharedSlotsMax = 512;
+
+    Value text(std::string_view s) {
+        if (s.size() > kSharedTextMax || s.empty()) return Value(s);
+        if (recent_.empty()) recent_.resize(sharedSlots_);
+        const std::size_t hash = std::hash<std::string_view>{}(s);
+        Recent& slot = recent_[hash & (sharedSlots_ - 1)];
+        // The hash first: a text of another hash is not read at all.
+        if (slot.hash == hash) {
+            if (const std::string* held = slot.value.asStringPtr(); held && *held == s) return slot.value;
+        }
+        slot.hash = hash;
+        slot.value = Value(s);
+        return slot.value;
+    }
+
+    struct Recent {
+        std::size_t hash = 0;
+        Value value;
+    };
+    std::size_t sharedSlots_ = 8;  // a power of two
+    std::vector<Recent> recent_;
 };
 
 // Texts up to this size keep the thread's parser buffers for the next parse;
@@ -62,7 +127,7 @@ std::optional<Value> parseDocument(std::string_view text) {
     auto parseWith = [&](simdjson::dom::parser& parser) -> std::optional<Value> {
         simdjson::dom::element root;
         if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
-        return DocumentReader::read(root);
+        return DocumentReader(text.size()).read(root);
     };
     if (text.size() > kKeptParserBytes) {
         simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);

@@ -1,14 +1,24 @@
 #pragma once
-// Frees nested containers one at a time instead of recursing.
+// Frees nested containers with a stack of bounded depth.
 //
 // Arrays, objects and dictionaries own their members, so freeing the outer
-// one of a chain built as `a = [a]` a few hundred thousand times would run
-// that many destructors inside each other and exhaust the stack. Their
-// destructors hand every member that is the last reference to a container
-// to a NestedRelease instead: the outermost one on the thread keeps them in a
-// list and frees them one by one, and each of those, in its own destructor,
-// adds its members to the same list. The depth of the stack stays constant
-// whatever the depth of the value.
+// one of a chain built as `a = [a]` (or `a = [a, a]`, where each level is
+// held twice) a few hundred thousand times would run that many destructors
+// inside each other and exhaust the stack. Each of their destructors opens a
+// NestedRelease, which counts the containers being freed inside each other on
+// this thread. Up to kMaxDepth of them free their members in place, as any
+// destructor would: a tree of ordinary depth costs one counter per container.
+// They free them last first: a tree is made first member first, so the C
+// library's heap gets its blocks back from the top down and keeps them for
+// the next tree, where freeing them first member first has it hand the top
+// of the heap back to the kernel again and again during the release, and
+// the next tree read fault every page in anew.
+// Past that depth a container hands every member that is an array, object or
+// dictionary, shared or not, to the outermost release, which drops them one
+// by one after its own members are gone; a member whose last holder that was
+// is freed there, from the bottom of the stack again. The depth of the stack
+// stays bounded whatever the shape of the value.
+#include <cstdint>
 #include <vector>
 
 #include "platform/dyn/Value.h"
@@ -17,19 +27,26 @@ namespace pf {
 
 class NestedRelease {
 public:
-    NestedRelease() noexcept = default;
+    // Containers freed inside each other before members are handed on.
+    static constexpr std::uint32_t kMaxDepth = 64;
+
+    NestedRelease() noexcept;
     NestedRelease(const NestedRelease&) = delete;
     NestedRelease& operator=(const NestedRelease&) = delete;
-    // The outermost release frees what was handed to it.
+    // The outermost release drops what was handed to it.
     ~NestedRelease();
 
-    // Takes `v` when it is the last reference to a container, leaving it
+    // True when the container may free its members in place; false when it
+    // must hand them on with defer().
+    bool inPlace() const noexcept { return inPlace_; }
+    // Takes `v` when it holds an array, object or dictionary, leaving it
     // undefined; anything else stays to be freed where it is.
-    void take(Value& v);
+    void defer(Value& v);
 
 private:
     std::vector<Value> pending_;
     bool outermost_ = false;
+    bool inPlace_ = true;
 };
 
 }  // namespace pf

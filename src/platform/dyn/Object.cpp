@@ -6,7 +6,13 @@ namespace pf {
 
 Object::~Object() {
     NestedRelease release;
-    for (auto& entry : props_) release.take(entry.second);
+    if (release.inPlace()) {
+        // Last first (see NestedRelease).
+        for (auto it = props_.end(); it != props_.begin();) (--it)->second = Value();
+        props_.clear();
+    } else {
+        for (auto& entry : props_) release.defer(entry.second);
+    }
 }
 
 Value Object::get(std::string_view key) const {

@@ -143,11 +143,54 @@ std::uint32_t Value::toUint32() const {
 
 namespace {
 
-// Containers being printed on this thread; a cycle prints as "" where the
-// source runtime would recurse for ever.
-thread_local std::unordered_set<const void*> printing;
+// Arrays being printed on this thread; one met again inside itself prints
+// as "" where the source runtime would recurse for ever.
+thread_local std::unordered_set<const Array*> printing;
+
+// The elements' texts joined by `separator`, nested arrays' by ",", walked
+// with a list of open arrays instead of recursing, so a deep array prints
+// on any stack. `markTop`: `top` itself counts as being printed.
+std::string joined(const Array& top, std::string_view separator, bool markTop) {
+    std::string out;
+    if (markTop && !printing.insert(&top).second) return out;
+    struct Open {
+        const Array* array;
+        std::size_t next;
+    };
+    std::vector<Open> open{{&top, 0}};
+    // Unmarks what is still open when an element's text throws.
+    struct Unmark {
+        std::vector<Open>& open;
+        bool markTop;
+        ~Unmark() {
+            for (std::size_t i = markTop ? 0 : 1; i < open.size(); ++i) printing.erase(open[i].array);
+        }
+    } unmark{open, markTop};
+    while (!open.empty()) {
+        Open& o = open.back();
+        const std::vector<Value>& items = o.array->items();
+        if (o.next == items.size()) {
+            if (open.size() > 1 || markTop) printing.erase(o.array);
+            open.pop_back();
+            continue;
+        }
+        const Value& v = items[o.next];
+        if (o.next++ > 0) out += open.size() == 1 ? separator : std::string_view(",");
+        if (v.isNullish()) continue;
+        if (const Array* inner = v.arrayPtr()) {
+            if (printing.insert(inner).second) open.push_back({inner, 0});
+            continue;
+        }
+        out += v.toString();
+    }
+    return out;
+}
 
 }  // namespace
+
+// Array::join is here beside Value::toString: both walk with the set of
+// arrays being printed.
+std::string Array::join(std::string_view separator) const { return joined(*this, separator, false); }
 
 std::string Value::toString() const {
     switch (kind()) {
@@ -157,13 +200,7 @@ std::string Value::toString() const {
         case Kind::Int: return std::to_string(std::get<std::int32_t>(v_));
         case Kind::Number: return numberToString(std::get<double>(v_));
         case Kind::String: return std::get<detail::SharedText>(v_).str();
-        case Kind::Array: {
-            const auto& a = std::get<std::shared_ptr<Array>>(v_);
-            if (!printing.insert(a.get()).second) return "";
-            std::string s = a->join(",");
-            printing.erase(a.get());
-            return s;
-        }
+        case Kind::Array: return joined(*std::get<std::shared_ptr<Array>>(v_), ",", true);
         case Kind::Object: return "[object Object]";
         case Kind::Dictionary: return "[object Dictionary]";
         case Kind::ByteArray: {
@@ -382,7 +419,12 @@ struct PairHash {
     }
 };
 
-bool deepEq(const Value& a, const Value& b, std::unordered_set<std::pair<const void*, const void*>, PairHash>& seen) {
+using PairSet = std::unordered_set<std::pair<const void*, const void*>, PairHash>;
+using PairList = std::vector<std::pair<const Value*, const Value*>>;
+
+// Compares what `a` and `b` hold themselves and lists the pairs of their
+// members still to compare, last first, so the walk takes them in order.
+bool compareShallow(const Value& a, const Value& b, PairSet& seen, PairList& todo) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
         case Kind::Number: {
@@ -397,55 +439,68 @@ bool deepEq(const Value& a, const Value& b, std::unordered_set<std::pair<const v
         default: return strictEquals(a, b);
     }
     if (a.identity() == b.identity()) return true;
-    // A pair already being compared is assumed equal: cycles compare by shape.
+    // A pair already met is assumed equal: cycles compare by shape.
     if (!seen.emplace(a.identity(), b.identity()).second) return true;
     switch (a.kind()) {
         case Kind::Array: {
-            auto x = a.asArray(), y = b.asArray();
+            const Array* x = a.arrayPtr();
+            const Array* y = b.arrayPtr();
             if (x->length() != y->length() || x->named().size() != y->named().size()) return false;
-            for (std::size_t i = 0; i < x->length(); ++i)
-                if (!deepEq(x->items()[i], y->items()[i], seen)) return false;
-            for (std::size_t i = 0; i < x->named().size(); ++i) {
+            for (std::size_t i = x->named().size(); i-- > 0;) {
                 const auto& [k, v] = x->named().at(i);
                 const auto& [k2, v2] = y->named().at(i);
-                if (k != k2 || !deepEq(v, v2, seen)) return false;
+                if (k != k2) return false;
+                todo.emplace_back(&v, &v2);
             }
+            for (std::size_t i = x->length(); i-- > 0;) todo.emplace_back(&x->items()[i], &y->items()[i]);
             return true;
         }
         case Kind::Object: {
-            auto x = a.asObject(), y = b.asObject();
+            const Object* x = a.objectPtr();
+            const Object* y = b.objectPtr();
             if (x->size() != y->size() || x->className() != y->className()) return false;
             if (x->traits && y->traits &&
                 (x->traits->sealedNames != y->traits->sealedNames || x->traits->dynamic != y->traits->dynamic))
                 return false;
-            for (std::size_t i = 0; i < x->size(); ++i) {
+            for (std::size_t i = x->size(); i-- > 0;) {
                 const auto& [k, v] = x->props().at(i);
                 const auto& [k2, v2] = y->props().at(i);
-                if (k != k2 || !deepEq(v, v2, seen)) return false;
+                if (k != k2) return false;
+                todo.emplace_back(&v, &v2);
             }
             return true;
         }
         case Kind::Dictionary: {
-            auto x = a.asDictionary(), y = b.asDictionary();
+            const Dictionary* x = a.dictionaryPtr();
+            const Dictionary* y = b.dictionaryPtr();
             if (x->size() != y->size() || x->weakKeys() != y->weakKeys()) return false;
-            for (std::size_t i = 0; i < x->size(); ++i) {
+            for (std::size_t i = x->size(); i-- > 0;) {
                 const auto& [k, v] = x->entries().at(i);
                 const auto& [k2, v2] = y->entries().at(i);
-                if (!deepEq(k, k2, seen) || !deepEq(v, v2, seen)) return false;
+                todo.emplace_back(&v, &v2);
+                todo.emplace_back(&k, &k2);
             }
             return true;
         }
         case Kind::ByteArray: return a.asByteArray()->bytes() == b.asByteArray()->bytes();
-        case Kind::Host: return a.asHost()->deepEquals(*b.asHost());
+        case Kind::Host: return a.hostPtr()->deepEquals(*b.hostPtr());
         default: return false;
     }
 }
 
 }  // namespace
 
+// Walks the pairs with a list instead of recursing, so deep values compare
+// on any stack.
 bool deepEquals(const Value& a, const Value& b) {
-    std::unordered_set<std::pair<const void*, const void*>, PairHash> seen;
-    return deepEq(a, b, seen);
+    PairSet seen;
+    PairList todo{{&a, &b}};
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        if (!compareShallow(*x, *y, seen, todo)) return false;
+    }
+    return true;
 }
 
 bool sameKey(const Value& a, const Value& b) {

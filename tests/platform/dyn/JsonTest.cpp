@@ -133,5 +133,44 @@ TEST(Json, largeObjectsKeepOrderAndDuplicateRule) {
     EXPECT_EQ(v->get("k299"), Value(299));
 }
 
+// A table of the shape the system reads (rows of the same keys, short and
+// long texts, ints, reals, Booleans, nulls, nested rows) and objects that
+// repeat keys read to the same values, kinds and key order through both
+// readers; the table reads back as it was written.
+TEST(Json, tablesAndRepeatedKeysReadAsTheEventReaderReadsThem) {
+    Value rows = Value::object();
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        Value row = Value::object({
+            {"id", i},
+            {"名称", "课程" + n},
+            {"scale", 1.0625 + i * 0.125},
+            {"描述", "这是第" + n + "课的说明文字，用来占据一些空间。"},
+            {"步骤", Value::array({i, "anim_" + n, 2.5, Value(nullptr), Value::array()})},
+            {"enabled", i % 3 == 0},
+            {"pos", Value::object({{"x", i * 3}, {"y", -i}, {"w", 120.5}})},
+            {"", ""},
+        });
+        rows.set(std::string_view(std::to_string(10000 + i)), Value::array({row}));
+    }
+    const Value table = Value::object({{"Sheet1", rows}});
+    const std::string tableText = *Json::stringify(table);
+    const std::string_view texts[] = {
+        tableText,
+        R"({"ab":1,"axb":2,"ab":3,"ayb":4,"ab":"last"})",
+        R"({"a":1,"a":2,"b":{"a":[1],"a":[2,3]}})",
+        R"({"":1,"x":2,"":3})",
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text.substr(0, 60)));
+        auto byDocument = Json::parse(text);
+        auto byEvents = Json::parseByEvents(text);
+        ASSERT_TRUE(byDocument && byEvents);
+        EXPECT_TRUE(deepEquals(*byDocument, *byEvents));
+    }
+    EXPECT_TRUE(deepEquals(*Json::parse(tableText), table));
+    EXPECT_EQ(Json::stringify(*Json::parse(texts[1])), R"({"ab":"last","axb":2,"ayb":4})");
+}
+
 }  // namespace
 }  // namespace pf

@@ -312,6 +312,53 @@ TEST(Value, deeplyNestedValuesAreFreedWithoutRecursing) {
     EXPECT_EQ(depth, 1000u);
 }
 
+TEST(Value, deepValuesWhoseLevelsAreHeldTwiceAreFreedWithoutRecursing) {
+    // Each level holds the one below in two places, as `a = [a, a]` builds.
+    const Wrapper twice[] = {
+        {"array elements", [](Value v) { return Value::array({v, v}); }},
+        {"array element and named property",
+         [](Value v) {
+             Value a = Value::array({v});
+             a.asArray()->named().set("p", std::move(v));
+             return a;
+         }},
+        {"object members", [](Value v) { return Value::object({{"p", v}, {"q", v}}); }},
+        {"dictionary key and value",
+         [](Value v) {
+             Value d = Value::dictionary();
+             d.set(v, v);
+             return d;
+         }},
+    };
+    for (const Wrapper& w : twice) {
+        SCOPED_TRACE(w.name);
+        Value deep = nested(200'000, w.wrap);
+        deep = Value();
+    }
+}
+
+TEST(Value, deepArraysPrintAndCompareWithoutRecursing) {
+    Value deep = nested(200'000, kWrappers[0].wrap);
+    EXPECT_EQ(deep.toString(), "1");
+    EXPECT_EQ(deep.asArray()->join("-"), "1");
+    for (const Wrapper& w : kWrappers) {
+        SCOPED_TRACE(w.name);
+        EXPECT_TRUE(deepEquals(nested(200'000, w.wrap), nested(200'000, w.wrap)));
+        Value other = 2;
+        for (int i = 0; i < 200'000; ++i) other = w.wrap(std::move(other));
+        EXPECT_FALSE(deepEquals(nested(200'000, w.wrap), other));
+    }
+    // Texts of nested arrays and of an array inside itself, as before.
+    Value mixed = Value::array({1, Value::array({2, Value::array({3, Value()})}), Value(nullptr), "x"});
+    EXPECT_EQ(mixed.asArray()->join("-"), "1-2,3,--x");
+    EXPECT_EQ(mixed.toString(), "1,2,3,,,x");
+    Value self = Value::array({1});
+    self.asArray()->push(self);
+    EXPECT_EQ(self.toString(), "1,");
+    EXPECT_EQ(self.asArray()->join("-"), "1-1,");
+    self.asArray()->items().clear();  // break the cycle
+}
+
 TEST(Value, writersRefuseNestingDeeperThanTheReadersTake) {
     for (const Wrapper& w : kWrappers) {
         SCOPED_TRACE(w.name);
