@@ -131,7 +131,7 @@ void GameHitCheck::collisionEffect(KGameSprite* kg) {
 }
 
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
-                                  PassList* arr) {
+                                  PassList* arr, const std::string* group, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
     if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
     const double ax = gs->x();
@@ -140,6 +140,9 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         KGameSprite* s = sprites[i].get();
         if (!s || s == gs || s->isDisposing()) continue;
+        // The group and layer rules pass these over before anything else.
+        if (sameLayer && s->parent() != gs->parent()) continue;
+        if (group && s->group() == *group) continue;
         if (all || s->hitCheckMark == mark || s->reachedBy(x, y, x2, y2))
             near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     }
@@ -185,7 +188,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     const double cap = readNum(onHit.get("hitCheckNum"), 0);
     const bool single = readNum(onHit.get("type"), 0) == 1;
     const double now = KMovieClip::nowMs();
-    listCandidates(gs, cap > 0, x, y, x2, y2, arr);
+    listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, !isCross);
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;

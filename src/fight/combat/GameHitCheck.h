@@ -83,8 +83,10 @@ private:
     // "挨打", on no line or the attacker's.
     void checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double hi);
     // The candidates nearest first: every sprite (all = true) or the ones
-    // that a test of the attack can touch.
-    void listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2, PassList* arr);
+    // that a test of the attack can touch; with a group, none of it, and
+    // with sameLayer only sprites on the attacker's layer.
+    void listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2, PassList* arr,
+                        const std::string* group = nullptr, bool sameLayer = false);
     struct Candidate {
         double distance;
         std::size_t index;  // in worldSprites: the order among equal distances
