@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "SpriteFixture.h"
 #include "engine/foundation/KSetTimeout.h"
@@ -57,7 +58,12 @@ public:
 protected:
     void hitLogic(const Value&, KGameSprite* gs, const Value& p, const Value& u_o, bool, int, bool noCheck) override {
         hits.push_back({gs, u_o, p, noCheck, KMovieClip::nowMs()});
+        if (hitOrder) hitOrder->push_back({gs, this});
     }
+
+public:
+    // Every hit of every fighter in order, (attacker, target), while set.
+    static inline std::vector<std::pair<const KGameSprite*, const KGameSprite*>>* hitOrder = nullptr;
 };
 
 Value body(double x = -24, double w = 48, Value more = Value::object()) {
@@ -282,6 +288,89 @@ TEST_F(HitTest, theTargetCapAndTheSingleTargetAttack) {
         }
         a->dispose();
         for (auto& t : ts) t->dispose();
+    }
+}
+
+// A crowd on both lines in three groups, some turned: every sprite swings
+// once a frame with `mhn` 2, and between frames some step out of reach and
+// back. The hits and their order (attackers as they pass, each one's
+// targets nearest first) are those of a plain loop over all pairs of the
+// same boxes that keeps a record a pair: a landed hit counts, a tested miss
+// keeps the count but is no longer a landed hit, a pair at the limit is
+// passed over; the pass lists hold the same records.
+TEST_F(HitTest, aCrowdIsHitAsAPlainLoopOverAllPairsHitsIt) {
+    using Pair = std::pair<const KGameSprite*, const KGameSprite*>;
+    for (const int n : {9, 60}) {
+        std::vector<std::shared_ptr<Fighter>> crowd;
+        std::vector<Pair> seen, expected;
+        Fighter::hitOrder = &seen;
+        unsigned seed = 11u + static_cast<unsigned>(n);
+        auto next = [&seed](unsigned m) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % m;
+        };
+        const char* groups[] = {"甲", "乙", "丙"};
+        for (int i = 0; i < n; ++i) {
+            auto f = place(300 + i * 23 + next(9), 1 + static_cast<int>(next(2)), groups[next(3)]);
+            if (next(3) == 0) f->turnDirection(true);
+            f->show(Value::array({body()}));
+            crowd.push_back(f);
+        }
+        const Value swing = Value::array({attack(Value::object({{"onHit", Value::object({{"mhn", 2}})}}))});
+        struct Rec {
+            int hits = 0;
+            bool landed = false;
+        };
+        std::map<Pair, Rec> records;  // the pass lists, kept by the plain loop
+        std::size_t total = 0;
+        for (int round = 0; round < 4; ++round) {
+            // Last frame's boxes go first, so that the moves run no passes.
+            for (auto& f : crowd) f->show(Value::array());
+            for (int i = 0; i < n; i += 5)
+                if (round == 1 || round == 2) crowd[i]->moveToX(crowd[i]->x() + (round == 1 ? 2000 : -2000));
+            seen.clear();
+            expected.clear();
+            for (auto& a : crowd) {
+                const AreaBox reach = *a->formatArea(swing.at(0));
+                std::vector<std::pair<double, std::size_t>> order;
+                for (std::size_t k = 0; k < scene->worldSprites.size(); ++k)
+                    if (scene->worldSprites[k].get() != a.get())
+                        order.push_back({std::abs(scene->worldSprites[k]->x() - a->x()), k});
+                std::stable_sort(order.begin(), order.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+                for (const auto& [d, k] : order) {
+                    KGameSprite* t = scene->worldSprites[k].get();
+                    if (t->group() == a->group() || t->parent() != a->parent()) continue;
+                    const Pair key{a.get(), t};
+                    const auto r = records.find(key);
+                    if (r != records.end() && r->second.hits >= 2) continue;
+                    const AreaBox* b = t->formatArea(t->getUAreaObj());
+                    ASSERT_TRUE(b);
+                    if (reach.x < b->x2 && reach.x2 > b->x && reach.y < b->y2 && reach.y2 > b->y) {
+                        records[key] = Rec{records[key].hits + 1, true};
+                        expected.push_back(key);
+                    } else if (r != records.end()) {
+                        r->second.landed = false;
+                    }
+                }
+                a->show(swing);
+            }
+            EXPECT_EQ(seen, expected) << n << " sprites, frame " << round;
+            for (auto& a : crowd) {
+                int kept = 0, landed = 0;
+                for (const auto& [key, r] : records)
+                    if (key.first == a.get()) {
+                        ++kept;
+                        landed += r.landed ? 1 : 0;
+                    }
+                EXPECT_EQ(static_cast<int>(a->passList().size()), kept) << n << " sprites, frame " << round;
+                EXPECT_EQ(a->passList().landedCount(), landed) << n << " sprites, frame " << round;
+            }
+            total += expected.size();
+            frame(40);
+        }
+        EXPECT_GT(total, static_cast<std::size_t>(n)) << "the crowd stands within reach";
+        Fighter::hitOrder = nullptr;
+        for (auto& f : crowd) f->dispose();
     }
 }
 

@@ -130,6 +130,29 @@ void GameHitCheck::collisionEffect(KGameSprite* kg) {
                      std::static_pointer_cast<pf::gpu::DisplayObjectContainer>(layer->sharedFromThis()), 20);
 }
 
+void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
+                                  PassList* arr, const std::string* group, bool sameLayer) {
+    const std::uint64_t mark = ++mark_;
+    if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
+    const double ax = gs->x();
+    near_.clear();
+    const auto& sprites = world_->worldSprites;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        KGameSprite* s = sprites[i].get();
+        if (!s || s == gs || s->isDisposing()) continue;
+        // The group and layer rules pass these over before anything else.
+        if (sameLayer && s->parent() != gs->parent()) continue;
+        if (group && s->group() == *group) continue;
+        if (all || s->hitCheckMark == mark || s->reachedBy(x, y, x2, y2))
+            near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
+    }
+    std::sort(near_.begin(), near_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+    });
+    order_.clear();
+    for (const Candidate& c : near_) order_.push_back(c.kg);
+}
+
 std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
                                                 const pf::Value& h_o, KGameSprite* gs, PassList* arr,
                                                 const std::optional<std::string>& groupIn, int, double hi,
@@ -137,14 +160,6 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     std::vector<HitRecord> out;
     if (banCheckPoint || !gs || !world_) return out;
     const std::string group = groupIn ? *groupIn : gs->group();
-    // Nearest first by x distance to the attacker.
-    const double ax = gs->x();
-    order_.clear();
-    for (const auto& s : world_->worldSprites)
-        if (s && s.get() != gs && !s->isDisposing()) order_.push_back(s.get());
-    std::stable_sort(order_.begin(), order_.end(), [ax](KGameSprite* a, KGameSprite* b) {
-        return std::abs(a->x() - ax) < std::abs(b->x() - ax);
-    });
     double x2 = 0, y2 = 0;
     if (corner) {
         x2 = corner->x;
@@ -157,7 +172,11 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
     checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
     const bool twoLines = world_->isJumpLine;
-    if (h_o.get("ohac").toBoolean() && guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
+    // Guards are offered in the nearest-first order of every sprite.
+    if (h_o.get("ohac").toBoolean()) {
+        listCandidates(gs, true, x, y, x2, y2, arr);
+        if (guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
+    }
 
     const bool checkMe = h_o.get("checkMe").toBoolean();
     const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
@@ -169,7 +188,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     const double cap = readNum(onHit.get("hitCheckNum"), 0);
     const bool single = readNum(onHit.get("type"), 0) == 1;
     const double now = KMovieClip::nowMs();
-    const bool isPointTest = x2 == 0 && y2 == 0;
+    listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, !isCross);
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;
@@ -202,11 +221,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
         // A rectangle or point outside every box the target can be hit on is
         // a miss without asking it. A miss of a target without a record
         // leaves none (the same as a record with no hits).
-        AreaBox bounds;
-        const bool reachable = !kg->hitBoxes(&bounds).empty() &&
-                               (isPointTest ? KHitCheck::checkHitPoint2(bounds.x, bounds.y, bounds.x2, bounds.y2, x, y)
-                                            : KHitCheck::checkIsHit(x, y, x2, y2, bounds.x, bounds.y, bounds.x2, bounds.y2));
-        if (!reachable) {
+        if (!kg->reachedBy(x, y, x2, y2)) {
             if (hadRecord) out.push_back(HitRecord{self(), pf::Value::null(), KGameSprite::NaN, hitNum});
             continue;
         }

@@ -9,7 +9,11 @@
 //
 // The candidates are the scene's `worldSprites` in a list of the check's
 // own, sorted by x distance to the attacker, so the scene's depth order is
-// left alone.
+// left alone. Only the sprites a test can touch are listed and sorted:
+// those whose hit boxes the attack reaches and those the pass list holds a
+// record of (a miss renews it); every sprite for an attack with a target
+// cap, which ends the check at the next target whether reached or not.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +82,19 @@ private:
     // The scene's hittable objects: every enabled record under an id holding
     // "挨打", on no line or the attacker's.
     void checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double hi);
+    // The candidates nearest first: every sprite (all = true) or the ones
+    // that a test of the attack can touch; with a group, none of it, and
+    // with sameLayer only sprites on the attacker's layer.
+    void listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2, PassList* arr,
+                        const std::string* group = nullptr, bool sameLayer = false);
+    struct Candidate {
+        double distance;
+        std::size_t index;  // in worldSprites: the order among equal distances
+        KGameSprite* kg;
+    };
     KWorld* world_;
+    std::vector<Candidate> near_;
     std::vector<KGameSprite*> order_;
+    std::uint64_t mark_ = 0;
     std::shared_ptr<KWorldMCHitCheck> mcHitCheck_;
 };

@@ -48,6 +48,12 @@ public:
     void put(const KGameSprite* kg, HitRecord r) { records_[kg] = std::move(r); }
     void clear() { records_.clear(); }
     std::size_t size() const { return records_.size(); }
+    // Calls f with each target whose record is live.
+    template <class F>
+    void forEachTarget(F&& f) const {
+        for (const auto& [kg, r] : records_)
+            if (!r.kgs.expired()) f(kg);
+    }
     int landedCount() const {
         int n = 0;
         for (const auto& [kg, r] : records_) n += r.landed() ? 1 : 0;

@@ -20,8 +20,12 @@ inline bool safeName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-inline bool hasType(const pf::Value& o) { return o.has("type") && !o.get("type").isNullish(); }
-inline int boxType(const pf::Value& o) { return hasType(o) ? o.get("type").toInt32() : 0; }
+// A missing key reads as undefined: one look-up answers both.
+inline bool hasType(const pf::Value& o) { return !o.get("type").isNullish(); }
+inline int boxType(const pf::Value& o) {
+    const pf::Value v = o.get("type");
+    return v.isNullish() ? 0 : v.toInt32();
+}
 inline int areaTypeOf(const pf::Value& o) {
     const pf::Value v = o.get("areaType");
     return v.isNullish() ? 0 : v.toInt32();

@@ -47,6 +47,7 @@
 // sprite names the other sprites it knows (its owner, its target, its last
 // attacker) weakly, so a disposed sprite is never reached through them.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <functional>
 #include <memory>
@@ -355,6 +356,14 @@ public:
     // aside), normalised, in the order held, and their bounds; rebuilt when
     // the held boxes change or the sprite moves, scales or turns.
     const std::vector<AreaBox>& hitBoxes(AreaBox* bounds = nullptr);
+    // Whether the point (x2 = y2 = 0, edges included) or the rectangle
+    // (touching edges not counted) reaches the bounds of those boxes; false
+    // without any. Unchanged boxes of a sprite that has not moved answer
+    // from the kept bounds.
+    bool reachedBy(double x, double y, double x2, double y2);
+    // The last hit check that found a record of this sprite in the
+    // attacker's pass list (GameHitCheck).
+    mutable std::uint64_t hitCheckMark = 0;
 
     // ----- hit reactions (KGameSprite_Reactions.cpp) -----
     bool isUnderAttack() const { return isUnderAttack_; }
@@ -1118,6 +1127,8 @@ private:
     AreaBox hitBounds_;
     unsigned areaVersion_ = 0, hitBoxesVersion_ = ~0u;
     double hitBoxesKey_[4] = {0, 0, 0, 0};
+    // The exact scale, x and drawn y the bounds were last confirmed for.
+    double hitReachKey_[4] = {NaN, NaN, NaN, NaN};
     pf::Value hitObj_ = pf::Value::null();
     std::optional<pf::gpu::Point> parentPoint_;
     double pExecAreaTime_ = NaN;

@@ -117,9 +117,10 @@ void KGameSprite::runPass(bool isForce) {
     if (pf::Array* a = u_area.arrayPtr()) attacks = a->items();
     // Group defaults fill what a record lacks, once (the same for every
     // sprite of the symbol, so the shared record may keep them).
-    const pf::Value groups = mcObj().get("groupArea");
+    pf::Value groups;
     for (const pf::Value& o : attacks) {
         if (!o.has("groupName") || o.get("isInGroup").toBoolean()) continue;
+        if (groups.isUndefined()) groups = mcObj().get("groupArea");
         const pf::Value def = groups.get(std::string_view(o.get("groupName").toString()));
         if (pf::Object* d = def.objectPtr()) {
             std::vector<std::pair<std::string, pf::Value>> entries;
@@ -277,25 +278,47 @@ const std::vector<AreaBox>& KGameSprite::hitBoxes(AreaBox* bounds) {
     return hitBoxes_;
 }
 
+bool KGameSprite::reachedBy(double x, double y, double x2, double y2) {
+    // The exact key is finer than the rebuild's (whole x and y), so a match
+    // means the kept boxes are the ones hitBoxes would answer.
+    const double key[4] = {scaleX(), scaleY(), pf::gpu::DisplayObject::x(), superY()};
+    if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitReachKey_)) {
+        hitBoxes();
+        std::copy(key, key + 4, hitReachKey_);
+    }
+    if (hitBoxes_.empty()) return false;
+    const AreaBox& b = hitBounds_;
+    // The span tests of KHitCheck (checkHitPoint2, checkIsHit), written out.
+    if (x2 == 0 && y2 == 0) return !(x < b.x || x > b.x2 || y < b.y || y > b.y2);
+    return (x < b.x ? x2 > b.x : b.x2 > x) && (y < b.y ? y2 > b.y : b.y2 > y);
+}
+
 pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                 bool isPoint, int hitNum, bool, bool isNoHitCheck) {
     if (!u_area.isArray() || !gs) return pf::Value::null();
     const bool fromLeft = isPerson(*gs) ? !(gs->x() > this->x()) : gs->gameDirection() == 1;
     // Nearest the attacker first: from the left by ascending x, from the
     // right by descending x2.
-    std::vector<AreaBox> boxes = hitBoxes();
-    if (boxes.size() > 1) {
+    const std::vector<AreaBox>& held = hitBoxes();
+    if (held.empty()) return pf::Value::null();
+    // Several boxes are visited in a sorted copy; the one that is hit is
+    // copied before the hook runs (it may change the held boxes).
+    std::vector<AreaBox> sorted;
+    if (held.size() > 1) {
+        sorted = held;
         if (fromLeft)
-            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
+            std::stable_sort(sorted.begin(), sorted.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
         else
-            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
+            std::stable_sort(sorted.begin(), sorted.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
     }
-    for (const AreaBox& b : boxes) {
-        if (!touches(x, y, x2, y2, b)) continue;
+    const std::vector<AreaBox>& boxes = held.size() > 1 ? sorted : held;
+    for (const AreaBox& candidate : boxes) {
+        if (!touches(x, y, x2, y2, candidate)) continue;
         if (isDebugArea) {
             showDebugBox(x, y, x2, y2, 0xFF00CC, 0.2);
             for (const AreaBox& c : boxes) showDebugBox(c.x, c.y, c.x2, c.y2, 0x0000FF, 0.2);
         }
+        const AreaBox b = candidate;
         const pf::Value p = hitPointFor(x, y, x2, y2, b);
         hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
         storeHitPoint(b.o, p);
