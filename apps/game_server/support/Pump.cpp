@@ -1,7 +1,10 @@
 // Frame pumping with a short pause for a peer on another thread.
 #include "support/Pump.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <limits>
 #include <map>
@@ -34,6 +37,16 @@ short ready(int socket, short events) {
     pollfd p{socket, events, 0};
     if (::poll(&p, 1, 0) != 1) return 0;
     return static_cast<short>(p.revents & (events | POLLHUP | POLLERR));
+}
+
+// Whether a socket can still send. One shut for sending (a server that has
+// closed its side and waits for the client to close too) polls writable for
+// ever, though no write of it goes on: it waits for the client.
+bool canSend(int socket) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return true;
+    return info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 template <class RunFrame>
@@ -111,7 +124,10 @@ bool PeerSockets::busy() const {
     for (const auto& [connection, s] : connections_) {
         const short events = static_cast<short>((s.reading ? POLLIN : 0) | (s.writing ? POLLOUT : 0));
         // A socket the client closed stays readable until the server sees it.
-        if (events != 0 && ready(s.socket, events)) return true;
+        const short got = ready(s.socket, events);
+        if (got == 0) continue;
+        if (got == POLLOUT && !canSend(s.socket)) continue;
+        return true;
     }
     return false;
 }

@@ -59,7 +59,8 @@ public:
 // (a connection waiting to be accepted is work), and per connection whether
 // the server reads it (then bytes waiting unread in it are work) and
 // whether a write of the server's is under way (then room in the socket for
-// more of it is work; a full socket waits for the client). Also answers
+// more of it is work; a full socket, or one the server has shut for
+// sending and whose closing waits for the client, is not). Also answers
 // the server made and keeps for a moment (a delay) and steps it is in the
 // middle of. Thread-safe; the server adds its probe (`busy`) to PeerWork.
 class PeerSockets {
