@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "support/LoopbackSocket.h"
 #include "support/Pump.h"
 
 namespace {
@@ -20,14 +21,9 @@ using pf::test::PeerWork;
 class Connection {
 public:
     Connection() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        sockaddr_in addr;
+        const int listener = pf::test::boundLoopbackSocket(addr);
         ::listen(listener, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
         client = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         server = ::accept(listener, nullptr, nullptr);

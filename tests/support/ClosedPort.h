@@ -8,18 +8,15 @@
 
 #include <cstdint>
 
+#include "support/LoopbackSocket.h"
+
 namespace pf::test {
 
 class ClosedPort {
 public:
     ClosedPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        sockaddr_in addr;
+        fd_ = boundLoopbackSocket(addr);
         port_ = ntohs(addr.sin_port);
     }
     ~ClosedPort() { ::close(fd_); }

@@ -9,19 +9,16 @@
 
 #include <cstdint>
 
+#include "support/LoopbackSocket.h"
+
 namespace pf::test {
 
 class StalledPort {
 public:
     StalledPort() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        sockaddr_in addr;
+        listener_ = boundLoopbackSocket(addr);
         ::listen(listener_, 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
         filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);

@@ -346,7 +346,9 @@ private:
     }
 
     void onWritten(const ErrorCode& ec, bool messageDone) {
-        if (ec) return end();
+        // A connection ended meanwhile (closed for its limits while this
+        // write's completion waited its turn) has no outbox left to step.
+        if (ec || !open_) return end();
         if (messageDone) {
             queued_ -= std::min(queued_, outbox_.front().bytes.size());
             outbox_.pop_front();
@@ -479,7 +481,7 @@ private:
             note(true);
             asio::async_write(socket_, asio::buffer(*flood_),
                               [self = shared(), batch = flood_, frames = floodFrames_](const ErrorCode& ec, std::size_t) {
-                                  if (ec) return self->end();
+                                  if (ec || !self->open_) return self->end();
                                   self->server_.floodFramesSent += frames;
                                   self->writeNext();
                               });
@@ -494,7 +496,8 @@ private:
         writing_ = true;
         note(true);
         asio::async_write(socket_, asio::buffer(outbox_.front()), [self = shared()](const ErrorCode& ec, std::size_t) {
-            if (ec) return self->end();
+            // As for the WebSocket session: an ended connection's outbox is gone.
+            if (ec || !self->open_) return self->end();
             self->queued_ -= std::min(self->queued_, self->outbox_.front().size());
             self->outbox_.pop_front();
             self->writeNext();
