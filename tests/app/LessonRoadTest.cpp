@@ -193,20 +193,23 @@ protected:
         ASSERT_TRUE(runUntil([&] { return sent("开始课程", lesson, step); }));
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
-        // The fade of the game before, and the new game's opening before it
-        // takes touches.
+        // The game before, of the same kind, fades out over the new one
+        // until it is gone: its fade starts when the new game's library has
+        // loaded, which takes real time on the loader's thread. Then the new
+        // game's opening before it takes touches.
+        ASSERT_TRUE(runUntil([&] { return countOfClass(plan.game) == 1; }, 600))
+            << "the game before mission " << mission << " never leaves";
         runtime.step(60);
         // The game found may have been the one before, of the same kind,
         // fading out: the one shown now is the one left after the fade.
         game = shownGame(plan);
         ASSERT_NE(game, nullptr);
         EXPECT_FALSE(sent("完成步骤", lesson, step)) << "nothing is solved before a touch";
-        // The colour fill, like every kind, says its task as it opens: the
-        // child hears it to its end before colouring.
-        if (std::string_view(plan.game) == "MyGame_ColorFill") {
-            ASSERT_TRUE(runUntil([&] { return logged("收到音乐结束：title_" + std::to_string(mission)); }, 600))
-                << "mission " << mission << " opens without saying its task";
-        }
+        // Every kind, the colour fill too, says its task as it opens: the
+        // child hears it to its end before touching (the sound plays in real
+        // time on the mixer's thread, so the frames wait for it).
+        ASSERT_TRUE(runUntil([&] { return logged("收到音乐结束：title_" + std::to_string(mission)); }, 600))
+            << "mission " << mission << " opens without saying its task";
         shot(std::to_string(mission) + "_" + plan.game);
         for (const Move& move : plan.moves) {
             SCOPED_TRACE(move.from + " " + move.to);
