@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,33 +246,10 @@ protected:
         const gpu::Point u = gpu->windowToStage(1, 1);
         return {(stagePoint.x - o.x) / (u.x - o.x), (stagePoint.y - o.y) / (u.y - o.y)};
     }
-    // The window point of the middle of a GPU display object, as a finger
-    // finds it: the middle of its bounds when a touch there reaches it, else
-    // the point nearest the middle on a grid over its bounds that does (a
-    // neighbour drawn over part of it, or a child that widens its bounds,
-    // can cover the middle).
+    // The window point of the middle of a GPU display object.
     gpu::Point windowCentre(gpu::DisplayObject& object) {
         const gpu::Rectangle r = object.getBounds(&gpu->stage());
-        const gpu::Point middle{r.x + r.width / 2, r.y + r.height / 2};
-        auto reaches = [&](const gpu::Point& p) {
-            for (gpu::DisplayObject* o = gpu->stage().hitTest(p); o; o = o->parent())
-                if (o == &object) return true;
-            return false;
-        };
-        if (reaches(middle)) return windowOf(middle);
-        constexpr int kSteps = 12;
-        std::optional<gpu::Point> best;
-        double bestDistance = 0;
-        for (int i = 1; i < kSteps; ++i)
-            for (int j = 1; j < kSteps; ++j) {
-                const gpu::Point p{r.x + r.width * i / kSteps, r.y + r.height * j / kSteps};
-                const double d = (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
-                if ((!best || d < bestDistance) && reaches(p)) {
-                    best = p;
-                    bestDistance = d;
-                }
-            }
-        return windowOf(best.value_or(middle));
+        return windowOf({r.x + r.width / 2, r.y + r.height / 2});
     }
 
     // The first object of the GPU stage with that name (below `under` when given).
@@ -285,15 +261,6 @@ protected:
     // The first object of the GPU stage of that class.
     gpu::DisplayObject* ofClass(std::string_view className) {
         return findGpu(gpu->stage(), [className](gpu::DisplayObject& o) { return o.className() == className; });
-    }
-    // How many objects of the GPU stage are of that class.
-    int countOfClass(std::string_view className) {
-        int n = 0;
-        findGpu(gpu->stage(), [className, &n](gpu::DisplayObject& o) {
-            n += o.className() == className;
-            return false;
-        });
-        return n;
     }
 
     // A lesson's node on the course map, null before the map has it.

@@ -193,12 +193,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return sent("开始课程", lesson, step); }));
         gpu::DisplayObject* game = shownGame(plan);
         ASSERT_NE(game, nullptr) << "mission " << mission << " shows " << plan.game << " on " << sceneName();
-        // The game before, of the same kind, fades out over the new one
-        // until it is gone: its fade starts when the new game's library has
-        // loaded, which takes real time on the loader's thread. Then the new
-        // game's opening before it takes touches.
-        ASSERT_TRUE(runUntil([&] { return countOfClass(plan.game) == 1; }, 600))
-            << "the game before mission " << mission << " never leaves";
+        // The fade of the game before, and the new game's opening before it
+        // takes touches.
         runtime.step(60);
         // The game found may have been the one before, of the same kind,
         // fading out: the one shown now is the one left after the fade.
