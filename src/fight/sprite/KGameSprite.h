@@ -938,6 +938,9 @@ private:
     void frameCameraIn();
     void qishen();
     void setEndLabel(const pf::Value& record);
+    // Whether the sprite flies by its own motion under gravity above its
+    // floor, entering a label that does not fly: its fall goes on.
+    bool inOwnFall(const std::string& label) const;
     void execSkillFun(const pf::Value& rows, const std::string& id);
     // Cancels the engine timeout waiting in slot.
     void cancelTimer(double& slot);

@@ -121,7 +121,14 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     const Value nextRecord = getLabelObj(label);
     if (nextRecord.get("extendsArea").toBoolean() && playing) extendsArea = playing;
     else if (extendsArea != label && label != "防御挨打") extendsArea.reset();
-    if (!isPersonClass() && !nextRecord.get("noStopPower").toBoolean() && kml) kml->stopMove();
+    if (!isPersonClass() && !nextRecord.get("noStopPower").toBoolean() && kml) {
+        // A plain sprite's new action stops its motion, so that a projectile
+        // or an effect shows it where it is. A sprite in a flight of its own
+        // under gravity (a jump whose action ended on the way) keeps falling
+        // instead: stopped there, nothing would ever bring it down.
+        if (inOwnFall(label)) kml->stopMoveKeepFall();
+        else kml->stopMove();
+    }
     const bool longAction = changes && actplayStart && actPassTime > 200;
     if (changes && playing && (playing == defaultWait || isLocomotion(*playing))) {
         gotoNoWaitTime = wallClock();
