@@ -532,7 +532,8 @@ private:
     void leaveClock();
     bool checkParentPower() const;
     void playInitialLabel();
-    void playNext();
+    // One frame step; `now` is the clock call's wall-clock millisecond.
+    void playNext(double now);
     // Moves the pointer by the end-of-pass rules; false when nothing is to
     // be composed.
     bool advancePointer();

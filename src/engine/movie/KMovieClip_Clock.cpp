@@ -42,7 +42,7 @@ void KMovieClip::advanceTime(double seconds) {
         if (noFastFrame) skipNum_ = 1;
     }
     isFirstPlay_ = false;
-    if (now - parentPlayTime_ > frameTime_ || (isAutoSkip() && seconds != 0)) playNext();
+    if (now - parentPlayTime_ > frameTime_ || (isAutoSkip() && seconds != 0)) playNext(now);
 }
 
 void KMovieClip::isSyncParentFrame(bool value) {
@@ -71,11 +71,10 @@ void KMovieClip::isPlaySound(bool value) {
 
 // ----- the step -----
 
-void KMovieClip::playNext() {
+void KMovieClip::playNext(double now) {
     if ((noHiddenPlay && !visible()) || pause_) return;
     skipNum_ -= 1;
     if (isParentPlaying_) return;
-    const double now = nowMs();
     const double elapsed = now - pTime_;
     pTime_ = now;
     parentPlayTime_ = now;
