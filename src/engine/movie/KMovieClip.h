@@ -534,6 +534,8 @@ private:
     void playInitialLabel();
     // One frame step; `now` is the clock call's wall-clock millisecond.
     void playNext(double now);
+    // Asks for the memory of the layers' elements ahead of a composition.
+    void prefetchLayers() const;
     // Moves the pointer by the end-of-pass rules; false when nothing is to
     // be composed.
     bool advancePointer();
