@@ -707,7 +707,8 @@ private:
     // ----- what a frame step reads -----
     // Declared together so that stepping a clip touches few of its cache
     // lines: with a thousand clips on the clock the step waits on memory
-    // more than it computes.
+    // more than it computes. The block runs from `mcObj_` to `scaleLink_`
+    // (a parent asks for that range of its nested clips ahead of a step).
     pf::Value mcObj_ = pf::Value::null();
     pf::Value mcLabelObj_ = pf::Value::null();
     std::shared_ptr<pf::Array> frameLayer_;
