@@ -132,6 +132,21 @@ void GameHitCheck::collisionEffect(KGameSprite* kg) {
                      std::static_pointer_cast<pf::gpu::DisplayObjectContainer>(layer->sharedFromThis()), 20);
 }
 
+namespace {
+
+// The sprite's group is the one named (its hash first: most sprites a check
+// meets differ in it).
+bool inGroup(const KGameSprite& s, const std::string& group, std::size_t hash) {
+    if (s.groupHash() != hash) return false;
+    const std::string& g = s.group();
+    if (g.size() != group.size()) return false;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (g[i] != group[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 void GameHitCheck::refile(Filed& f, KGameSprite* s) {
     AreaBox b;
     f.boxes = !s->hitBoxes(&b).empty();
@@ -164,7 +179,7 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
         // The layer rule passes sprites over before anything else.
         const void* at = s->parent();
         if (sameLayer && at != layer) continue;
-        if (group && s->groupHash() == groupHash && s->group() == *group) continue;
+        if (group && inGroup(*s, *group, groupHash)) continue;
         Filed& f = filed_[i];
         if (f.kg != s || f.layer != at || f.version != s->hitVersion() ||
             f.x != s->pf::gpu::DisplayObject::x() || f.y != s->superY() || f.scaleX != s->scaleX() ||
@@ -212,6 +227,8 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     std::string htype;
     if (!h_o.objectPtr()) htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
     else if (const pf::Value* t = field(h_o, "htype")) htype = t->toString();
+    const bool onlyInAir = htype == "2", onlyOnGround = htype == "1";
+    const std::size_t groupHash = std::hash<std::string>{}(group);
     const bool ocp = flagOf(h_o, "ocp");
     const bool holding = flagOf(h_o, "p");
     const pf::Value* onHit = field(h_o, "onHit");
@@ -224,11 +241,11 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;
-        if (!checkMe && kg->group() == group) continue;
+        if (!checkMe && inGroup(*kg, group, groupHash)) continue;
         if (!isCross && kg->parent() != gs->parent()) continue;
         const bool inAir = kg->jumpY() != 0;
-        if (htype == "2" && !inAir) continue;
-        if (htype == "1" && inAir) continue;
+        if (onlyInAir && !inAir) continue;
+        if (onlyOnGround && inAir) continue;
         if (ocp && !kg->p_kgs.lock()) continue;
         int hitNum = 0;
         bool skipped = false, hadRecord = false;
