@@ -23,9 +23,10 @@
 using namespace fight_detail;
 
 void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha) {
+    if (!KGameSprite::isDebugArea) return;
     KWorld* w = KWorld::instance.get();
     auto top = w ? w->getTopSp() : nullptr;
-    if (!KGameSprite::isDebugArea || !top) return;
+    if (!top) return;
     auto q = std::make_shared<pf::gpu::Quad>(std::max(1.0, x2 - x), std::max(1.0, y2 - y), color);
     q->setX(x);
     q->setY(y);

@@ -53,7 +53,21 @@ void dropFrom(const pf::Value& list, Pred pred) {
 }  // namespace
 
 void KGameSprite::areaHandle(const pf::Value& arr) {
-    boxesChanged();
+    // The box version moves only when the boxes to be hit on change: the
+    // held ones (body boxes, action boxes aside) differ from those the kept
+    // hit boxes were made of. A frame that shows the same body keeps it.
+    auto noteHitBoxes = [this] {
+        bool same = hitBoxesVersion_ == areaVersion_;
+        std::size_t n = 0;
+        if (pf::Array* held = u_area.arrayPtr())
+            for (const pf::Value& o : held->items()) {
+                if (!same) break;
+                if (!hasType(o) || areaTypeOf(o) == 4) continue;
+                same = n < hitBoxes_.size() && hitBoxes_[n].o.identity() == o.identity();
+                ++n;
+            }
+        if (!same || n != hitBoxes_.size()) boxesChanged();
+    };
     pf::Array* frame = arr.arrayPtr();
     if (!frame || frame->length() == 0) {
         auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };
@@ -104,7 +118,10 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
             if (at == 1) continue;  // a shadow box is never held
         }
         if (isAction(o)) checkAreaAction(o);
-        if (disposing_) return;
+        if (disposing_) {
+            noteHitBoxes();
+            return;
+        }
         if (!taken) {
             taken = true;
             if (u_area2.isNull()) u_area2 = pf::Value::array();
@@ -117,6 +134,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         u_area.arrayPtr()->push(o);
     }
     if (!floors.isNull()) floorArr = floors;
+    noteHitBoxes();
     if (taken) execAreas();
     if (borderChanged) checkBorder();
 }
