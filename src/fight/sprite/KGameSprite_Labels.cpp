@@ -102,7 +102,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     if (isDie && defaultDieLabel && textHas(label, *defaultDieLabel)) {
         u_area = Value::null();
         u_area2 = Value::null();
-        ++areaVersion_;
+        boxesChanged();
     }
     if (fel) fel->stop();
     checkFireEffect = false;
@@ -144,7 +144,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     }
     if (isDebugArea) Log::debug(name() + "正在播放动作:" + label);
     // Body boxes with options belong to the action that showed them.
-    ++areaVersion_;
+    boxesChanged();
     for (const Value* held : {&u_area2, &u_area})
         if (pf::Array* a = held->arrayPtr()) {
             std::erase_if(a->items(), [](const Value& o) {
