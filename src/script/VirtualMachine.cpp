@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -180,9 +181,21 @@ std::string joinPoints(const std::vector<std::string>& points, std::size_t from,
 // UTF-16 units of a UTF-8 text: one per code point, two above the basic plane.
 std::size_t utf16Length(const std::string& s) {
     std::size_t units = 0;
-    for (unsigned char c : s) units += (c & 0xC0) != 0x80 ? 1 : 0;
-    for (unsigned char c : s) units += c >= 0xF0 ? 1 : 0;
+    for (unsigned char c : s) units += static_cast<std::size_t>((c & 0xC0) != 0x80) + static_cast<std::size_t>(c >= 0xF0);
     return units;
+}
+
+// Appends the text of a number. A whole number below 2^53 is its digits (as
+// the general conversion writes it, -0 as "0"), written without the search
+// for the shortest form that fractions need.
+void appendNumber(std::string& out, double d) {
+    if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::trunc(d)) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(d));
+        out.append(digits, written.ptr);
+        return;
+    }
+    out += pf::numberToString(d);
 }
 
 // The element a number names in an array of `size`: a whole number below
@@ -197,7 +210,11 @@ std::size_t utf16Length(const std::string& s) {
 // array's length, a property of a plain object or function found on it or
 // its prototypes. False when the general read must answer.
 [[gnu::always_inline]] inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
-    if (!object.isObj()) return false;
+    if (!object.isObj()) [[unlikely]] {
+        if (!object.isStr() || !key.isStr() || key.str() != lengthName) return false;
+        out = Val::number(static_cast<double>(utf16Length(object.str()->text)));
+        return true;
+    }
     Obj* o = object.obj();
     if (o->kind == Kind::Arr) {
         auto& items = static_cast<Arr*>(o)->items;
@@ -1437,7 +1454,11 @@ std::string VirtualMachine::toText(Val v) {
         case Tag::Undefined: case Tag::Absent: return "undefined";
         case Tag::Null: return "null";
         case Tag::Bool: return v.boolean ? "true" : "false";
-        case Tag::Num: return pf::numberToString(v.num);
+        case Tag::Num: {
+            std::string out;
+            appendNumber(out, v.num);
+            return out;
+        }
         case Tag::Str: return v.str()->text;
         case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toString();
         case Tag::Obj:
@@ -1527,6 +1548,14 @@ Val VirtualMachine::add(Val a, Val b) {
         if (a.isStr() && b.isStr()) {
             out.reserve(a.str()->text.size() + b.str()->text.size());
             out += a.str()->text;
+            out += b.str()->text;
+        } else if (a.isStr() && b.isNum()) {
+            out.reserve(a.str()->text.size() + 24);
+            out += a.str()->text;
+            appendNumber(out, b.num);
+        } else if (a.isNum() && b.isStr()) {
+            out.reserve(b.str()->text.size() + 24);
+            appendNumber(out, a.num);
             out += b.str()->text;
         } else {
             out = a.isStr() ? a.str()->text : toText(a);
