@@ -185,18 +185,29 @@ std::size_t utf16Length(const std::string& s) {
     return units;
 }
 
-// Appends the text of a number. A whole number below 2^53 is its digits (as
-// the general conversion writes it, -0 as "0"), written without the search
-// for the shortest form that fractions need.
-void appendNumber(std::string& out, double d) {
-    if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::trunc(d)) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(d));
-        out.append(digits, written.ptr);
-        return;
+// The text of a number. A whole number below 2^53 is its digits (as the
+// general conversion writes it, -0 as "0"), written into `digits` without
+// the search for the shortest form that fractions need.
+class NumberText {
+public:
+    explicit NumberText(double d) {
+        if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::trunc(d)) {
+            const auto written = std::to_chars(digits_, digits_ + sizeof digits_, static_cast<std::int64_t>(d));
+            text_ = std::string_view(digits_, static_cast<std::size_t>(written.ptr - digits_));
+        } else {
+            other_ = pf::numberToString(d);
+            text_ = other_;
+        }
     }
-    out += pf::numberToString(d);
-}
+    NumberText(const NumberText&) = delete;
+    NumberText& operator=(const NumberText&) = delete;
+    std::string_view view() const { return text_; }
+
+private:
+    char digits_[24];
+    std::string other_;
+    std::string_view text_;
+};
 
 // The element a number names in an array of `size`: a whole number below
 // it. The test runs on the integer, one conversion each way.
@@ -536,7 +547,7 @@ void VirtualMachine::collectGarbage() {
         release(o);
     }
     objectCount_ = live;
-    collectAt_ = std::max<std::size_t>(100000, live * 2);
+    collectAt_ = std::max<std::size_t>(kCollectFrom, live * 2);
     heapBytes_ = bytes;
     planCollection(bytes);
 }
@@ -1454,11 +1465,7 @@ std::string VirtualMachine::toText(Val v) {
         case Tag::Undefined: case Tag::Absent: return "undefined";
         case Tag::Null: return "null";
         case Tag::Bool: return v.boolean ? "true" : "false";
-        case Tag::Num: {
-            std::string out;
-            appendNumber(out, v.num);
-            return out;
-        }
+        case Tag::Num: return std::string(NumberText(v.num).view());
         case Tag::Str: return v.str()->text;
         case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toString();
         case Tag::Obj:
@@ -1550,12 +1557,14 @@ Val VirtualMachine::add(Val a, Val b) {
             out += a.str()->text;
             out += b.str()->text;
         } else if (a.isStr() && b.isNum()) {
-            out.reserve(a.str()->text.size() + 24);
+            const NumberText number(b.num);
+            out.reserve(a.str()->text.size() + number.view().size());
             out += a.str()->text;
-            appendNumber(out, b.num);
+            out += number.view();
         } else if (a.isNum() && b.isStr()) {
-            out.reserve(b.str()->text.size() + 24);
-            appendNumber(out, a.num);
+            const NumberText number(a.num);
+            out.reserve(number.view().size() + b.str()->text.size());
+            out += number.view();
             out += b.str()->text;
         } else {
             out = a.isStr() ? a.str()->text : toText(a);
@@ -1982,7 +1991,10 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     } else {
         bindArguments(f, argv, static_cast<std::size_t>(argc));
     }
-    if (fromStack) stack_.resize(stack_.size() - static_cast<std::size_t>(argc));
+    // The arguments leave the stack one by one: a resize keeps its growth
+    // path, and with it the whole call, out of line.
+    if (fromStack)
+        for (int i = 0; i < argc; ++i) stack_.pop_back();
     pushCall(RecordKind::Function, nextPc, resultSlot);
     ++functionDepth_;
     frame_ = f;

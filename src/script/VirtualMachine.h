@@ -297,7 +297,10 @@ private:
     vm::Str* parametersName_ = nullptr;
     vm::GcObj* objects_ = nullptr;
     std::size_t objectCount_ = 0;
-    std::size_t collectAt_ = 100000;
+    // A collection starts once this many objects live, or twice as many as
+    // the last one left.
+    static constexpr std::size_t kCollectFrom = 100000;
+    std::size_t collectAt_ = kCollectFrom;
     std::vector<vm::GcObj*> grey_;
     // Storage of dead objects by size, for the next objects of that size.
     struct FreeCell {
@@ -309,7 +312,12 @@ private:
     };
     static constexpr std::size_t kPoolGrain = 8;
     static constexpr std::size_t kPooledBytes = 1024;
-    static constexpr std::size_t kPoolKeeps = 1 << 16;
+    // Enough for all the dead objects of one size that a collection at the
+    // smallest threshold finds, so a program that makes many short-lived
+    // objects of one kind reuses them instead of going through the allocator
+    // each time.
+    static constexpr std::size_t kPoolKeeps = 1 << 17;
+    static_assert(kPoolKeeps >= kCollectFrom);
     std::array<Pool, kPooledBytes / kPoolGrain + 1> pools_{};
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
