@@ -376,7 +376,7 @@ struct HostArgs : InlineList<Value> {
 // Names are short: compared here, without a call into the C library. A
 // text whose room holds 16 bytes (every short one) is read 8 bytes at a time,
 // the bytes past its end masked off.
-inline bool sameName(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool sameName(const std::string& a, const std::string& b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* x = a.data();
@@ -386,15 +386,13 @@ inline bool sameName(const std::string& a, const std::string& b) {
         std::memcpy(&x0, x, 8);
         std::memcpy(&y0, y, 8);
         if (n <= 8) {
-            const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-            return ((x0 ^ y0) & mask) == 0;
+            return n == 0 || ((x0 ^ y0) << (64 - 8 * n)) == 0;
         }
         if (x0 != y0) return false;
         std::uint64_t x1, y1;
         std::memcpy(&x1, x + 8, 8);
         std::memcpy(&y1, y + 8, 8);
-        const std::uint64_t mask = n == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (n - 8))) - 1;
-        return ((x1 ^ y1) & mask) == 0;
+        return ((x1 ^ y1) << (128 - 8 * n)) == 0;
     }
     for (std::size_t i = 0; i < n; ++i)
         if (x[i] != y[i]) return false;
@@ -410,12 +408,8 @@ bool hasKey(const pf::Object& object, const std::string& key) {
     return false;
 }
 
-Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
+[[gnu::noinline]] Value* findFieldAnew(pf::Object& object, const std::string& key, std::size_t& position) {
     auto& props = object.props();
-    if (position < props.size()) {
-        auto& entry = *(props.begin() + static_cast<std::ptrdiff_t>(position));
-        if (sameName(entry.first, key)) return &entry.second;
-    }
     Value* found = props.find(key);
     if (found) {
         const auto* first = &*props.begin();
@@ -424,6 +418,17 @@ Value* findField(pf::Object& object, const std::string& key, std::size_t& positi
                                             static_cast<std::ptrdiff_t>(sizeof(*first)));
     }
     return found;
+}
+
+// The check of the remembered place stays inline; the search is a call.
+[[gnu::always_inline]] inline Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
+    auto& props = object.props();
+    if (position < props.size()) {
+        auto& entry = *(props.begin() + static_cast<std::ptrdiff_t>(position));
+        if (sameName(entry.first, key)) [[likely]]
+            return &entry.second;
+    }
+    return findFieldAnew(object, key, position);
 }
 
 // What a host method made on a text or an array: the growth is charged.
