@@ -210,11 +210,19 @@ private:
 };
 
 // The element a number names in an array of `size`: a whole number below
-// it. The test runs on the integer, one conversion each way.
+// it. The test runs on the integer, one conversion each way; the processor's
+// truncation answers a value out of range (or NaN) with the lowest integer,
+// which no size passes and which does not convert back to the value.
 [[gnu::always_inline]] inline bool elementIndex(double d, std::size_t size, std::size_t& i) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const long long whole = _mm_cvttsd_si64(_mm_set_sd(d));
+    i = static_cast<std::size_t>(whole);
+    return static_cast<double>(whole) == d && i < size;
+#else
     if (!(d >= 0 && d < 4294967296.0)) return false;
     i = static_cast<std::uint32_t>(d);
     return static_cast<double>(i) == d && i < size;
+#endif
 }
 
 // The common member reads without a call: an array element by number, an

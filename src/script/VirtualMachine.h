@@ -331,7 +331,7 @@ private:
     std::int64_t collectBytesAt_ = std::int64_t{16} << 20;  // a collection starts past this
     static constexpr std::int64_t kBudgetCheckEvery = 1024;  // steps, a power of two
     // Counts bytes the machine's values take; past the budget the run fails.
-    void charge(std::size_t bytes) {
+    [[gnu::always_inline]] void charge(std::size_t bytes) {
         heapBytes_ += static_cast<std::int64_t>(bytes);
         if (heapBytes_ > memoryLimit_ && memoryLimit_ > 0 && hostDepth_ > 0) [[unlikely]] overMemory(bytes);
     }
