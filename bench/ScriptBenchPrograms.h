@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #ifndef PF_BENCH_LUA_DIR
 #define PF_BENCH_LUA_DIR "bench/lua"
 #endif
@@ -23,6 +27,22 @@ struct LuaRun {
     double seconds;  // processor time, by the program's own os.clock
     double result;
 };
+
+// Keeps the bench, and the Lua processes it starts (they inherit it), on
+// the one processor it runs on now. On a loaded machine a long-lived process
+// and a fresh one are otherwise often placed on processors of different
+// load (a busy sibling hyperthread slows a program by half), and the ratio
+// would measure where each ran rather than what it did.
+inline void shareOneProcessorWithLua() {
+#ifdef __linux__
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+#endif
+}
 
 // Runs a file of bench/lua/ (with its arguments) in Debian's lua5.4; each
 // prints its processor seconds and its result.

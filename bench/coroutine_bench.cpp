@@ -149,4 +149,11 @@ BENCHMARK(BM_Closures)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongFromScript)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongFromHost)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    script_bench::shareOneProcessorWithLua();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
