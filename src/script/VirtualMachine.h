@@ -298,8 +298,11 @@ private:
     vm::GcObj* objects_ = nullptr;
     std::size_t objectCount_ = 0;
     // A collection starts once this many objects live, or twice as many as
-    // the last one left.
-    static constexpr std::size_t kCollectFrom = 100000;
+    // the last one left. Few enough that a script making short-lived
+    // objects (closures, records, texts) gets their storage back from the
+    // pools while it is still in the processor's cache; the marking each
+    // collection does stays at most half an object per object made.
+    static constexpr std::size_t kCollectFrom = 16384;
     std::size_t collectAt_ = kCollectFrom;
     std::vector<vm::GcObj*> grey_;
     // Storage of dead objects by size, for the next objects of that size.
@@ -316,7 +319,7 @@ private:
     // smallest threshold finds, so a program that makes many short-lived
     // objects of one kind reuses them instead of going through the allocator
     // each time.
-    static constexpr std::size_t kPoolKeeps = 1 << 17;
+    static constexpr std::size_t kPoolKeeps = 1 << 16;
     static_assert(kPoolKeeps >= kCollectFrom);
     std::array<Pool, kPooledBytes / kPoolGrain + 1> pools_{};
     int hostDepth_ = 0;       // entries from the host now running
