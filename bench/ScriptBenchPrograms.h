@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #ifndef PF_BENCH_LUA_DIR
 #define PF_BENCH_LUA_DIR "bench/lua"
 #endif
@@ -23,6 +27,22 @@ struct LuaRun {
     double seconds;  // processor time, by the program's own os.clock
     double result;
 };
+
+// Keeps the bench, and the Lua processes it starts (they inherit it), on
+// the one processor it runs on now. On a loaded machine a long-lived process
+// and a fresh one are otherwise often placed on processors of different
+// load (a busy sibling hyperthread slows a program by half), and the ratio
+// would measure where each ran rather than what it did.
+inline void shareOneProcessorWithLua() {
+#ifdef __linux__
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+#endif
+}
 
 // Runs a file of bench/lua/ (with its arguments) in Debian's lua5.4; each
 // prints its processor seconds and its result.
@@ -117,6 +137,8 @@ inline const std::vector<ClassProgram>& classPrograms() {
         {"sieve", "sieve", {100000, 10}, "sieve.lua"},
         {"sieve_large", "sieve", {1000000, 1}, "sieve.lua 1000000 1"},
         {"array_sum", "arraySum", {100000, 10}, "array_sum.lua"},
+        // One array of a million ints filled and summed once.
+        {"array_sum_large", "arraySum", {1000000, 1}, "array_sum.lua 1000000 1"},
         {"empty_loop", "emptyLoop", {1000000}, "empty_loop.lua"},
         {"string_build", "stringBuild", {100000}, "string_build.lua"},
         {"objects", "objects", {200000}, "objects.lua"},
@@ -140,6 +162,11 @@ struct CoroutineProgram {
     const char* lua;
 };
 
+inline constexpr const char* kArraySum =
+    "function run(n, times){ var a = []; for (var i = 0; i < n; i++) a[i] = i; var s = 0;"
+    " for (var t = 0; t < times; t++) { for (var i = 0; i < a.length; i++) s = s + a[i]; }"
+    " return s; }";
+
 inline const std::vector<CoroutineProgram>& coroutinePrograms() {
     static const std::vector<CoroutineProgram> all = {
         {"fib", "function fib(n){ if (n < 2) return n; return fib(n - 1) + fib(n - 2); }", "fib", false, {27},
@@ -155,11 +182,9 @@ inline const std::vector<CoroutineProgram>& coroutinePrograms() {
          "   for (var j = i * 2; j < n; j += i) flags[j] = false; } }"
          " return count; }",
          "run", false, {1000000}, "vm_sieve.lua"},
-        {"array_sum",
-         "function run(n, times){ var a = []; for (var i = 0; i < n; i++) a[i] = i; var s = 0;"
-         " for (var t = 0; t < times; t++) { for (var i = 0; i < a.length; i++) s = s + a[i]; }"
-         " return s; }",
-         "run", false, {100000, 20}, "vm_array_sum.lua"},
+        {"array_sum", kArraySum, "run", false, {100000, 20}, "vm_array_sum.lua"},
+        // One array of a million numbers filled and summed once.
+        {"array_sum_large", kArraySum, "run", false, {1000000, 1}, "vm_array_sum.lua 1000000 1"},
         {"strings",
          "function run(n){ var total = 0;"
          " for (var i = 0; i < n; i++) { var s = \"item\" + i + \":\" + (i * 2); total = total + s.length; }"

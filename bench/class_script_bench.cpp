@@ -86,6 +86,7 @@ void runBeside(benchmark::State& state, const ClassProgram& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    script_bench::shareOneProcessorWithLua();
     for (const ClassProgram& p : script_bench::classPrograms()) {
         benchmark::RegisterBenchmark((std::string("BM_") + p.name).c_str(),
                                      [&p](benchmark::State& s) { runBeside(s, p); })

@@ -112,6 +112,7 @@ void BM_Fib27(benchmark::State& state) { runBeside(state, program("fib")); }
 void BM_MethodCalls(benchmark::State& state) { runBeside(state, program("method_calls")); }
 void BM_Sieve(benchmark::State& state) { runBeside(state, program("sieve")); }
 void BM_ArraySum(benchmark::State& state) { runBeside(state, program("array_sum")); }
+void BM_ArraySumLarge(benchmark::State& state) { runBeside(state, program("array_sum_large")); }
 void BM_StringBuilding(benchmark::State& state) { runBeside(state, program("strings")); }
 void BM_ObjectsAndFields(benchmark::State& state) { runBeside(state, program("objects")); }
 void BM_Closures(benchmark::State& state) { runBeside(state, program("closures")); }
@@ -141,10 +142,18 @@ BENCHMARK(BM_Fib27)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MethodCalls)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sieve)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArraySum)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArraySumLarge)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuilding)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsAndFields)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Closures)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongFromScript)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongFromHost)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    script_bench::shareOneProcessorWithLua();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,9 @@
 #include "script/DY.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -371,12 +373,28 @@ struct HostArgs : InlineList<Value> {
 // A field's place in the backing object, remembered by a node: instances
 // of one class lay their fields out alike, so the position is checked
 // against the key and searched for only when it does not hold.
-// Names are short: compared here, without a call into the C library.
-inline bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+// Names are short: compared here, without a call into the C library. A
+// text whose room holds 16 bytes (every short one) is read 8 bytes at a time,
+// the bytes past its end masked off.
+[[gnu::always_inline]] inline bool sameName(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
-    for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::endian::native == std::endian::little && n <= 16 && a.capacity() >= 15 && b.capacity() >= 15) {
+        std::uint64_t x0, y0;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        if (n <= 8) {
+            return n == 0 || ((x0 ^ y0) << (64 - 8 * n)) == 0;
+        }
+        if (x0 != y0) return false;
+        std::uint64_t x1, y1;
+        std::memcpy(&x1, x + 8, 8);
+        std::memcpy(&y1, y + 8, 8);
+        return ((x1 ^ y1) << (128 - 8 * n)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
         if (x[i] != y[i]) return false;
     return true;
 }
@@ -390,12 +408,8 @@ bool hasKey(const pf::Object& object, const std::string& key) {
     return false;
 }
 
-Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
+[[gnu::noinline]] Value* findFieldAnew(pf::Object& object, const std::string& key, std::size_t& position) {
     auto& props = object.props();
-    if (position < props.size()) {
-        auto& entry = *(props.begin() + static_cast<std::ptrdiff_t>(position));
-        if (sameName(entry.first, key)) return &entry.second;
-    }
     Value* found = props.find(key);
     if (found) {
         const auto* first = &*props.begin();
@@ -404,6 +418,17 @@ Value* findField(pf::Object& object, const std::string& key, std::size_t& positi
                                             static_cast<std::ptrdiff_t>(sizeof(*first)));
     }
     return found;
+}
+
+// The check of the remembered place stays inline; the search is a call.
+[[gnu::always_inline]] inline Value* findField(pf::Object& object, const std::string& key, std::size_t& position) {
+    auto& props = object.props();
+    if (position < props.size()) {
+        auto& entry = *(props.begin() + static_cast<std::ptrdiff_t>(position));
+        if (sameName(entry.first, key)) [[likely]]
+            return &entry.second;
+    }
+    return findFieldAnew(object, key, position);
 }
 
 // What a host method made on a text or an array: the growth is charged.
@@ -1577,14 +1602,25 @@ struct DY::Code {
 
     // ----- statements -----
 
+    // Whether the subtree holds a node of that type.
+    static bool holds(const GNode* n, int type) {
+        if (n->gtype == type) return true;
+        for (const auto& c : n->childs)
+            if (holds(c.get(), type)) return true;
+        return false;
+    }
+    // Only a return statement sets the return flag, and only a break or a
+    // continue a jump state (the parser allows them only inside a loop or a
+    // switch clause), so a statement list that holds neither need not look.
     struct Block : St {
         std::vector<StP> items;
+        bool mayReturn = true, mayJump = true;
         void run(DY& d) const override {
             for (const auto& s : items) {
                 step();
                 exec(d, *s);
-                if (d.isret) return;
-                if (d.jumpstates.back() != 0) return;
+                if (mayReturn && d.isret) return;
+                if (mayJump && d.jumpstates.back() != 0) return;
             }
         }
     };
@@ -1943,23 +1979,31 @@ struct DY::Code {
         StP first, next, body;
         ExP cond;
         bool emptyBody = false;
-        // The body's one statement, run here instead of through its block.
+        // The body's one statement, run here instead of through its block,
+        // and the line it leaves in the frame (its own, else its block's).
         const St* single = nullptr;
-        void runBody(DY& d) const {
-            if (emptyBody) return;
-            if (!single) return exec(d, *body);
-            if (body->line >= 0 && d.frame_) d.frame_->line = body->line;
-            step();
-            exec(d, *single);
-        }
+        int singleLine = -1;
+        // Whether the body holds a return statement, a break or a continue
+        // (see Block).
+        bool mayReturn = true, mayJump = true;
         // One turn of the body; false when a return or a break ends the loop.
-        bool turn(DY& d) const {
-            step();
-            runBody(d);
-            if (d.isret) return false;
-            int& jump = d.jumpstates.back();
-            if (jump == 1) return false;
-            jump = 0;
+        // A single statement counts two steps, its block's and its own.
+        [[gnu::always_inline]] bool turn(DY& d) const {
+            if (single) {
+                budget.steps -= 2;
+                if (budget.steps < budget.checkAt) checkpoint();
+                if (singleLine >= 0 && d.frame_) d.frame_->line = singleLine;
+                single->run(d);
+            } else {
+                step();
+                if (!emptyBody) exec(d, *body);
+            }
+            if (mayReturn && d.isret) return false;
+            if (mayJump) {
+                int& jump = d.jumpstates.back();
+                if (jump == 1) return false;
+                jump = 0;
+            }
             return true;
         }
         void run(DY& d) const override {
@@ -1976,33 +2020,38 @@ struct DY::Code {
     // local: while both hold ints, the test and the step are done here.
     struct CountLoop : Loop {
         int slot = -1, boundSlot = -1, op = 0, stepSlot = -1;
+        int nextLine = -1;
         Val bound;
         // The step: a constant int, or the int in a local (i += k).
         std::int32_t by = 1;
         void run(DY& d) const override { loop<0, false>(d); }
         // The loop with its comparison (0: the one in `op`) and the kind of
         // its step (a local or a constant) fixed, so a turn tests neither.
+        // The frame is the method's own for the whole loop (a call inside
+        // puts it back when it returns), so its slots are found once.
         template <int Cmp, bool ByLocal>
         [[gnu::always_inline]] void loop(DY& d) const {
             if (first) exec(d, *first);
             JumpState state(d);
+            Frame* const frame = d.frame_;
+            Val* const slots = frame->slots;
+            Val& counter = slots[slot];
+            const Val& b = boundSlot >= 0 ? slots[boundSlot] : bound;
+            const Val& stepValue = stepSlot >= 0 ? slots[stepSlot] : bound;
             while (true) {
                 bool go;
-                const Val& i = d.frame_->slots[slot];
-                const Val& b = boundSlot >= 0 ? d.frame_->slots[boundSlot] : bound;
-                if (i.isInt() && b.isInt())
-                    go = compareInts(Cmp ? Cmp : op, i.intValue(), b.intValue());
-                else if (i.isInt() && b.tag() == Val::Num)
-                    go = compareAs(Cmp ? Cmp : op, double(i.intValue()), b.numValue());
+                if (counter.isInt() && b.isInt())
+                    go = compareInts(Cmp ? Cmp : op, counter.intValue(), b.intValue());
+                else if (counter.isInt() && b.tag() == Val::Num)
+                    go = compareAs(Cmp ? Cmp : op, double(counter.intValue()), b.numValue());
                 else
                     go = cond->truth(d);
                 if (!go || !turn(d)) return;
-                if (next->line >= 0) d.frame_->line = next->line;
-                Val& counter = d.frame_->slots[slot];
+                if (nextLine >= 0) frame->line = nextLine;
                 std::int64_t stepBy = by;
                 bool fast = counter.isInt();
                 if (Cmp ? ByLocal : stepSlot >= 0) {
-                    const Val& v = d.frame_->slots[stepSlot];
+                    const Val& v = stepValue;
                     fast = fast && v.isInt();
                     stepBy = v.isInt() ? (by < 0 ? -std::int64_t(v.intValue()) : v.intValue()) : 0;
                 }
@@ -2160,6 +2209,8 @@ struct DY::Code {
         }
         auto b = std::make_unique<Block>();
         for (const auto& c : n->childs) b->items.push_back(statement(c.get()));
+        b->mayReturn = holds(n, T::ReturnStm);
+        b->mayJump = holds(n, T::BREAK) || holds(n, T::CONTINUE);
         return b;
     }
 
@@ -2268,7 +2319,14 @@ struct DY::Code {
                 s->cond = make(n->child(counted ? 1 : 0));
                 s->body = statement(n->child(counted ? 3 : 1));
                 s->emptyBody = n->child(counted ? 3 : 1)->childs.empty();
-                if (auto* one = dynamic_cast<const Block1*>(s->body.get())) s->single = one->item.get();
+                if (auto* one = dynamic_cast<const Block1*>(s->body.get())) {
+                    s->single = one->item.get();
+                    s->singleLine = s->single->line >= 0 ? s->single->line : s->body->line;
+                }
+                const GNode* body = n->child(counted ? 3 : 1);
+                s->mayReturn = holds(body, T::ReturnStm);
+                s->mayJump = holds(body, T::BREAK) || holds(body, T::CONTINUE);
+                if (auto* c = dynamic_cast<CountLoop*>(s.get())) c->nextLine = s->next->line;
                 return s;
             }
             case T::ForInStm:

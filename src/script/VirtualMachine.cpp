@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -180,24 +181,59 @@ std::string joinPoints(const std::vector<std::string>& points, std::size_t from,
 // UTF-16 units of a UTF-8 text: one per code point, two above the basic plane.
 std::size_t utf16Length(const std::string& s) {
     std::size_t units = 0;
-    for (unsigned char c : s) units += (c & 0xC0) != 0x80 ? 1 : 0;
-    for (unsigned char c : s) units += c >= 0xF0 ? 1 : 0;
+    for (unsigned char c : s) units += static_cast<std::size_t>((c & 0xC0) != 0x80) + static_cast<std::size_t>(c >= 0xF0);
     return units;
 }
 
+// The text of a number. A whole number below 2^53 is its digits (as the
+// general conversion writes it, -0 as "0"), written into `digits` without
+// the search for the shortest form that fractions need.
+class NumberText {
+public:
+    explicit NumberText(double d) {
+        if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::trunc(d)) {
+            const auto written = std::to_chars(digits_, digits_ + sizeof digits_, static_cast<std::int64_t>(d));
+            text_ = std::string_view(digits_, static_cast<std::size_t>(written.ptr - digits_));
+        } else {
+            other_ = pf::numberToString(d);
+            text_ = other_;
+        }
+    }
+    NumberText(const NumberText&) = delete;
+    NumberText& operator=(const NumberText&) = delete;
+    std::string_view view() const { return text_; }
+
+private:
+    char digits_[24];
+    std::string other_;
+    std::string_view text_;
+};
+
 // The element a number names in an array of `size`: a whole number below
-// it. The test runs on the integer, one conversion each way.
+// it. The test runs on the integer, one conversion each way; the processor's
+// truncation answers a value out of range (or NaN) with the lowest integer,
+// which no size passes and which does not convert back to the value.
 [[gnu::always_inline]] inline bool elementIndex(double d, std::size_t size, std::size_t& i) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const long long whole = _mm_cvttsd_si64(_mm_set_sd(d));
+    i = static_cast<std::size_t>(whole);
+    return static_cast<double>(whole) == d && i < size;
+#else
     if (!(d >= 0 && d < 4294967296.0)) return false;
     i = static_cast<std::uint32_t>(d);
     return static_cast<double>(i) == d && i < size;
+#endif
 }
 
 // The common member reads without a call: an array element by number, an
 // array's length, a property of a plain object or function found on it or
 // its prototypes. False when the general read must answer.
 [[gnu::always_inline]] inline bool readMemberFast(Val object, Val key, const Str* lengthName, Val& out) {
-    if (!object.isObj()) return false;
+    if (!object.isObj()) [[unlikely]] {
+        if (!object.isStr() || !key.isStr() || key.str() != lengthName) return false;
+        out = Val::number(static_cast<double>(utf16Length(object.str()->text)));
+        return true;
+    }
     Obj* o = object.obj();
     if (o->kind == Kind::Arr) {
         auto& items = static_cast<Arr*>(o)->items;
@@ -519,7 +555,7 @@ void VirtualMachine::collectGarbage() {
         release(o);
     }
     objectCount_ = live;
-    collectAt_ = std::max<std::size_t>(100000, live * 2);
+    collectAt_ = std::max<std::size_t>(kCollectFrom, live * 2);
     heapBytes_ = bytes;
     planCollection(bytes);
 }
@@ -1437,7 +1473,7 @@ std::string VirtualMachine::toText(Val v) {
         case Tag::Undefined: case Tag::Absent: return "undefined";
         case Tag::Null: return "null";
         case Tag::Bool: return v.boolean ? "true" : "false";
-        case Tag::Num: return pf::numberToString(v.num);
+        case Tag::Num: return std::string(NumberText(v.num).view());
         case Tag::Str: return v.str()->text;
         case Tag::Host: return static_cast<HostBox*>(v.ref)->value.toString();
         case Tag::Obj:
@@ -1527,6 +1563,16 @@ Val VirtualMachine::add(Val a, Val b) {
         if (a.isStr() && b.isStr()) {
             out.reserve(a.str()->text.size() + b.str()->text.size());
             out += a.str()->text;
+            out += b.str()->text;
+        } else if (a.isStr() && b.isNum()) {
+            const NumberText number(b.num);
+            out.reserve(a.str()->text.size() + number.view().size());
+            out += a.str()->text;
+            out += number.view();
+        } else if (a.isNum() && b.isStr()) {
+            const NumberText number(a.num);
+            out.reserve(number.view().size() + b.str()->text.size());
+            out += number.view();
             out += b.str()->text;
         } else {
             out = a.isStr() ? a.str()->text : toText(a);
@@ -1953,7 +1999,10 @@ bool VirtualMachine::runCoroutine(std::string_view name, const pf::Value& parms)
     } else {
         bindArguments(f, argv, static_cast<std::size_t>(argc));
     }
-    if (fromStack) stack_.resize(stack_.size() - static_cast<std::size_t>(argc));
+    // The arguments leave the stack one by one: a resize keeps its growth
+    // path, and with it the whole call, out of line.
+    if (fromStack)
+        for (int i = 0; i < argc; ++i) stack_.pop_back();
     pushCall(RecordKind::Function, nextPc, resultSlot);
     ++functionDepth_;
     frame_ = f;

@@ -297,7 +297,13 @@ private:
     vm::Str* parametersName_ = nullptr;
     vm::GcObj* objects_ = nullptr;
     std::size_t objectCount_ = 0;
-    std::size_t collectAt_ = 100000;
+    // A collection starts once this many objects live, or twice as many as
+    // the last one left. Few enough that a script making short-lived
+    // objects (closures, records, texts) gets their storage back from the
+    // pools while it is still in the processor's cache; the marking each
+    // collection does stays at most half an object per object made.
+    static constexpr std::size_t kCollectFrom = 16384;
+    std::size_t collectAt_ = kCollectFrom;
     std::vector<vm::GcObj*> grey_;
     // Storage of dead objects by size, for the next objects of that size.
     struct FreeCell {
@@ -309,7 +315,12 @@ private:
     };
     static constexpr std::size_t kPoolGrain = 8;
     static constexpr std::size_t kPooledBytes = 1024;
+    // Enough for all the dead objects of one size that a collection at the
+    // smallest threshold finds, so a program that makes many short-lived
+    // objects of one kind reuses them instead of going through the allocator
+    // each time.
     static constexpr std::size_t kPoolKeeps = 1 << 16;
+    static_assert(kPoolKeeps >= kCollectFrom);
     std::array<Pool, kPooledBytes / kPoolGrain + 1> pools_{};
     int hostDepth_ = 0;       // entries from the host now running
     std::int64_t stepsLeft_ = 0;
@@ -323,7 +334,7 @@ private:
     std::int64_t collectBytesAt_ = std::int64_t{16} << 20;  // a collection starts past this
     static constexpr std::int64_t kBudgetCheckEvery = 1024;  // steps, a power of two
     // Counts bytes the machine's values take; past the budget the run fails.
-    void charge(std::size_t bytes) {
+    [[gnu::always_inline]] void charge(std::size_t bytes) {
         heapBytes_ += static_cast<std::int64_t>(bytes);
         if (heapBytes_ > memoryLimit_ && memoryLimit_ > 0 && hostDepth_ > 0) [[unlikely]] overMemory(bytes);
     }

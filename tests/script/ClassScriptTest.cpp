@@ -536,6 +536,36 @@ TEST_F(ClassScriptLimitsTest, theFastWaysKeepTheLanguageRules) {
         // a method value in a field: the one-parameter form logs a failure and gives undefined
         {"class T{ var h; function bad(x){ nothing.go(); } function run(){ h = bad; return h(1) + \"\"; } }", "undefined"},
         {"class T{ var h; var k = 3; function add(x){ return x + k; } function run(){ h = add; return h(1) + h(2); } }", "9"},
+        // fields found by their names: names that share their first 8 or 16
+        // bytes, names of every length up to past 16, a prefix of another
+        {"class T{ var abcdefgh1 = 1; var abcdefgh2 = 2; var abcdefghijklmnop = 3; var abcdefghijklmnoq = 4;"
+         " var abcdefghijklmnopq = 5; var abcdefghijklmnopr = 6; var a = 7; var ab = 8; var abcdefgh = 9;"
+         " function run(){ return abcdefgh1 + \",\" + abcdefgh2 + \",\" + abcdefghijklmnop + \",\" + abcdefghijklmnoq"
+         " + \",\" + abcdefghijklmnopq + \",\" + abcdefghijklmnopr + \",\" + a + ab + abcdefgh; } }",
+         "1,2,3,4,5,6,789"},
+        // a local sum of elements: past the int range and back, past the
+        // array's end, by an index that is no int, over an array replaced
+        // inside the loop
+        {"class T{ function run(){ var a = [2147483647, 1, -5]; var s = 0; for (var j = 0; j < 3; j++) { s += a[j]; }"
+         " return s; } }",
+         "2147483643"},
+        {"class T{ function run(){ var a = [1, 2]; var s = 0; for (var j = 0; j < 3; j++) { s = s + a[j]; } return s; } }",
+         "NaN"},
+        {"class T{ function run(){ var a = [5, 6]; var k = \"1\"; var h = 0.5; var s = 0; s += a[k]; s = s + a[h]; return s; } }",
+         "NaN"},
+        {"class T{ function run(){ var a = [5, 6]; var k = \"1\"; var s = 0; s += a[k]; return s; } }", "6"},
+        {"class T{ function run(){ var a = [1, 2, 3]; var s = 0; for (var j = 0; j < 3; j++) { s += a[j]; a = [10, 20, 30]; }"
+         " return s; } }",
+         "51"},
+        // loops that end by a return or a break deep in their body, and one
+        // whose body has neither
+        {"class T{ function run(){ for (var i = 0; i < 5; i++) { if (i == 3) { return i; } } return -1; } }", "3"},
+        {"class T{ function run(){ var i = 0; for (i = 0; i < 9; i++) { if (i == 4) { break; } } return i; } }", "4"},
+        {"class T{ function run(){ var n = 0; var i = 0; while (i < 6) { i++; if (i % 2 == 0) { continue; } n += i; } return n; } }",
+         "9"},
+        {"class T{ function run(){ var f = []; for (var i = 0; i < 8; i++) { f[i] = true; } var c = 0;"
+         " for (var p = 2; p < 8; p++) { if (f[p]) { c++; for (var k = p + p; k < 8; k += p) { f[k] = false; } } } return c; } }",
+         "4"},
     };
     Script::LoadFromString("class P{ var base = \"11\"; var k; function P(x){ k = x; } function twice(){ return k * 2; } }");
     expectRunResults(rules);

@@ -67,6 +67,7 @@ TEST_F(ScriptBenchProgramsTest, classSourceProgramsComputeWhatLuaComputes) {
         {"sieve_large", {10000, 1}, 1229},
         {"array_sum", {1000, 3}, 1498500},
         {"array_sum", {70000, 1}, 2449965000},  // the sum leaves 32-bit ints
+        {"array_sum_large", {2000, 1}, 1999000},
         {"empty_loop", {1000}, 1000},
         {"string_build", {1000}, 3890},
         {"objects", {1000}, 1000000},
@@ -92,6 +93,7 @@ TEST_F(ScriptBenchProgramsTest, coroutineProgramsComputeWhatLuaComputes) {
         {"sieve", {1000}, 168},
         {"array_sum", {1000, 3}, 1498500},
         {"array_sum", {70000, 1}, 2449965000},
+        {"array_sum_large", {2000, 1}, 1999000},
         {"strings", {1000}, 11335},
         {"objects", {1000}, 1498500},
         {"closures", {1000}, 500500},

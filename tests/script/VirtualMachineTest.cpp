@@ -152,6 +152,23 @@ TEST_F(VirtualMachineTest, memberReadsAndSumsJoinedToTheirUseKeepTheirMeaning) {
          " for (var i = 0; i < o.length; i++) n++; return n;", 5},
         {"var a = []; for (var i = 0; i < 3; i++) a[i] = i * 2; a[5] = 1; return a.length + \":\" + a[2] + a[5];",
          "6:41"},
+        // Numbers joined to texts: whole ones, -0, fractions, past 2^53, huge, NaN
+        {"var z = 0; z = -z; var big = 9007199254740993; var huge = 1000000 * 1000000 * 1000000 * 1000; return \"a\" + 5 + \",\" + z + \",\" + (-42) + \",\" + 1.5 + \",\""
+         " + big + \",\" + 123456789012 + \",\" + huge + \",\" + (0 / 0) + \",\" + (1 / 0) + \",\" + (z + \"b\");",
+         "a5,0,-42,1.5,9007199254740992,123456789012,1e+21,NaN,Infinity,0b"},
+        {"var n = 7; var o = {}; return (n + \"\") + (n * 0.25 + \"\") + [1.5, 2, -3].join(\"/\");", "71.751.5/2/-3"},
+        // Element reads by numbers that name no element: -0 names the first
+        {"var a = [1, 2, 3]; var z = 0; z = -z; var big = 1000000 * 1000000 * 100000000; var four = 4294967296;"
+         " return a[z] + \",\" + a[0.5] + \",\" + a[-1] + \",\" + a[0 / 0] + \",\" + a[big] + \",\" + a[four] + \",\" + a[3]"
+         " + \",\" + a[\"1\"];",
+         "1,undefined,undefined,undefined,undefined,undefined,undefined,2"},
+        {"var a = []; var s = 0; for (var i = 0; i < 5; i++) a[i] = i; a[a.length] = 10; for (var i = 0; i < a.length; i++)"
+         " s = s + a[i]; return s + \":\" + a.length;",
+         "20:6"},
+        // The length of texts in 16-bit units, also in a loop's test
+        {"var s = \"h\xc3\xa9llo\"; var t = \"\xf0\x9f\x98\x80\"; var n = 0; for (var i = 0; i < s.length; i++) n++;"
+         " return n + \":\" + t.length + \":\" + \"\".length;",
+         "5:2:0"},
         // One argument taken from a local's slot, set or not.
         {"var h = {g: function(x){ return x === undefined; }}; var y; return h.g(y);", true},
         {"var h = {g: function(x){ return x * 2; }}; var y = 4; return h.g(y) + h.g(1);", 10},
