@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 #include "platform/dyn/Array.h"
