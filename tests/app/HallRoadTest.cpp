@@ -100,6 +100,31 @@ TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndC
             EXPECT_TRUE(lessons.has(std::string_view(std::to_string(ids[i]))));
         }
         EXPECT_EQ(gpuTexts(std::string("备案号：") + std::string(kFiling)), 1u) << "the overlay's filing number";
+        // The pinyin map's section row leaves the filing line readable,
+        // whichever section is chosen (the chosen one is drawn wide).
+        if (subject == "拼音") {
+            ASSERT_NE(topNamed("tx_备案号"), nullptr);
+            const gpu::Rectangle filing = windowBounds(*topNamed("tx_备案号"));
+            std::vector<std::string> row = {"dbg", "btn_title"};
+            for (int i = 1; i <= 5; ++i) {
+                row.push_back("btn_step" + std::to_string(i));
+                row.push_back("btn_step" + std::to_string(i) + "_s");
+            }
+            for (const std::string& name : row) {
+                // Shown or not: the chosen section's wide button stands in
+                // for its small one.
+                gpu::DisplayObject* part = nullptr;
+                findGpu(gpu->stage(), [&](gpu::DisplayObject& o) {
+                    if (o.name() == name) part = &o;
+                    return false;
+                });
+                ASSERT_NE(part, nullptr) << name;
+                const gpu::Rectangle b = windowBounds(*part);
+                EXPECT_TRUE(b.x + b.width <= filing.x || filing.x + filing.width <= b.x || b.y + b.height <= filing.y ||
+                            filing.y + filing.height <= b.y)
+                    << name << " lies over the filing line";
+            }
+        }
         // The maths map leads to the practice and the sound cards; the pinyin
         // map to the writing list.
         EXPECT_EQ(topNamed("btn_拓展练习") != nullptr, subject != "国学");

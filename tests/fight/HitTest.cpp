@@ -297,10 +297,13 @@ TEST_F(HitTest, theTargetCapAndTheSingleTargetAttack) {
 // targets nearest first) are those of a plain loop over all pairs of the
 // same boxes that keeps a record a pair: a landed hit counts, a tested miss
 // keeps the count but is no longer a landed hit, a pair at the limit is
-// passed over; the pass lists hold the same records.
+// passed over; the pass lists hold the same records. In the largest crowd
+// sprites also change between frames by roads that run no pass and tell the
+// scene nothing: small steps and stretches through the display's own
+// setters, turns and changes of group.
 TEST_F(HitTest, aCrowdIsHitAsAPlainLoopOverAllPairsHitsIt) {
     using Pair = std::pair<const KGameSprite*, const KGameSprite*>;
-    for (const int n : {9, 60}) {
+    for (const int n : {9, 60, 200}) {
         std::vector<std::shared_ptr<Fighter>> crowd;
         std::vector<Pair> seen, expected;
         Fighter::hitOrder = &seen;
@@ -328,9 +331,22 @@ TEST_F(HitTest, aCrowdIsHitAsAPlainLoopOverAllPairsHitsIt) {
             for (auto& f : crowd) f->show(Value::array());
             for (int i = 0; i < n; i += 5)
                 if (round == 1 || round == 2) crowd[i]->moveToX(crowd[i]->x() + (round == 1 ? 2000 : -2000));
+            if (n >= 200 && round > 0)
+                for (int i = round; i < n; i += 7) {
+                    if (i % 2 == 0) crowd[i]->turnDirection(true);
+                    crowd[i]->group(groups[next(3)]);
+                }
             seen.clear();
             expected.clear();
-            for (auto& a : crowd) {
+            for (std::size_t k = 0; k < crowd.size(); ++k) {
+                auto& a = crowd[k];
+                // Between two attackers' passes a sprite that has shown its
+                // frame steps or stretches by the display's own setters.
+                if (n >= 200 && k % 3 == 0) {
+                    pf::gpu::DisplayObject& d = *crowd[(k * 7 + static_cast<std::size_t>(round)) % crowd.size()];
+                    if (k % 9 != 0) d.setX(d.x() + static_cast<double>(next(61)) - 30);
+                    else d.setScaleX(d.scaleX() * (std::abs(d.scaleX()) == 1 ? 1.5 : 1 / 1.5));
+                }
                 const AreaBox reach = *a->formatArea(swing.at(0));
                 std::vector<std::pair<double, std::size_t>> order;
                 for (std::size_t k = 0; k < scene->worldSprites.size(); ++k)

@@ -46,6 +46,19 @@ protected:
         return s;
     }
     double ps() const { return Util::powerScale; }
+    // The engine's effect library, loaded as the engine loads it, with
+    // textures of the digit, count and text sizes.
+    bool textLibrary() {
+        Value lib = effectFolderLibrary("effect", "effect", "root");
+        if (!lib.isObject()) return false;
+        Value ts = Value::object();
+        for (const auto& [n, w, h] : std::vector<std::tuple<std::string, int, int>>{
+                 {"_1", 30, 60}, {"_2", 30, 60}, {"_5", 30, 60}, {"h_3", 30, 60}, {"hit", 60, 60}, {"levelup", 160, 80}})
+            ts.set(std::string_view(n),
+                   Value::object({{"t", TextureValue::wrap(std::make_shared<pf::gpu::ConcreteTexture>(w, h))}}));
+        lib.set("ts", ts);
+        return true;
+    }
     // A library of the effect folder with one symbol, loaded as the engine
     // loads it (file: the pinyin file name, name: the name it is asked by).
     Value effectFolderLibrary(const std::string& file, const std::string& name, const std::string& symbol) {
@@ -279,15 +292,7 @@ TEST_F(PeripheryTest, theBatchKeepsTextsWhileItsLibraryLoadsAndDropsThemWhenItFa
 }
 
 TEST_F(PeripheryTest, theBatchDrawsNumbersCountsAndNamedTextsFromTheEffectTextures) {
-    // The engine's effect library, loaded as the engine loads it, with
-    // textures of the digit, count and text sizes.
-    Value lib = effectFolderLibrary("effect", "effect", "root");
-    ASSERT_TRUE(lib.isObject());
-    Value ts = Value::object();
-    for (const auto& [n, w, h] : std::vector<std::tuple<std::string, int, int>>{
-             {"_1", 30, 60}, {"_2", 30, 60}, {"h_3", 30, 60}, {"hit", 60, 60}, {"levelup", 160, 80}})
-        ts.set(std::string_view(n), Value::object({{"t", TextureValue::wrap(std::make_shared<pf::gpu::ConcreteTexture>(w, h))}}));
-    lib.set("ts", ts);
+    ASSERT_TRUE(textLibrary());
     scene->showEffectText("12", 400, 300, 0xFF0000, 1, false);
     scene->showEffectText("3hit", 400, 300, 0xFFFFFF, 1, false);
     scene->showEffectText("levelup", 400, 300, 0xFFFFFF, 1, false);
@@ -311,6 +316,59 @@ TEST_F(PeripheryTest, theBatchDrawsNumbersCountsAndNamedTextsFromTheEffectTextur
     for (int i = 0; i < 60; ++i) frame();
     EXPECT_TRUE(scene->he->texts().empty());
     EXPECT_EQ(scene->he->parent(), nullptr) << "no text left: the batch leaves";
+}
+
+TEST_F(PeripheryTest, numbersShownTogetherOverOneTargetStayApartAndOneAloneMovesAsBefore) {
+    ASSERT_TRUE(textLibrary());
+    // Where a text is drawn now: its glyphs at its scale around its point.
+    struct Box {
+        double x1, y1, x2, y2;
+    };
+    auto drawn = [](const HitTextEffect::Text& t) {
+        Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const auto& g : t.glyphs) {
+            b.x1 = std::min(b.x1, t.x + g.x * t.scale);
+            b.x2 = std::max(b.x2, t.x + (g.x + g.w) * t.scale);
+            b.y1 = std::min(b.y1, t.y - g.h / 2 * t.scale);
+            b.y2 = std::max(b.y2, t.y + g.h / 2 * t.scale);
+        }
+        return b;
+    };
+    // A hit every 100 ms lands its damage on one point (size 2, as the
+    // damage step shows it), seven times: while any two are up, they never
+    // cover each other.
+    const std::vector<std::string> damage{"5", "12", "5", "21", "1", "125", "5"};
+    int overlaps = 0, shown = 0;
+    std::size_t most = 0;
+    for (int f = 0; f < 120; ++f) {
+        if (f % 3 == 0 && shown < static_cast<int>(damage.size()))
+            scene->showEffectText(damage[shown++], 400, 300, 0xFF3300, 2, false);
+        const auto& texts = scene->he->texts();
+        most = std::max(most, texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const Box a = drawn(texts[i]), b = drawn(texts[j]);
+                if (a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) ++overlaps;
+            }
+        frame();
+    }
+    EXPECT_EQ(most, damage.size()) << "all seven are up at once";
+    EXPECT_EQ(overlaps, 0);
+    ASSERT_TRUE(scene->he->texts().empty());
+    // One number alone takes the asked place and keeps the motion of every
+    // number: from 0.1 to its size and 200 × powerScale up in 1 s.
+    scene->showEffectText("12", 400, 300, 0xFF3300, 2, false);
+    const auto& texts = scene->he->texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const double y0 = 300 - 50 * ps() * 2;
+    EXPECT_DOUBLE_EQ(texts[0].x, 400);
+    EXPECT_DOUBLE_EQ(texts[0].y, y0);
+    EXPECT_NEAR(texts[0].scale, 0.1, 1e-9);
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].x, 400);
+    EXPECT_NEAR(texts[0].y, y0 - 200 * ps(), 1e-6);
+    EXPECT_NEAR(texts[0].scale, 2, 1e-6);
 }
 
 }  // namespace

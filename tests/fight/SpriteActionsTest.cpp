@@ -314,6 +314,52 @@ TEST_F(SpriteActionsTest, theClickLabelOfAWindowPlaysOnThePressOfA) {
     EXPECT_FALSE(u->clickA());
 }
 
+TEST_F(SpriteActionsTest, aJumpWhoseActionEndsInTheAirComesDownToItsFloor) {
+    // The jump's push lifts the sprite for about 22 frames; its label ends
+    // after 4, on the way up, and idle follows.
+    const double ps = Util::powerScale;
+    const struct {
+        const char* what;
+        // Called at the given frame of the flight.
+        std::function<void(KGameSprite&)> during;
+        int at;
+        bool lands;
+    } table[] = {
+        {"the jump's own end label in the air", nullptr, 0, true},
+        {"the next action started at the top", [](KGameSprite& s) { s.gotoAndPlayLabel("攻击"); }, 10, true},
+        // A projectile's new action still shows where it is.
+        {"a projectile's new action", [this](KGameSprite& s) {
+             s.prop_user = warrior(300);
+             s.gotoAndPlayLabel("走");
+         }, 6, false},
+    };
+    for (const auto& row : table) {
+        auto s = warrior();
+        int landings = 0;
+        countEvents(*s, KGameSprite::EVENT_TOUCH_FLOOR, landings);
+        ASSERT_TRUE(play(*s, "跳").isObject()) << row.what;
+        double highest = 0, heightThen = 0;
+        for (int i = 1; i <= 40; ++i) {
+            if (row.during && i == row.at) {
+                row.during(*s);
+                heightThen = s->jumpY();
+            }
+            shown();
+            highest = std::min(highest, s->jumpY());
+        }
+        EXPECT_LT(highest, -100 * ps) << row.what;
+        if (row.lands) {
+            EXPECT_EQ(s->jumpY(), 0) << row.what;
+            EXPECT_EQ(landings, 1) << row.what;
+            EXPECT_EQ(playing(*s), "待机") << row.what;
+        } else {
+            EXPECT_DOUBLE_EQ(s->jumpY(), heightThen) << row.what;
+            EXPECT_EQ(landings, 0) << row.what;
+        }
+        s->dispose();
+    }
+}
+
 TEST_F(SpriteActionsTest, aPushMarkedOnceAppliesOnceUntilTheSpriteLands) {
     auto s = warrior();
     int pushes = 0;

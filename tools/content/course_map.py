@@ -261,7 +261,12 @@ def hall_bundle(old):
     img.pop("img_btn_拓展练习", None)
     spr = dict(old["spr"])
     for subject, more in extras.items():
-        overlay = [text_place("tx_id", 500, 16, 260, 32, 22), text_place("tx_备案号", 940, 600, 320, 30, 16)]
+        # The filing line keeps the bottom right corner beside the pinyin
+        # section row (whose chosen section widens to 1060); a longer number
+        # wraps to a second line there.
+        filing = text_place("tx_备案号", 1064, 566, 212, 60, 16)
+        filing["multiline"] = True
+        overlay = [text_place("tx_id", 500, 16, 260, 32, 22), filing]
         overlay += [button(*b) for b in top + more]
         if subject == "拼音":
             overlay += section_row(pictures, img)

@@ -532,7 +532,10 @@ private:
     void leaveClock();
     bool checkParentPower() const;
     void playInitialLabel();
-    void playNext();
+    // One frame step; `now` is the clock call's wall-clock millisecond.
+    void playNext(double now);
+    // Asks for the memory of the layers' elements ahead of a composition.
+    void prefetchLayers() const;
     // Moves the pointer by the end-of-pass rules; false when nothing is to
     // be composed.
     bool advancePointer();
@@ -598,71 +601,29 @@ private:
     // binding
     pf::Value libObj_ = pf::Value::null();
     pf::Value defSkinObj_ = pf::Value::null();
-    pf::Value mcObj_ = pf::Value::null();
-    pf::Value mcLabelObj_ = pf::Value::null();
-    std::shared_ptr<pf::Array> frameLayer_;
-    pf::Value frameInfo_;
-    pf::Value aroundSound_;
-    pf::Value scriptObj2_;
     void runFrameScript();
     void playFrameSounds();
-    // Read by every changed layer: the symbol's mask table and per-frame
-    // display overrides, the library's opaque-picture group.
-    pf::Value maskObj_;
+    // The symbol's per-frame display overrides (read by named layers).
     pf::Value dObj_;
-    pf::Value jpgGroup_;
     std::string mcName_ = "root";
     std::optional<std::string> srcDisPlayLibName_;
     pf::Value srcLibObj_ = pf::Value::null();
-    bool isInSkeleton_ = false;
-    bool setBlendMode_ = true;
     bool isAddTurnStageDispose_ = true;
-    std::vector<Slot> layerObj_;
-    std::vector<pf::Value> parentCFOObj_;
 
     // playback
-    int currFrame_ = -1;
-    int totalFrame_ = 0;
-    int symbolFrameTime_ = 0;
-    int frameTime_ = 1;
-    int beginFrame_ = 0;
-    int endFrame_ = -1;
-    bool isPlay_ = false;
-    bool isPlayPower_ = false;
-    bool isStop_ = false;
-    double loopNum_ = std::numeric_limits<double>::quiet_NaN();
-    bool reverse_ = false;
-    std::optional<std::string> currPlayLabel_;
     std::optional<std::string> parentPlayLabel_;
-    std::optional<std::string> eLabel_;
-    bool pause_ = false;
-    bool isLoopStop_ = false;
     int isChildContral_ = 0;
     double srcTimeScale_ = 1;
     double pTimeScale_ = 1;
     double realTimeScale_ = 1;
     double delayTimeScale_ = std::numeric_limits<double>::quiet_NaN();
     std::optional<std::string> delayGotoLabel_;
-    bool isGoto_ = false;
-    bool isCompleting_ = false;  // the completion's listeners or end label run
     double sp_ = -1;
     double ss_ = -1;
 
     // frame clock
-    bool isFirstPlay_ = false;
-    double residue_ = 0;
-    int skipNum_ = 0;
     // A cleared time never equals a clock reading and is always long past.
     static constexpr double kCleared = -std::numeric_limits<double>::infinity();
-    double parentAdvanceTime_ = kCleared;
-    double parentPlayTime_ = kCleared;
-    double pTime_ = 0;
-    bool isSyncParentFrame_ = false;
-    bool isParentPlaying_ = false;
-    pf::Value currFrameObj_;
-    bool isInitEvent_ = false;
-    bool isGetWorkering_ = false;
-    bool onClock_ = false;
     bool onClock() const { return onClock_; }
 
     // scale and size
@@ -672,21 +633,14 @@ private:
     int direction_ = 1;
     double w_ = 0;
     double h_ = 0;
-    bool isModifyWH_ = true;
     std::optional<pf::gpu::Matrix> catchMatrix_;
 
     // sound
     double volumeScale_ = std::numeric_limits<double>::quiet_NaN();
-    bool isPlaySound_ = true;
     std::shared_ptr<KSoundChannel> frameSoundChannel_;
 
     // pending mask of the pass
-    std::shared_ptr<pf::gpu::DisplayObject> parentMask_;
-    int parentMaskI_ = 0;
-    int parentMaskSlot_ = -1;
     bool parentMaskIsJpg_ = false;
-    bool isFXMask_ = false;
-    bool isAutoSetFilters_ = false;
 
     std::vector<BindEntry> bindDisplayV_;
 
@@ -742,13 +696,90 @@ private:
     std::shared_ptr<pf::Array> mergedLayers(const std::shared_ptr<pf::Array>& own, std::vector<pf::Value>& libs);
     std::shared_ptr<pf::gpu::Texture> lookupTexture(const pf::Value& lib, const std::string& link) const;
 
-    pf::Value srcLabelObj_ = pf::Value::null();
+    struct BindEffect {
+        std::shared_ptr<KMovieClip> mc;
+        std::shared_ptr<FollowTileX> ftx;
+        pf::Value p;
+        bool isP = false;
+        bool measured = false;
+        double tx = 0, ty = 0, srcW = 0;
+    };
+    // ----- what a frame step reads -----
+    // Declared together so that stepping a clip touches few of its cache
+    // lines: with a thousand clips on the clock the step waits on memory
+    // more than it computes. The block runs from `mcObj_` to `scaleLink_`
+    // (a parent asks for that range of its nested clips ahead of a step).
+    pf::Value mcObj_ = pf::Value::null();
+    pf::Value mcLabelObj_ = pf::Value::null();
+    std::shared_ptr<pf::Array> frameLayer_;
+    pf::Value currFrameObj_;
+    pf::Value scriptObj2_;
+    pf::Value aroundSound_;
+    pf::Value frameInfo_;
+    pf::Value currArea_ = pf::Value::null();
+    std::vector<Slot> layerObj_;
+    std::vector<pf::Value> parentCFOObj_;
+    // Per layer: the library the layer's element came from (a merged skin's).
+    std::vector<pf::Value> layerLib_;
     std::vector<pf::Value> mergeV_;
     std::vector<pf::Value> mergeLibV_;
+    // Read by every changed layer: the symbol's mask table, the library's
+    // opaque-picture group.
+    pf::Value maskObj_;
+    pf::Value jpgGroup_;
+    std::shared_ptr<pf::gpu::DisplayObject> parentMask_;
+    // Effect clips of this clip that play by its frame pass.
+    std::vector<std::weak_ptr<KMovieClip>> effectClips_;
+    std::vector<BindEffect> bindEffectArr_;
+    std::optional<std::string> currPlayLabel_;
+    std::optional<std::string> eLabel_;
+    double parentAdvanceTime_ = kCleared;
+    double parentPlayTime_ = kCleared;
+    double pTime_ = 0;
+    double residue_ = 0;
+    double loopNum_ = std::numeric_limits<double>::quiet_NaN();
+    double color_ = 0xFFFFFF;
+    int currFrame_ = -1;
+    int totalFrame_ = 0;
+    int symbolFrameTime_ = 0;
+    int frameTime_ = 1;
+    int beginFrame_ = 0;
+    int endFrame_ = -1;
+    int skipNum_ = 0;
+    int depth_ = -1;
+    int parentMaskI_ = 0;
+    int parentMaskSlot_ = -1;
+    bool isPlay_ = false;
+    bool isPlayPower_ = false;
+    bool isStop_ = false;
+    bool reverse_ = false;
+    bool pause_ = false;
+    bool isLoopStop_ = false;
+    bool isGoto_ = false;
+    bool isCompleting_ = false;  // the completion's listeners or end label run
+    bool isFirstPlay_ = false;
+    bool isSyncParentFrame_ = false;
+    bool isParentPlaying_ = false;
+    bool isInitEvent_ = false;
+    bool isGetWorkering_ = false;
+    bool onClock_ = false;
+    bool isDispose_ = false;
+    bool isModifyWH_ = true;
+    bool isPlaySound_ = true;
+    bool isInSkeleton_ = false;
+    bool setBlendMode_ = true;
+    bool isAutoSetFilters_ = false;
+    bool isFXMask_ = false;
+    // Some image override (link colours, hidden links, group filters or
+    // properties) was ever set on or handed to this clip; until then an
+    // image of a changed layer takes only the clip's tint.
+    bool imageOverrides_ = false;
+    // Links relinked, scaled or hidden by name.
     std::map<std::string, LinkRule> replaceLinkCatch_;
     std::set<std::string> visibleLink_;
     std::map<std::string, ScaleRule> scaleLink_;
-    double color_ = 0xFFFFFF;
+
+    pf::Value srcLabelObj_ = pf::Value::null();
     std::shared_ptr<std::vector<ColorRule>> imgLinkNameColor_;
     std::map<std::string, pf::Value> imgLinkColorCatch_;
     std::map<const KImage*, SavedFormat> srcFromatCatch_;
@@ -758,18 +789,8 @@ private:
     std::shared_ptr<std::vector<std::string>> hiddenImgV_;
     std::shared_ptr<std::vector<std::string>> hiddenImgLV_;
     std::set<const KImage*> formatImgVisibleCatch_;
-    // Per layer: the library the layer's element came from (a merged skin's).
-    std::vector<pf::Value> layerLib_;
 
     // ----- effects -----
-    struct BindEffect {
-        std::shared_ptr<KMovieClip> mc;
-        std::shared_ptr<FollowTileX> ftx;
-        pf::Value p;
-        bool isP = false;
-        bool measured = false;
-        double tx = 0, ty = 0, srcW = 0;
-    };
     struct FollowEffect {
         std::weak_ptr<KMovieClip> mc;
         pf::Value p;
@@ -812,10 +833,7 @@ private:
     std::vector<std::pair<pf::Value, double>> rcD_;
     std::vector<std::pair<pf::Value, double>> ded_;
     std::vector<FollowEffect> followArr_;
-    std::vector<BindEffect> bindEffectArr_;
     std::vector<std::shared_ptr<FollowTileX>> ftxCatch_;
-    // Effect clips of this clip that play by its frame pass.
-    std::vector<std::weak_ptr<KMovieClip>> effectClips_;
 
     // ----- areas and moving particles -----
     struct AreaChild {
@@ -834,8 +852,5 @@ private:
     void scheduleMoveFlush(double& mark);
     void disposeAreaChildren();
 
-    pf::Value currArea_ = pf::Value::null();
-    int depth_ = -1;
-    bool isDispose_ = false;
     bool registeredTurnStage_ = false;
 };

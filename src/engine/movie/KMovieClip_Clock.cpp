@@ -42,7 +42,7 @@ void KMovieClip::advanceTime(double seconds) {
         if (noFastFrame) skipNum_ = 1;
     }
     isFirstPlay_ = false;
-    if (now - parentPlayTime_ > frameTime_ || (isAutoSkip() && seconds != 0)) playNext();
+    if (now - parentPlayTime_ > frameTime_ || (isAutoSkip() && seconds != 0)) playNext(now);
 }
 
 void KMovieClip::isSyncParentFrame(bool value) {
@@ -71,11 +71,10 @@ void KMovieClip::isPlaySound(bool value) {
 
 // ----- the step -----
 
-void KMovieClip::playNext() {
+void KMovieClip::playNext(double now) {
     if ((noHiddenPlay && !visible()) || pause_) return;
     skipNum_ -= 1;
     if (isParentPlaying_) return;
-    const double now = nowMs();
     const double elapsed = now - pTime_;
     pTime_ = now;
     parentPlayTime_ = now;
@@ -106,6 +105,7 @@ void KMovieClip::playNext() {
         enterFrameFun();
         return;
     }
+    prefetchLayers();
     if (!advancePointer()) return;
     if (mcObj_.isNullish() || !frameLayer_) return;
     isParentPlaying_ = true;
@@ -121,6 +121,32 @@ void KMovieClip::playNext() {
     }
     currFrameObj_ = content;
     showDisplayFun(first);
+}
+
+namespace {
+
+void prefetchRange(const void* from, const void* to) {
+    for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64) __builtin_prefetch(p);
+}
+
+void prefetchBytes(const void* from, std::size_t bytes) { prefetchRange(from, static_cast<const char*>(from) + bytes); }
+
+}  // namespace
+
+void KMovieClip::prefetchLayers() const {
+    // With many clips on the clock a step waits on memory more than it
+    // computes, and each wait comes from the last (clip, slot, element): the
+    // lines the composition will read are asked for together here, so that
+    // their misses overlap instead of following one another.
+    prefetchBytes(parentCFOObj_.data(), parentCFOObj_.size() * sizeof(pf::Value));
+    for (const Slot& slot : layerObj_) {
+        if (const KImage* img = slot.img.get()) prefetchBytes(img, sizeof(KImage));
+        if (const KMovieClip* mc = slot.mc.get()) {
+            // The display part and the members a step reads.
+            prefetchBytes(mc, sizeof(KSprite));
+            prefetchRange(&mc->mcObj_, &mc->scaleLink_ + 1);
+        }
+    }
 }
 
 void KMovieClip::getFrameObject(int frameIndex, const std::function<void(const pf::Value&)>& fun) const {

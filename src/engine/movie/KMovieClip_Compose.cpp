@@ -545,7 +545,8 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, const RecordFields&
     if (f.color->isNullish() && (!isAutoSetFilters_ || !f.filters->isArray()) && !f.blendMode->isString() &&
         !f.obj3d->isObject() && f.mcName->isNullish() && !isTf && !slot.sp3d && !parentMask_ &&
         !maskObj_.isObject() && !hasLinkOverrides()) {
-        if (pf::gpu::DisplayObject* shown = currentElementOf(slot); shown && f.hasLibName) shown->setName(std::string());
+        if (pf::gpu::DisplayObject* shown = currentElementOf(slot); shown && f.hasLibName && !shown->name().empty())
+            shown->setName(std::string());
         return;
     }
     std::shared_ptr<pf::gpu::DisplayObject> d = currentElement(slot);
@@ -587,7 +588,7 @@ void KMovieClip::finishLayer(int i, const pf::Value& record, const RecordFields&
     maskTableSource(i, record, d);
     const pf::Value name = *f.mcName;
     if (name.isNullish()) {
-        if (f.hasLibName) d->setName(std::string());
+        if (f.hasLibName && !d->name().empty()) d->setName(std::string());
     } else {
         const std::string instance = name.toString();
         if (hasPart(instance, "反向")) isFXMask_ = true;

@@ -314,6 +314,7 @@ pf::Value KMovieClip::setImageColor(const std::string& imgLinkName, double col, 
     const std::string bm = b.value_or("auto");
     imgLinkColorCatch_[imgLinkName] = pf::Value::object({{"col", col}, {"bm", bm}, {"imgLinkName", imgLinkName}});
     if (!imgLinkNameColor_) imgLinkNameColor_ = std::make_shared<std::vector<ColorRule>>();
+    imageOverrides_ = true;
     auto rule = std::find_if(imgLinkNameColor_->begin(), imgLinkNameColor_->end(),
                              [&](const ColorRule& r) { return r.imgLinkName == imgLinkName; });
     if (rule != imgLinkNameColor_->end()) {
@@ -355,6 +356,7 @@ void KMovieClip::applyLinkColors() {
             formatImageCol(*img);
         } else if (auto* mc = dynamic_cast<KMovieClip*>(child.get())) {
             mc->imgLinkNameColor_ = imgLinkNameColor_;
+            mc->imageOverrides_ = true;
             mc->applyLinkColors();
         }
     });
@@ -407,6 +409,7 @@ std::optional<std::string> KMovieClip::imageGroup(const std::string& imgLinkName
 void KMovieClip::setImgGroupProperty(const std::string& groupName, double col, double al,
                                      const std::optional<std::string>& b) {
     imgGroupPropertyCatch_[groupName] = GroupProperty{col, al, b};
+    imageOverrides_ = true;
     eachChildTopDown(*this, [&](const auto& child) {
         if (auto* mc = dynamic_cast<KMovieClip*>(child.get())) mc->setImgGroupProperty(groupName, col, al, b);
     });
@@ -457,6 +460,7 @@ void KMovieClip::setImgGroupFilter(const std::string& groupName, std::shared_ptr
             if (it->second.ff) it->second.ff->dispose();
         }
         imgGroupFilterCatch_[groupName] = GroupFilter{ff, {}, nullptr};
+        imageOverrides_ = true;
     }
     applyGroupFilters();
 }
@@ -488,6 +492,7 @@ void KMovieClip::copyGroupFilters(const KMovieClip& parent) {
             if (own->second.ff) own->second.ff->dispose();
         }
         imgGroupFilterCatch_[group] = GroupFilter{made, {}, source};
+        imageOverrides_ = true;
     }
 }
 
@@ -512,6 +517,7 @@ bool KMovieClip::formatGroupFilterImg(KImage& img) {
 
 void KMovieClip::hiddenImg(const std::string& linkName) {
     if (!hiddenImgV_) hiddenImgV_ = std::make_shared<std::vector<std::string>>();
+    imageOverrides_ = true;
     if (std::find(hiddenImgV_->begin(), hiddenImgV_->end(), linkName) != hiddenImgV_->end()) return;
     hiddenImgV_->push_back(linkName);
     formatLinkVisible();
@@ -528,6 +534,7 @@ void KMovieClip::removeHiddenImg(const std::string& linkName) {
 
 void KMovieClip::hiddenImgFromLabel(const std::string& linkName) {
     if (!hiddenImgLV_) hiddenImgLV_ = std::make_shared<std::vector<std::string>>();
+    imageOverrides_ = true;
     if (std::find(hiddenImgLV_->begin(), hiddenImgLV_->end(), linkName) != hiddenImgLV_->end()) return;
     hiddenImgLV_->push_back(linkName);
     formatLinkVisible();
@@ -563,6 +570,7 @@ void KMovieClip::formatLinkVisible() {
         } else if (auto* mc = dynamic_cast<KMovieClip*>(child.get())) {
             mc->hiddenImgV_ = hiddenImgV_;
             mc->hiddenImgLV_ = hiddenImgLV_;
+            if (hiddenImgV_ || hiddenImgLV_) mc->imageOverrides_ = true;
             mc->formatLinkVisible();
         }
     });
@@ -591,6 +599,12 @@ void KMovieClip::allVisible(bool value) {
 // ----- in the composition -----
 
 void KMovieClip::applyImageOverrides(KImage& img, bool reused) {
+    // Without any override only the clip's tint applies (every table and
+    // list below is empty, so each step would find nothing to do).
+    if (!imageOverrides_) {
+        if (!img.parent()) img.setColor(static_cast<std::uint32_t>(pf::Value(color_).toUint32()) & 0xFFFFFF);
+        return;
+    }
     if (reused && !srcFromatCatch_.empty()) restoreFormat(img);
     if (!formatImgVisibleCatch_.empty() && formatImgVisibleCatch_.erase(&img)) img.setVisible(true);
     if (!formatImageCol(img) && !img.parent())
@@ -605,6 +619,7 @@ void KMovieClip::inheritOverrides(KMovieClip& child) {
     child.imgLinkNameColor_ = imgLinkNameColor_;
     child.hiddenImgV_ = hiddenImgV_;
     child.hiddenImgLV_ = hiddenImgLV_;
+    if (imgLinkNameColor_ || hiddenImgV_ || hiddenImgLV_) child.imageOverrides_ = true;
     child.copyGroupFilters(*this);
     for (const std::string& name : visibleLink_) child.visibleLinkDisplay(name, false);
     for (const auto& [name, rule] : scaleLink_) child.scaleLinkDisplay(name, rule.s, rule.p);

@@ -50,18 +50,22 @@ public:
     // Takes the new link's texture; a changed texture resizes the image.
     void setDisplayLinkName(const std::string& mcName, const pf::Value& libObj) override;
 
-    std::optional<std::string> libName;
-    std::optional<std::string> srcLibName;
-    pf::Value op;
+    // What placing the image on a changed layer reads and writes comes
+    // first: the record, the link, the tint and the last matrix.
     pf::Value cfo;  // the element record last applied
-
-    std::string_view className() const override { return "KImage"; }
+    std::optional<std::string> libName;
 
 private:
-    int depth_ = 0;
     std::uint32_t c_ = 0xFFFFFF;
+    int depth_ = 0;
     std::optional<pf::gpu::Matrix> catchMatrix_;
     bool registered_ = false;
+
+public:
+    std::optional<std::string> srcLibName;
+    pf::Value op;
+
+    std::string_view className() const override { return "KImage"; }
 };
 
 class LargeImage : public KSprite, public IDisplay {

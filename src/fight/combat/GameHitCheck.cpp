@@ -23,9 +23,10 @@
 using namespace fight_detail;
 
 void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha) {
+    if (!KGameSprite::isDebugArea) return;
     KWorld* w = KWorld::instance.get();
     auto top = w ? w->getTopSp() : nullptr;
-    if (!KGameSprite::isDebugArea || !top) return;
+    if (!top) return;
     auto q = std::make_shared<pf::gpu::Quad>(std::max(1.0, x2 - x), std::max(1.0, y2 - y), color);
     q->setX(x);
     q->setY(y);
@@ -39,15 +40,17 @@ std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, 
     if (!gs) return {};
     const AreaBox* box = gs->formatArea(o);
     if (!box) return {};
-    const double hi = readNum(o.get("onHit").get("hi"), 0);
+    const double hi = numOf(field(o, "onHit"), "hi", 0);
     const AreaBox b = *box;
     return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
 }
 
 void GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                    double hi) {
-    const std::vector<pf::Value> registries = world_->areaBorders;
-    for (const pf::Value& registry : registries) {
+    // By place, holding each registry while it is walked: a reaction may
+    // change the list.
+    for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
+        const pf::Value registry = world_->areaBorders[i];
         const pf::Object* ids = registry.objectPtr();
         if (!ids) continue;
         for (const auto& [id, list] : *ids) {
@@ -130,21 +133,63 @@ void GameHitCheck::collisionEffect(KGameSprite* kg) {
                      std::static_pointer_cast<pf::gpu::DisplayObjectContainer>(layer->sharedFromThis()), 20);
 }
 
+namespace {
+
+// The sprite's group is the one named (its hash first: most sprites a check
+// meets differ in it).
+bool inGroup(const KGameSprite& s, const std::string& group, std::size_t hash) {
+    if (s.groupHash() != hash) return false;
+    const std::string& g = s.group();
+    if (g.size() != group.size()) return false;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (g[i] != group[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void GameHitCheck::refile(Filed& f, KGameSprite* s) {
+    AreaBox b;
+    f.boxes = !s->hitBoxes(&b).empty();
+    f.bx = b.x;
+    f.by = b.y;
+    f.bx2 = b.x2;
+    f.by2 = b.y2;
+    f.kg = s;
+    f.layer = s->parent();
+    f.version = s->hitVersion();
+    f.x = s->pf::gpu::DisplayObject::x();
+    f.y = s->superY();
+    f.scaleX = s->scaleX();
+    f.scaleY = s->scaleY();
+}
+
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
                                   PassList* arr, const std::string* group, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
     if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
     const double ax = gs->x();
+    const void* layer = gs->parent();
+    const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
     near_.clear();
     const auto& sprites = world_->worldSprites;
+    if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         KGameSprite* s = sprites[i].get();
-        if (!s || s == gs || s->isDisposing()) continue;
-        // The group and layer rules pass these over before anything else.
-        if (sameLayer && s->parent() != gs->parent()) continue;
-        if (group && s->group() == *group) continue;
-        if (all || s->hitCheckMark == mark || s->reachedBy(x, y, x2, y2))
-            near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
+        if (!s || s == gs) continue;
+        // The layer rule passes sprites over before anything else.
+        const void* at = s->parent();
+        if (sameLayer && at != layer) continue;
+        if (group && inGroup(*s, *group, groupHash)) continue;
+        Filed& f = filed_[i];
+        if (f.kg != s || f.layer != at || f.version != s->hitVersion() ||
+            f.x != s->pf::gpu::DisplayObject::x() || f.y != s->superY() || f.scaleX != s->scaleX() ||
+            f.scaleY != s->scaleY())
+            refile(f, s);
+        const bool take =
+            all || s->hitCheckMark == mark || (f.boxes && reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2));
+        if (!take || s->isDisposing()) continue;
+        near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     }
     std::sort(near_.begin(), near_.end(), [](const Candidate& a, const Candidate& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
@@ -173,30 +218,35 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
     const bool twoLines = world_->isJumpLine;
     // Guards are offered in the nearest-first order of every sprite.
-    if (h_o.get("ohac").toBoolean()) {
+    if (flagOf(h_o, "ohac")) {
         listCandidates(gs, true, x, y, x2, y2, arr);
         if (guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
     }
 
-    const bool checkMe = h_o.get("checkMe").toBoolean();
-    const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
-    const std::string htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
-    const bool ocp = h_o.get("ocp").toBoolean();
-    const bool holding = h_o.get("p").toBoolean();
-    const pf::Value onHit = h_o.get("onHit");
-    const double mhn = readNum(onHit.get("mhn"), 0);
-    const double cap = readNum(onHit.get("hitCheckNum"), 0);
-    const bool single = readNum(onHit.get("type"), 0) == 1;
+    const bool checkMe = flagOf(h_o, "checkMe");
+    const bool isCross = flagOf(h_o, "isCross") && twoLines;
+    std::string htype;
+    if (!h_o.objectPtr()) htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
+    else if (const pf::Value* t = field(h_o, "htype")) htype = t->toString();
+    const bool onlyInAir = htype == "2", onlyOnGround = htype == "1";
+    const std::size_t groupHash = std::hash<std::string>{}(group);
+    const bool ocp = flagOf(h_o, "ocp");
+    const bool holding = flagOf(h_o, "p");
+    const pf::Value* onHit = field(h_o, "onHit");
+    const double mhn = numOf(onHit, "mhn", 0);
+    const double cap = numOf(onHit, "hitCheckNum", 0);
+    const bool single = numOf(onHit, "type", 0) == 1;
+    onHit = nullptr;  // read once: a reaction may change the record
     const double now = KMovieClip::nowMs();
     listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, !isCross);
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;
-        if (!checkMe && kg->group() == group) continue;
+        if (!checkMe && inGroup(*kg, group, groupHash)) continue;
         if (!isCross && kg->parent() != gs->parent()) continue;
         const bool inAir = kg->jumpY() != 0;
-        if (htype == "2" && !inAir) continue;
-        if (htype == "1" && inAir) continue;
+        if (onlyInAir && !inAir) continue;
+        if (onlyOnGround && inAir) continue;
         if (ocp && !kg->p_kgs.lock()) continue;
         int hitNum = 0;
         bool skipped = false, hadRecord = false;
@@ -211,7 +261,8 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
                 }
             }
         }
-        auto self = [kg] { return std::dynamic_pointer_cast<KGameSprite>(kg->shared_from_this()); };
+        // The target's own reference, pointing at it as a sprite.
+        auto self = [kg] { return std::shared_ptr<KGameSprite>(kg->sharedFromThis(), kg); };
         if (skipped) {
             if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
             continue;
@@ -288,6 +339,7 @@ void GameHitCheck::dispose() {
     mcHitCheck_.reset();
     world_ = nullptr;
     order_.clear();
+    filed_.clear();
 }
 
 const pf::Members<GameHitCheck>& GameHitCheck::members() {

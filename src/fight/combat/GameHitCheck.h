@@ -13,6 +13,14 @@
 // those whose hit boxes the attack reaches and those the pass list holds a
 // record of (a miss renews it); every sprite for an attack with a target
 // cap, which ends the check at the next target whether reached or not.
+//
+// Reach is answered from a table of the sprites' hit-box bounds kept beside
+// `worldSprites` (one entry a place): an entry holds what its bounds were
+// made for (the sprite, its layer, box and group version, x, drawn y and
+// scale), and a listing that finds any of these changed makes them again,
+// so a sprite moved or changed by any road is seen at the next check. Reach
+// is decided when the list is made: a sprite that an earlier target's
+// reaction moves into reach in the same check is not tried.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -92,8 +100,20 @@ private:
         std::size_t index;  // in worldSprites: the order among equal distances
         KGameSprite* kg;
     };
+    // The hit-box bounds of the sprite at one place of worldSprites, and
+    // what they were made for.
+    struct Filed {
+        const KGameSprite* kg = nullptr;
+        const void* layer = nullptr;
+        unsigned version = 0;
+        double x = 0, y = 0, scaleX = 0, scaleY = 0;
+        bool boxes = false;     // any box to be hit on
+        double bx = 0, by = 0, bx2 = 0, by2 = 0;
+    };
+    static void refile(Filed& f, KGameSprite* s);
     KWorld* world_;
     std::vector<Candidate> near_;
+    std::vector<Filed> filed_;
     std::vector<KGameSprite*> order_;
     std::uint64_t mark_ = 0;
     std::shared_ptr<KWorldMCHitCheck> mcHitCheck_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
@@ -18,6 +20,9 @@
 namespace {
 
 double ps() { return std::isnan(Util::powerScale) ? 1 : Util::powerScale; }
+
+// How far a number rises, × powerScale.
+constexpr double kRise = 200;
 
 bool allDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -87,6 +92,74 @@ bool HitTextEffect::build(Text& t) {
     return line({s}, (s == "levelup" ? 80 : 50) * p, 1);
 }
 
+namespace {
+
+// A number's box at its full size, grown by the overshoot of its pop
+// ("easeOutBack" goes 10 % past its end).
+constexpr double kOvershoot = 1.1;
+
+double halfWidth(const HitTextEffect::Text& t) {
+    if (t.glyphs.empty()) return 0;
+    return (t.glyphs.back().x + t.glyphs.back().w - t.glyphs.front().x) / 2 * t.targetScale * kOvershoot;
+}
+
+double halfHeight(const HitTextEffect::Text& t) {
+    double h = 0;
+    for (const HitTextEffect::Glyph& g : t.glyphs) h = std::max(h, g.h);
+    return h / 2 * t.targetScale * kOvershoot;
+}
+
+}  // namespace
+
+void HitTextEffect::placeNumber(Text& t) const {
+    // Every number rises the same way from its start, so an older number
+    // is always at least as far up its path as a newer one (up to the 10 %
+    // overshoot of the rise, which the vertical gap covers): a newer number
+    // that starts beside an older one, or below it, stays clear of it for
+    // their whole lives. The asked place when it is free; else the nearest
+    // free place in a few columns beside it, or one row lower (lower still
+    // would cover the target's body); where even those are taken, the one
+    // that meets the fewest numbers. Named texts float their own way and
+    // are left where they are asked.
+    std::vector<const Text*> up;
+    for (const Text& o : texts_)
+        if (o.isNumber && o.alpha > 0) up.push_back(&o);
+    if (up.empty()) return;
+    const double w = halfWidth(t), h = halfHeight(t);
+    const double gapX = 0.1 * w, gapY = 0.1 * kRise * ps() + 0.1 * h;
+    const double lowest = t.y0 + 2 * h + gapY;
+    auto met = [&](double x, double y) {
+        int n = 0;
+        for (const Text* o : up) {
+            const bool beside = std::abs(x - o->x) >= w + halfWidth(*o) + gapX;
+            const bool below = y >= o->y0 + h + halfHeight(*o) + gapY;
+            if (!beside && !below) ++n;
+        }
+        return n;
+    };
+    std::vector<double> rows{t.y0};
+    for (const Text* o : up)
+        if (const double y = o->y0 + h + halfHeight(*o) + gapY; y > t.y0 && y <= lowest) rows.push_back(y);
+    double bestX = t.x, bestY = t.y0, bestCost = std::numeric_limits<double>::infinity();
+    int bestMet = std::numeric_limits<int>::max();
+    constexpr int kColumns = 4;
+    for (int c = -kColumns; c <= kColumns; ++c) {
+        const double x = t.x + c * 2 * (w + gapX);
+        for (double y : rows) {
+            const int n = met(x, y);
+            const double cost = std::abs(x - t.x) + (y - t.y0);
+            if (n < bestMet || (n == bestMet && cost < bestCost)) {
+                bestMet = n;
+                bestCost = cost;
+                bestX = x;
+                bestY = y;
+            }
+        }
+    }
+    t.x = bestX;
+    t.y = t.y0 = bestY;
+}
+
 void HitTextEffect::showEffectText(const std::string& str, double x, double y, double color, double scale) {
     if (disposed_ || str.empty()) return;
     if (!lib_.isObject()) {
@@ -100,6 +173,7 @@ void HitTextEffect::showEffectText(const std::string& str, double x, double y, d
     t.targetScale = std::isnan(scale) || scale <= 0 ? 1 : scale;
     t.color = static_cast<std::uint32_t>(std::isnan(color) ? 0xFFFFFF : color);
     if (!build(t)) return;
+    if (t.isNumber) placeNumber(t);
     t.scale = t.isNumber ? 0.1 : t.targetScale;
     t.wait = Util::getRandom() * 0.5;
     t.fadeTime = 0.3 + Util::getRandom() * 0.5;
@@ -119,7 +193,7 @@ void HitTextEffect::joinClock() {
 
 void HitTextEffect::advanceTime(double seconds) {
     if (disposed_) return;
-    const double rise = 200 * ps();
+    const double rise = kRise * ps();
     for (Text& t : texts_) {
         t.time += seconds;
         if (t.isNumber) {

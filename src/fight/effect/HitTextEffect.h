@@ -10,7 +10,11 @@
 // - a count followed by "hit": the textures "h_0".."h_9" and "hit", as a number;
 // - a text naming a texture: 80 × powerScale high for "levelup", else 50;
 //   it floats up 5 × powerScale a frame and fades once 200 × powerScale up.
-// Texts that arrive before the library are kept and shown once it loads;
+// Numbers shown while others are still up over the same place do not land
+// on them: a new number takes the nearest free place beside or below the
+// ones showing (all numbers move alike, so a newer one below an older one
+// never catches it up; see placeNumber). Texts that arrive before the
+// library are kept and shown once it loads;
 // a text without textures is dropped. The batch joins its container while
 // a text is up and leaves it when none is left. Its glyphs are drawn into
 // one quad batch per texture they come from (a batch takes one texture).
@@ -55,6 +59,8 @@ public:
 
 private:
     bool build(Text& t);
+    // Moves a new number's start off the numbers showing.
+    void placeNumber(Text& t) const;
     void redraw();
     void joinClock();
     struct Queued {

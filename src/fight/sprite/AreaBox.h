@@ -16,6 +16,14 @@ struct AreaBox {
     pf::Value o;
 };
 
+// Whether the point (x2 = y2 = 0, edges included) or the rectangle (touching
+// edges not counted) reaches the box from (bx, by) to (bx2, by2): the span
+// tests of KHitCheck (checkHitPoint2, checkIsHit), written out.
+inline bool reachesBox(double x, double y, double x2, double y2, double bx, double by, double bx2, double by2) {
+    if (x2 == 0 && y2 == 0) return !(x < bx || x > bx2 || y < by || y > by2);
+    return (x < bx ? x2 > bx : bx2 > x) && (y < by ? y2 > by : by2 > y);
+}
+
 // One entry of an attacker's pass list: a landed hit carries its wall-clock
 // time, a tested miss only the count of earlier hits.
 struct HitRecord {
@@ -28,38 +36,63 @@ struct HitRecord {
 
 // An attacker's pass list: at most one record a target (a test takes the
 // target's record over and leaves the new one). Keyed by the target; a
-// record whose target has gone is no record.
+// record whose target has gone is no record. A record taken out keeps its
+// place in the map (empty), so that a target tested on every frame costs no
+// allocation.
 class PassList {
 public:
     HitRecord* find(const KGameSprite* kg) {
         auto it = records_.find(kg);
-        if (it == records_.end()) return nullptr;
-        if (it->second.kgs.expired()) {
-            records_.erase(it);
+        if (it == records_.end() || !it->second.live) return nullptr;
+        if (it->second.r.kgs.expired()) {
+            drop(it->second);
             return nullptr;
         }
-        return &it->second;
+        return &it->second.r;
     }
     const HitRecord* of(const KGameSprite* kg) const {
         auto it = records_.find(kg);
-        return it == records_.end() || it->second.kgs.expired() ? nullptr : &it->second;
+        return it == records_.end() || !it->second.live || it->second.r.kgs.expired() ? nullptr : &it->second.r;
     }
-    void erase(const KGameSprite* kg) { records_.erase(kg); }
-    void put(const KGameSprite* kg, HitRecord r) { records_[kg] = std::move(r); }
-    void clear() { records_.clear(); }
-    std::size_t size() const { return records_.size(); }
+    void erase(const KGameSprite* kg) {
+        auto it = records_.find(kg);
+        if (it != records_.end() && it->second.live) drop(it->second);
+    }
+    void put(const KGameSprite* kg, HitRecord r) {
+        Slot& s = records_[kg];
+        s.r = std::move(r);
+        if (!s.live) {
+            s.live = true;
+            ++live_;
+        }
+    }
+    void clear() {
+        records_.clear();
+        live_ = 0;
+    }
+    std::size_t size() const { return live_; }
     // Calls f with each target whose record is live.
     template <class F>
     void forEachTarget(F&& f) const {
-        for (const auto& [kg, r] : records_)
-            if (!r.kgs.expired()) f(kg);
+        for (const auto& [kg, s] : records_)
+            if (s.live && !s.r.kgs.expired()) f(kg);
     }
     int landedCount() const {
         int n = 0;
-        for (const auto& [kg, r] : records_) n += r.landed() ? 1 : 0;
+        for (const auto& [kg, s] : records_) n += s.live && s.r.landed() ? 1 : 0;
         return n;
     }
 
 private:
-    std::unordered_map<const KGameSprite*, HitRecord> records_;
+    struct Slot {
+        HitRecord r;
+        bool live = false;
+    };
+    void drop(Slot& s) {
+        s.live = false;
+        s.r = HitRecord{};
+        --live_;
+    }
+    std::unordered_map<const KGameSprite*, Slot> records_;
+    std::size_t live_ = 0;
 };

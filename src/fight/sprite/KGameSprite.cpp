@@ -263,6 +263,7 @@ void KGameSprite::isSilent(bool v) {
 void KGameSprite::group(const std::string& v) {
     if (v == group_) return;
     group_ = v;
+    groupHash_ = std::hash<std::string>{}(group_);
     dispatchEventWith(EVENT_MODIFY_GROUP);
 }
 
@@ -466,7 +467,7 @@ void KGameSprite::disposeSceneParts() {
         hitGSArr = pf::Value::null();
         u_area2 = pf::Value::null();
         u_area = pf::Value::null();
-        ++areaVersion_;
+        boxesChanged();
         passHItV_.clear();
         underAttackCatch_.clear();
         areaCache_.clear();

@@ -262,6 +262,8 @@ public:
     bool crazy() const { return isCrazy_; }
     void crazy(bool v);
     const std::string& group() const { return group_; }
+    // The hash of the group's name: different hashes, different groups.
+    std::size_t groupHash() const { return groupHash_; }
     void group(const std::string& v);
     bool checkKeepProperty(const std::string& name) const;
     void addKeepProperty(const std::string& name);
@@ -364,6 +366,10 @@ public:
     // The last hit check that found a record of this sprite in the
     // attacker's pass list (GameHitCheck).
     mutable std::uint64_t hitCheckMark = 0;
+    // Changes whenever the held body boxes change (the scene's hit check
+    // refiles the sprite's bounds when it, the layer, x, drawn y or scale
+    // differ from what it filed).
+    unsigned hitVersion() const { return areaVersion_; }
 
     // ----- hit reactions (KGameSprite_Reactions.cpp) -----
     bool isUnderAttack() const { return isUnderAttack_; }
@@ -938,6 +944,9 @@ private:
     void frameCameraIn();
     void qishen();
     void setEndLabel(const pf::Value& record);
+    // Whether the sprite flies by its own motion under gravity above its
+    // floor, entering a label that does not fly: its fall goes on.
+    bool inOwnFall(const std::string& label) const;
     void execSkillFun(const pf::Value& rows, const std::string& id);
     // Cancels the engine timeout waiting in slot.
     void cancelTimer(double& slot);
@@ -1073,6 +1082,7 @@ private:
     bool isSilent_ = false;
     bool isCrazy_ = false;
     std::string group_ = "-1";
+    std::size_t groupHash_ = std::hash<std::string>{}(group_);
     std::vector<std::string> keepProperty_;
     std::vector<std::string> dLabelCatch_;
     bool isCheckSkillIco_ = false;
@@ -1125,7 +1135,16 @@ private:
     // The normalised hit boxes and what they were made for.
     std::vector<AreaBox> hitBoxes_;
     AreaBox hitBounds_;
-    unsigned areaVersion_ = 0, hitBoxesVersion_ = ~0u;
+    // Unique across sprites: a sprite made where a disposed one was never
+    // matches what was filed for that one.
+    // (~0u stands for boxes not made and is never a version.)
+    static unsigned nextBoxVersion() {
+        static unsigned serial = 0;
+        if (++serial == ~0u) serial = 0;
+        return serial;
+    }
+    unsigned areaVersion_ = nextBoxVersion(), hitBoxesVersion_ = ~0u;
+    void boxesChanged() { areaVersion_ = nextBoxVersion(); }
     double hitBoxesKey_[4] = {0, 0, 0, 0};
     // The exact scale, x and drawn y the bounds were last confirmed for.
     double hitReachKey_[4] = {NaN, NaN, NaN, NaN};

@@ -28,8 +28,17 @@ bool isAttack(const pf::Value& o) { return !hasType(o); }
 bool isAction(const pf::Value& o) { return areaTypeOf(o) == 4; }
 bool isBorder(const pf::Value& o) { return boxType(o) == 1 && areaTypeOf(o) == 3; }
 bool isFloorBox(const pf::Value& o) {
-    const pf::Value id = o.get("id");
-    return id.isString() && id.toString().find("地面") != std::string::npos;
+    if (!o.objectPtr()) return o.get("id").isString() && o.get("id").toString().find("地面") != std::string::npos;
+    const pf::Value* id = field(o, "id");
+    const std::string* text = id ? id->asStringPtr() : nullptr;
+    return text && text->find("地面") != std::string::npos;
+}
+
+bool isMaskBox(const pf::Value& o) {
+    if (!o.objectPtr()) return o.get("oi").isString() && o.get("oi").toString() == "遮罩";
+    const pf::Value* oi = field(o, "oi");
+    const std::string* text = oi ? oi->asStringPtr() : nullptr;
+    return text && *text == "遮罩";
 }
 
 // Drops the records that match from a held list.
@@ -44,7 +53,21 @@ void dropFrom(const pf::Value& list, Pred pred) {
 }  // namespace
 
 void KGameSprite::areaHandle(const pf::Value& arr) {
-    ++areaVersion_;
+    // The box version moves only when the boxes to be hit on change: the
+    // held ones (body boxes, action boxes aside) differ from those the kept
+    // hit boxes were made of. A frame that shows the same body keeps it.
+    auto noteHitBoxes = [this] {
+        bool same = hitBoxesVersion_ == areaVersion_;
+        std::size_t n = 0;
+        if (pf::Array* held = u_area.arrayPtr())
+            for (const pf::Value& o : held->items()) {
+                if (!same) break;
+                if (!hasType(o) || areaTypeOf(o) == 4) continue;
+                same = n < hitBoxes_.size() && hitBoxes_[n].o.identity() == o.identity();
+                ++n;
+            }
+        if (!same || n != hitBoxes_.size()) boxesChanged();
+    };
     pf::Array* frame = arr.arrayPtr();
     if (!frame || frame->length() == 0) {
         auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };
@@ -55,7 +78,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     }
     const std::vector<pf::Value> records = frame->items();
     for (auto it = records.rbegin(); it != records.rend() && !maskQuad; ++it)
-        if (it->get("oi").isString() && it->get("oi").toString() == "遮罩") makeAreaMask(*it);
+        if (isMaskBox(*it)) makeAreaMask(*it);
     // Body boxes of the frame replace the held ones of their kind.
     for (const pf::Value* held : {&u_area2, &u_area}) {
         bool plainDropped = false;
@@ -95,7 +118,10 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
             if (at == 1) continue;  // a shadow box is never held
         }
         if (isAction(o)) checkAreaAction(o);
-        if (disposing_) return;
+        if (disposing_) {
+            noteHitBoxes();
+            return;
+        }
         if (!taken) {
             taken = true;
             if (u_area2.isNull()) u_area2 = pf::Value::array();
@@ -108,6 +134,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         u_area.arrayPtr()->push(o);
     }
     if (!floors.isNull()) floorArr = floors;
+    noteHitBoxes();
     if (taken) execAreas();
     if (borderChanged) checkBorder();
 }

@@ -206,7 +206,7 @@ void KGameSprite::applyMotionKeys(const Value& o, const Value& outer, bool isPow
         // A fresh check: the frame's attack boxes are taken again, spent or
         // not, and tested at once.
         u_area = Value::null();
-        ++areaVersion_;
+        boxesChanged();
         areaHandle(currFrameObj().get("area"));
         checkAld(0);
     }

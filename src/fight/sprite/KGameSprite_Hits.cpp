@@ -166,10 +166,10 @@ void KGameSprite::runPass(bool isForce) {
     for (auto it = attacks.rbegin(); it != attacks.rend(); ++it) {
         try {
             const pf::Value& o = *it;
-            if (hasType(o) || readNum(o.get("onHit").get("type"), 0) == 2) continue;
-            if (o.get("past").toBoolean()) {
+            if (hasType(o) || numOf(field(o, "onHit"), "type", 0) == 2) continue;
+            if (flagOf(o, "past")) {
                 const std::size_t stuck = pastArr.length();
-                if (stuck > 0 && (o.get("nhc").toBoolean() || readNum(o.get("onHit").get("type"), 0) == 1)) continue;
+                if (stuck > 0 && (flagOf(o, "nhc") || numOf(field(o, "onHit"), "type", 0) == 1)) continue;
             }
             if (hc) take(hc->check(o, this, &passHItV_, std::nullopt, frameTime()));
         } catch (const std::exception&) {
@@ -234,8 +234,9 @@ void KGameSprite::spendAttackBoxes(bool) {
     for (std::size_t i = items.size(); i-- > 0;) {
         const pf::Value o = items[i];
         if (hasType(o)) continue;
-        const pf::Value onHit = o.get("onHit");
-        if (onHit.isObject()) {
+        const pf::Value* held = field(o, "onHit");
+        if (held && held->isObject()) {
+            const pf::Value onHit = *held;
             if (isCheckHitCD(onHit)) continue;
             onHitObj = onHit;
             later(onHitTimer_, 10, [this] { delayOnHitCheck(); });
@@ -244,8 +245,8 @@ void KGameSprite::spendAttackBoxes(bool) {
             if (onHit.has("hit_cy")) cameraPY = readNum(onHit.get("hit_cy"), 0) * ps;
             hitCameraZoom(onHit, readNum(onHit.get("h_c_b"), 1000));
         }
+        // Attack boxes are no boxes to be hit on: the hit boxes stay.
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-        ++areaVersion_;
     }
 }
 
@@ -288,9 +289,7 @@ bool KGameSprite::reachedBy(double x, double y, double x2, double y2) {
     }
     if (hitBoxes_.empty()) return false;
     const AreaBox& b = hitBounds_;
-    // The span tests of KHitCheck (checkHitPoint2, checkIsHit), written out.
-    if (x2 == 0 && y2 == 0) return !(x < b.x || x > b.x2 || y < b.y || y > b.y2);
-    return (x < b.x ? x2 > b.x : b.x2 > x) && (y < b.y ? y2 > b.y : b.y2 > y);
+    return reachesBox(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
 }
 
 pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
@@ -372,7 +371,8 @@ bool KGameSprite::checkHitOnly(double x, double y, double x2, double y2, const p
 
 bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGameSprite* gs, int) {
     if (!gs) return true;
-    if (checkOI("格挡", o) || checkOI("防御", o)) {
+    // A box without option text (parsed or not) holds neither key.
+    if ((o.has("oi") || o.has("oiObj")) && (checkOI("格挡", o) || checkOI("防御", o))) {
         if (isCurrLabel(*gs, "格挡")) {
             checkPoint = pf::Value::null();
             if (checkOI("格挡击破", h_o)) return false;
@@ -393,8 +393,9 @@ bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGa
             }
         }
     }
-    const pf::Value onHit = h_o.get("onHit");
-    if (onHit.isObject()) {
+    const pf::Value* held = field(h_o, "onHit");
+    if (held && held->isObject()) {
+        const pf::Value onHit = *held;
         auto owner = prop_user.lock();
         if (owner && !isUgoto_ && onHit.has("u_goto") && !isCurrLabel(*gs, "格挡")) {
             isUgoto_ = true;

@@ -102,7 +102,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     if (isDie && defaultDieLabel && textHas(label, *defaultDieLabel)) {
         u_area = Value::null();
         u_area2 = Value::null();
-        ++areaVersion_;
+        boxesChanged();
     }
     if (fel) fel->stop();
     checkFireEffect = false;
@@ -121,7 +121,14 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     const Value nextRecord = getLabelObj(label);
     if (nextRecord.get("extendsArea").toBoolean() && playing) extendsArea = playing;
     else if (extendsArea != label && label != "防御挨打") extendsArea.reset();
-    if (!isPersonClass() && !nextRecord.get("noStopPower").toBoolean() && kml) kml->stopMove();
+    if (!isPersonClass() && !nextRecord.get("noStopPower").toBoolean() && kml) {
+        // A plain sprite's new action stops its motion, so that a projectile
+        // or an effect shows it where it is. A sprite in a flight of its own
+        // under gravity (a jump whose action ended on the way) keeps falling
+        // instead: stopped there, nothing would ever bring it down.
+        if (inOwnFall(label)) kml->stopMoveKeepFall();
+        else kml->stopMove();
+    }
     const bool longAction = changes && actplayStart && actPassTime > 200;
     if (changes && playing && (playing == defaultWait || isLocomotion(*playing))) {
         gotoNoWaitTime = wallClock();
@@ -137,7 +144,7 @@ pf::Value KGameSprite::gotoAndPlayLabel(const std::string& labelIn, std::optiona
     }
     if (isDebugArea) Log::debug(name() + "正在播放动作:" + label);
     // Body boxes with options belong to the action that showed them.
-    ++areaVersion_;
+    boxesChanged();
     for (const Value* held : {&u_area2, &u_area})
         if (pf::Array* a = held->arrayPtr()) {
             std::erase_if(a->items(), [](const Value& o) {

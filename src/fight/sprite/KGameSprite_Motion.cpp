@@ -219,6 +219,15 @@ void KGameSprite::fallFun(int defNum, bool isCheckProp, KGameSprite* kgs) {
     kml->play();
 }
 
+bool KGameSprite::inOwnFall(const std::string& label) const {
+    // A projectile stops where its new action starts, a dead sprite falls
+    // on by itself (its motion cannot be stopped in the air), and a flying
+    // action hovers.
+    if (!kml || !kml->isMoveing || jumpY_ >= 0 || !(kml->gravity > 0)) return false;
+    if (isDie || prop_user.lock() || p_kgs.lock() || isPastMoveLabel) return false;
+    return label.find("飞") == std::string::npos;
+}
+
 double KGameSprite::nonZeroOr(double v, double def) { return std::isnan(v) || v == 0 ? def : v; }
 
 // ----- horizontal moves -----

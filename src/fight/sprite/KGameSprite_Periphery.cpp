@@ -35,7 +35,7 @@ void KGameSprite::apart(double xp, double yp, int apartType) {
     u_area = pf::Value::null();
     u_area2 = pf::Value::null();
     hitBoxes_.clear();
-    ++areaVersion_;
+    boxesChanged();
     setRotation(0);
     std::vector<std::shared_ptr<pf::gpu::DisplayObject>> more;
     for (const auto& w : apartV_)

@@ -187,6 +187,11 @@ void KMoveLogic::stopMoveX() {
     setMovie(0, srcYP, srcGravity, srcForce);
 }
 
+void KMoveLogic::stopMoveKeepFall() {
+    xp = srcXP = 0;
+    ax = aax = 0;
+}
+
 void KMoveLogic::stop() {
     if (kgs && kgs->isDie && kgs->isFly()) return;
     isMoveing = false;

@@ -48,6 +48,9 @@ public:
     void endS_xy();
     void stopMove();
     void stopMoveX();
+    // Ends the horizontal move and its accelerations; the vertical speed
+    // and gravity stay, so a sprite in the air goes on falling to its floor.
+    void stopMoveKeepFall();
     void stop();
     void play();
     double timeScale() const { return _timeScale; }

@@ -145,6 +145,62 @@ TEST_F(OverridesTest, hiddenImagesRelinksVisibilityAndScaleByLinkReachLaterFrame
     EXPECT_TRUE(img->visible());
 }
 
+// A clip with no image override places the images of changed layers
+// without looking at its override tables; an override set on the parent,
+// before or after a nested clip exists, still reaches the images the nested
+// clip makes on its later frames.
+TEST_F(OverridesTest, overridesHandedToANestedClipReachImagesOfItsLaterFrames) {
+    struct Row {
+        const char* what;
+        bool colour;      // a link colour rule, else a hidden link
+        bool beforeMade;  // set before the nested clip is made
+    };
+    for (const Row& r : {
+             Row{"colour rule set before the nested clip is made", true, true},
+             Row{"colour rule set while it is shown", true, false},
+             Row{"hidden link set before the nested clip is made", false, true},
+             Row{"hidden link set while it is shown", false, false},
+         }) {
+        KmcBuilder b("lib");
+        // The nested clip's second frame shows an image in a layer that
+        // was empty on its first frame.
+        b.symbol("inner").frames(2).layer({KmcBuilder::key("img_a").span(1)}).layer(
+            {KmcBuilder::empty(), KmcBuilder::key("img_c")});
+        b.symbol("root").frames(4).layer({KmcBuilder::empty(), KmcBuilder::key("inner").span(2)});
+        auto clip = KMovieClip::create(load(b));
+        auto set = [&] {
+            if (r.colour) clip->setImageColor("img_c", 0x00FF00, std::string("add"));
+            else clip->hiddenImg("img_c");
+        };
+        if (r.beforeMade) set();
+        stopAt(*clip, 1);
+        auto inner = clip->layerObj()[0].mc;
+        ASSERT_TRUE(inner) << r.what;
+        EXPECT_FALSE(inner->layerObj().size() > 1 && inner->layerObj()[1].img) << r.what;
+        if (!r.beforeMade) set();
+        // A nested clip made by a parent's frame shows its frame 0 again on
+        // the parent's next frame and moves on one frame later.
+        stopAt(*clip, 2);
+        stopAt(*clip, 3);
+        ASSERT_EQ(inner->currentFrame(), 1) << r.what;
+        ASSERT_GT(inner->layerObj().size(), 1u) << r.what;
+        auto img = inner->layerObj()[1].img;
+        ASSERT_TRUE(img) << r.what;
+        if (r.colour) {
+            EXPECT_EQ(img->color(), 0x00FF00u) << r.what;
+            EXPECT_EQ(img->blendMode(), "add") << r.what;
+        } else {
+            EXPECT_FALSE(img->visible()) << r.what;
+        }
+        // The image that matches no rule keeps the plain look.
+        auto other = inner->layerObj()[0].img;
+        ASSERT_TRUE(other) << r.what;
+        EXPECT_EQ(other->color(), 0xFFFFFFu) << r.what;
+        EXPECT_TRUE(other->visible()) << r.what;
+        clip->dispose();
+    }
+}
+
 TEST_F(OverridesTest, aGroupFilterSitsOnOneImageAndChildClipsHoldTheirOwnCopy) {
     KmcBuilder b("lib");
     b.symbol("inner").frames(1).layer({KmcBuilder::key("img_b")});
