@@ -109,7 +109,7 @@ std::shared_ptr<MyLoader> MyLoader::make(const pf::Value& kind, const pf::Value&
     loader->callback_ = callback;
     loader->extra_ = extra;
     loader->runtime_ = &pf::Runtime::instance();
-    if (source.isString()) loader->url_ = *source.asStringPtr();
+    if (source.isString()) loader->url_ = *source.asText();
     loader->kind_ = kind.isNullish() ? std::string() : kind.toString();
     if (loader->kind_.empty()) loader->kind_ = kindOfUrl(loader->url_);
     loader->start(source);

@@ -18,8 +18,8 @@ std::string ValueTextForm::line(std::span<const pf::Value> values) {
 }
 
 std::string ValueTextForm::entry(const pf::Value& key, const pf::Value& value) {
-    const std::string* keyText = key.asStringPtr();
-    const bool secret = keyText != nullptr && LogRedaction::isSecretKey(*keyText);
+    const auto keyText = key.asText();
+    const bool secret = keyText && LogRedaction::isSecretKey(*keyText);
     return of(key) + "::" + (secret ? std::string(LogRedaction::kMask) : of(value));
 }
 
@@ -30,7 +30,7 @@ std::string ValueTextForm::of(const pf::Value& v) {
         case pf::Kind::Boolean:
         case pf::Kind::Int:
         case pf::Kind::Number: return v.toString();
-        case pf::Kind::String: return LogRedaction::redactText(*v.asStringPtr());
+        case pf::Kind::String: return LogRedaction::redactText(*v.asText());
         case pf::Kind::Function: return "实例::Function-->" + v.toString();
         // Its bytes are no text to put in a log.
         case pf::Kind::ByteArray: return "实例::ByteArray-->[object ByteArray]";

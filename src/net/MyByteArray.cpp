@@ -34,7 +34,7 @@ public:
             case pf::Kind::Number: return number(v);
             case pf::Kind::String:
                 out_.writeByte(MyByteArray::kText);
-                out_.writeUTF(*v.asStringPtr());
+                out_.writeUTF(*v.asText());
                 return;
             case pf::Kind::Boolean:
                 out_.writeByte(MyByteArray::kBoolean);

@@ -46,7 +46,7 @@ std::string jsonText(const pf::Value& v) { return pf::Json::stringify(v).value_o
 // secret keys masked also where the data is itself a JSON text (whose
 // quotes would be escaped in its JSON form, out of the log masking's reach).
 std::string loggedData(const pf::Value& data) {
-    if (data.isString()) return jsonText(pf::Value(LogRedaction::redactText(*data.asStringPtr())));
+    if (data.isString()) return jsonText(pf::Value(LogRedaction::redactText(*data.asText())));
     return jsonText(data);
 }
 
@@ -81,7 +81,7 @@ void Net_HttpRequest::State::start() {
         if (data.isNullish()) {
             request = pf::net::HttpRequest::get(address);
         } else if (data.isObject() || data.isString()) {
-            query = data.isString() ? *data.asStringPtr() : queryText(data);
+            query = data.isString() ? std::string(*data.asText()) : queryText(data);
             if (useURIEncode) query = UriEncoding::component(query);
             request = pf::net::HttpRequest::get(withQuery(address, query));
         } else {
@@ -95,7 +95,7 @@ void Net_HttpRequest::State::start() {
         }
         request = pf::net::HttpRequest::post(address);
         if (data.isString()) {
-            const std::string text = useURIEncode ? UriEncoding::component(*data.asStringPtr()) : *data.asStringPtr();
+            const std::string text = useURIEncode ? UriEncoding::component(*data.asText()) : std::string(*data.asText());
             request.body.assign(text.begin(), text.end());
         } else if (auto bytes = data.asByteArray()) {
             request.body = bytes->bytes();

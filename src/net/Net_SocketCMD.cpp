@@ -184,7 +184,7 @@ void Net_SocketCMD::sendHttpF(const std::string& path) {
     auto self = std::static_pointer_cast<Net_SocketCMD>(weak_from_this().lock());
     Net_SocketCMD* raw = this;
     const pf::Fn answer = pf::Fn::make([self, raw](const pf::Value& text) {
-        raw->recivedF(text.isString() ? pf::Json::parseOrNull(*text.asStringPtr()) : pf::Value::null());
+        raw->recivedF(text.isString() ? pf::Json::parseOrNull(*text.asText()) : pf::Value::null());
     });
     Net_HttpRequest(URL_Http + path, dic_SendValues, pf::Value(answer));
 }

@@ -47,7 +47,7 @@ void download(const std::string& kind, const std::string& url, Got done, double 
 // The bytes a downloaded value carries: a text's UTF-8, a byte array's bytes.
 std::optional<Bytes> bytesOf(const pf::Value& value) {
     if (value.isString()) {
-        const std::string& text = *value.asStringPtr();
+        const std::string_view text = *value.asText();
         return Bytes(text.begin(), text.end());
     }
     if (value.isByteArray()) return value.asByteArray()->bytes();

@@ -156,7 +156,7 @@ bool test(int op, const Value& a, const Value& b) {
         case kGt:
         case kLe:
         case kGe:
-            if (a.isString() && b.isString()) return ordered(op, *a.asStringPtr(), *b.asStringPtr());
+            if (a.isString() && b.isString()) return ordered(op, *a.asText(), *b.asText());
             return ordered(op, a.toNumber(), b.toNumber());
         case kIs: return isInstanceOf(a, b);
         case kIn: return !b.isNullish() && b.has(a);
@@ -218,12 +218,12 @@ namespace {
 // The text join of "+": one new text holding both operands' text forms.
 void appendText(std::string& out, const Val& v) {
     if (v.isString())
-        out += *v.held().asStringPtr();
+        out += *v.held().asText();
     else
         out += v.toString();
 }
 
-std::size_t textSize(const Val& v) { return v.isString() ? v.held().asStringPtr()->size() : 0; }
+std::size_t textSize(const Val& v) { return v.isString() ? v.held().asText()->size() : 0; }
 
 Val joinTexts(const Val& a, const Val& b) {
     std::string out;
@@ -437,8 +437,8 @@ void chargeCall(const Value& base, std::size_t lengthBefore, const Value& result
     if (pf::Array* a = base.arrayPtr())
         grown += (static_cast<std::int64_t>(a->length()) - static_cast<std::int64_t>(lengthBefore)) *
                  static_cast<std::int64_t>(sizeof(Value));
-    if (const std::string* s = result.asStringPtr()) {
-        const std::size_t from = base.isString() ? base.asStringPtr()->size() : 0;
+    if (const auto s = result.asText()) {
+        const std::size_t from = base.isString() ? base.asText()->size() : 0;
         if (s->size() > from) grown += static_cast<std::int64_t>(s->size() - from);
     }
     charge(grown);
@@ -1776,16 +1776,12 @@ struct DY::Code {
                 for (const auto& part : appended) appendText(tail, operand(d, *part, scratch));
                 charge(static_cast<std::int64_t>(tail.size()));
                 pf::Value& now = d.frame_->slots[slot].held();
-                if (now.asStringPtr() == before.asStringPtr()) {
+                if (strictEquals(now, before)) {
                     before = pf::Value();
-                    if (std::string* sole = now.soleStringPtr()) {
-                        *sole += tail;
-                        return;
-                    }
-                    now = pf::Value(*now.asStringPtr() + tail);
+                    now.appendText(tail);
                     return;
                 }
-                now = pf::Value(*before.asStringPtr() + tail);
+                now = pf::Value(std::string(*before.asText()) + tail);
                 return;
             }
             const int how = fused ? fusedOp : op;
@@ -1801,17 +1797,10 @@ struct DY::Code {
                 return;
             }
             if (how == kAdd && now.isString()) {
-                if (std::string* sole = now.held().soleStringPtr()) {
-                    const std::size_t before = sole->size();
-                    appendText(*sole, v);
-                    charge(static_cast<std::int64_t>(sole->size() - before));
-                    return;
-                }
-                std::string text = *now.held().asStringPtr();
-                const std::size_t before = text.size();
-                appendText(text, v);
-                charge(static_cast<std::int64_t>(text.size() - before));
-                now.held() = pf::Value(std::move(text));
+                std::string tail;
+                appendText(tail, v);
+                now.held().appendText(tail);
+                charge(static_cast<std::int64_t>(tail.size()));
                 return;
             }
             if (how != kAssign) v = arithVal(how, now, v);

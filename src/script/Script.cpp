@@ -82,7 +82,7 @@ bool isDataKey(const std::string& key) {
 
 // Not Json::quote: the lexer reads no numeric escapes, so control
 // characters other than these five stay as they are.
-void encodeText(const std::string& s, std::string& out) {
+void encodeText(std::string_view s, std::string& out) {
     out += '"';
     for (char c : s) {
         switch (c) {
@@ -107,7 +107,7 @@ void encodeInto(const Value& v, std::string& out, int depth) {
         case pf::Kind::Boolean: out += v.toBoolean() ? "true" : "false"; return;
         case pf::Kind::Int:
         case pf::Kind::Number: out += pf::numberToString(v.toNumber()); return;
-        case pf::Kind::String: encodeText(*v.asStringPtr(), out); return;
+        case pf::Kind::String: encodeText(*v.asText(), out); return;
         case pf::Kind::Array: {
             out += '[';
             const auto& items = v.asArray()->items();

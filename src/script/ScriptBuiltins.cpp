@@ -384,12 +384,12 @@ void registerClasses() {
 }  // namespace
 
 Value builtinLength(const Value& v) {
-    if (v.isString()) return Value(static_cast<double>(Utf16::fromUtf8(*v.asStringPtr()).size()));
+    if (v.isString()) return Value(static_cast<double>(Utf16::fromUtf8(*v.asText()).size()));
     return Value(static_cast<double>(v.length()));
 }
 
 Value builtinCharAt(const Value& text, const Value& index) {
-    std::u16string units = Utf16::fromUtf8(*text.asStringPtr());
+    std::u16string units = Utf16::fromUtf8(*text.asText());
     double i = index.toNumber();
     if (!(i >= 0) || i >= static_cast<double>(units.size()) || i != std::floor(i)) return Value();
     return Value(Utf16::fromUnit(units[static_cast<std::size_t>(i)]));
@@ -398,7 +398,7 @@ Value builtinCharAt(const Value& text, const Value& index) {
 Value callValueMethod(const Value& base, const std::string& name, std::span<const Value> args) {
     switch (base.kind()) {
         case pf::Kind::Host: return base.asHost()->callMethod(name, args);
-        case pf::Kind::String: return textMethod(*base.asStringPtr(), name, args);
+        case pf::Kind::String: return textMethod(std::string(*base.asText()), name, args);
         case pf::Kind::Array: return arrayMethod(base, *base.asArray(), name, args);
         case pf::Kind::Int:
         case pf::Kind::Number: return numberMethod(base, name, args);

@@ -2906,7 +2906,7 @@ Val VirtualMachine::fromHost(const pf::Value& v) {
         case pf::Kind::Boolean: return Val::boolean_(v.toBoolean());
         case pf::Kind::Int:
         case pf::Kind::Number: return Val::number(v.toNumber());
-        case pf::Kind::String: return Val::string(newString(*v.asStringPtr()));
+        case pf::Kind::String: return Val::string(newString(std::string(*v.asText())));
         default: return Val::host(allocate<HostBox>(v));
     }
 }

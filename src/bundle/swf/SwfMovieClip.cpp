@@ -413,7 +413,7 @@ bool SwfMovieClip::isEqualObj(const pf::Value& a, const pf::Value& b) {
     if (a.isNullish() && b.isNullish()) return true;
     if (a.isNullish() || b.isNullish()) return false;
     if (a.isArray() && b.isArray()) return isEqualArr(a, b);
-    if (a.isString() && b.isString()) return *a.asStringPtr() == *b.asStringPtr();
+    if (a.isString() && b.isString()) return *a.asText() == *b.asText();
     if (a.isNumber() && b.isNumber()) return std::fabs(a.toNumber() - b.toNumber()) < kFilterNumberTolerance;
     if (a.isObject() && b.isObject()) {
         auto x = a.asObject();

@@ -38,7 +38,7 @@ std::shared_ptr<FileRef> FileRef::chosen(fs::path path) {
 
 std::shared_ptr<FileRef> FileRef::from(const pf::Value& value) {
     if (auto file = value.asHost<FileRef>()) return file;
-    const std::string* text = value.asStringPtr();
+    const auto text = value.asText();
     if (!text) return nullptr;
     std::string_view name = *text;
     if (name.starts_with(kApplicationScheme))

@@ -33,8 +33,8 @@ void answer(const pf::Value& callback, const pf::Value& result) {
 
 std::optional<fs::path> startOf(const pf::Value& start) {
     if (const auto file = start.asHost<FileRef>()) return file->nativePath();
-    if (!start.isString() || start.asStringPtr()->empty()) return std::nullopt;
-    const std::string& text = *start.asStringPtr();
+    if (!start.isString() || start.asText()->empty()) return std::nullopt;
+    const std::string text(*start.asText());
     if (const auto file = FileRef::from(start)) return file->nativePath();
     return fs::path(text);
 }

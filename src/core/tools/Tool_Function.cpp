@@ -121,7 +121,7 @@ pf::Value Tool_Function::getDefinationByName(const pf::Value& nameValue, const p
 
 pf::Value Tool_Function::onNewClass(const pf::Value& cl, std::span<const pf::Value> args) {
     if (cl.isString() && FunNewScriptClass && getDefinationByName(cl).isNull()) {
-        pf::Value made = FunNewScriptClass(*cl.asStringPtr(), args);
+        pf::Value made = FunNewScriptClass(*cl.asText(), args);
         if (!made.isNullish()) return made;
     }
     return onNewClass_NoVer(cl, pf::Value::array(std::vector<pf::Value>(args.begin(), args.end())));
@@ -155,7 +155,7 @@ bool Tool_Function::isTypeOf(const pf::Value& value, const pf::Value& type) {
         auto cls = type.asHost<ClassValue>();
         return cls && cls->isInstance(value);
     }
-    const std::string& word = *type.asStringPtr();
+    const std::string_view word = *type.asText();
     if (word == "int") return value.isIntegral();
     if (word == "num") return value.isNumber();
     if (word == "str") return value.isString();
@@ -175,8 +175,8 @@ pf::Value Tool_Function::onForceConvertType(const pf::Value& value, std::string_
     if (type == "int") {
         if (value.isNullish()) return pf::Value(0);
         if (value.isString()) {
-            if (*value.asStringPtr() == "true") return pf::Value(1);
-            if (*value.asStringPtr() == "false") return pf::Value(0);
+            if (*value.asText() == "true") return pf::Value(1);
+            if (*value.asText() == "false") return pf::Value(0);
         }
         return pf::Value(value.toInt32());
     }

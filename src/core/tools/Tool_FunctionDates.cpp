@@ -107,7 +107,7 @@ pf::Value Tool_Function::onDate_Data_to_String(const pf::Value& d, bool needUTC,
 
 pf::Value Tool_Function::onDate_String_to_Date(const pf::Value& value) {
     if (!value.isString()) return pf::Value::null();
-    std::string text = *value.asStringPtr();
+    std::string text(*value.asText());
 
     // An ISO text: its "T" becomes a blank and the fraction goes. A text
     // without a fraction is read as it stands.

@@ -45,7 +45,7 @@ void Tool_Function::registerDeviceMembers(pf::ClassRecord& r) {
     });
     method(r, "on生成BitmapData_From_Str", [](const ScriptArgs& a) {
         const pf::Value text = a.value(0);
-        auto pixels = text.isString() ? on生成BitmapData_From_Str(*text.asStringPtr()) : nullptr;
+        auto pixels = text.isString() ? on生成BitmapData_From_Str(*text.asText()) : nullptr;
         return pixels ? pf::Value(std::make_shared<MyLoaderBitmap>(std::move(pixels))) : pf::Value::null();
     });
 }

@@ -71,7 +71,7 @@ private:
         if (tag == "utf") return utf(token());
         if (tag == "bool") {
             const pf::Value t = token();
-            return pf::Value(t.isString() && *t.asStringPtr() == "1");
+            return pf::Value(t.isString() && *t.asText() == "1");
         }
         if (tag == "null") return pf::Value::null();
         if (tag == "array") {
@@ -94,7 +94,7 @@ private:
     pf::Value utf(const pf::Value& t) const {
         if (keepUtf_ || !t.isString()) return t;
         std::string text;
-        const std::string& raw = *t.asStringPtr();
+        const std::string_view raw = *t.asText();
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw.compare(i, kFullWidthAmpersand.size(), kFullWidthAmpersand) == 0) {
                 text += '&';
@@ -160,7 +160,7 @@ pf::Value Tool_Function::decodeTaggedText(std::string_view text, bool plainObjec
 
 pf::Value Tool_Function::onDecodeStringToAS(const pf::Value& text) {
     if (!text.isString()) return pf::Value::null();
-    return decodeTaggedText(*text.asStringPtr(), false, false);
+    return decodeTaggedText(*text.asText(), false, false);
 }
 
 std::string Tool_Function::on生成StrByBitmapData(const pf::gpu::BitmapData& bitmap) {

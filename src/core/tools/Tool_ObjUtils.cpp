@@ -405,7 +405,7 @@ bool Tool_ObjUtils::isEqual(const pf::Value& a, const pf::Value& b) {
         PairScope scope(a.identity(), b.identity());
         return !scope.entered() || Tool_ArrayUtils::isEqual(a, b);
     }
-    if (a.isString()) return (b.isString() && *a.asStringPtr() == *b.asStringPtr()) ||
+    if (a.isString()) return (b.isString() && *a.asText() == *b.asText()) ||
                              (b.isNumber() && a.toNumber() == b.toNumber());
     if (a.isNumber() && b.isNumber()) return std::fabs(a.toNumber() - b.toNumber()) < 0.00001;
     if (a.isBoolean() || b.isBoolean()) {

@@ -35,7 +35,7 @@ std::vector<Units> textList(const pf::Value& v) {
         for (const auto& item : a->items())
             if (!item.isNullish()) out.push_back(Utf16::fromUtf8(item.toString()));
     } else if (v.isString()) {
-        out.push_back(Utf16::fromUtf8(*v.asStringPtr()));
+        out.push_back(Utf16::fromUtf8(*v.asText()));
     }
     return out;
 }
@@ -182,7 +182,7 @@ pf::Value Tool_StringBuild::getStringBetweenTwoPlace(std::string_view text, cons
     if (start.isIntegral()) {
         from = start.toNumber();
     } else if (start.isString()) {
-        Units s = Utf16::fromUtf8(*start.asStringPtr());
+        Units s = Utf16::fromUtf8(*start.asText());
         auto at = u.find(s);
         if (at == Units::npos) return pf::Value::null();
         from = static_cast<double>(at + s.size());
@@ -194,7 +194,7 @@ pf::Value Tool_StringBuild::getStringBetweenTwoPlace(std::string_view text, cons
         to = end.toNumber();
     } else if (end.isString()) {
         // An occurrence right at the start position is skipped.
-        Units e = Utf16::fromUtf8(*end.asStringPtr());
+        Units e = Utf16::fromUtf8(*end.asText());
         std::size_t searchFrom = from + 1 < 0 ? 0 : static_cast<std::size_t>(from + 1);
         auto at = searchFrom <= u.size() ? u.find(e, searchFrom) : Units::npos;
         if (at != Units::npos) to = static_cast<double>(at);

@@ -313,8 +313,8 @@ bool KMovieClip::composeLink(int i, const pf::Value& record, const RecordFields&
     // A moving element shows the same link on many frames: the slot's image
     // keeps its texture and is placed again, with nothing looked up.
     if (!overridden && slot.linkKind == 1 && slot.img && slot.img->texture()) {
-        const std::string* text = f.libName->asStringPtr();
-        const std::string* instance = f.mcName->asStringPtr();
+        const auto text = f.libName->asText();
+        const auto instance = f.mcName->asText();
         if (text && *text == slot.link && (f.mcName->isNullish() || (instance && !hasPart(*instance, "粒子_")))) {
             placeImage(i, record, f, slot.link, true);
             return true;

@@ -30,14 +30,14 @@ bool isBorder(const pf::Value& o) { return boxType(o) == 1 && areaTypeOf(o) == 3
 bool isFloorBox(const pf::Value& o) {
     if (!o.objectPtr()) return o.get("id").isString() && o.get("id").toString().find("地面") != std::string::npos;
     const pf::Value* id = field(o, "id");
-    const std::string* text = id ? id->asStringPtr() : nullptr;
+    const auto text = id ? id->asText() : std::nullopt;
     return text && text->find("地面") != std::string::npos;
 }
 
 bool isMaskBox(const pf::Value& o) {
     if (!o.objectPtr()) return o.get("oi").isString() && o.get("oi").toString() == "遮罩";
     const pf::Value* oi = field(o, "oi");
-    const std::string* text = oi ? oi->asStringPtr() : nullptr;
+    const auto text = oi ? oi->asText() : std::nullopt;
     return text && *text == "遮罩";
 }
 

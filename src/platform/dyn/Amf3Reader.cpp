@@ -147,7 +147,7 @@ Value Amf3Reader::value() {
          std::to_string(pos_ - 1) + ".");
 }
 
-std::string Amf3Reader::string() { return *text().asStringPtr(); }
+std::string Amf3Reader::string() { return std::string(*text().asText()); }
 
 Value Amf3Reader::stringValue() { return text(); }
 
@@ -157,7 +157,7 @@ const Value& Amf3Reader::text() {
     if (!(header & 1)) {
         std::uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("AMF 3 data refers to a text that was not read before.");
-        charge(strings_[index].asStringPtr()->size());
+        charge(strings_[index].asText()->size());
         return strings_[index];
     }
     std::size_t length = header >> 1;

@@ -160,7 +160,7 @@ void Amf3Writer::value(const Value& v) {
             return;
         case Kind::String:
             mark(out_, Amf3Marker::String);
-            string(*v.asStringPtr());
+            string(*v.asText());
             return;
         case Kind::Array: {
             mark(out_, Amf3Marker::Array);

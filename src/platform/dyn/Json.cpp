@@ -87,21 +87,20 @@ private:
         return std::uint64_t{1} << ((mix * 0x9E3779B97F4A7C15ull) >> 58);
     }
 
-    // Short texts repeat in tables and descriptions ("img", a font, a
-    // sound's name): the last value made for each of a few hundred of them
-    // is kept, so a text met again shares its block instead of another one.
+    // Texts that repeat in tables and descriptions (a font, a sound's name,
+    // a path) and are too long to live in the value itself: the last value
+    // made for each of a few hundred of them is kept, so a text met again
+    // shares its block instead of another one.
     static constexpr std::size_t kSharedTextMax = 32;
     static constexpr std::size_t kSharedSlotsMax = 512;
 
     Value text(std::string_view s) {
-        if (s.size() > kSharedTextMax || s.empty()) return Value(s);
+        if (s.size() > kSharedTextMax || s.size() <= detail::Text::kInline) return Value(s);
         if (recent_.empty()) recent_.resize(sharedSlots_);
         const std::size_t hash = std::hash<std::string_view>{}(s);
         Recent& slot = recent_[hash & (sharedSlots_ - 1)];
         // The hash first: a text of another hash is not read at all.
-        if (slot.hash == hash) {
-            if (const std::string* held = slot.value.asStringPtr(); held && *held == s) return slot.value;
-        }
+        if (slot.hash == hash && slot.value.asText() == s) return slot.value;
         slot.hash = hash;
         slot.value = Value(s);
         return slot.value;
@@ -152,7 +151,7 @@ public:
     bool number_integer(number_integer_t v) override { return add(Value(v)); }
     bool number_unsigned(number_unsigned_t v) override { return add(Value(v)); }
     bool number_float(number_float_t v, const string_t&) override { return add(Value(v)); }
-    bool string(string_t& v) override { return add(Value(std::move(v))); }
+    bool string(string_t& v) override { return add(Value(v)); }
     bool binary(binary_t&) override { return fail("binary values are not JSON"); }
 
     bool start_object(std::size_t) override { return open(Value::object()); }
@@ -219,7 +218,7 @@ public:
                 out += std::isfinite(d) ? numberToString(d) : "null";
                 return true;
             }
-            case Kind::String: Json::quote(out, *v.asStringPtr()); return true;
+            case Kind::String: Json::quote(out, *v.asText()); return true;
             default: break;
         }
         // A cycle, or nesting deeper than a reader takes, has no JSON form.

@@ -1,7 +1,10 @@
 #include "platform/dyn/Value.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 #include "platform/dyn/Array.h"
@@ -13,9 +16,35 @@
 
 namespace pf {
 
-const std::string& detail::SharedText::empty() noexcept {
-    static const std::string text;
-    return text;
+detail::Text::Block* detail::Text::makeBlock(std::string_view text, std::size_t capacity) {
+    auto* b = new (::operator new(sizeof(Block) + capacity)) Block;
+    b->size = text.size();
+    b->capacity = capacity;
+    std::memcpy(b->bytes(), text.data(), text.size());
+    return b;
+}
+
+void detail::Text::append(std::string_view tail) {
+    if (tail.empty()) return;
+    const std::string_view now = view();
+    const std::size_t size = now.size() + tail.size();
+    Block* b = block();
+    if (!b && size <= kInline) {
+        std::memcpy(bytes_ + now.size(), tail.data(), tail.size());
+        bytes_[kInline] = static_cast<unsigned char>(size);
+        return;
+    }
+    if (b && b->refs.load(std::memory_order_acquire) == 1 && size <= b->capacity) {
+        // `tail` may be this very text: memmove, and the size set after.
+        std::memmove(b->bytes() + b->size, tail.data(), tail.size());
+        b->size = size;
+        return;
+    }
+    Block* grown = makeBlock(now, std::max(size, 2 * now.size()));
+    std::memcpy(grown->bytes() + now.size(), tail.data(), tail.size());
+    grown->size = size;
+    *this = Text();
+    setBlock(grown);
 }
 
 Value::Value(std::shared_ptr<Array> a) {
@@ -78,15 +107,6 @@ std::shared_ptr<Host> Value::asHost() const {
     return p ? *p : nullptr;
 }
 
-bool Value::isLastContainerReference() const noexcept {
-    switch (kind()) {
-        case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).use_count() == 1;
-        case Kind::Object: return std::get<std::shared_ptr<Object>>(v_).use_count() == 1;
-        case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(v_).use_count() == 1;
-        default: return false;
-    }
-}
-
 const void* Value::identity() const {
     switch (kind()) {
         case Kind::Array: return std::get<std::shared_ptr<Array>>(v_).get();
@@ -114,7 +134,7 @@ bool Value::toBooleanOther() const {
             double d = std::get<double>(v_);
             return d != 0 && !std::isnan(d);
         }
-        case Kind::String: return !std::get<detail::SharedText>(v_).str().empty();
+        case Kind::String: return !std::get<detail::Text>(v_).view().empty();
         default: return true;
     }
 }
@@ -126,7 +146,7 @@ double Value::toNumber() const {
         case Kind::Boolean: return std::get<bool>(v_) ? 1 : 0;
         case Kind::Int: return std::get<std::int32_t>(v_);
         case Kind::Number: return std::get<double>(v_);
-        case Kind::String: return stringToNumber(std::get<detail::SharedText>(v_).str());
+        case Kind::String: return stringToNumber(std::get<detail::Text>(v_).view());
         default: return stringToNumber(toString());  // ToPrimitive is the text form here
     }
 }
@@ -199,7 +219,7 @@ std::string Value::toString() const {
         case Kind::Boolean: return std::get<bool>(v_) ? "true" : "false";
         case Kind::Int: return std::to_string(std::get<std::int32_t>(v_));
         case Kind::Number: return numberToString(std::get<double>(v_));
-        case Kind::String: return std::get<detail::SharedText>(v_).str();
+        case Kind::String: return std::string(std::get<detail::Text>(v_).view());
         case Kind::Array: return joined(*std::get<std::shared_ptr<Array>>(v_), ",", true);
         case Kind::Object: return "[object Object]";
         case Kind::Dictionary: return "[object Dictionary]";
@@ -261,7 +281,7 @@ std::optional<std::uint32_t> arrayIndex(const Value& key) {
         if (d >= 0 && d < 4294967295.0 && std::trunc(d) == d) return static_cast<std::uint32_t>(d);
         return std::nullopt;
     }
-    if (auto* s = key.asStringPtr()) return Array::indexFromKey(*s);
+    if (auto s = key.asText()) return Array::indexFromKey(*s);
     return std::nullopt;
 }
 
@@ -366,7 +386,7 @@ std::size_t Value::length() const {
         case Kind::Object: return std::get<std::shared_ptr<Object>>(v_)->size();
         case Kind::Dictionary: return std::get<std::shared_ptr<Dictionary>>(v_)->size();
         case Kind::ByteArray: return std::get<std::shared_ptr<ByteArray>>(v_)->length();
-        case Kind::String: return std::get<detail::SharedText>(v_).str().size();
+        case Kind::String: return std::get<detail::Text>(v_).view().size();
         default: return 0;
     }
 }
@@ -387,9 +407,9 @@ bool strictEquals(const Value& a, const Value& b) {
         case Kind::Null: return true;
         case Kind::Boolean: return std::get<bool>(a.v_) == std::get<bool>(b.v_);
         case Kind::String: {
-            const auto& x = std::get<detail::SharedText>(a.v_);
-            const auto& y = std::get<detail::SharedText>(b.v_);
-            return x.sameBlock(y) || x.str() == y.str();
+            const auto& x = std::get<detail::Text>(a.v_);
+            const auto& y = std::get<detail::Text>(b.v_);
+            return x.sameBlock(y) || x.view() == y.view();
         }
         case Kind::Function: return std::get<Fn>(a.v_) == std::get<Fn>(b.v_);
         default: return a.identity() == b.identity();
@@ -523,7 +543,7 @@ std::size_t keyHash(const Value& v) {
             if (std::isnan(d)) return 0x5bd1e995u;
             return std::hash<double>()(d);
         }
-        case Kind::String: return std::hash<std::string>()(*v.asStringPtr());
+        case Kind::String: return std::hash<std::string_view>()(*v.asText());
         case Kind::Function: return v.asFunction()->hash();
         default: return std::hash<const void*>()(v.identity());
     }

@@ -15,9 +15,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,39 +35,87 @@ class Object;
 
 namespace detail {
 
-// The text of a String value: one shared, unchanging block, so a Value
-// stays small (a record of numbers and texts is mostly Values) and copies
-// of a text, as a decoder hands out the same name again and again, share
-// it. The empty text needs no block.
-class SharedText {
+// The text of a String value, 16 bytes. A text of up to kInline bytes lives
+// in the value itself, so a record of short names and numbers costs no block
+// per text and a copy is a copy of 16 bytes. A longer text is one shared,
+// unchanging block (a reference count and the bytes after it, one
+// allocation), so copies of it, as a decoder hands out the same text again
+// and again, share it. The count is atomic: values may be freed on any
+// thread.
+class Text {
 public:
-    SharedText() noexcept = default;
-    explicit SharedText(std::string text) : block_(text.empty() ? nullptr : new Block{std::move(text)}) {}
-    SharedText(const SharedText& other) noexcept : block_(other.block_) {
-        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    static constexpr std::size_t kInline = 15;
+
+    Text() noexcept = default;
+    explicit Text(std::string_view text) {
+        if (text.size() <= kInline) {
+            if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+            bytes_[kInline] = static_cast<unsigned char>(text.size());
+        } else {
+            setBlock(makeBlock(text, text.size()));
+        }
     }
-    SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-    SharedText& operator=(SharedText other) noexcept {
-        std::swap(block_, other.block_);
+    Text(const Text& other) noexcept {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        if (Block* b = block()) b->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Text(Text&& other) noexcept {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        other.bytes_[kInline] = 0;
+    }
+    Text& operator=(Text other) noexcept {
+        unsigned char held[sizeof bytes_];
+        std::memcpy(held, bytes_, sizeof bytes_);
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        std::memcpy(other.bytes_, held, sizeof bytes_);
         return *this;
     }
-    ~SharedText() {
-        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    ~Text() {
+        if (Block* b = block(); b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(b);
     }
-    const std::string& str() const noexcept { return block_ ? block_->text : empty(); }
-    bool sameBlock(const SharedText& other) const noexcept { return block_ == other.block_; }
-    // The text to change in place when no other value shares it, else null.
-    std::string* sole() noexcept {
-        return block_ && block_->refs.load(std::memory_order_acquire) == 1 ? &block_->text : nullptr;
+
+    std::string_view view() const noexcept {
+        if (const Block* b = block()) return {b->bytes(), b->size};
+        return {reinterpret_cast<const char*>(bytes_), bytes_[kInline]};
     }
+    // Both hold one block (so their texts are equal without a look at them).
+    bool sameBlock(const Text& other) const noexcept {
+        const Block* b = block();
+        return b && b == other.block();
+    }
+    // Appends `tail`: in place when the text is short enough to stay in the
+    // value or its block is held here alone (a block grows by doubling, so a
+    // text built by appending costs amortised constant time per byte); a
+    // shared block is left to its other holders and the text copied.
+    void append(std::string_view tail);
 
 private:
     struct Block {
-        std::string text;
         std::atomic<std::uint32_t> refs{1};
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
+        const char* bytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
     };
-    static const std::string& empty() noexcept;
-    Block* block_ = nullptr;
+    // The length byte of a text held in a block.
+    static constexpr unsigned char kInBlock = 0xFF;
+
+    // A block of `capacity` bytes (at least text's size) holding `text`.
+    static Block* makeBlock(std::string_view text, std::size_t capacity);
+    Block* block() const noexcept {
+        if (bytes_[kInline] != kInBlock) return nullptr;
+        Block* b;
+        std::memcpy(&b, bytes_, sizeof b);
+        return b;
+    }
+    void setBlock(Block* b) noexcept {
+        std::memcpy(bytes_, &b, sizeof b);
+        bytes_[kInline] = kInBlock;
+    }
+
+    // The bytes of a short text and its length in the last byte, or a
+    // block's address and kInBlock there.
+    alignas(8) unsigned char bytes_[kInline + 1] = {};
 };
 
 }  // namespace detail
@@ -104,9 +154,9 @@ public:
     }
     template <std::floating_point T>
     Value(T d) noexcept : v_(static_cast<double>(d)) {}
-    Value(const char* s) : v_(std::in_place_type<detail::SharedText>, std::string(s)) {}
-    Value(std::string s) : v_(std::in_place_type<detail::SharedText>, std::move(s)) {}
-    Value(std::string_view s) : v_(std::in_place_type<detail::SharedText>, std::string(s)) {}
+    Value(const char* s) : v_(std::in_place_type<detail::Text>, std::string_view(s)) {}
+    Value(const std::string& s) : v_(std::in_place_type<detail::Text>, std::string_view(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<detail::Text>, s) {}
     Value(std::shared_ptr<Array> a);
     Value(std::shared_ptr<Object> o);
     Value(std::shared_ptr<Dictionary> d);
@@ -166,22 +216,22 @@ public:
     Dictionary* dictionaryPtr() const { return held<Dictionary>(); }
     Host* hostPtr() const { return held<Host>(); }
     const Fn* asFunction() const { return std::get_if<Fn>(&v_); }
-    const std::string* asStringPtr() const {
-        const auto* text = std::get_if<detail::SharedText>(&v_);
-        return text ? &text->str() : nullptr;
+    // The text of a String value; empty for every other kind. The view
+    // stays valid while this value holds the text unchanged (a short text
+    // lives in the value itself: moving the value moves it).
+    std::optional<std::string_view> asText() const {
+        const auto* text = std::get_if<detail::Text>(&v_);
+        if (!text) return std::nullopt;
+        return text->view();
     }
-    // A non-empty text no other value shares, to be changed in place (an
-    // append that would otherwise copy the whole text); null otherwise.
-    std::string* soleStringPtr() {
-        auto* text = std::get_if<detail::SharedText>(&v_);
-        return text ? text->sole() : nullptr;
+    // Appends to a String value's text, in place where no other value shares
+    // it (see detail::Text::append); nothing for other kinds.
+    void appendText(std::string_view tail) {
+        if (auto* text = std::get_if<detail::Text>(&v_)) text->append(tail);
     }
     // The address of the referenced thing; null for primitives. References are
     // equal exactly when their identities are.
     const void* identity() const;
-    // True when this is the only reference to an array, object or dictionary,
-    // which freeing this value would free.
-    bool isLastContainerReference() const noexcept;
 
     // ECMAScript conversions.
     bool toBoolean() const {
@@ -246,11 +296,14 @@ private:
     }
     Value(std::shared_ptr<Host> h, HostTag);
 
-    using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, detail::SharedText,
+    using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, detail::Text,
                                  std::shared_ptr<Array>, std::shared_ptr<Object>, std::shared_ptr<Dictionary>,
                                  std::shared_ptr<ByteArray>, Fn, std::shared_ptr<Host>>;
     Storage v_;
 };
+
+// A value is three words: what a container keeps per member.
+static_assert(sizeof(Value) == 24);
 
 // The same-key test of dictionaries: SameValueZero, with int and Number one
 // numeric kind and references by identity.

@@ -1,5 +1,6 @@
 // JSON as the source runtime read and wrote it.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,59 @@ TEST(Json, largeObjectsKeepOrderAndDuplicateRule) {
     EXPECT_EQ(v->get("k7"), Value("last"));
     EXPECT_EQ(v->asObject()->props().at(7).first, "k7");
     EXPECT_EQ(v->get("k299"), Value(299));
+}
+
+// Texts read to the same values whatever their length and form: empty,
+// short enough to live in the value, just past that, long, escaped, unicode
+// (escaped and raw, a pair of surrogates among them); a text an array repeats
+// reads the same at every place and outlives the rest of what was read.
+TEST(Json, textsReadToTheirValuesAtEveryLength) {
+    struct Case {
+        const char* json;
+        std::string text;
+    };
+    const Case cases[] = {
+        {R"("")", ""},
+        {R"("a")", "a"},
+        {R"("fifteen bytes!!")", "fifteen bytes!!"},
+        {R"("sixteen bytes!!!")", "sixteen bytes!!!"},
+        {R"("thirty-two bytes of text, shared")", "thirty-two bytes of text, shared"},
+        {R"("thirty-three bytes of text, shared")", "thirty-three bytes of text, shared"},
+        {R"("tab\there \"quoted\" back\\slash\n")", "tab\there \"quoted\" back\\slash\n"},
+        {R"("\u4e2d\u6587")", "中文"},
+        {R"("课程名称五")", "课程名称五"},
+        {R"("课程名称五个")", "课程名称五个"},
+        {R"("\ud83d\ude00 x")", "\xF0\x9F\x98\x80 x"},
+        {R"("\u0000 nul inside")", std::string("\0 nul inside", 12)},
+    };
+    std::string array = "[";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto v = Json::parse(c.json);
+        ASSERT_TRUE(v && v->isString());
+        EXPECT_EQ(v->toString(), c.text);
+        EXPECT_TRUE(strictEquals(*v, *Json::parseByEvents(c.json)));
+        EXPECT_EQ(Json::parse(*Json::stringify(*v))->toString(), c.text);
+        // Each text three times, as a key and as a member.
+        for (int i = 0; i < 3; ++i) array += std::string(array.size() > 1 ? "," : "") + "{" + c.json + ":" + c.json + "}";
+    }
+    array += "]";
+    Value kept;
+    {
+        auto read = Json::parse(array);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->length(), 3 * std::size(cases));
+        for (std::size_t i = 0; i < read->length(); ++i) {
+            const Case& c = cases[i / 3];
+            const Object& o = *read->at(i).objectPtr();
+            ASSERT_EQ(o.size(), 1u);
+            EXPECT_EQ(o.props().at(0).first, c.text);
+            EXPECT_EQ(o.props().at(0).second.toString(), c.text);
+        }
+        EXPECT_TRUE(deepEquals(*read, *Json::parseByEvents(array)));
+        kept = read->at(3 * 5 + 1).get(std::string_view(cases[5].text));
+    }
+    EXPECT_EQ(kept.toString(), cases[5].text);
 }
 
 // A table of the shape the system reads (rows of the same keys, short and

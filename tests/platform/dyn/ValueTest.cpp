@@ -193,6 +193,73 @@ TEST(Value, textsOutliveTheValuesTheyWereCopiedFrom) {
     EXPECT_TRUE(strictEquals(empty, Value("")));
 }
 
+// Texts short enough to live in the value and texts in a block of their own
+// behave alike: lengths about the bound, in bytes of UTF-8, read, copy,
+// compare, key and travel through both codecs the same.
+TEST(Value, textsOfEveryLengthAboutTheValuesRoomReadAlike) {
+    const std::string texts[] = {
+        "", "a", std::string(14, 'x'), std::string(15, 'y'), std::string(16, 'z'), std::string(17, 'w'),
+        "课程名称五", "课程名称五个", "12345678901234\u00e9", std::string(1000, 'q'),
+    };
+    Value dictionary = Value::dictionary();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        Value v(text);
+        EXPECT_TRUE(v.isString());
+        EXPECT_EQ(v.toString(), text);
+        EXPECT_EQ(v.length(), text.size());
+        EXPECT_EQ(v.toBoolean(), !text.empty());
+        EXPECT_EQ(*v.asText(), text);
+        Value copy = v;
+        Value moved = std::move(copy);
+        EXPECT_TRUE(strictEquals(moved, v));
+        EXPECT_TRUE(strictEquals(Value(std::string_view(text)), Value(text.c_str())));
+        EXPECT_EQ(keyHash(moved), keyHash(Value(text)));
+        // One letter more or less is another text.
+        EXPECT_FALSE(strictEquals(v, Value(text + "a")));
+        if (!text.empty()) {
+            EXPECT_FALSE(strictEquals(v, Value(text.substr(0, text.size() - 1))));
+        }
+        dictionary.set(v, Value(static_cast<int>(text.size())));
+        EXPECT_TRUE(deepEquals(*Json::parse(*Json::stringify(v)), v));
+        EXPECT_TRUE(deepEquals(*amf3::decode(amf3::encode(v)), v));
+    }
+    EXPECT_EQ(dictionary.length(), std::size(texts));
+    for (const std::string& text : texts) EXPECT_EQ(dictionary.get(Value(text)).toInt32(), static_cast<int>(text.size()));
+    EXPECT_FALSE(Value(5).asText());
+    EXPECT_FALSE(Value::array().asText());
+}
+
+// Appending grows a text in place where no other value holds it, inside the
+// value or in its block, and leaves every copy as it was.
+TEST(Value, appendingToATextLeavesItsCopiesAsTheyWere) {
+    Value grown("abc");
+    Value copies[4];
+    std::string expected = "abc";
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 == 0) copies[i / 10] = grown;
+        const std::string tail = i % 3 == 0 ? "é" : std::to_string(i);
+        grown.appendText(tail);
+        expected += tail;
+        ASSERT_EQ(grown.toString(), expected);
+    }
+    EXPECT_EQ(copies[0].toString(), "abc");
+    EXPECT_EQ(copies[1].toString().size(), 17u);
+    EXPECT_TRUE(copies[2].toString().starts_with(copies[1].toString()));
+    // A text appended to itself, short and long.
+    for (std::size_t n : {3u, 7u, 20u}) {
+        Value self(std::string(n, 's'));
+        Value held = self;
+        self.appendText(*self.asText());
+        self.appendText(*held.asText());
+        EXPECT_EQ(self.toString(), std::string(3 * n, 's'));
+        EXPECT_EQ(held.toString(), std::string(n, 's'));
+    }
+    Value number(5);
+    number.appendText("x");
+    EXPECT_TRUE(strictEquals(number, Value(5)));
+}
+
 class Sprite : public Host {
 public:
     std::string_view className() const override { return "Sprite"; }
