@@ -43,3 +43,34 @@ function(pf_add_test_executable name label)
     PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# Precompiled headers. A target of many units parses the same headers in
+# each of them (the standard library alone is most of a unit's parse), so
+# the large libraries and test executables precompile what their units
+# share once per target and preset: the standard headers below, and the
+# headers given, named as the units include them. CMake's generated header
+# takes no `system_header` pragma here (CMAKE_PCH_PROLOGUE, emptied in the
+# top CMakeLists), so the project's headers in it keep their warnings. The
+# names stay relative, so the precompiled header is built the same in every
+# checkout and ccache serves it, and the units built on it, to a fresh clone
+# (`pch_defines,time_macros` in its sloppiness; the build presets and
+# .ci/run set it).
+set(pf_precompiled_std_headers
+  <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <optional>
+  <ostream> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
+function(pf_precompile_headers name)
+  set(headers ${pf_precompiled_std_headers})
+  foreach(header IN LISTS ARGN)
+    if(header MATCHES "^<")
+      list(APPEND headers "${header}")
+    else()
+      list(APPEND headers "\"${header}\"")
+    endif()
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# A test executable's: GoogleTest beside the headers given.
+function(pf_precompile_test_headers name)
+  pf_precompile_headers(${name} <gtest/gtest.h> ${ARGN})
+endfunction()

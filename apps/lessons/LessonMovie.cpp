@@ -1,13 +1,14 @@
 // LessonMovie: the lesson movie of a lesson without a timeline of its own,
 // made from the description of what its lesson teaches (content/lessons.json,
-// built into the movies; LessonMovieInfo.h names the movie and its lesson). Its root class, named after the
-// animation, is a timeline on the 1280 × 640 design stage that teaches each
+// built into the movies; LessonMovieName.h names the movie and its lesson,
+// which each module defines). Its root class, named after the animation, is
+// a timeline on the 1280 × 640 design stage that teaches each
 // syllable (LessonScenes) and speaks it (VoiceTrack). It plays from frame 1
 // and calls nothing outside itself; its player stops it at the end.
 #include <memory>
 #include <string>
 
-#include "LessonMovieInfo.h"
+#include "lessons/LessonMovieName.h"
 #include "lessons/LessonScenes.h"
 #include "lessons/VoiceTrack.h"
 #include "platform/classic/ModuleEntry.h"
@@ -15,12 +16,15 @@
 
 namespace {
 
+using lessons::kLessonMovieClass;
+using lessons::kLessonMovieTitle;
+
 class LessonMovie final : public pf::classic::MovieClip {
 public:
     LessonMovie() {
         auto voices = std::make_shared<lessons::VoiceTrack>(*this);
         addChild(voices);
-        lessons::LessonPlan d = lessons::lessonPlan(kLessonMovieClass, kLessonTitle);
+        lessons::LessonPlan d = lessons::lessonPlan(kLessonMovieClass, kLessonMovieTitle);
         // The length first: the scenes are laid out over it.
         {
             lessons::LessonScenes measure(*this, *voices, d);
