@@ -1140,8 +1140,9 @@ private:
     PassList passHItV_;
     // The normalised hit boxes and what they were made for.
     std::vector<AreaBox> hitBoxes_;
-    // The records of the held boxes to be hit on, as the last frame held them.
-    std::vector<const void*> heldHitIds_;
+    // The records of the held boxes to be hit on, as the last frame held them
+    // (held, so that a new record never takes the place of a freed one).
+    std::vector<pf::Value> heldHitRecords_;
     AreaBox hitBounds_;
     // Unique across sprites: a sprite made where a disposed one was never
     // matches what was filed for that one.

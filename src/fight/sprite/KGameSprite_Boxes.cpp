@@ -63,17 +63,17 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         if (pf::Array* held = u_area.arrayPtr())
             for (const pf::Value& o : held->items()) {
                 if (!hasType(o) || areaTypeOf(o) == 4) continue;
-                if (n == heldHitIds_.size()) {
-                    heldHitIds_.push_back(o.identity());
+                if (n == heldHitRecords_.size()) {
+                    heldHitRecords_.push_back(o);
                     same = false;
-                } else if (heldHitIds_[n] != o.identity()) {
-                    heldHitIds_[n] = o.identity();
+                } else if (heldHitRecords_[n].identity() != o.identity()) {
+                    heldHitRecords_[n] = o;
                     same = false;
                 }
                 ++n;
             }
-        if (n != heldHitIds_.size()) {
-            heldHitIds_.resize(n);
+        if (n != heldHitRecords_.size()) {
+            heldHitRecords_.resize(n);
             same = false;
         }
         if (!same) boxesChanged();
