@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "SpriteFixture.h"
@@ -59,11 +60,14 @@ protected:
     void hitLogic(const Value&, KGameSprite* gs, const Value& p, const Value& u_o, bool, int, bool noCheck) override {
         hits.push_back({gs, u_o, p, noCheck, KMovieClip::nowMs()});
         if (hitOrder) hitOrder->push_back({gs, this});
+        if (whenHit) whenHit(*this);
     }
 
 public:
     // Every hit of every fighter in order, (attacker, target), while set.
     static inline std::vector<std::pair<const KGameSprite*, const KGameSprite*>>* hitOrder = nullptr;
+    // Runs at each hit of every fighter, after it is noted (a reaction of the target).
+    static inline std::function<void(Fighter&)> whenHit;
 };
 
 Value body(double x = -24, double w = 48, Value more = Value::object()) {
@@ -387,6 +391,82 @@ TEST_F(HitTest, aCrowdIsHitAsAPlainLoopOverAllPairsHitsIt) {
         EXPECT_GT(total, static_cast<std::size_t>(n)) << "the crowd stands within reach";
         Fighter::hitOrder = nullptr;
         for (auto& f : crowd) f->dispose();
+    }
+}
+
+TEST_F(HitTest, whatMovesOrChangesBetweenTwoChecksOfAStillSceneIsSeen) {
+    // Two checks in which nothing moves come first (the second and the third
+    // may answer from what the first found); then the target changes by one
+    // road, and the third attacker, at x 2500, swings over x 2520..2580.
+    const struct Row {
+        const char* what;
+        double tx;
+        int line;
+        std::function<void(KGameSprite&)> change;
+        bool hit;
+    } rows[] = {
+        {"standing in reach it is hit", 2560, 1, [](KGameSprite&) {}, true},
+        {"standing out of reach it is not", 3500, 1, [](KGameSprite&) {}, false},
+        {"stepped into reach by the display's setter",
+         3500, 1, [](KGameSprite& t) { t.pf::gpu::DisplayObject::setX(2560); }, true},
+        {"stepped out of reach by the display's setter",
+         2560, 1, [](KGameSprite& t) { t.pf::gpu::DisplayObject::setX(3500); }, false},
+        {"stretched into reach", 2640, 1, [](KGameSprite& t) { t.setScaleX(4); }, true},
+        {"jumped over the swing", 2560, 1, [](KGameSprite& t) { t.jumpY(-200); }, false},
+        {"moved to the other line's layer", 2560, 1,
+         [this](KGameSprite& t) { scene->mosterSp2->addChild(t.sharedFromThis()); }, false},
+        {"moved onto the attacker's layer", 2560, 2,
+         [this](KGameSprite& t) { scene->mosterSp->addChild(t.sharedFromThis()); }, true},
+        {"taken out of the scene", 2560, 1, [this](KGameSprite& t) { scene->removeGameSprite(&t); }, false},
+        {"a wider body box", 2640, 1,
+         [](KGameSprite& t) { static_cast<Fighter&>(t).show(Value::array({body(-100, 200)})); }, true},
+    };
+    // The attackers' frames show the same body box record, so their boxes
+    // to be hit on stay as they are.
+    const Value still = body();
+    const Value swing = Value::array({still, attack()});
+    for (const Row& row : rows) {
+        std::vector<std::shared_ptr<Fighter>> attackers{place(500), place(1500), place(2500)};
+        auto t = place(row.tx, row.line, "敌");
+        if (row.line == 2) t->setFloorY(scene->line1);
+        t->show(Value::array({body()}));
+        for (auto& a : attackers) a->show(Value::array({still}));
+        attackers[0]->show(swing);
+        attackers[1]->show(swing);
+        row.change(*t);
+        attackers[2]->show(swing);
+        EXPECT_EQ(t->hits.size(), row.hit ? 1u : 0u) << row.what;
+        for (auto& a : attackers) a->dispose();
+        t->dispose();
+        frame(40);
+    }
+}
+
+TEST_F(HitTest, aTargetsReactionMovesAnotherBetweenTwoAttackBoxesOfOnePass) {
+    // The attacker at 500 swings over x 520..580 and x 700..760 in one frame;
+    // the first box hits `first`, whose reaction moves `other`.
+    for (const bool into : {true, false}) {
+        auto a = place(500);
+        auto first = place(560, 1, "敌");
+        auto other = place(into ? 1500 : 730, 1, "敌");
+        first->show(Value::array({body()}));
+        other->show(Value::array({body()}));
+        const Value still = body();
+        a->show(Value::array({still}));
+        // A swing behind it that meets no one: the check of the next frame
+        // finds the scene as this one left it.
+        a->show(Value::array({still, attack(Value::object({{"x", -400}}))}));
+        Fighter::whenHit = [&](Fighter& hit) {
+            if (&hit == first.get()) other->pf::gpu::DisplayObject::setX(into ? 730 : 1500);
+        };
+        a->show(Value::array({still, attack(), attack(Value::object({{"x", 200}}))}));
+        EXPECT_EQ(first->hits.size(), 1u) << into;
+        EXPECT_EQ(other->hits.size(), into ? 1u : 0u) << (into ? "moved into the second box" : "moved out of it");
+        Fighter::whenHit = nullptr;
+        a->dispose();
+        first->dispose();
+        other->dispose();
+        frame(40);
     }
 }
 

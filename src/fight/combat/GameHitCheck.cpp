@@ -19,6 +19,7 @@
 #include "platform/dyn/Object.h"
 #include "platform/gpu/DisplayObjectContainer.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/RedrawTracker.h"
 
 using namespace fight_detail;
 
@@ -164,32 +165,111 @@ void GameHitCheck::refile(Filed& f, KGameSprite* s) {
     f.scaleY = s->scaleY();
 }
 
+void GameHitCheck::keepFiled(Filed& f, KGameSprite* s) {
+    if (f.kg != s || f.layer != s->parent() || f.version != s->hitVersion() ||
+        f.x != s->pf::gpu::DisplayObject::x() || f.y != s->superY() || f.scaleX != s->scaleX() ||
+        f.scaleY != s->scaleY())
+        refile(f, s);
+}
+
+bool GameHitCheck::standsStill() {
+    const std::uint64_t places = pf::gpu::PlaceTracker::count();
+    const unsigned boxes = KGameSprite::lastBoxVersion();
+    const std::uint64_t list = world_->worldSpritesChanges;
+    if (places == seenPlaces_ && boxes == seenBoxes_ && list == seenList_) return true;
+    seenPlaces_ = places;
+    seenBoxes_ = boxes;
+    seenList_ = list;
+    indexed_ = false;
+    return false;
+}
+
+void GameHitCheck::buildIndex() {
+    const auto& sprites = world_->worldSprites;
+    if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
+    index_.clear();
+    widest_ = 0;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        KGameSprite* s = sprites[i].get();
+        if (!s) continue;
+        s->hitCheckPlace = i;
+        Filed& f = filed_[i];
+        keepFiled(f, s);
+        if (!f.boxes) continue;
+        index_.push_back(Indexed{f.bx, f.bx2, i});
+        widest_ = std::max(widest_, f.bx2 - f.bx);
+    }
+    std::sort(index_.begin(), index_.end(), [](const Indexed& a, const Indexed& b) { return a.bx < b.bx; });
+    indexed_ = true;
+}
+
+void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2, double y2, PassList* arr,
+                                 const std::string* group, bool sameLayer, std::uint64_t mark) {
+    const double ax = gs->x();
+    const void* layer = gs->parent();
+    const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
+    const auto& sprites = world_->worldSprites;
+    // The choice of the visit of every entry, for one sprite.
+    auto consider = [&](std::size_t i, bool reached) {
+        KGameSprite* s = sprites[i].get();
+        if (s == gs || (sameLayer && s->parent() != layer)) return;
+        if (group && inGroup(*s, *group, groupHash)) return;
+        if (!reached || s->isDisposing()) return;
+        near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
+    };
+    // Bounds reach the box only if they start at or before its right edge
+    // and end at or after its left edge (a point is both edges).
+    const double left = std::min(x, x2), right = std::max(x, x2);
+    auto it = std::lower_bound(index_.begin(), index_.end(), left - widest_,
+                               [](const Indexed& e, double v) { return e.bx < v; });
+    for (; it != index_.end() && it->bx <= right; ++it) {
+        const Filed& f = filed_[it->index];
+        // The pass list's records are listed below, reached or not.
+        if (f.kg->hitCheckMark == mark) continue;
+        if (f.bx2 < left) continue;
+        consider(it->index, reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2));
+    }
+    if (!arr) return;
+    arr->forEachTarget([&](const KGameSprite* kg) {
+        std::size_t i = kg->hitCheckPlace;
+        if (i >= sprites.size() || sprites[i].get() != kg) {
+            auto at = std::find_if(sprites.begin(), sprites.end(), [kg](const auto& p) { return p.get() == kg; });
+            if (at == sprites.end()) return;
+            i = static_cast<std::size_t>(at - sprites.begin());
+        }
+        consider(i, true);
+    });
+}
+
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
                                   PassList* arr, const std::string* group, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
     if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
-    const double ax = gs->x();
-    const void* layer = gs->parent();
-    const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
     near_.clear();
-    const auto& sprites = world_->worldSprites;
-    if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        KGameSprite* s = sprites[i].get();
-        if (!s || s == gs) continue;
-        // The layer rule passes sprites over before anything else.
-        const void* at = s->parent();
-        if (sameLayer && at != layer) continue;
-        if (group && inGroup(*s, *group, groupHash)) continue;
-        Filed& f = filed_[i];
-        if (f.kg != s || f.layer != at || f.version != s->hitVersion() ||
-            f.x != s->pf::gpu::DisplayObject::x() || f.y != s->superY() || f.scaleX != s->scaleX() ||
-            f.scaleY != s->scaleY())
-            refile(f, s);
-        const bool take =
-            all || s->hitCheckMark == mark || (f.boxes && reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2));
-        if (!take || s->isDisposing()) continue;
-        near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
+    if (standsStill() && !all) {
+        // Nothing moved since the last listing: every entry is as filed.
+        if (!indexed_) buildIndex();
+        listFromIndex(gs, x, y, x2, y2, arr, group, sameLayer, mark);
+    } else {
+        const double ax = gs->x();
+        const void* layer = gs->parent();
+        const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
+        const auto& sprites = world_->worldSprites;
+        if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            KGameSprite* s = sprites[i].get();
+            if (!s || s == gs) continue;
+            // The layer rule passes sprites over before anything else.
+            const void* at = s->parent();
+            if (sameLayer && at != layer) continue;
+            if (group && inGroup(*s, *group, groupHash)) continue;
+            Filed& f = filed_[i];
+            keepFiled(f, s);
+            const bool take =
+                all || s->hitCheckMark == mark || (f.boxes && reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2));
+            if (!take || s->isDisposing()) continue;
+            near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
+        }
     }
     std::sort(near_.begin(), near_.end(), [](const Candidate& a, const Candidate& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
@@ -340,6 +420,8 @@ void GameHitCheck::dispose() {
     world_ = nullptr;
     order_.clear();
     filed_.clear();
+    index_.clear();
+    indexed_ = false;
 }
 
 const pf::Members<GameHitCheck>& GameHitCheck::members() {

@@ -21,6 +21,15 @@
 // so a sprite moved or changed by any road is seen at the next check. Reach
 // is decided when the list is made: a sprite that an earlier target's
 // reaction moves into reach in the same check is not tried.
+//
+// While nothing moves, no list is visited: when a listing finds the count of
+// display moves (`PlaceTracker`, RedrawTracker.h), the last box version given to any sprite
+// and the count of changes of the scene's list as the listing before it did,
+// no entry can differ from what it was filed for, and the check lists from
+// an index of the entries sorted by their left edge, made once, which visits
+// only the entries whose x range the attack can reach (and the pass list's
+// records). Any move, parent change, box change or change of the list sends
+// the next listing back to the visit of every entry.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,10 +120,33 @@ private:
         double bx = 0, by = 0, bx2 = 0, by2 = 0;
     };
     static void refile(Filed& f, KGameSprite* s);
+    // Refiles the entry of a place whose sprite, layer, boxes, x, drawn y or
+    // scale changed since.
+    static void keepFiled(Filed& f, KGameSprite* s);
+    // Whether the count of moves, the box versions and the scene's list
+    // stand as the last listing found them (and notes them for the next).
+    bool standsStill();
+    void buildIndex();
+    // The sprites an attack box can reach, from the index (all = false, the
+    // index current): the same choice as a visit of every entry.
+    void listFromIndex(KGameSprite* gs, double x, double y, double x2, double y2, PassList* arr,
+                       const std::string* group, bool sameLayer, std::uint64_t mark);
+    // An entry of the index: the x range of a place's bounds.
+    struct Indexed {
+        double bx, bx2;
+        std::size_t index;
+    };
     KWorld* world_;
     std::vector<Candidate> near_;
     std::vector<Filed> filed_;
     std::vector<KGameSprite*> order_;
     std::uint64_t mark_ = 0;
+    std::vector<Indexed> index_;  // by left edge
+    double widest_ = 0;           // the widest x range in it
+    bool indexed_ = false;
+    // What the last listing found: the count of moves, the last box version
+    // and the count of changes of the scene's list.
+    std::uint64_t seenPlaces_ = 0, seenList_ = 0;
+    unsigned seenBoxes_ = 0;
     std::shared_ptr<KWorldMCHitCheck> mcHitCheck_;
 };

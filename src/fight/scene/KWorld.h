@@ -470,6 +470,9 @@ public:
     // (greatest y first), later ones at the end; `persons` and `mosters`
     // are in it too, in their order of joining.
     std::vector<std::shared_ptr<KGameSprite>> worldSprites;
+    // Counts the changes of worldSprites (a sprite added or removed, the
+    // depth sort): the hit check keeps an index of its places while it stands.
+    std::uint64_t worldSpritesChanges = 0;
     std::vector<std::shared_ptr<KGameSprite>> persons;
     std::vector<std::shared_ptr<KGameSprite>> mosters;
     bool flushDepthEnable = true;

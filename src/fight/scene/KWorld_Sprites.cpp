@@ -55,6 +55,7 @@ void KWorld::addGameSprite(const std::shared_ptr<KGameSprite>& gsp, int addLine,
         if (other != gsp && other->line() == gsp->line()) depth = std::max(depth, other->defaultDepth);
     gsp->defaultDepth = depth + 1;
     worldSprites.push_back(gsp);
+    ++worldSpritesChanges;
     if (isFlushDepth) flushDepth(100);
 }
 
@@ -81,7 +82,10 @@ void KWorld::addMoster(const std::shared_ptr<KGameSprite>& km, int addLine, bool
 void KWorld::removeGameSprite(KGameSprite* gsp) {
     if (!gsp) return;
     auto it = std::find_if(worldSprites.begin(), worldSprites.end(), [gsp](const auto& s) { return s.get() == gsp; });
-    if (it != worldSprites.end()) worldSprites.erase(it);
+    if (it != worldSprites.end()) {
+        worldSprites.erase(it);
+        ++worldSpritesChanges;
+    }
     // A monster that only hides stays listed; one that is disposed goes, so
     // the list never keeps a dead sprite for the rest of the scene.
     if (gsp->isDisposing()) std::erase_if(mosters, [gsp](const auto& s) { return s.get() == gsp; });
@@ -114,11 +118,13 @@ void KWorld::flushDepth(int flushTime) {
     }
     if (flushDepthID_ != 0) timeouts.clearTimeout(flushDepthID_);
     flushDepthID_ = 0;
-    if (flushDepthEnable)
+    if (flushDepthEnable) {
+        ++worldSpritesChanges;
         std::stable_sort(worldSprites.begin(), worldSprites.end(), [](const auto& a, const auto& b) {
             if (a->floorY() != b->floorY()) return a->floorY() > b->floorY();
             return a->defaultDepth > b->defaultDepth;
         });
+    }
     int front = 0, back = 0;
     // A sprite's dispose (or a listener) may change the list while it is placed.
     const std::vector<std::shared_ptr<KGameSprite>> sorted = worldSprites;
@@ -337,6 +343,7 @@ void KWorld::dispose() {
     const std::vector<std::shared_ptr<KGameSprite>> left = worldSprites;
     for (auto it = left.rbegin(); it != left.rend(); ++it) guarded([&] { (*it)->dispose(); });
     worldSprites.clear();
+    ++worldSpritesChanges;
     persons.clear();
     mosters.clear();
     // 20. The registered projectiles, last first.

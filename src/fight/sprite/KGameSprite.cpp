@@ -33,6 +33,7 @@
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Juggler.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/RedrawTracker.h"
 #include "platform/gpu/Tween.h"
 
 namespace {
@@ -187,6 +188,7 @@ void KGameSprite::construct() {
     line_ = 1;
     y_ = 0;
     jumpY_ = 0;
+    pf::gpu::PlaceTracker::touch();  // the drawn y changed without the display's setter
     hp = 100;
     maxHP = 100;
     hitColor = 0xFFFFFF;

@@ -366,10 +366,16 @@ public:
     // The last hit check that found a record of this sprite in the
     // attacker's pass list (GameHitCheck).
     mutable std::uint64_t hitCheckMark = 0;
+    // The sprite's place in the scene's list when the hit check last built
+    // its index of bounds (checked against the list before use).
+    mutable std::size_t hitCheckPlace = 0;
     // Changes whenever the held body boxes change (the scene's hit check
     // refiles the sprite's bounds when it, the layer, x, drawn y or scale
     // differ from what it filed).
     unsigned hitVersion() const { return areaVersion_; }
+    // The last box version given to any sprite: while it stands, no sprite's
+    // held body boxes have changed and no sprite was made.
+    static unsigned lastBoxVersion() { return boxSerial_; }
 
     // ----- hit reactions (KGameSprite_Reactions.cpp) -----
     bool isUnderAttack() const { return isUnderAttack_; }
@@ -1134,15 +1140,18 @@ private:
     PassList passHItV_;
     // The normalised hit boxes and what they were made for.
     std::vector<AreaBox> hitBoxes_;
+    // The records of the held boxes to be hit on, as the last frame held them
+    // (held, so that a new record never takes the place of a freed one).
+    std::vector<pf::Value> heldHitRecords_;
     AreaBox hitBounds_;
     // Unique across sprites: a sprite made where a disposed one was never
     // matches what was filed for that one.
     // (~0u stands for boxes not made and is never a version.)
     static unsigned nextBoxVersion() {
-        static unsigned serial = 0;
-        if (++serial == ~0u) serial = 0;
-        return serial;
+        if (++boxSerial_ == ~0u) boxSerial_ = 0;
+        return boxSerial_;
     }
+    static inline unsigned boxSerial_ = 0;
     unsigned areaVersion_ = nextBoxVersion(), hitBoxesVersion_ = ~0u;
     void boxesChanged() { areaVersion_ = nextBoxVersion(); }
     double hitBoxesKey_[4] = {0, 0, 0, 0};

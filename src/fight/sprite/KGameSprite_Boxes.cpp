@@ -54,19 +54,29 @@ void dropFrom(const pf::Value& list, Pred pred) {
 
 void KGameSprite::areaHandle(const pf::Value& arr) {
     // The box version moves only when the boxes to be hit on change: the
-    // held ones (body boxes, action boxes aside) differ from those the kept
-    // hit boxes were made of. A frame that shows the same body keeps it.
+    // held ones (body boxes, action boxes aside) differ from the records
+    // noted at the last frame. A frame that shows the same body keeps it,
+    // whether or not anyone has asked for the sprite's hit boxes since.
     auto noteHitBoxes = [this] {
-        bool same = hitBoxesVersion_ == areaVersion_;
+        bool same = true;
         std::size_t n = 0;
         if (pf::Array* held = u_area.arrayPtr())
             for (const pf::Value& o : held->items()) {
-                if (!same) break;
                 if (!hasType(o) || areaTypeOf(o) == 4) continue;
-                same = n < hitBoxes_.size() && hitBoxes_[n].o.identity() == o.identity();
+                if (n == heldHitRecords_.size()) {
+                    heldHitRecords_.push_back(o);
+                    same = false;
+                } else if (heldHitRecords_[n].identity() != o.identity()) {
+                    heldHitRecords_[n] = o;
+                    same = false;
+                }
                 ++n;
             }
-        if (!same || n != hitBoxes_.size()) boxesChanged();
+        if (n != heldHitRecords_.size()) {
+            heldHitRecords_.resize(n);
+            same = false;
+        }
+        if (!same) boxesChanged();
     };
     pf::Array* frame = arr.arrayPtr();
     if (!frame || frame->length() == 0) {

@@ -58,6 +58,8 @@ void DisplayObject::removeFromParent(bool dispose) {
 void DisplayObject::setRequiresRedraw() const { RedrawTracker::touch(); }
 
 void DisplayObject::invalidateMatrix() {
+    // Every setter of the transformation comes here: the object moved.
+    PlaceTracker::touch();
     matrixDirty_ = true;
     setRequiresRedraw();
 }
@@ -146,6 +148,7 @@ const Matrix& DisplayObject::transformationMatrix() const {
 }
 
 void DisplayObject::setTransformationMatrix(const Matrix& m) {
+    PlaceTracker::touch();
     x_ = m.tx;
     y_ = m.ty;
     pivotX_ = pivotY_ = 0;
