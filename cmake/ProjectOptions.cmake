@@ -54,7 +54,11 @@ endfunction()
 # names stay relative, so the precompiled header is built the same in every
 # checkout and ccache serves it, and the units built on it, to a fresh clone
 # (`pch_defines,time_macros` in its sloppiness; the build presets and
-# .ci/run set it).
+# .ci/run set it). The optimised presets (opt, release) build without them:
+# at -O2, GCC 12 reports the false positives of its own library's inlined
+# code (-Warray-bounds, -Wrestrict in char_traits.h) through a precompiled
+# header as the unit's own, which -Werror turns into failures; the fuzz
+# preset (clang) does not use them either.
 set(pf_precompiled_std_headers
   <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <optional>
   <ostream> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
