@@ -139,12 +139,17 @@ namespace {
 // The sprite's group is the one named (its hash first: most sprites a check
 // meets differ in it).
 bool inGroup(const KGameSprite& s, const std::string& group, std::size_t hash) {
-    if (s.groupHash() != hash) return false;
-    const std::string& g = s.group();
-    if (g.size() != group.size()) return false;
-    for (std::size_t i = 0; i < g.size(); ++i)
-        if (g[i] != group[i]) return false;
-    return true;
+    return s.groupHash() == hash && s.group() == group;
+}
+
+// The rules that pass a sprite over before its reach is looked at: the
+// checking sprite itself, another layer when the check keeps to its own,
+// and the group named.
+bool passedOver(const KGameSprite& s, const KGameSprite& gs, bool sameLayer, const std::string* group,
+                std::size_t groupHash) {
+    if (&s == &gs) return true;
+    if (sameLayer && s.parent() != gs.parent()) return true;
+    return group && inGroup(s, *group, groupHash);
 }
 
 }  // namespace
@@ -206,14 +211,12 @@ void GameHitCheck::buildIndex() {
 void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2, double y2, PassList* arr,
                                  const std::string* group, bool sameLayer, std::uint64_t mark) {
     const double ax = gs->x();
-    const void* layer = gs->parent();
     const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
     const auto& sprites = world_->worldSprites;
     // The choice of the visit of every entry, for one sprite.
     auto consider = [&](std::size_t i, bool reached) {
         KGameSprite* s = sprites[i].get();
-        if (s == gs || (sameLayer && s->parent() != layer)) return;
-        if (group && inGroup(*s, *group, groupHash)) return;
+        if (passedOver(*s, *gs, sameLayer, group, groupHash)) return;
         if (!reached || s->isDisposing()) return;
         near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     };
@@ -252,17 +255,12 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
         listFromIndex(gs, x, y, x2, y2, arr, group, sameLayer, mark);
     } else {
         const double ax = gs->x();
-        const void* layer = gs->parent();
         const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
         const auto& sprites = world_->worldSprites;
         if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             KGameSprite* s = sprites[i].get();
-            if (!s || s == gs) continue;
-            // The layer rule passes sprites over before anything else.
-            const void* at = s->parent();
-            if (sameLayer && at != layer) continue;
-            if (group && inGroup(*s, *group, groupHash)) continue;
+            if (!s || passedOver(*s, *gs, sameLayer, group, groupHash)) continue;
             Filed& f = filed_[i];
             keepFiled(f, s);
             const bool take =
