@@ -36,14 +36,14 @@ void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::u
     if (KSetTimeout* t = KSetTimeout::instance()) t->setTimeout([q] { q->removeFromParent(true); }, 3000);
 }
 
-std::vector<HitRecord> GameHitCheck::check(const pf::Value& o, KGameSprite* gs, PassList* arr,
-                                           const std::optional<std::string>& group, int frameTime) {
-    if (!gs) return {};
+void GameHitCheck::check(std::vector<HitRecord>& out, const pf::Value& o, KGameSprite* gs, PassList* arr,
+                         const std::optional<std::string>& group, int frameTime) {
+    if (!gs) return;
     const AreaBox* box = gs->formatArea(o);
-    if (!box) return {};
+    if (!box) return;
     const double hi = numOf(field(o, "onHit"), "hi", 0);
-    const AreaBox b = *box;
-    return checkPoint(pf::gpu::Point{b.x2, b.y2}, b.x, b.y, o, gs, arr, group, frameTime, hi, false);
+    const double x = box->x, y = box->y, x2 = box->x2, y2 = box->y2;
+    checkPoint(out, pf::gpu::Point{x2, y2}, x, y, o, gs, arr, group, frameTime, hi, false);
 }
 
 void GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
@@ -276,12 +276,10 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
     for (const Candidate& c : near_) order_.push_back(c.kg);
 }
 
-std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
-                                                const pf::Value& h_o, KGameSprite* gs, PassList* arr,
-                                                const std::optional<std::string>& groupIn, int, double hi,
-                                                bool isPoint) {
-    std::vector<HitRecord> out;
-    if (banCheckPoint || !gs || !world_) return out;
+void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<pf::gpu::Point>& corner, double x,
+                              double y, const pf::Value& h_o, KGameSprite* gs, PassList* arr,
+                              const std::optional<std::string>& groupIn, int, double hi, bool isPoint) {
+    if (banCheckPoint || !gs || !world_) return;
     const std::string group = groupIn ? *groupIn : gs->group();
     double x2 = 0, y2 = 0;
     if (corner) {
@@ -295,26 +293,24 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
     showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
     checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
     const bool twoLines = world_->isJumpLine;
+    AttackOptions opt = attackOptionsOf(h_o);
     // Guards are offered in the nearest-first order of every sprite.
-    if (flagOf(h_o, "ohac")) {
+    if (opt.ohac) {
         listCandidates(gs, true, x, y, x2, y2, arr);
-        if (guards(x, y, x2, y2, h_o, gs, group, twoLines)) return out;
+        if (guards(x, y, x2, y2, h_o, gs, group, twoLines)) return;
+        opt = attackOptionsOf(h_o);  // a guard's reaction may have changed the record
     }
 
-    const bool checkMe = flagOf(h_o, "checkMe");
-    const bool isCross = flagOf(h_o, "isCross") && twoLines;
-    std::string htype;
-    if (!h_o.objectPtr()) htype = h_o.has("htype") ? h_o.get("htype").toString() : std::string();
-    else if (const pf::Value* t = field(h_o, "htype")) htype = t->toString();
-    const bool onlyInAir = htype == "2", onlyOnGround = htype == "1";
+    const bool checkMe = opt.checkMe;
+    const bool isCross = opt.isCross && twoLines;
+    const bool onlyInAir = opt.htype == 2, onlyOnGround = opt.htype == 1;
     const std::size_t groupHash = std::hash<std::string>{}(group);
-    const bool ocp = flagOf(h_o, "ocp");
-    const bool holding = flagOf(h_o, "p");
-    const pf::Value* onHit = field(h_o, "onHit");
-    const double mhn = numOf(onHit, "mhn", 0);
-    const double cap = numOf(onHit, "hitCheckNum", 0);
-    const bool single = numOf(onHit, "type", 0) == 1;
-    onHit = nullptr;  // read once: a reaction may change the record
+    const bool ocp = opt.ocp;
+    const bool holding = opt.p;
+    const double mhn = numOf(opt.onHit, "mhn", 0);
+    const double cap = numOf(opt.onHit, "hitCheckNum", 0);
+    const bool single = numOf(opt.onHit, "type", 0) == 1;
+    opt.onHit = nullptr;  // read once: a reaction may change the record
     const double now = KMovieClip::nowMs();
     listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, !isCross);
     int confirmed = 0;
@@ -335,7 +331,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
                 } else {
                     hitNum = r->hitNum;
                     hadRecord = true;
-                    arr->erase(kg);
+                    arr->erase(r);
                 }
             }
         }
@@ -346,7 +342,7 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
             continue;
         }
         // The cap counts confirmed hits: hitCheckNum n scores at most n targets.
-        if (cap > 0 && confirmed >= cap) return out;
+        if (cap > 0 && confirmed >= cap) return;
         // A rectangle or point outside every box the target can be hit on is
         // a miss without asking it. A miss of a target without a record
         // leaves none (the same as a record with no hits).
@@ -356,17 +352,17 @@ std::vector<HitRecord> GameHitCheck::checkPoint(const std::optional<pf::gpu::Poi
         }
         std::weak_ptr<KGameSprite> target = self();
         pf::Value body = kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum);
-        if (!gs->parent()) return out;
+        if (!gs->parent()) return;
         if (!body.isNullish()) {
-            if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return out;
+            if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return;
             out.push_back(HitRecord{target, body, now, hitNum + 1});
             ++confirmed;
-            if (single) return out;
+            if (single) return;
         } else if (hadRecord) {
             out.push_back(HitRecord{target, pf::Value::null(), KGameSprite::NaN, hitNum});
         }
     }
-    return out;
+    return;
 }
 
 bool GameHitCheck::checkObject(const AreaBox* a, const AreaBox* b) {

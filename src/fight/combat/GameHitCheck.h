@@ -55,15 +55,17 @@ public:
 
     explicit GameHitCheck(KWorld* world) : world_(world) {}
 
+    // Both append the check's new records to `out` (the caller's vector,
+    // kept from pass to pass so that a pass allocates nothing for them).
     // The attack box normalised through the attacker, tested with its
     // `onHit.hi` (0 when missing).
-    std::vector<HitRecord> check(const pf::Value& o, KGameSprite* gs, PassList* arr = nullptr,
-                                 const std::optional<std::string>& group = std::nullopt, int frameTime = 0);
+    void check(std::vector<HitRecord>& out, const pf::Value& o, KGameSprite* gs, PassList* arr = nullptr,
+               const std::optional<std::string>& group = std::nullopt, int frameTime = 0);
     // corner: the rectangle's other corner; none tests the point (x, y).
-    std::vector<HitRecord> checkPoint(const std::optional<pf::gpu::Point>& corner, double x, double y,
-                                      const pf::Value& h_o, KGameSprite* gs, PassList* arr = nullptr,
-                                      const std::optional<std::string>& group = std::nullopt, int frameTime = 0,
-                                      double hi = 0, bool isPoint = false);
+    void checkPoint(std::vector<HitRecord>& out, const std::optional<pf::gpu::Point>& corner, double x, double y,
+                    const pf::Value& h_o, KGameSprite* gs, PassList* arr = nullptr,
+                    const std::optional<std::string>& group = std::nullopt, int frameTime = 0, double hi = 0,
+                    bool isPoint = false);
     // The two boxes overlap; touching edges do not count; false for none.
     static bool checkObject(const AreaBox* a, const AreaBox* b);
     static bool checkObject(const pf::Value& a, const pf::Value& b);

@@ -16,6 +16,15 @@ struct AreaBox {
     pf::Value o;
 };
 
+// What sorting a frame's boxes reads of a record (boxKindOf, BoxRecords.h).
+struct BoxKind {
+    bool plain = false;  // a plain object (nothing else is read)
+    bool typed = false;  // a body box: `type` set
+    int type = 0, areaType = 0;
+    bool floor = false, mask = false, showCon = false;
+    bool operator==(const BoxKind&) const = default;
+};
+
 // Whether the point (x2 = y2 = 0, edges included) or the rectangle (touching
 // edges not counted) reaches the box from (bx, by) to (bx2, by2): the span
 // tests of KHitCheck (checkHitPoint2, checkIsHit), written out.
@@ -44,15 +53,17 @@ public:
     HitRecord* find(const KGameSprite* kg) {
         auto it = records_.find(kg);
         if (it == records_.end() || !it->second.live) return nullptr;
-        if (it->second.r.kgs.expired()) {
+        if (it->second.kgs.expired()) {
             drop(it->second);
             return nullptr;
         }
-        return &it->second.r;
+        return &it->second;
     }
+    // Takes out a record that find answered.
+    void erase(HitRecord* r) { drop(static_cast<Slot&>(*r)); }
     const HitRecord* of(const KGameSprite* kg) const {
         auto it = records_.find(kg);
-        return it == records_.end() || !it->second.live || it->second.r.kgs.expired() ? nullptr : &it->second.r;
+        return it == records_.end() || !it->second.live || it->second.kgs.expired() ? nullptr : &it->second;
     }
     void erase(const KGameSprite* kg) {
         auto it = records_.find(kg);
@@ -60,7 +71,7 @@ public:
     }
     void put(const KGameSprite* kg, HitRecord r) {
         Slot& s = records_[kg];
-        s.r = std::move(r);
+        static_cast<HitRecord&>(s) = std::move(r);
         if (!s.live) {
             s.live = true;
             ++live_;
@@ -75,22 +86,21 @@ public:
     template <class F>
     void forEachTarget(F&& f) const {
         for (const auto& [kg, s] : records_)
-            if (s.live && !s.r.kgs.expired()) f(kg);
+            if (s.live && !s.kgs.expired()) f(kg);
     }
     int landedCount() const {
         int n = 0;
-        for (const auto& [kg, s] : records_) n += s.live && s.r.landed() ? 1 : 0;
+        for (const auto& [kg, s] : records_) n += s.live && s.landed() ? 1 : 0;
         return n;
     }
 
 private:
-    struct Slot {
-        HitRecord r;
+    struct Slot : HitRecord {
         bool live = false;
     };
     void drop(Slot& s) {
         s.live = false;
-        s.r = HitRecord{};
+        static_cast<HitRecord&>(s) = HitRecord{};
         --live_;
     }
     std::unordered_map<const KGameSprite*, Slot> records_;

@@ -1130,6 +1130,8 @@ private:
     void checkAreaAction(const pf::Value& o);
     // A body box's shadow width: the disc follows it, the scene redraws.
     void takeShadowWidth(double w);
+    // The width a body box that carries the shadow gives it (w, times ss).
+    void shadowWidthFrom(const pf::Value& o);
     pf::Value borderArea_ = pf::Value::null();
     double shadowW_ = NaN;
     bool areaTakenThisFrame_ = false;
@@ -1138,11 +1140,27 @@ private:
     double areaSize(std::string_view key, double clipSize, double scale);
     // Hits.
     PassList passHItV_;
+    // A pass's held boxes and check records, emptied between passes.
+    std::vector<pf::Value> passAttacks_;
+    std::vector<HitRecord> passRecords_;
     // The normalised hit boxes and what they were made for.
     std::vector<AreaBox> hitBoxes_;
     // The records of the held boxes to be hit on, as the last frame held them
     // (held, so that a new record never takes the place of a freed one).
     std::vector<pf::Value> heldHitRecords_;
+    // The last frame areaHandle sorted, when sorting it again is known to
+    // give the same held lists: its array and records, their kinds, and the
+    // held list it left (records held, so no new one takes a freed one's
+    // place). A frame that shows the same records of the same kinds over that
+    // list (or that list short of spent attack boxes) keeps it as it is.
+    struct SortedFrame {
+        bool valid = false;
+        pf::Value frame;
+        std::vector<pf::Value> records, held;
+        std::vector<BoxKind> kinds, heldKinds;
+    } sortedFrame_;
+    void noteSortedFrame(const pf::Value& arr, const std::vector<pf::Value>& records);
+    bool sortFrameAgain(const pf::Value& arr);
     AreaBox hitBounds_;
     // Unique across sprites: a sprite made where a disposed one was never
     // matches what was filed for that one.
@@ -1167,6 +1185,11 @@ private:
     // Per-sprite state of shared records, by record identity.
     std::unordered_map<const void*, double> cdStamps_;
     std::unordered_map<const void*, pf::Value> hitPoints_;
+    // A hit point {x, y} for a new hit: the point a later hit replaced, when
+    // nothing else held it any more (no script kept it), set anew; else a
+    // new one. A point handed out is never changed afterwards.
+    pf::Value newHitPoint(double x, double y);
+    pf::Value spareHitPoint_;
     void storeHitPoint(const pf::Value& record, const pf::Value& p);
     void spendAttackBoxes(bool isPoint);
     void runPass(bool isForce);

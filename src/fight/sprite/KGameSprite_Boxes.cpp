@@ -79,6 +79,8 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         if (!same) boxesChanged();
     };
     pf::Array* frame = arr.arrayPtr();
+    if (frame && sortFrameAgain(arr)) return;
+    sortedFrame_.valid = false;
     if (!frame || frame->length() == 0) {
         auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };
         dropFrom(u_area2, spent);
@@ -122,9 +124,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         }
         const int at = areaTypeOf(o);
         if (boxType(o) == 1 && (at == 1 || at == 2 || at == 3)) {
-            double w = o.get("w").toNumber() * scale();
-            if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
-            if (w != shadowW_) takeShadowWidth(w);
+            shadowWidthFrom(o);
             if (at == 1) continue;  // a shadow box is never held
         }
         if (isAction(o)) checkAreaAction(o);
@@ -145,8 +145,89 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     }
     if (!floors.isNull()) floorArr = floors;
     noteHitBoxes();
+    if (taken) noteSortedFrame(arr, records);
     if (taken) execAreas();
     if (borderChanged) checkBorder();
+}
+
+namespace {
+
+// The same plain records in the same order (a remembered frame holds plain
+// records only, so the objects answer for identity).
+bool sameRecords(const std::vector<pf::Value>& now, const std::vector<pf::Value>& kept) {
+    return now.size() == kept.size() &&
+           std::equal(now.begin(), now.end(), kept.begin(), [](const pf::Value& x, const pf::Value& y) {
+               return x.objectPtr() == y.objectPtr();
+           });
+}
+
+}  // namespace
+
+void KGameSprite::noteSortedFrame(const pf::Value& arr, const std::vector<pf::Value>& records) {
+    SortedFrame& m = sortedFrame_;
+    m.valid = false;
+    pf::Array* held2 = u_area2.arrayPtr();
+    pf::Array* held = u_area.arrayPtr();
+    if (!held2 || !held || held2 == held || !sameRecords(held2->items(), held->items())) return;
+    // Only frames whose sorting has no effect of its own and reads nothing
+    // but the records' kinds: no show condition, floor, mask or action box.
+    m.kinds.clear();
+    for (const pf::Value& o : records) {
+        const BoxKind k = boxKindOf(o);
+        if (!k.plain || k.showCon || k.floor || k.mask || k.areaType == 4) return;
+        m.kinds.push_back(k);
+    }
+    m.heldKinds.clear();
+    for (const pf::Value& o : held2->items()) {
+        const BoxKind k = boxKindOf(o);
+        if (!k.plain) return;
+        m.heldKinds.push_back(k);
+    }
+    m.frame = arr;
+    m.records = records;
+    m.held = held2->items();
+    m.valid = true;
+}
+
+bool KGameSprite::sortFrameAgain(const pf::Value& arr) {
+    SortedFrame& m = sortedFrame_;
+    if (!m.valid || arr.identity() != m.frame.identity()) return false;
+    pf::Array* held2 = u_area2.arrayPtr();
+    pf::Array* held = u_area.arrayPtr();
+    if (!held2 || !held || held2 == held) return false;
+    const std::vector<pf::Value>& records = arr.arrayPtr()->items();
+    if (!sameRecords(records, m.records) || !sameRecords(held2->items(), m.held)) return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (boxKindOf(records[i]) != m.kinds[i]) return false;
+    // Held records of this frame were looked at above.
+    for (std::size_t i = 0; i < m.held.size(); ++i) {
+        const pf::Object* id = m.held[i].objectPtr();
+        if (std::none_of(records.begin(), records.end(), [id](const pf::Value& r) { return r.objectPtr() == id; }) &&
+            boxKindOf(m.held[i]) != m.heldKinds[i])
+            return false;
+    }
+    // u_area: the list, or the list short of attack boxes the pass spent.
+    const std::vector<pf::Value>& now = held->items();
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < m.held.size(); ++i) {
+        if (j < now.size() && now[j].objectPtr() == m.held[i].objectPtr()) ++j;
+        else if (m.heldKinds[i].typed) return false;
+    }
+    if (j != now.size()) return false;
+    // A border box the sprite does not hold as its border is taken anew.
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (m.kinds[i].type == 1 && m.kinds[i].areaType == 3 && records[i].objectPtr() != borderArea_.objectPtr())
+            return false;
+    if (now.size() != m.held.size()) held->items() = m.held;
+    // What the sorting does besides: the shadow width of the body boxes that
+    // carry it, from the last record to the first.
+    for (std::size_t i = records.size(); i-- > 0;) {
+        const BoxKind& k = m.kinds[i];
+        if (k.type != 1 || k.areaType < 1 || k.areaType > 3) continue;
+        shadowWidthFrom(records[i]);
+    }
+    execAreas();
+    return true;
 }
 
 void KGameSprite::makeAreaMask(const pf::Value& o) {
@@ -185,6 +266,12 @@ void KGameSprite::checkAreaAction(const pf::Value& o) {
         playEffectByStr(pf::Value(*it), nullptr, pf::Value::null(), false, getFormatAreaObj(o));
         if (disposing_) return;
     }
+}
+
+void KGameSprite::shadowWidthFrom(const pf::Value& o) {
+    double w = o.get("w").toNumber() * scale();
+    if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
+    if (w != shadowW_) takeShadowWidth(w);
 }
 
 void KGameSprite::takeShadowWidth(double w) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
@@ -34,11 +35,37 @@ bool touches(double x, double y, double x2, double y2, const AreaBox& b) {
     if (x2 == 0 && y2 == 0) return KHitCheck::checkHitPoint2(b.x, b.y, b.x2, b.y2, x, y);
     return KHitCheck::checkIsHit(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
 }
-pf::Value hitPointFor(double x, double y, double x2, double y2, const AreaBox& b) {
-    pf::gpu::Point p{x, y};
-    if (!(x2 == 0 && y2 == 0)) p = KHitCheck::crossPoint(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
-    return pf::Value::object({{"x", p.x}, {"y", p.y}});
+pf::gpu::Point hitPointFor(double x, double y, double x2, double y2, const AreaBox& b) {
+    if (x2 == 0 && y2 == 0) return {x, y};
+    return KHitCheck::crossPoint(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
 }
+
+// A point record as newHitPoint makes it, held by `v` alone: {x, y} in that
+// order, a plain object of no class and no shared data.
+bool reusablePoint(const pf::Value& v) {
+    const std::shared_ptr<pf::Object> o = v.asObject();
+    // The copy above is the second holder.
+    if (!o || o.use_count() != 2 || o->traits || o->isSharedData() || o->size() != 2) return false;
+    const std::string& first = o->props().at(0).first;
+    const std::string& second = o->props().at(1).first;
+    return first.size() == 1 && first[0] == 'x' && second.size() == 1 && second[0] == 'y';
+}
+
+// A vector the sprite keeps from pass to pass, lent to one pass: taken
+// empty, handed back emptied (a pass started inside this one finds none
+// and makes its own), so a pass allocates nothing once the sizes settle.
+template <class T>
+struct Lent {
+    explicit Lent(std::vector<T>& home) : home(home), v(std::exchange(home, {})) {}
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    ~Lent() {
+        v.clear();
+        if (v.capacity() > home.capacity()) home = std::move(v);
+    }
+    std::vector<T>& home;
+    std::vector<T> v;
+};
 
 }  // namespace
 
@@ -113,13 +140,16 @@ void KGameSprite::runPass(bool isForce) {
     execAreaTime_ = 0;
     const double wall = KMovieClip::nowMs();
     if (!isForce && !std::isnan(pExecAreaTime_) && wall - pExecAreaTime_ < checkAreaMinTime) return;
-    std::vector<pf::Value> attacks;
-    if (pf::Array* a = u_area.arrayPtr()) attacks = a->items();
+    // The held boxes as the pass began, in a vector kept from pass to pass
+    // (a pass started inside this one makes its own).
+    Lent<pf::Value> lentAttacks(passAttacks_);
+    std::vector<pf::Value>& attacks = lentAttacks.v;
+    if (pf::Array* a = u_area.arrayPtr()) attacks.assign(a->items().begin(), a->items().end());
     // Group defaults fill what a record lacks, once (the same for every
     // sprite of the symbol, so the shared record may keep them).
     pf::Value groups;
     for (const pf::Value& o : attacks) {
-        if (!o.has("groupName") || o.get("isInGroup").toBoolean()) continue;
+        if (!hasKey(o, "groupName") || flagOf(o, "isInGroup")) continue;
         if (groups.isUndefined()) groups = mcObj().get("groupArea");
         const pf::Value def = groups.get(std::string_view(o.get("groupName").toString()));
         if (pf::Object* d = def.objectPtr()) {
@@ -136,11 +166,15 @@ void KGameSprite::runPass(bool isForce) {
     GameHitCheck* hc = (isSetWorld_ && w) ? w->hitCheck.get() : nullptr;
     double hi = 0;
     bool landed = false;
-    auto take = [&](std::vector<HitRecord>&& recs) {
+    // The records of one check.
+    Lent<HitRecord> lentRecords(passRecords_);
+    std::vector<HitRecord>& recs = lentRecords.v;
+    auto take = [&] {
         for (HitRecord& r : recs) {
             if (r.landed()) landed = true;
             if (auto kg = r.kgs.lock()) passHItV_.put(kg.get(), std::move(r));
         }
+        recs.clear();
     };
     const double footY = y_ + jumpY_;
     if (hitObj_.isObject() && hc) {
@@ -151,7 +185,8 @@ void KGameSprite::runPass(bool isForce) {
         const double d = head.x - parentPoint_->x;
         if (std::abs(d) < 10) head.x = parentPoint_->x + (d >= 0 ? 10 : -10);
         const pf::gpu::Point prev = *parentPoint_;
-        take(hc->checkPoint(head, prev.x, prev.y, hitObj_, this, &passHItV_, std::nullopt, frameTime(), hi, true));
+        hc->checkPoint(recs, head, prev.x, prev.y, hitObj_, this, &passHItV_, std::nullopt, frameTime(), hi, true);
+        take();
         parentPoint_ = head;
     }
     const bool moving = checkPoint.isObject();
@@ -160,19 +195,27 @@ void KGameSprite::runPass(bool isForce) {
         if (onHit.isObject()) hi = readNum(onHit.get("hi"), 0);
         const pf::gpu::Point cur{x(), footY};
         const pf::Value h_o = checkPoint;
-        take(hc->checkPoint(parentPoint_, cur.x, cur.y, h_o, this, &passHItV_, std::nullopt, frameTime(), hi, true));
+        hc->checkPoint(recs, parentPoint_, cur.x, cur.y, h_o, this, &passHItV_, std::nullopt, frameTime(), hi, true);
+        take();
         parentPoint_ = cur;
     }
     for (auto it = attacks.rbegin(); it != attacks.rend(); ++it) {
         try {
             const pf::Value& o = *it;
-            if (hasType(o) || numOf(field(o, "onHit"), "type", 0) == 2) continue;
-            if (flagOf(o, "past")) {
+            const AttackOptions opt = attackOptionsOf(o);
+            if (opt.typed) continue;
+            const double type = numOf(opt.onHit, "type", 0);
+            if (type == 2) continue;
+            if (opt.past) {
                 const std::size_t stuck = pastArr.length();
-                if (stuck > 0 && (flagOf(o, "nhc") || numOf(field(o, "onHit"), "type", 0) == 1)) continue;
+                if (stuck > 0 && (opt.nhc || type == 1)) continue;
             }
-            if (hc) take(hc->check(o, this, &passHItV_, std::nullopt, frameTime()));
+            if (hc) {
+                hc->check(recs, o, this, &passHItV_, std::nullopt, frameTime());
+                take();
+            }
         } catch (const std::exception&) {
+            recs.clear();  // a failed check adds nothing
         }
         if (disposing_) return;
     }
@@ -318,7 +361,8 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
             for (const AreaBox& c : boxes) showDebugBox(c.x, c.y, c.x2, c.y2, 0x0000FF, 0.2);
         }
         const AreaBox b = candidate;
-        const pf::Value p = hitPointFor(x, y, x2, y2, b);
+        const pf::gpu::Point at = hitPointFor(x, y, x2, y2, b);
+        const pf::Value p = newHitPoint(at.x, at.y);
         hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
         storeHitPoint(b.o, p);
         return b.o;
@@ -336,7 +380,8 @@ pf::Value KGameSprite::checkHitArea(double x, double y, double x2, double y2, co
         if (readNum(o.get("onHit").get("type"), 0) == 2) continue;
         const AreaBox* b = formatArea(o);
         if (!b || !touches(x, y, x2, y2, *b)) continue;
-        const pf::Value p = hitPointFor(x, y, x2, y2, *b);
+        const pf::gpu::Point at = hitPointFor(x, y, x2, y2, *b);
+        const pf::Value p = newHitPoint(at.x, at.y);
         storeHitPoint(o, p);
         guardEffect(gs, h_o, p);
         return o;
@@ -372,7 +417,7 @@ bool KGameSprite::checkHitOnly(double x, double y, double x2, double y2, const p
 bool KGameSprite::checkHitedObject(const pf::Value& o, const pf::Value& h_o, KGameSprite* gs, int) {
     if (!gs) return true;
     // A box without option text (parsed or not) holds neither key.
-    if ((o.has("oi") || o.has("oiObj")) && (checkOI("格挡", o) || checkOI("防御", o))) {
+    if (holdsOptions(o) && (checkOI("格挡", o) || checkOI("防御", o))) {
         if (isCurrLabel(*gs, "格挡")) {
             checkPoint = pf::Value::null();
             if (checkOI("格挡击破", h_o)) return false;
@@ -455,6 +500,22 @@ pf::Value KGameSprite::hitPointOf(const pf::Value& record) const {
     return found == hitPoints_.end() ? pf::Value::null() : found->second;
 }
 
+pf::Value KGameSprite::newHitPoint(double x, double y) {
+    pf::Value p = std::exchange(spareHitPoint_, pf::Value());
+    if (pf::Object* o = p.objectPtr()) {
+        // Held here alone, {x, y} in that order (reusablePoint).
+        auto entry = o->props().begin();
+        entry->second = pf::Value(x);
+        (++entry)->second = pf::Value(y);
+        return p;
+    }
+    return pf::Value::object({{"x", x}, {"y", y}});
+}
+
 void KGameSprite::storeHitPoint(const pf::Value& record, const pf::Value& p) {
-    if (record.identity()) hitPoints_[record.identity()] = p;
+    if (!record.identity()) return;
+    auto [it, fresh] = hitPoints_.try_emplace(record.identity(), p);
+    if (fresh) return;
+    pf::Value old = std::exchange(it->second, p);
+    if (reusablePoint(old)) spareHitPoint_ = std::move(old);
 }
