@@ -53,6 +53,8 @@ public:
     // The boxes of a newly shown frame.
     void show(const Value& areas) { areaHandle(areas); }
     void pass(bool force = false) { execAreas(force); }
+    // The boxes the pass may still use (u_area).
+    std::size_t usable() const { return u_area.length(); }
     std::vector<Hit> hits;
     std::vector<const KGameSprite*> hitBy;
 
@@ -760,6 +762,76 @@ TEST_F(HitTest, frameBoxesReplaceTheHeldOnesByKind) {
     // Without body boxes the height is the clip's.
     auto bare = place(900);
     EXPECT_DOUBLE_EQ(bare->getAreaHeight(), bare->height() / std::abs(bare->scaleY()));
+}
+
+TEST_F(HitTest, aFrameShownAgainSeesWhatAScriptChangedInItsRecords) {
+    // Two attackers show one frame's records (a body box and an attack box)
+    // three times, each over its own target: `again` shows them frame after
+    // frame, `fresh` after an empty frame each time, so that it sorts them
+    // anew. Between the second and the third frame a script changes the
+    // shared records, the frame's list or the held lists; the third frame
+    // must sort and hit the same for both.
+    const struct Row {
+        const char* what;
+        std::function<void(Value& bodyBox, Value& swing, Value& frameList, KGameSprite& a, KGameSprite& b)> change;
+        bool hit;
+        std::size_t held;  // records in u_area2 after the third frame
+    } rows[] = {
+        {"nothing", [](Value&, Value&, Value&, KGameSprite&, KGameSprite&) {}, true, 2},
+        {"the swing kept to targets in the air",
+         [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.set("htype", "2"); }, false, 2},
+        {"the swing made inert by its onHit.type",
+         [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.get("onHit").set("type", 2); }, false, 2},
+        {"the swing made a body box",
+         [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.set("type", 1); }, false, 2},
+        {"the body box made an attack box",
+         [](Value& bd, Value&, Value&, KGameSprite&, KGameSprite&) { bd.remove("type"); }, true, 2},
+        {"the body box made a shadow box",
+         [](Value& bd, Value&, Value&, KGameSprite&, KGameSprite&) { bd.set("areaType", 1); }, true, 1},
+        {"the body box made a floor box",
+         [](Value& bd, Value&, Value&, KGameSprite&, KGameSprite&) { bd.set("id", "地面"); }, true, 1},
+        {"the held lists emptied",
+         [](Value&, Value&, Value&, KGameSprite& a, KGameSprite& b) {
+             for (KGameSprite* s : {&a, &b}) s->u_area2.arrayPtr()->items().clear();
+         },
+         true, 2},
+        {"a group named whose defaults make the swing inert",
+         [](Value&, Value& sw, Value&, KGameSprite& a, KGameSprite&) {
+             a.mcObj().set("groupArea", Value::object({{"远", Value::object({{"onHit", Value::object({{"type", 2}})}})}}));
+             sw.remove("onHit");
+             sw.set("groupName", "远");
+         },
+         false, 2},
+        {"a second swing added to the frame",
+         [](Value&, Value&, Value& fl, KGameSprite&, KGameSprite&) { fl.arrayPtr()->push(attack(Value::object({{"x", -60}}))); },
+         true, 3},
+    };
+    for (const Row& row : rows) {
+        Value bodyBox = body();
+        Value swing = attack(Value::object({{"onHit", Value::object()}}));
+        Value frameList = Value::array({bodyBox, swing});
+        auto again = place(500), fresh = place(1500);
+        auto t1 = place(560, 1, "敌"), t2 = place(1560, 1, "敌");
+        t1->show(Value::array({body()}));
+        t2->show(Value::array({body()}));
+        for (int shown = 0; shown < 3; ++shown) {
+            if (shown == 2) row.change(bodyBox, swing, frameList, *again, *fresh);
+            again->show(frameList);
+            fresh->show(Value::array());
+            fresh->show(frameList);
+            frame(40);
+        }
+        EXPECT_EQ(t1->hits.size(), row.hit ? 3u : 2u) << row.what;
+        EXPECT_EQ(t2->hits.size(), t1->hits.size()) << row.what;
+        EXPECT_EQ(again->u_area2.length(), row.held) << row.what;
+        EXPECT_EQ(fresh->u_area2.length(), row.held) << row.what;
+        for (std::size_t i = 0; i < std::min(again->u_area2.length(), fresh->u_area2.length()); ++i)
+            EXPECT_TRUE(again->u_area2.at(i) == fresh->u_area2.at(i)) << row.what << ", held box " << i;
+        EXPECT_EQ(again->usable(), fresh->usable()) << row.what;
+        EXPECT_TRUE(again->getUAreaObj() == fresh->getUAreaObj()) << row.what;
+        EXPECT_EQ(swing.has("isInGroup"), swing.has("groupName")) << row.what << ": the group defaults are filled";
+        for (auto& s : {again, fresh, t1, t2}) s->dispose();
+    }
 }
 
 TEST_F(HitTest, normalisedBoxesMirrorWhenTurnedAndFollowTheExactScale) {

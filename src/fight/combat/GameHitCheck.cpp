@@ -37,17 +37,18 @@ void fight_detail::showDebugBox(double x, double y, double x2, double y2, std::u
 }
 
 void GameHitCheck::check(std::vector<HitRecord>& out, const pf::Value& o, KGameSprite* gs, PassList* arr,
-                         const std::optional<std::string>& group, int frameTime) {
+                         const std::optional<std::string>& group, int frameTime, const AttackOptions* read) {
     if (!gs) return;
     const AreaBox* box = gs->formatArea(o);
     if (!box) return;
     const double hi = numOf(field(o, "onHit"), "hi", 0);
     const double x = box->x, y = box->y, x2 = box->x2, y2 = box->y2;
-    checkPoint(out, pf::gpu::Point{x2, y2}, x, y, o, gs, arr, group, frameTime, hi, false);
+    checkPoint(out, pf::gpu::Point{x2, y2}, x, y, o, gs, arr, group, frameTime, hi, false, read);
 }
 
-void GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
+bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                    double hi) {
+    bool tested = false;
     // By place, holding each registry while it is walked: a reaction may
     // change the list.
     for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
@@ -63,11 +64,13 @@ void GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, con
                 if (r.get("disable").toBoolean() || r.get("noHitCheck").toBoolean()) continue;
                 if (r.has("line") && !r.get("line").isNullish() && r.get("line").toInt32() != gs->line()) continue;
                 if (!mcHitCheck_) mcHitCheck_ = std::make_shared<KWorldMCHitCheck>(world_);
+                tested = true;
                 mcHitCheck_->check(x, y, x2, y2, h_o, gs, r, hi);
-                if (gs->isDisposing()) return;
+                if (gs->isDisposing()) return true;
             }
         }
     }
+    return tested;
 }
 
 bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
@@ -209,9 +212,9 @@ void GameHitCheck::buildIndex() {
 }
 
 void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2, double y2, PassList* arr,
-                                 const std::string* group, bool sameLayer, std::uint64_t mark) {
+                                 const std::string* group, std::size_t groupHash, bool sameLayer,
+                                 std::uint64_t mark) {
     const double ax = gs->x();
-    const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
     const auto& sprites = world_->worldSprites;
     // The choice of the visit of every entry, for one sprite.
     auto consider = [&](std::size_t i, bool reached) {
@@ -245,17 +248,16 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
 }
 
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
-                                  PassList* arr, const std::string* group, bool sameLayer) {
+                                  PassList* arr, const std::string* group, std::size_t groupHash, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
     if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
     near_.clear();
     if (standsStill() && !all) {
         // Nothing moved since the last listing: every entry is as filed.
         if (!indexed_) buildIndex();
-        listFromIndex(gs, x, y, x2, y2, arr, group, sameLayer, mark);
+        listFromIndex(gs, x, y, x2, y2, arr, group, groupHash, sameLayer, mark);
     } else {
         const double ax = gs->x();
-        const std::size_t groupHash = group ? std::hash<std::string>{}(*group) : 0;
         const auto& sprites = world_->worldSprites;
         if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
         for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -278,9 +280,11 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
 
 void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<pf::gpu::Point>& corner, double x,
                               double y, const pf::Value& h_o, KGameSprite* gs, PassList* arr,
-                              const std::optional<std::string>& groupIn, int, double hi, bool isPoint) {
+                              const std::optional<std::string>& groupIn, int, double hi, bool isPoint,
+                              const AttackOptions* read) {
     if (banCheckPoint || !gs || !world_) return;
     const std::string group = groupIn ? *groupIn : gs->group();
+    const std::size_t groupHash = groupIn ? std::hash<std::string>{}(group) : gs->groupHash();
     double x2 = 0, y2 = 0;
     if (corner) {
         x2 = corner->x;
@@ -291,9 +295,9 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         isPoint = true;
     }
     showDebugBox(x, y, x2, y2, 0xFF0000, 0.1);
-    checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
+    const bool ranAreas = checkWorldAreas(x, y, x2, y2, h_o, gs, hi);
     const bool twoLines = world_->isJumpLine;
-    AttackOptions opt = attackOptionsOf(h_o);
+    AttackOptions opt = read && !ranAreas ? *read : attackOptionsOf(h_o);
     // Guards are offered in the nearest-first order of every sprite.
     if (opt.ohac) {
         listCandidates(gs, true, x, y, x2, y2, arr);
@@ -304,7 +308,6 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
     const bool checkMe = opt.checkMe;
     const bool isCross = opt.isCross && twoLines;
     const bool onlyInAir = opt.htype == 2, onlyOnGround = opt.htype == 1;
-    const std::size_t groupHash = std::hash<std::string>{}(group);
     const bool ocp = opt.ocp;
     const bool holding = opt.p;
     const double mhn = numOf(opt.onHit, "mhn", 0);
@@ -312,7 +315,7 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
     const bool single = numOf(opt.onHit, "type", 0) == 1;
     opt.onHit = nullptr;  // read once: a reaction may change the record
     const double now = KMovieClip::nowMs();
-    listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, !isCross);
+    listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, groupHash, !isCross);
     int confirmed = 0;
     for (KGameSprite* kg : order_) {
         if (kg->isJumpLineing || kg->currType == 3) continue;
@@ -355,11 +358,11 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         if (!gs->parent()) return;
         if (!body.isNullish()) {
             if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return;
-            out.push_back(HitRecord{target, body, now, hitNum + 1});
+            out.push_back(HitRecord{std::move(target), std::move(body), now, hitNum + 1});
             ++confirmed;
             if (single) return;
         } else if (hadRecord) {
-            out.push_back(HitRecord{target, pf::Value::null(), KGameSprite::NaN, hitNum});
+            out.push_back(HitRecord{std::move(target), pf::Value::null(), KGameSprite::NaN, hitNum});
         }
     }
     return;

@@ -57,15 +57,19 @@ public:
 
     // Both append the check's new records to `out` (the caller's vector,
     // kept from pass to pass so that a pass allocates nothing for them).
+    // `read`: the options the caller has just read of the record, taken as
+    // they are when the scene's hittable objects run nothing before the
+    // sprites are tested (else the record is read again).
     // The attack box normalised through the attacker, tested with its
     // `onHit.hi` (0 when missing).
     void check(std::vector<HitRecord>& out, const pf::Value& o, KGameSprite* gs, PassList* arr = nullptr,
-               const std::optional<std::string>& group = std::nullopt, int frameTime = 0);
+               const std::optional<std::string>& group = std::nullopt, int frameTime = 0,
+               const AttackOptions* read = nullptr);
     // corner: the rectangle's other corner; none tests the point (x, y).
     void checkPoint(std::vector<HitRecord>& out, const std::optional<pf::gpu::Point>& corner, double x, double y,
                     const pf::Value& h_o, KGameSprite* gs, PassList* arr = nullptr,
                     const std::optional<std::string>& group = std::nullopt, int frameTime = 0, double hi = 0,
-                    bool isPoint = false);
+                    bool isPoint = false, const AttackOptions* read = nullptr);
     // The two boxes overlap; touching edges do not count; false for none.
     static bool checkObject(const AreaBox* a, const AreaBox* b);
     static bool checkObject(const pf::Value& a, const pf::Value& b);
@@ -99,13 +103,13 @@ private:
     bool guards(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                 const std::string& group, bool twoLines);
     // The scene's hittable objects: every enabled record under an id holding
-    // "挨打", on no line or the attacker's.
-    void checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double hi);
+    // "挨打", on no line or the attacker's. False when none was tested.
+    bool checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs, double hi);
     // The candidates nearest first: every sprite (all = true) or the ones
     // that a test of the attack can touch; with a group, none of it, and
     // with sameLayer only sprites on the attacker's layer.
     void listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2, PassList* arr,
-                        const std::string* group = nullptr, bool sameLayer = false);
+                        const std::string* group = nullptr, std::size_t groupHash = 0, bool sameLayer = false);
     struct Candidate {
         double distance;
         std::size_t index;  // in worldSprites: the order among equal distances
@@ -132,7 +136,7 @@ private:
     // The sprites an attack box can reach, from the index (all = false, the
     // index current): the same choice as a visit of every entry.
     void listFromIndex(KGameSprite* gs, double x, double y, double x2, double y2, PassList* arr,
-                       const std::string* group, bool sameLayer, std::uint64_t mark);
+                       const std::string* group, std::size_t groupHash, bool sameLayer, std::uint64_t mark);
     // An entry of the index: the x range of a place's bounds.
     struct Indexed {
         double bx, bx2;

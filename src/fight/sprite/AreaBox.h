@@ -25,6 +25,16 @@ struct BoxKind {
     bool operator==(const BoxKind&) const = default;
 };
 
+// What a pass and a check read of an attack record (attackOptionsOf,
+// BoxRecords.h). `onHit` points into the record: read it before anything
+// can change the record.
+struct AttackOptions {
+    bool typed = false;  // `type` set: no attack box
+    bool ohac = false, checkMe = false, isCross = false, ocp = false, p = false, past = false, nhc = false;
+    int htype = 0;  // "1": only targets on the ground, "2": only in the air
+    const pf::Value* onHit = nullptr;
+};
+
 // Whether the point (x2 = y2 = 0, edges included) or the rectangle (touching
 // edges not counted) reaches the box from (bx, by) to (bx2, by2): the span
 // tests of KHitCheck (checkHitPoint2, checkIsHit), written out.

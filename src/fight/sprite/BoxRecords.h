@@ -123,15 +123,9 @@ inline BoxKind boxKindOf(const pf::Value& o) {
     return k;
 }
 
-// The members of an attack record that a pass and a check read, in one scan
-// of a plain record (the answers of flagOf, hasType and field). `onHit`
-// points into the record: read it at once.
-struct AttackOptions {
-    bool typed = false;  // `type` set: no attack box
-    bool ohac = false, checkMe = false, isCross = false, ocp = false, p = false, past = false, nhc = false;
-    int htype = 0;  // "1": only targets on the ground, "2": only in the air
-    const pf::Value* onHit = nullptr;
-};
+// The members of an attack record that a pass and a check read
+// (AttackOptions, AreaBox.h), in one scan of a plain record: the answers of
+// flagOf, hasType and field.
 inline int htypeOf(const pf::Value& v) {
     const std::string t = v.toString();
     return t == "1" ? 1 : t == "2" ? 2 : 0;

@@ -1145,22 +1145,23 @@ private:
     std::vector<HitRecord> passRecords_;
     // The normalised hit boxes and what they were made for.
     std::vector<AreaBox> hitBoxes_;
+    std::vector<const AreaBox*> hitBoxOrder_;  // checkHit's visit order of them
     // The records of the held boxes to be hit on, as the last frame held them
     // (held, so that a new record never takes the place of a freed one).
     std::vector<pf::Value> heldHitRecords_;
     // The last frame areaHandle sorted, when sorting it again is known to
-    // give the same held lists: its array and records, their kinds, and the
-    // held list it left (records held, so no new one takes a freed one's
-    // place). A frame that shows the same records of the same kinds over that
-    // list (or that list short of spent attack boxes) keeps it as it is.
+    // give the same held lists: its records, their kinds, and the held list
+    // it left (records held, so no new one takes a freed one's place). A
+    // frame that shows the same records of the same kinds (a looping frame,
+    // or the next one when its records span both) over that list, or that
+    // list short of spent attack boxes, keeps it as it is.
     struct SortedFrame {
         bool valid = false;
-        pf::Value frame;
         std::vector<pf::Value> records, held;
         std::vector<BoxKind> kinds, heldKinds;
     } sortedFrame_;
-    void noteSortedFrame(const pf::Value& arr, const std::vector<pf::Value>& records);
-    bool sortFrameAgain(const pf::Value& arr);
+    void noteSortedFrame(const std::vector<pf::Value>& records);
+    bool sortFrameAgain(const std::vector<pf::Value>& records);
     AreaBox hitBounds_;
     // Unique across sprites: a sprite made where a disposed one was never
     // matches what was filed for that one.

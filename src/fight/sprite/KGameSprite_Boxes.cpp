@@ -79,7 +79,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         if (!same) boxesChanged();
     };
     pf::Array* frame = arr.arrayPtr();
-    if (frame && sortFrameAgain(arr)) return;
+    if (frame && sortFrameAgain(frame->items())) return;
     sortedFrame_.valid = false;
     if (!frame || frame->length() == 0) {
         auto spent = [](const pf::Value& o) { return isAttack(o) || isAction(o); };
@@ -145,7 +145,7 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     }
     if (!floors.isNull()) floorArr = floors;
     noteHitBoxes();
-    if (taken) noteSortedFrame(arr, records);
+    if (taken) noteSortedFrame(records);
     if (taken) execAreas();
     if (borderChanged) checkBorder();
 }
@@ -163,7 +163,7 @@ bool sameRecords(const std::vector<pf::Value>& now, const std::vector<pf::Value>
 
 }  // namespace
 
-void KGameSprite::noteSortedFrame(const pf::Value& arr, const std::vector<pf::Value>& records) {
+void KGameSprite::noteSortedFrame(const std::vector<pf::Value>& records) {
     SortedFrame& m = sortedFrame_;
     m.valid = false;
     pf::Array* held2 = u_area2.arrayPtr();
@@ -183,19 +183,17 @@ void KGameSprite::noteSortedFrame(const pf::Value& arr, const std::vector<pf::Va
         if (!k.plain) return;
         m.heldKinds.push_back(k);
     }
-    m.frame = arr;
     m.records = records;
     m.held = held2->items();
     m.valid = true;
 }
 
-bool KGameSprite::sortFrameAgain(const pf::Value& arr) {
+bool KGameSprite::sortFrameAgain(const std::vector<pf::Value>& records) {
     SortedFrame& m = sortedFrame_;
-    if (!m.valid || arr.identity() != m.frame.identity()) return false;
+    if (!m.valid) return false;
     pf::Array* held2 = u_area2.arrayPtr();
     pf::Array* held = u_area.arrayPtr();
     if (!held2 || !held || held2 == held) return false;
-    const std::vector<pf::Value>& records = arr.arrayPtr()->items();
     if (!sameRecords(records, m.records) || !sameRecords(held2->items(), m.held)) return false;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (boxKindOf(records[i]) != m.kinds[i]) return false;

@@ -211,7 +211,7 @@ void KGameSprite::runPass(bool isForce) {
                 if (stuck > 0 && (opt.nhc || type == 1)) continue;
             }
             if (hc) {
-                hc->check(recs, o, this, &passHItV_, std::nullopt, frameTime());
+                hc->check(recs, o, this, &passHItV_, std::nullopt, frameTime(), &opt);
                 take();
             }
         } catch (const std::exception&) {
@@ -343,29 +343,31 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
     // right by descending x2.
     const std::vector<AreaBox>& held = hitBoxes();
     if (held.empty()) return pf::Value::null();
-    // Several boxes are visited in a sorted copy; the one that is hit is
-    // copied before the hook runs (it may change the held boxes).
-    std::vector<AreaBox> sorted;
-    if (held.size() > 1) {
-        sorted = held;
+    // Several boxes are visited in a sorted list of the held ones (kept for
+    // the next test; nothing runs while it is in use); the one that is hit
+    // is copied before the hook runs (it may change the held boxes).
+    std::vector<const AreaBox*>& boxes = hitBoxOrder_;
+    boxes.clear();
+    for (const AreaBox& b : held) boxes.push_back(&b);
+    if (boxes.size() > 1) {
         if (fromLeft)
-            std::stable_sort(sorted.begin(), sorted.end(), [](const AreaBox& a, const AreaBox& b) { return a.x < b.x; });
+            std::stable_sort(boxes.begin(), boxes.end(), [](const AreaBox* a, const AreaBox* b) { return a->x < b->x; });
         else
-            std::stable_sort(sorted.begin(), sorted.end(), [](const AreaBox& a, const AreaBox& b) { return a.x2 > b.x2; });
+            std::stable_sort(boxes.begin(), boxes.end(),
+                             [](const AreaBox* a, const AreaBox* b) { return a->x2 > b->x2; });
     }
-    const std::vector<AreaBox>& boxes = held.size() > 1 ? sorted : held;
-    for (const AreaBox& candidate : boxes) {
-        if (!touches(x, y, x2, y2, candidate)) continue;
+    for (const AreaBox* candidate : boxes) {
+        if (!touches(x, y, x2, y2, *candidate)) continue;
         if (isDebugArea) {
             showDebugBox(x, y, x2, y2, 0xFF00CC, 0.2);
-            for (const AreaBox& c : boxes) showDebugBox(c.x, c.y, c.x2, c.y2, 0x0000FF, 0.2);
+            for (const AreaBox* c : boxes) showDebugBox(c->x, c->y, c->x2, c->y2, 0x0000FF, 0.2);
         }
-        const AreaBox b = candidate;
+        AreaBox b = *candidate;
         const pf::gpu::Point at = hitPointFor(x, y, x2, y2, b);
         const pf::Value p = newHitPoint(at.x, at.y);
         hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
         storeHitPoint(b.o, p);
-        return b.o;
+        return std::move(b.o);
     }
     return pf::Value::null();
 }
