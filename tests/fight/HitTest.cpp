@@ -834,6 +834,39 @@ TEST_F(HitTest, aFrameShownAgainSeesWhatAScriptChangedInItsRecords) {
     }
 }
 
+TEST_F(HitTest, aHitPointHandedOutNeverChangesWhenLaterHitsStoreTheirs) {
+    // The target steps 5 to the right before each of five swings; the
+    // hit point of a swing is the middle of the overlap. A point someone
+    // keeps (here the first and the third) keeps its place; the sprite
+    // answers the last one.
+    auto a = place(500);
+    auto t = place(560, 1, "敌");
+    const Value bodyBox = body();
+    t->show(Value::array({bodyBox}));
+    const Value frameList = Value::array({body(), attack()});
+    std::vector<Value> kept;
+    std::vector<double> xs;
+    for (int swing = 0; swing < 5; ++swing) {
+        t->pf::gpu::DisplayObject::setX(560 + 5 * swing);
+        a->show(frameList);
+        ASSERT_EQ(t->hits.size(), 1u) << swing;
+        const Value p = t->hitPointOf(bodyBox);
+        ASSERT_TRUE(p.isObject()) << swing;
+        EXPECT_TRUE(p == t->hits[0].p) << swing << ": the point handed to the reaction is the one stored";
+        xs.push_back(p.get("x").toNumber());
+        EXPECT_DOUBLE_EQ(xs.back(), (536 + 5 * swing + 580) / 2.0) << swing;
+        for (const Value& k : kept) EXPECT_FALSE(k == p) << swing << ": a kept point is never handed out again";
+        if (swing == 0 || swing == 2) kept.push_back(p);
+        t->hits.clear();
+        frame(40);
+    }
+    EXPECT_DOUBLE_EQ(kept[0].get("x").toNumber(), xs[0]);
+    EXPECT_DOUBLE_EQ(kept[1].get("x").toNumber(), xs[2]);
+    EXPECT_EQ(kept[0].asObject()->size(), 2u);
+    a->dispose();
+    t->dispose();
+}
+
 TEST_F(HitTest, normalisedBoxesMirrorWhenTurnedAndFollowTheExactScale) {
     auto s = place(500);
     Value box = attack();
