@@ -420,6 +420,7 @@ TEST_F(HitTest, whatMovesOrChangesBetweenTwoChecksOfAStillSceneIsSeen) {
         {"moved onto the attacker's layer", 2560, 2,
          [this](KGameSprite& t) { scene->mosterSp->addChild(t.sharedFromThis()); }, true},
         {"taken out of the scene", 2560, 1, [this](KGameSprite& t) { scene->removeGameSprite(&t); }, false},
+        {"the scene taken off the stage", 2560, 1, [this](KGameSprite&) { scene->removeFromParent(); }, false},
         {"a wider body box", 2640, 1,
          [](KGameSprite& t) { static_cast<Fighter&>(t).show(Value::array({body(-100, 200)})); }, true},
     };
@@ -438,6 +439,7 @@ TEST_F(HitTest, whatMovesOrChangesBetweenTwoChecksOfAStillSceneIsSeen) {
         row.change(*t);
         attackers[2]->show(swing);
         EXPECT_EQ(t->hits.size(), row.hit ? 1u : 0u) << row.what;
+        if (!scene->parent()) stage_->addChild(scene);
         for (auto& a : attackers) a->dispose();
         t->dispose();
         frame(40);

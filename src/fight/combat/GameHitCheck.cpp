@@ -196,7 +196,6 @@ void GameHitCheck::buildIndex() {
     const auto& sprites = world_->worldSprites;
     if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
     index_.clear();
-    widest_ = 0;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         KGameSprite* s = sprites[i].get();
         if (!s) continue;
@@ -204,10 +203,14 @@ void GameHitCheck::buildIndex() {
         Filed& f = filed_[i];
         keepFiled(f, s);
         if (!f.boxes) continue;
-        index_.push_back(Indexed{f.bx, f.bx2, i});
-        widest_ = std::max(widest_, f.bx2 - f.bx);
+        auto layer = std::find_if(index_.begin(), index_.end(), [&f](const LayerIndex& l) { return l.layer == f.layer; });
+        if (layer == index_.end()) layer = index_.insert(index_.end(), LayerIndex{f.layer, {}, 0});
+        layer->entries.push_back(Indexed{f.bx, f.bx2, i});
+        layer->widest = std::max(layer->widest, f.bx2 - f.bx);
     }
-    std::sort(index_.begin(), index_.end(), [](const Indexed& a, const Indexed& b) { return a.bx < b.bx; });
+    for (LayerIndex& layer : index_)
+        std::sort(layer.entries.begin(), layer.entries.end(),
+                  [](const Indexed& a, const Indexed& b) { return a.bx < b.bx; });
     indexed_ = true;
 }
 
@@ -223,28 +226,36 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
         if (!reached || s->isDisposing()) return;
         near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     };
+    // The places of the pass list's records, whose entries are marked: they
+    // are listed below, reached or not.
+    recordAt_.clear();
+    if (arr)
+        arr->forEachTarget([&](const KGameSprite* kg) {
+            std::size_t i = kg->hitCheckPlace;
+            if (i >= sprites.size() || sprites[i].get() != kg) {
+                auto at = std::find_if(sprites.begin(), sprites.end(), [kg](const auto& p) { return p.get() == kg; });
+                if (at == sprites.end()) return;
+                i = static_cast<std::size_t>(at - sprites.begin());
+            }
+            filed_[i].mark = mark;
+            recordAt_.push_back(i);
+        });
     // Bounds reach the box only if they start at or before its right edge
-    // and end at or after its left edge (a point is both edges).
+    // and end at or after its left edge (a point is both edges). An entry
+    // that is not reached is passed over whatever its sprite (the layer
+    // filed is the sprite's own while the scene stands still).
     const double left = std::min(x, x2), right = std::max(x, x2);
-    auto it = std::lower_bound(index_.begin(), index_.end(), left - widest_,
-                               [](const Indexed& e, double v) { return e.bx < v; });
-    for (; it != index_.end() && it->bx <= right; ++it) {
-        const Filed& f = filed_[it->index];
-        // The pass list's records are listed below, reached or not.
-        if (f.kg->hitCheckMark == mark) continue;
-        if (f.bx2 < left) continue;
-        consider(it->index, reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2));
-    }
-    if (!arr) return;
-    arr->forEachTarget([&](const KGameSprite* kg) {
-        std::size_t i = kg->hitCheckPlace;
-        if (i >= sprites.size() || sprites[i].get() != kg) {
-            auto at = std::find_if(sprites.begin(), sprites.end(), [kg](const auto& p) { return p.get() == kg; });
-            if (at == sprites.end()) return;
-            i = static_cast<std::size_t>(at - sprites.begin());
+    for (const LayerIndex& layer : index_) {
+        if (sameLayer && layer.layer != gs->parent()) continue;
+        auto it = std::lower_bound(layer.entries.begin(), layer.entries.end(), left - layer.widest,
+                                   [](const Indexed& e, double v) { return e.bx < v; });
+        for (; it != layer.entries.end() && it->bx <= right; ++it) {
+            const Filed& f = filed_[it->index];
+            if (f.mark == mark || f.bx2 < left || !reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2)) continue;
+            consider(it->index, true);
         }
-        consider(i, true);
-    });
+    }
+    for (const std::size_t i : recordAt_) consider(i, true);
 }
 
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,

@@ -26,10 +26,11 @@
 // display moves (`PlaceTracker`, RedrawTracker.h), the last box version given to any sprite
 // and the count of changes of the scene's list as the listing before it did,
 // no entry can differ from what it was filed for, and the check lists from
-// an index of the entries sorted by their left edge, made once, which visits
-// only the entries whose x range the attack can reach (and the pass list's
-// records). Any move, parent change, box change or change of the list sends
-// the next listing back to the visit of every entry.
+// an index of the entries of each layer sorted by their left edge, made once,
+// which visits only the entries of the layers the check keeps to whose x
+// range the attack can reach (and the pass list's records), reading the
+// entries before any sprite. Any move, parent change, box change or change
+// of the list sends the next listing back to the visit of every entry.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,6 +120,7 @@ private:
     // what they were made for.
     struct Filed {
         const KGameSprite* kg = nullptr;
+        std::uint64_t mark = 0;  // the listing whose pass list holds a record of it
         const void* layer = nullptr;
         unsigned version = 0;
         double x = 0, y = 0, scaleX = 0, scaleY = 0;
@@ -142,13 +144,20 @@ private:
         double bx, bx2;
         std::size_t index;
     };
+    // The index of one layer's entries, by left edge, and the widest x
+    // range among them.
+    struct LayerIndex {
+        const void* layer;
+        std::vector<Indexed> entries;
+        double widest = 0;
+    };
     KWorld* world_;
     std::vector<Candidate> near_;
     std::vector<Filed> filed_;
     std::vector<KGameSprite*> order_;
     std::uint64_t mark_ = 0;
-    std::vector<Indexed> index_;  // by left edge
-    double widest_ = 0;           // the widest x range in it
+    std::vector<LayerIndex> index_;      // a layer each
+    std::vector<std::size_t> recordAt_;  // the places of a listing's pass list records
     bool indexed_ = false;
     // What the last listing found: the count of moves, the last box version
     // and the count of changes of the scene's list.

@@ -1112,6 +1112,10 @@ private:
         double scale = 0, scaleY = 0, x = 0, y = 0;
     };
     std::unordered_map<const void*, CachedArea> areaCache_;
+    // Whether the sprite is on a stage: stage(), taken as it is while the
+    // count of display moves stands where it was last found so (0: never).
+    bool onStage();
+    std::uint64_t onStageAt_ = 0;
     std::vector<std::shared_ptr<pf::gpu::Quad>> debugQuads_;
     std::shared_ptr<pf::gpu::Quad> debugIdQuad_;
     // The mask box of the shown frame (a quad in the parent), or null.

@@ -18,6 +18,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/Quad.h"
+#include "platform/gpu/RedrawTracker.h"
 #include "platform/gpu/Stage.h"
 
 using namespace fight_detail;
@@ -288,7 +289,7 @@ void KGameSprite::takeShadowWidth(double w) {
 const AreaBox* KGameSprite::formatArea(const pf::Value& o) {
     if (!o.isObject()) return nullptr;
     pf::gpu::DisplayObjectContainer* layer = parent();
-    if (!layer || !world() || !stage()) return nullptr;
+    if (!layer || !world() || !onStage()) return nullptr;
     // Keyed on the exact drawn scale (a scale change inside one unit must
     // not keep old boxes), the whole x and the whole drawn y; the sign of
     // scaleX covers turning.
@@ -317,6 +318,16 @@ const AreaBox* KGameSprite::formatArea(const pf::Value& o) {
     CachedArea& c = areaCache_[o.identity()];
     c = CachedArea{box, sx, sy, kx, ky};
     return &c.box;
+}
+
+bool KGameSprite::onStage() {
+    // Only a parent change anywhere can take the sprite off the stage, and
+    // every one counts as a move.
+    const std::uint64_t places = pf::gpu::PlaceTracker::count();
+    if (places == onStageAt_) return true;
+    if (!stage()) return false;
+    onStageAt_ = places;
+    return true;
 }
 
 pf::Value KGameSprite::getFormatAreaObj(const pf::Value& o, double) {
