@@ -474,6 +474,51 @@ TEST_F(HitTest, aTargetsReactionMovesAnotherBetweenTwoAttackBoxesOfOnePass) {
     }
 }
 
+TEST_F(HitTest, aPassRunInsideATargetsReactionLeavesTheOuterCheckItsTargets) {
+    // The attacker at 500 reaches two targets; the first one's reaction
+    // makes another attacker, far off, swing at its own two targets inside
+    // the outer check. Each check hits its own targets, nearest first.
+    using Pair = std::pair<const KGameSprite*, const KGameSprite*>;
+    std::vector<Pair> seen;
+    Fighter::hitOrder = &seen;
+    auto a = place(500), b = place(2500);
+    auto t1 = place(560, 1, "敌"), t2 = place(575, 1, "敌");
+    auto u1 = place(2560, 1, "敌"), u2 = place(2570, 1, "敌"), u3 = place(2578, 1, "敌");
+    for (auto& t : {t1, t2, u1, u2, u3}) t->show(Value::array({body()}));
+    bool nested = false;
+    Fighter::whenHit = [&](Fighter& hit) {
+        if (&hit != t1.get() || nested) return;
+        nested = true;
+        b->show(Value::array({attack()}));
+    };
+    a->show(Value::array({attack()}));
+    Fighter::whenHit = nullptr;
+    Fighter::hitOrder = nullptr;
+    const std::vector<Pair> expected{{a.get(), t1.get()}, {b.get(), u1.get()}, {b.get(), u2.get()},
+                                     {b.get(), u3.get()}, {a.get(), t2.get()}};
+    EXPECT_EQ(seen, expected);
+    for (auto& s : {a, b, t1, t2, u1, u2, u3}) s->dispose();
+
+    // A reaction that takes the next target out of the scene, freeing it:
+    // the check goes on without it.
+    auto c = place(500);
+    auto v1 = place(560, 1, "敌"), v2 = place(575, 1, "敌"), v3 = place(578, 1, "敌");
+    for (auto& t : {v1, v2, v3}) t->show(Value::array({body()}));
+    std::weak_ptr<Fighter> gone = v2;
+    Fighter::whenHit = [&](Fighter& hit) {
+        if (&hit != v1.get() || !v2) return;
+        scene->removeGameSprite(v2.get());
+        v2->removeFromParent();
+        v2.reset();
+    };
+    c->show(Value::array({attack()}));
+    Fighter::whenHit = nullptr;
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(v1->hits.size(), 1u);
+    EXPECT_EQ(v3->hits.size(), 1u);
+    for (auto& s : {c, v1, v3}) s->dispose();
+}
+
 TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
     // The target faces the attacker and holds an attack box that meets the attacker's.
     const struct Row {

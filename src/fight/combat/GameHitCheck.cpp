@@ -78,7 +78,10 @@ bool GameHitCheck::guards(double x, double y, double x2, double y2, const pf::Va
     const bool checkMe = h_o.get("checkMe").toBoolean();
     const bool isCross = h_o.get("isCross").toBoolean() && twoLines;
     const pf::Value onHit = h_o.get("onHit");
-    for (KGameSprite* kg : order_) {
+    const Lent<KGameSprite*> order(order_);
+    const std::uint64_t listedAt = world_->worldSpritesChanges;
+    for (KGameSprite* kg : order.v) {
+        if (!stillListed(kg, listedAt)) continue;
         if (kg == gs || (!checkMe && kg->group() == group)) continue;
         if (!isCross && kg->parent() != gs->parent()) continue;
         if (h_o.get("nhc").toBoolean()) continue;
@@ -156,6 +159,14 @@ bool passedOver(const KGameSprite& s, const KGameSprite& gs, bool sameLayer, con
 }
 
 }  // namespace
+
+bool GameHitCheck::stillListed(const KGameSprite* kg, std::uint64_t listedAt) const {
+    if (!world_) return false;
+    if (world_->worldSpritesChanges == listedAt) return true;
+    // Looked for by address alone: a sprite taken out may be gone.
+    const auto& sprites = world_->worldSprites;
+    return std::any_of(sprites.begin(), sprites.end(), [kg](const auto& p) { return p.get() == kg; });
+}
 
 void GameHitCheck::refile(Filed& f, KGameSprite* s) {
     AreaBox b;
@@ -328,7 +339,10 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
     const double now = KMovieClip::nowMs();
     listCandidates(gs, cap > 0, x, y, x2, y2, arr, checkMe ? nullptr : &group, groupHash, !isCross);
     int confirmed = 0;
-    for (KGameSprite* kg : order_) {
+    const Lent<KGameSprite*> order(order_);
+    const std::uint64_t listedAt = world_->worldSpritesChanges;
+    for (KGameSprite* kg : order.v) {
+        if (!stillListed(kg, listedAt)) continue;
         if (kg->isJumpLineing || kg->currType == 3) continue;
         if (!checkMe && inGroup(*kg, group, groupHash)) continue;
         if (!isCross && kg->parent() != gs->parent()) continue;

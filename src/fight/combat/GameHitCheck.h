@@ -111,6 +111,11 @@ private:
     // with sameLayer only sprites on the attacker's layer.
     void listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2, PassList* arr,
                         const std::string* group = nullptr, std::size_t groupHash = 0, bool sameLayer = false);
+    // A check's candidates are taken out of order_ for its loop (a check
+    // run inside a target's reaction lists its own). Whether a candidate
+    // is still in the scene: after the scene's list changed (a reaction may
+    // take a sprite out, and free it), it is looked for by address.
+    bool stillListed(const KGameSprite* kg, std::uint64_t listedAt) const;
     struct Candidate {
         double distance;
         std::size_t index;  // in worldSprites: the order among equal distances

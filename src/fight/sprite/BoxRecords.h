@@ -4,6 +4,8 @@
 // persons are the sprites whose class code is "BP" or "SCBP".
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/movie/KMovieClip.h"
@@ -185,6 +187,23 @@ inline double engineNow() {
     KSetTimeout* t = KSetTimeout::instance();
     return t ? t->getNow() : KMovieClip::nowMs();
 }
+
+// A vector kept from pass to pass (or check to check), lent to one: taken
+// with what it holds, handed back emptied, so that one started inside it
+// (a reaction's pass) finds none and makes its own, and none allocates once
+// the sizes settle.
+template <class T>
+struct Lent {
+    explicit Lent(std::vector<T>& home) : home(home), v(std::exchange(home, {})) {}
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    ~Lent() {
+        v.clear();
+        if (v.capacity() > home.capacity()) home = std::move(v);
+    }
+    std::vector<T>& home;
+    std::vector<T> v;
+};
 
 // In debug mode: a quad over the box on the scene's top layer for 3 s.
 void showDebugBox(double x, double y, double x2, double y2, std::uint32_t color, double alpha);

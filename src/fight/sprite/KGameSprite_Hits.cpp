@@ -51,22 +51,6 @@ bool reusablePoint(const pf::Value& v) {
     return first.size() == 1 && first[0] == 'x' && second.size() == 1 && second[0] == 'y';
 }
 
-// A vector the sprite keeps from pass to pass, lent to one pass: taken
-// empty, handed back emptied (a pass started inside this one finds none
-// and makes its own), so a pass allocates nothing once the sizes settle.
-template <class T>
-struct Lent {
-    explicit Lent(std::vector<T>& home) : home(home), v(std::exchange(home, {})) {}
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    ~Lent() {
-        v.clear();
-        if (v.capacity() > home.capacity()) home = std::move(v);
-    }
-    std::vector<T>& home;
-    std::vector<T> v;
-};
-
 }  // namespace
 
 void KGameSprite::cancelHitTimers() {
