@@ -150,6 +150,9 @@ void BM_ReadDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMillisecond);
 
+// Out of line, so a profile can single out the release.
+[[gnu::noinline]] void dropTree(pf::Value& tree) { tree = pf::Value(); }
+
 // Freeing a parsed and marked description, alone: what a bundle's release
 // pays for its description tree.
 void BM_FreeDescription(benchmark::State& state) {
@@ -162,7 +165,7 @@ void BM_FreeDescription(benchmark::State& state) {
         pf::Value tree = pf::Json::parseOrNull(text);
         Tool_ObjUtils::markShared(tree);
         state.ResumeTiming();
-        tree = pf::Value();
+        dropTree(tree);
         benchmark::DoNotOptimize(tree);
     }
 }

@@ -7,13 +7,7 @@ namespace pf {
 Dictionary::~Dictionary() {
     NestedRelease release;
     if (release.inPlace()) {
-        // Last first (see NestedRelease).
-        for (auto it = entries_.end(); it != entries_.begin();) {
-            --it;
-            it->second = Value();
-            it->first = Value();
-        }
-        entries_.clear();
+        entries_.clearLastFirst();
         return;
     }
     for (auto& entry : entries_) {

@@ -4,46 +4,30 @@
 
 namespace pf {
 
-namespace {
+namespace detail {
 
-// The releases open on this thread: how many, and the outermost one's list.
-struct Releasing {
-    std::uint32_t depth = 0;
-    std::vector<Value>* pending = nullptr;
-};
-thread_local Releasing releasing;
+constinit thread_local ReleaseState releaseState;
 
-}  // namespace
-
-NestedRelease::NestedRelease() noexcept {
-    Releasing& r = releasing;
-    if (r.depth == 0) {
-        r.pending = &pending_;
-        outermost_ = true;
-    }
-    inPlace_ = r.depth < kMaxDepth;
-    ++r.depth;
-}
+}  // namespace detail
 
 void NestedRelease::defer(Value& v) {
     // Functions and hosts may hold containers too: they go to the list as
     // well, so no chain through them nests destructors past the bound.
     if (v.isPrimitive()) return;
-    releasing.pending->push_back(std::move(v));
+    if (!state_.pending) state_.pending = new std::vector<Value>();
+    state_.pending->push_back(std::move(v));
     v = Value();
 }
 
-NestedRelease::~NestedRelease() {
-    Releasing& r = releasing;
-    if (outermost_) {
-        while (!pending_.empty()) {
-            // Dropped outside the list: a destructor it runs appends to pending_.
-            Value last = std::move(pending_.back());
-            pending_.pop_back();
-        }
-        r.pending = nullptr;
+void NestedRelease::dropPending() noexcept {
+    std::vector<Value>* pending = state_.pending;
+    while (!pending->empty()) {
+        // Dropped outside the list: a destructor it runs appends to it.
+        Value last = std::move(pending->back());
+        pending->pop_back();
     }
-    --r.depth;
+    state_.pending = nullptr;
+    delete pending;
 }
 
 }  // namespace pf

@@ -7,7 +7,8 @@
 // inside each other and exhaust the stack. Each of their destructors opens a
 // NestedRelease, which counts the containers being freed inside each other on
 // this thread. Up to kMaxDepth of them free their members in place, as any
-// destructor would: a tree of ordinary depth costs one counter per container.
+// destructor would: a tree of ordinary depth costs one count up and one down
+// per container, inline, on a thread-local counter reached without a call.
 // They free them last first: a tree is made first member first, so the C
 // library's heap gets its blocks back from the top down and keeps them for
 // the next tree, where freeing them first member first has it hand the top
@@ -25,28 +26,47 @@
 
 namespace pf {
 
+namespace detail {
+
+// The releases open on this thread, and the members handed on to the
+// outermost one (made at the first member handed on, gone when it ends).
+struct ReleaseState {
+    std::uint32_t depth = 0;
+    std::vector<Value>* pending = nullptr;
+};
+// Initial-exec: the library is loaded with the program, so the counter is
+// one load at a fixed offset from the thread pointer, with no call to find it.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local ReleaseState releaseState;
+
+}  // namespace detail
+
 class NestedRelease {
 public:
     // Containers freed inside each other before members are handed on.
     static constexpr std::uint32_t kMaxDepth = 64;
 
-    NestedRelease() noexcept;
+    NestedRelease() noexcept : state_(detail::releaseState) { ++state_.depth; }
     NestedRelease(const NestedRelease&) = delete;
     NestedRelease& operator=(const NestedRelease&) = delete;
-    // The outermost release drops what was handed to it.
-    ~NestedRelease();
+    // The outermost release drops what was handed to it, still counted as
+    // open, so the members it frees count from one again.
+    ~NestedRelease() {
+        if (state_.depth == 1 && state_.pending) [[unlikely]]
+            dropPending();
+        --state_.depth;
+    }
 
     // True when the container may free its members in place; false when it
     // must hand them on with defer().
-    bool inPlace() const noexcept { return inPlace_; }
+    bool inPlace() const noexcept { return state_.depth <= kMaxDepth; }
     // Takes `v` when it holds an array, object or dictionary, leaving it
     // undefined; anything else stays to be freed where it is.
     void defer(Value& v);
 
 private:
-    std::vector<Value> pending_;
-    bool outermost_ = false;
-    bool inPlace_ = true;
+    void dropPending() noexcept;
+
+    detail::ReleaseState& state_;
 };
 
 }  // namespace pf

@@ -7,9 +7,7 @@ namespace pf {
 Object::~Object() {
     NestedRelease release;
     if (release.inPlace()) {
-        // Last first (see NestedRelease).
-        for (auto it = props_.end(); it != props_.begin();) (--it)->second = Value();
-        props_.clear();
+        props_.clearLastFirst();
     } else {
         for (auto& entry : props_) release.defer(entry.second);
     }

@@ -129,6 +129,12 @@ public:
         index_.reset();
         entries_.clear();
     }
+    // The same, the entries freed last first in one pass (a container's
+    // release, see NestedRelease); the storage stays for the map's end.
+    void clearLastFirst() noexcept {
+        index_.reset();
+        while (!entries_.empty()) entries_.pop_back();
+    }
 
     const Entry& at(std::size_t i) const { return entries_[i]; }
     iterator begin() { return entries_.begin(); }
