@@ -34,9 +34,17 @@ struct ReleaseState {
     std::uint32_t depth = 0;
     std::vector<Value>* pending = nullptr;
 };
-// Initial-exec: the library is loaded with the program, so the counter is
-// one load at a fixed offset from the thread pointer, with no call to find it.
-[[gnu::tls_model("initial-exec")]] extern constinit thread_local ReleaseState releaseState;
+// Initial-exec where the library is loaded with the program (the desktop
+// build): the counter is one load at a fixed offset from the thread pointer,
+// with no call to find it. On Android the library is loaded by the app's
+// process later, where that model is refused: the general one is used there.
+#if defined(__ANDROID__)
+#define PF_RELEASE_TLS_MODEL
+#else
+#define PF_RELEASE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#endif
+PF_RELEASE_TLS_MODEL extern constinit thread_local ReleaseState releaseState;
+#undef PF_RELEASE_TLS_MODEL
 
 }  // namespace detail
 
