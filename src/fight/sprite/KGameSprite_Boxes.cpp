@@ -156,7 +156,14 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     if (!floors.isNull()) floorArr = floors;
     noteHitBoxes();
     if (taken) noteSortedFrame(records);
-    if (taken) execAreas();
+    if (!taken) {
+        if (borderChanged) checkBorder();
+        return;
+    }
+    // The pass may take the sprite out of the scene for good (a target's
+    // reaction): it lives until the frame's boxes are done with.
+    const auto keep = sharedFromThis();
+    execAreas();
     if (borderChanged) checkBorder();
 }
 
