@@ -8,6 +8,7 @@
 #include "SpriteFixture.h"
 #include "engine/foundation/Util.h"
 #include "fight/FightHooks.h"
+#include "fight/combat/GameHitCheck.h"
 #include "platform/dyn/ClassRegistry.h"
 #include "fight/scene/CameraLogic.h"
 #include "fight/scene/GotoCameraLogic.h"
@@ -529,6 +530,38 @@ TEST_F(AreasTest, attacksHitSceneObjectsWithinTheirLimits) {
     // Another box of the same attacker counts apart; a box with nhc never hits.
     EXPECT_TRUE(check.check(120, 120, 0, 0, Value::object({{"id", "b"}}), a.get(), area, 0));
     EXPECT_FALSE(check.check(120, 120, 0, 0, Value::object({{"nhc", true}}), a.get(), area, 0));
+}
+
+TEST_F(AreasTest, sceneObjectsFiledByAHitsReactionWaitForTheNextCheck) {
+    // The barrel is filed first, then a crate out of reach.
+    areaScene({{"挨打_木桶", 400, 450, 80, 100}, {"挨打_木箱", 2000, 450, 80, 100}});
+    scene->checkWorldBorder();
+    const Value barrel = scene->getAreaBorderObjectById("挨打_木桶");
+    auto layer = std::dynamic_pointer_cast<KWorldBackground>(areaMovie()->parent()->sharedFromThis());
+    ASSERT_TRUE(layer);
+    auto a = person(380);
+    // The swing's first hit, on the barrel, files forty more barrels over
+    // it in the same layer.
+    const Value swingBox = Value::object({{"id", "攻击"}});
+    int told = 0;
+    a->addEventListener(KGameSprite::EVENT_ATTACK_WORLD, [&](pf::gpu::Event& e) {
+        if (e.data().get("ho").identity() != swingBox.identity() || told++ != 0) return;
+        Value more = Value::array();
+        for (int i = 0; i < 40; ++i)
+            more.asArray()->push(Value::object({{"id", "挨打_桶" + std::to_string(i)}, {"x", 400}, {"y", 450},
+                                                {"w", 80}, {"h", 100}}));
+        layer->areaHandle(barrel.get("km"), more);
+        scene->checkWorldBorder();
+    });
+    std::vector<HitRecord> out;
+    auto swing = [&] {
+        scene->hitCheck->checkPoint(out, pf::gpu::Point{420, 480}, 380, 460, swingBox, a.get(), nullptr, std::nullopt,
+                                    0, 0, false, nullptr);
+    };
+    swing();
+    EXPECT_EQ(told, 1) << "the check that filed them does not visit them";
+    swing();
+    EXPECT_EQ(told, 1 + 40) << "the next check hits them (the barrel's own time is not up)";
 }
 
 TEST_F(AreasTest, aFramePositionSplitsOffAPersonOfTheSameLibrary) {

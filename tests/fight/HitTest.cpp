@@ -519,6 +519,29 @@ TEST_F(HitTest, aPassRunInsideATargetsReactionLeavesTheOuterCheckItsTargets) {
     for (auto& s : {c, v1, v3}) s->dispose();
 }
 
+TEST_F(HitTest, anAttackerTakenOutByATargetsReactionEndsItsPassWithoutBeingTouched) {
+    // The first target's reaction takes the attacker out of the scene and
+    // drops the last reference the test held: the pass ends, the next
+    // target is not hit, and the attacker is freed once its pass is over.
+    auto c = place(500);
+    auto v1 = place(560, 1, "敌"), v2 = place(575, 1, "敌");
+    for (auto& t : {v1, v2}) t->show(Value::array({body()}));
+    Fighter* attacker = c.get();
+    std::weak_ptr<Fighter> gone = c;
+    Fighter::whenHit = [&](Fighter& hit) {
+        if (&hit != v1.get() || !c) return;
+        scene->removeGameSprite(c.get());
+        c->removeFromParent();
+        c.reset();
+    };
+    attacker->show(Value::array({attack()}));
+    Fighter::whenHit = nullptr;
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(v1->hits.size(), 1u);
+    EXPECT_EQ(v2->hits.size(), 0u);
+    for (auto& s : {v1, v2}) s->dispose();
+}
+
 TEST_F(HitTest, guardsStopOrTurnBackAnAttack) {
     // The target faces the attacker and holds an attack box that meets the attacker's.
     const struct Row {

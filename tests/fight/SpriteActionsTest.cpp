@@ -253,6 +253,33 @@ TEST_F(SpriteActionsTest, theIntegratorTakesTheRealSpeedAndTheScaleReadsBackAsSe
     EXPECT_DOUBLE_EQ(s->stature(), 90);
 }
 
+TEST_F(SpriteActionsTest, aLabelEnteredAgainAfterAnActionThatCarriesItsBoxesKeepsThemForItsFirstFrame) {
+    auto b = spriteBuilder();
+    b.symbol("root").area(4, "起手", 20, -120, 40, 20, 1);
+    auto s = stand(KGameSprite::create(loadLibrary(b, {{"img_body", {80, 160}}}), "root"), 600);
+    auto holds = [&s](std::string_view id) {
+        const pf::Array* held = s->heldAreas().arrayPtr();
+        return held && std::any_of(held->items().begin(), held->items().end(),
+                                   [id](const Value& o) { return o.get("id").toString() == id; });
+    };
+    s->getLabels().get("挨打").set("extendsArea", true);
+    s->gotoAndPlayLabel("攻击");
+    EXPECT_TRUE(holds("起手")) << "a plain entry takes its first frame's boxes";
+    s->gotoAndPlayLabel("挨打");
+    EXPECT_EQ(s->extendsArea, "攻击") << "the action it interrupted is remembered";
+    EXPECT_FALSE(holds("起手"));
+    s->gotoAndPlayLabel("攻击");
+    EXPECT_FALSE(holds("起手")) << "entered again, its first frame's boxes are ignored";
+    EXPECT_TRUE(holds("身体")) << "what the sprite held stays";
+    EXPECT_FALSE(s->extendsArea) << "once";
+    frame(33);
+    frame(33);
+    EXPECT_TRUE(holds("攻击")) << "the next frame's boxes are taken";
+    s->gotoAndPlayLabel("待机");
+    s->gotoAndPlayLabel("攻击");
+    EXPECT_TRUE(holds("起手")) << "a later entry takes them again";
+}
+
 // ----- frame-script keys -----
 
 TEST_F(SpriteActionsTest, aFramesKeysApplyOncePerShownFrame) {

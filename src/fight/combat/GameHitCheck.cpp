@@ -50,15 +50,20 @@ bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, con
                                    double hi) {
     bool tested = false;
     // By place, holding each registry while it is walked: a reaction may
-    // change the list.
+    // change the list. A registry's hittable lists are taken before any is
+    // visited, so that ids a reaction files (or drops) leave the walk as it
+    // began: what a reaction adds waits for the next check.
+    Lent<pf::Value> lentLists(hittableLists_);
+    std::vector<pf::Value>& lists = lentLists.v;
     for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
         const pf::Value registry = world_->areaBorders[i];
         const pf::Object* ids = registry.objectPtr();
         if (!ids) continue;
-        for (const auto& [id, list] : *ids) {
-            const pf::Array* records = list.arrayPtr();
-            if (!records || id.find("挨打") == std::string::npos) continue;
-            const std::vector<pf::Value> items = records->items();
+        lists.clear();
+        for (const auto& [id, list] : *ids)
+            if (list.arrayPtr() && id.find("挨打") != std::string::npos) lists.push_back(list);
+        for (const pf::Value& list : lists) {
+            const std::vector<pf::Value> items = list.arrayPtr()->items();
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
                 const pf::Value& r = *it;
                 if (r.get("disable").toBoolean() || r.get("noHitCheck").toBoolean()) continue;

@@ -160,6 +160,8 @@ private:
     std::vector<Candidate> near_;
     std::vector<Filed> filed_;
     std::vector<KGameSprite*> order_;
+    // The hittable lists of the registry a check walks (lent to the walk).
+    std::vector<pf::Value> hittableLists_;
     std::uint64_t mark_ = 0;
     std::vector<LayerIndex> index_;      // a layer each
     std::vector<std::size_t> recordAt_;  // the places of a listing's pass list records

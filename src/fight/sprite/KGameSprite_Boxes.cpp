@@ -80,6 +80,15 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
         if (!same) boxesChanged();
     };
     pf::Array* frame = arr.arrayPtr();
+    // A label entered again after an action that let its boxes carry over
+    // keeps what it holds for its first frame: only the mask is taken.
+    if (extendsArea && frame && frame->length() > 0 && extendsArea == getCurrLabel()) {
+        extendsArea.reset();
+        const std::vector<pf::Value> records = frame->items();
+        for (auto it = records.rbegin(); it != records.rend() && !maskQuad; ++it)
+            if (isMaskBox(*it)) makeAreaMask(*it);
+        return;
+    }
     if (frame && sortFrameAgain(frame->items())) return;
     sortedFrame_.valid = false;
     if (!frame || frame->length() == 0) {
@@ -147,7 +156,14 @@ void KGameSprite::areaHandle(const pf::Value& arr) {
     if (!floors.isNull()) floorArr = floors;
     noteHitBoxes();
     if (taken) noteSortedFrame(records);
-    if (taken) execAreas();
+    if (!taken) {
+        if (borderChanged) checkBorder();
+        return;
+    }
+    // The pass may take the sprite out of the scene for good (a target's
+    // reaction): it lives until the frame's boxes are done with.
+    const auto keep = sharedFromThis();
+    execAreas();
     if (borderChanged) checkBorder();
 }
 

@@ -110,6 +110,9 @@ void KGameSprite::stopHit() {
 
 void KGameSprite::execAreas(bool isForce) {
     if (movieOnly || disposing_) return;
+    // A target's reaction may take this sprite out of the scene and drop
+    // the last reference to it: it lives until its pass is over.
+    const auto keep = sharedFromThis();
     ++passDepth_;
     runPass(isForce);
     if (--passDepth_ == 0 && framePending_ && !disposing_) {
