@@ -126,6 +126,17 @@ protected:
         return f;
     }
 
+    // The reaction of the next hits: the first hit on `target` takes `out`
+    // out of the scene and drops the test's reference to it (the last one).
+    void takeOutAtFirstHitOn(const Fighter* target, std::shared_ptr<Fighter>& out) {
+        Fighter::whenHit = [this, target, &out](Fighter& hit) {
+            if (&hit != target || !out) return;
+            scene->removeGameSprite(out.get());
+            out->removeFromParent();
+            out.reset();
+        };
+    }
+
     std::shared_ptr<pf::gpu::Stage> stage_;
     Value fighterLib;
 };
@@ -505,12 +516,7 @@ TEST_F(HitTest, aPassRunInsideATargetsReactionLeavesTheOuterCheckItsTargets) {
     auto v1 = place(560, 1, "敌"), v2 = place(575, 1, "敌"), v3 = place(578, 1, "敌");
     for (auto& t : {v1, v2, v3}) t->show(Value::array({body()}));
     std::weak_ptr<Fighter> gone = v2;
-    Fighter::whenHit = [&](Fighter& hit) {
-        if (&hit != v1.get() || !v2) return;
-        scene->removeGameSprite(v2.get());
-        v2->removeFromParent();
-        v2.reset();
-    };
+    takeOutAtFirstHitOn(v1.get(), v2);
     c->show(Value::array({attack()}));
     Fighter::whenHit = nullptr;
     EXPECT_TRUE(gone.expired());
@@ -528,12 +534,7 @@ TEST_F(HitTest, anAttackerTakenOutByATargetsReactionEndsItsPassWithoutBeingTouch
     for (auto& t : {v1, v2}) t->show(Value::array({body()}));
     Fighter* attacker = c.get();
     std::weak_ptr<Fighter> gone = c;
-    Fighter::whenHit = [&](Fighter& hit) {
-        if (&hit != v1.get() || !c) return;
-        scene->removeGameSprite(c.get());
-        c->removeFromParent();
-        c.reset();
-    };
+    takeOutAtFirstHitOn(v1.get(), c);
     attacker->show(Value::array({attack()}));
     Fighter::whenHit = nullptr;
     EXPECT_TRUE(gone.expired());
