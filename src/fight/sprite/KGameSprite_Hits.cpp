@@ -263,9 +263,8 @@ void KGameSprite::spendAttackBoxes(bool) {
     if (!a) return;
     auto& items = a->items();
     for (std::size_t i = items.size(); i-- > 0;) {
-        const pf::Value o = items[i];
-        if (hasType(o)) continue;
-        const pf::Value* held = field(o, "onHit");
+        if (hasType(items[i])) continue;
+        const pf::Value* held = field(items[i], "onHit");
         if (held && held->isObject()) {
             const pf::Value onHit = *held;
             if (isCheckHitCD(onHit)) continue;
