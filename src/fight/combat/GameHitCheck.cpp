@@ -52,16 +52,19 @@ bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, con
     // By place, holding each registry while it is walked: a reaction may
     // change the list. A registry's hittable lists are taken before any is
     // visited, so that ids a reaction files (or drops) leave the walk as it
-    // began: what a reaction adds waits for the next check.
+    // began: what a reaction adds waits for the next check. Nothing runs
+    // while a registry's ids are read, so a registry without hittable lists
+    // is not held.
     Lent<pf::Value> lentLists(hittableLists_);
     std::vector<pf::Value>& lists = lentLists.v;
     for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
-        const pf::Value registry = world_->areaBorders[i];
-        const pf::Object* ids = registry.objectPtr();
+        const pf::Object* ids = world_->areaBorders[i].objectPtr();
         if (!ids) continue;
         lists.clear();
         for (const auto& [id, list] : *ids)
             if (list.arrayPtr() && id.find("挨打") != std::string::npos) lists.push_back(list);
+        if (lists.empty()) continue;
+        const pf::Value registry = world_->areaBorders[i];
         for (const pf::Value& list : lists) {
             const std::vector<pf::Value> items = list.arrayPtr()->items();
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -277,13 +280,13 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
                                   PassList* arr, const std::string* group, std::size_t groupHash, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
-    if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
     near_.clear();
     if (standsStill() && !all) {
         // Nothing moved since the last listing: every entry is as filed.
         if (!indexed_) buildIndex();
         listFromIndex(gs, x, y, x2, y2, arr, group, groupHash, sameLayer, mark);
     } else {
+        if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
         const double ax = gs->x();
         const auto& sprites = world_->worldSprites;
         if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
@@ -357,6 +360,9 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         if (ocp && !kg->p_kgs.lock()) continue;
         int hitNum = 0;
         bool skipped = false, hadRecord = false;
+        // The reference to the target its new record holds: the one of the
+        // record it takes over (live, so the target's own), else made.
+        std::weak_ptr<KGameSprite> ref;
         if (arr) {
             if (HitRecord* r = arr->find(kg)) {
                 if ((r->landed() && hi > now - r->hitTime) || (mhn != 0 && !(mhn > r->hitNum))) {
@@ -364,12 +370,15 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
                 } else {
                     hitNum = r->hitNum;
                     hadRecord = true;
+                    ref = std::move(r->kgs);
                     arr->erase(r);
                 }
             }
         }
-        // The target's own reference, pointing at it as a sprite.
-        auto self = [kg] { return std::shared_ptr<KGameSprite>(kg->sharedFromThis(), kg); };
+        auto self = [kg, &ref]() -> std::weak_ptr<KGameSprite> {
+            if (ref.expired()) return std::shared_ptr<KGameSprite>(kg->sharedFromThis(), kg);
+            return std::move(ref);
+        };
         if (skipped) {
             if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
             continue;
