@@ -200,7 +200,7 @@ void GameHitCheck::keepFiled(Filed& f, KGameSprite* s) {
 }
 
 bool GameHitCheck::standsStill() {
-    const std::uint64_t places = pf::gpu::PlaceTracker::count();
+    const std::uint64_t places = pf::gpu::WatchedPlaceTracker::count();
     const unsigned boxes = KGameSprite::lastBoxVersion();
     const std::uint64_t list = world_->worldSpritesChanges;
     if (places == seenPlaces_ && boxes == seenBoxes_ && list == seenList_) return true;
