@@ -282,7 +282,8 @@ void KGameSprite::spendAttackBoxes(bool) {
 
 const std::vector<AreaBox>& KGameSprite::hitBoxes(AreaBox* bounds) {
     // The exact scale, x and drawn y the boxes were last confirmed for
-    // answer first; the rebuild's key is finer than that (whole x and y).
+    // answer first: they are finer than the rebuild's key (whole x and y),
+    // so a match means the kept boxes are the ones a rebuild would keep.
     const double exact[4] = {scaleX(), scaleY(), pf::gpu::DisplayObject::x(), superY()};
     if (hitBoxesVersion_ != areaVersion_ || !std::equal(exact, exact + 4, hitReachKey_)) {
         const double key[4] = {exact[0], exact[1], std::floor(exact[2]), std::floor(exact[3])};
