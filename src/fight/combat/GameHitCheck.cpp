@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
@@ -46,6 +49,32 @@ void GameHitCheck::check(std::vector<HitRecord>& out, const pf::Value& o, KGameS
     checkPoint(out, pf::gpu::Point{x2, y2}, x, y, o, gs, arr, group, frameTime, hi, false, read);
 }
 
+namespace {
+
+// The places of a registry's hittable lists (its ids holding "挨打" whose
+// value is a list), kept on the registry until one of its members changes:
+// filing into a list leaves them, filing a new id or replacing one drops
+// them.
+struct HittablePlaces : pf::ObjectMemo {
+    static constexpr char kTag = 0;
+    HittablePlaces() : pf::ObjectMemo(&kTag) {}
+    std::vector<std::size_t> at;
+};
+
+const std::vector<std::size_t>& hittablePlaces(const pf::Object& ids) {
+    if (const HittablePlaces* m = ids.memo<HittablePlaces>()) [[likely]]
+        return m->at;
+    auto m = std::make_unique<HittablePlaces>();
+    std::size_t place = 0;
+    for (const auto& [id, list] : ids) {
+        if (list.arrayPtr() && id.find("挨打") != std::string::npos) m->at.push_back(place);
+        ++place;
+    }
+    return ids.keepMemo(std::move(m)).at;
+}
+
+}  // namespace
+
 bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                    double hi) {
     bool tested = false;
@@ -60,10 +89,10 @@ bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, con
     for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
         const pf::Object* ids = world_->areaBorders[i].objectPtr();
         if (!ids) continue;
+        const std::vector<std::size_t>& places = hittablePlaces(*ids);
+        if (places.empty()) continue;
         lists.clear();
-        for (const auto& [id, list] : *ids)
-            if (list.arrayPtr() && id.find("挨打") != std::string::npos) lists.push_back(list);
-        if (lists.empty()) continue;
+        for (const std::size_t place : places) lists.push_back(ids->props().at(place).second);
         const pf::Value registry = world_->areaBorders[i];
         for (const pf::Value& list : lists) {
             const std::vector<pf::Value> items = list.arrayPtr()->items();
