@@ -57,8 +57,8 @@ inline bool flagOf(const pf::Value& o, std::string_view key) {
     const pf::Value* v = field(o, key);
     return v && v->toBoolean();
 }
-inline double numOf(const pf::Value* o, std::string_view key, double def) {
-    if (o && o->isHost()) {
+[[gnu::noinline]] inline double numOfRecord(const pf::Value* o, std::string_view key, double def) {
+    if (o->isHost()) {
         const pf::Value v = o->get(key);
         if (v.isUndefined()) return def;
         const double n = v.toNumber();
@@ -68,6 +68,10 @@ inline double numOf(const pf::Value* o, std::string_view key, double def) {
     if (!v || v->isUndefined()) return def;
     const double n = v->toNumber();
     return n == n ? n : def;
+}
+// No record (an attack without onHit, most of them) answers def at once.
+inline double numOf(const pf::Value* o, std::string_view key, double def) {
+    return o ? numOfRecord(o, key, def) : def;
 }
 
 // A missing key reads as undefined: one look-up answers both.

@@ -1160,10 +1160,19 @@ private:
     // frame that shows the same records of the same kinds (a looping frame,
     // or the next one when its records span both) over that list, or that
     // list short of spent attack boxes, keeps it as it is.
+    // The last frame sorted whose sorting read nothing but its records'
+    // kinds, and the held list it left: its records and that list (kept, so
+    // their objects keep their addresses), the records' digests as they were
+    // (a record whose members changed since has another), which held entries
+    // are attack boxes, which held ones are not among the records, the
+    // border boxes among the records and those that carry the shadow width.
     struct SortedFrame {
         bool valid = false;
         std::vector<pf::Value> records, held;
-        std::vector<BoxKind> kinds, heldKinds;
+        std::vector<const pf::Object*> recordIds, heldIds;
+        std::vector<std::uint64_t> serials, heldSerials;
+        std::vector<bool> heldAttack;
+        std::vector<std::size_t> heldApart, borders, shadows;
     } sortedFrame_;
     void noteSortedFrame(const std::vector<pf::Value>& records);
     bool sortFrameAgain(const std::vector<pf::Value>& records);

@@ -188,22 +188,52 @@ void KGameSprite::noteSortedFrame(const std::vector<pf::Value>& records) {
     if (!held2 || !held || held2 == held || !sameRecords(held2->items(), held->items())) return;
     // Only frames whose sorting has no effect of its own and reads nothing
     // but the records' kinds: no show condition, floor, mask or action box.
-    m.kinds.clear();
-    for (const pf::Value& o : records) {
-        const BoxKind k = boxKindOf(o);
-        if (!k.plain || k.showCon || k.floor || k.mask || k.areaType == 4) return;
-        m.kinds.push_back(k);
+    m.recordIds.clear();
+    m.serials.clear();
+    m.borders.clear();
+    m.shadows.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const BoxDigest* d = digestOf(records[i]);
+        if (!d) return;
+        const BoxKind& k = d->kind;
+        if (k.showCon || k.floor || k.mask || k.areaType == 4) return;
+        m.recordIds.push_back(records[i].objectPtr());
+        m.serials.push_back(d->serial);
+        if (k.type == 1 && k.areaType == 3) m.borders.push_back(i);
     }
-    m.heldKinds.clear();
-    for (const pf::Value& o : held2->items()) {
-        const BoxKind k = boxKindOf(o);
-        if (!k.plain) return;
-        m.heldKinds.push_back(k);
+    // The shadow width is taken from the last record to the first.
+    for (std::size_t i = records.size(); i-- > 0;) {
+        const BoxKind& k = digestOf(records[i])->kind;
+        if (k.type == 1 && k.areaType >= 1 && k.areaType <= 3) m.shadows.push_back(i);
+    }
+    m.heldIds.clear();
+    m.heldSerials.clear();
+    m.heldAttack.clear();
+    m.heldApart.clear();
+    const std::vector<pf::Value>& list = held2->items();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const BoxDigest* d = digestOf(list[i]);
+        if (!d) return;
+        const pf::Object* id = list[i].objectPtr();
+        m.heldIds.push_back(id);
+        m.heldSerials.push_back(d->serial);
+        m.heldAttack.push_back(!d->kind.typed);
+        if (std::find(m.recordIds.begin(), m.recordIds.end(), id) == m.recordIds.end()) m.heldApart.push_back(i);
     }
     m.records = records;
-    m.held = held2->items();
+    m.held = list;
     m.valid = true;
 }
+
+namespace {
+
+// Whether the record's members are those its digest was made of then.
+bool unchanged(const pf::Object* r, std::uint64_t serial) {
+    const BoxDigest* d = r->memo<BoxDigest>();
+    return d && d->serial == serial;
+}
+
+}  // namespace
 
 bool KGameSprite::sortFrameAgain(const std::vector<pf::Value>& records) {
     SortedFrame& m = sortedFrame_;
@@ -211,36 +241,37 @@ bool KGameSprite::sortFrameAgain(const std::vector<pf::Value>& records) {
     pf::Array* held2 = u_area2.arrayPtr();
     pf::Array* held = u_area.arrayPtr();
     if (!held2 || !held || held2 == held) return false;
-    if (!sameRecords(records, m.records) || !sameRecords(held2->items(), m.held)) return false;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (boxKindOf(records[i]) != m.kinds[i]) return false;
-    // Held records of this frame were looked at above.
-    for (std::size_t i = 0; i < m.held.size(); ++i) {
-        const pf::Object* id = m.held[i].objectPtr();
-        if (std::none_of(records.begin(), records.end(), [id](const pf::Value& r) { return r.objectPtr() == id; }) &&
-            boxKindOf(m.held[i]) != m.heldKinds[i])
-            return false;
+    // The same records, none of them changed since.
+    const std::size_t n = records.size();
+    if (n != m.recordIds.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const pf::Object* r = records[i].objectPtr();
+        if (r != m.recordIds[i] || !unchanged(r, m.serials[i])) return false;
     }
+    // u_area2: the list sorting left, its entries apart from the records
+    // unchanged too.
+    const std::vector<pf::Value>& list = held2->items();
+    const std::size_t h = m.heldIds.size();
+    if (list.size() != h) return false;
+    for (std::size_t i = 0; i < h; ++i)
+        if (list[i].objectPtr() != m.heldIds[i]) return false;
+    for (const std::size_t i : m.heldApart)
+        if (!unchanged(m.heldIds[i], m.heldSerials[i])) return false;
     // u_area: the list, or the list short of attack boxes the pass spent.
     const std::vector<pf::Value>& now = held->items();
     std::size_t j = 0;
-    for (std::size_t i = 0; i < m.held.size(); ++i) {
-        if (j < now.size() && now[j].objectPtr() == m.held[i].objectPtr()) ++j;
-        else if (m.heldKinds[i].typed) return false;
+    for (std::size_t i = 0; i < h; ++i) {
+        if (j < now.size() && now[j].objectPtr() == m.heldIds[i]) ++j;
+        else if (!m.heldAttack[i]) return false;
     }
     if (j != now.size()) return false;
     // A border box the sprite does not hold as its border is taken anew.
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (m.kinds[i].type == 1 && m.kinds[i].areaType == 3 && records[i].objectPtr() != borderArea_.objectPtr())
-            return false;
-    if (now.size() != m.held.size()) held->items() = m.held;
+    for (const std::size_t i : m.borders)
+        if (m.recordIds[i] != borderArea_.objectPtr()) return false;
+    if (now.size() != h) held->items() = m.held;
     // What the sorting does besides: the shadow width of the body boxes that
     // carry it, from the last record to the first.
-    for (std::size_t i = records.size(); i-- > 0;) {
-        const BoxKind& k = m.kinds[i];
-        if (k.type != 1 || k.areaType < 1 || k.areaType > 3) continue;
-        shadowWidthFrom(records[i]);
-    }
+    for (const std::size_t i : m.shadows) shadowWidthFrom(records[i]);
     execAreas();
     return true;
 }
