@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -166,6 +167,23 @@ public:
         requires std::derived_from<T, Host>
     Value(std::shared_ptr<T> h) : Value(std::static_pointer_cast<Host>(std::move(h)), HostTag{}) {}
 
+    Value(const Value& other) : v_(other.v_) {}
+    Value(Value&& other) noexcept : v_(std::move(other.v_)) {}
+    Value& operator=(const Value& other) {
+        v_ = other.v_;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        v_ = std::move(other.v_);
+        return *this;
+    }
+    // Kinds that free nothing are told apart by one test: a container's
+    // release meets hundreds of thousands of numbers and short texts, and
+    // the variant's own destructor finds what to run through a table call.
+    ~Value() {
+        if (kind() > Kind::Number) v_.~Storage();
+    }
+
     // Replace the value by a primitive, in place when it holds one of that
     // kind already (no destructor runs then).
     void setBoolean(bool b) noexcept { setPrimitive(b); }
@@ -299,7 +317,18 @@ private:
     using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, detail::Text,
                                  std::shared_ptr<Array>, std::shared_ptr<Object>, std::shared_ptr<Dictionary>,
                                  std::shared_ptr<ByteArray>, Fn, std::shared_ptr<Host>>;
-    Storage v_;
+    static_assert(std::is_nothrow_move_constructible_v<Storage> && std::is_nothrow_move_assignable_v<Storage>);
+    // What ~Value skips: the kinds up to Number hold nothing to free.
+    static_assert(static_cast<std::size_t>(Kind::Number) == 4 &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<4, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<3, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<2, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<1, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<0, Storage>>);
+    // In a union so that ~Value decides when the variant's destructor runs.
+    union {
+        Storage v_{};
+    };
 };
 
 // A value is three words: what a container keeps per member.
