@@ -40,16 +40,16 @@ struct ReleaseState {
     std::vector<Value>* pending = nullptr;
 };
 // Initial-exec where the library is loaded with the program (the desktop
-// build): the counter is one load at a fixed offset from the thread pointer,
-// with no call to find it. On Android the library is loaded by the app's
-// process later, where that model is refused: the general one is used there.
+// build): a thread-local of this library is one load at a fixed offset from
+// the thread pointer, with no call to find it. On Android the library is
+// loaded by the app's process later, where that model is refused: the
+// general one is used there.
 #if defined(__ANDROID__)
-#define PF_RELEASE_TLS_MODEL
+#define PF_DYN_TLS_MODEL
 #else
-#define PF_RELEASE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#define PF_DYN_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #endif
-PF_RELEASE_TLS_MODEL extern constinit thread_local ReleaseState releaseState;
-#undef PF_RELEASE_TLS_MODEL
+PF_DYN_TLS_MODEL extern constinit thread_local ReleaseState releaseState;
 
 }  // namespace detail
 

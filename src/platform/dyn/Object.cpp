@@ -16,7 +16,7 @@ struct Room {
     std::size_t bytes = 0;
     void* at = nullptr;
 };
-constinit thread_local Room room;
+PF_DYN_TLS_MODEL constinit thread_local Room room;
 
 // Allocates the block of a shared object with its room behind it.
 template <class T>
