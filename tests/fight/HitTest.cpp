@@ -853,6 +853,8 @@ TEST_F(HitTest, aFrameShownAgainSeesWhatAScriptChangedInItsRecords) {
          [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.set("htype", "2"); }, false, 2},
         {"the swing made inert by its onHit.type",
          [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.get("onHit").set("type", 2); }, false, 2},
+        {"the swing moved out of reach by its x",
+         [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.set("x", 400); }, false, 2},
         {"the swing made a body box",
          [](Value&, Value& sw, Value&, KGameSprite&, KGameSprite&) { sw.set("type", 1); }, false, 2},
         {"the body box made an attack box",

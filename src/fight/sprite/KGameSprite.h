@@ -1110,6 +1110,7 @@ private:
     struct CachedArea {
         AreaBox box;
         double scale = 0, scaleY = 0, x = 0, y = 0;
+        std::uint64_t members = 0;  // the serial of the record's digest (0: none)
     };
     std::unordered_map<const void*, CachedArea> areaCache_;
     // Whether the sprite is on a stage: stage(), taken as it is while the

@@ -284,8 +284,14 @@ void KGameSprite::checkAreaAction(const pf::Value& o) {
 }
 
 void KGameSprite::shadowWidthFrom(const pf::Value& o) {
-    double w = o.get("w").toNumber() * scale();
-    if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
+    double w;
+    if (const BoxDigest* d = digestOf(o)) {
+        w = d->w * scale();
+        if (d->ss == d->ss) w *= d->ss;
+    } else {
+        w = o.get("w").toNumber() * scale();
+        if (o.has("ss") && o.get("ss").isNumber()) w *= o.get("ss").toNumber();
+    }
     if (w != shadowW_) takeShadowWidth(w);
 }
 
@@ -308,21 +314,25 @@ const AreaBox* KGameSprite::formatArea(const pf::Value& o) {
     if (!layer || !world() || !onStage()) return nullptr;
     // Keyed on the exact drawn scale (a scale change inside one unit must
     // not keep old boxes), the whole x and the whole drawn y; the sign of
-    // scaleX covers turning.
+    // scaleX covers turning. A record whose members changed is read again.
     const double sx = scaleX(), sy = scaleY();
     const double kx = std::floor(x()), ky = std::floor(superY());
+    const BoxDigest* d = digestOf(o);
+    const std::uint64_t members = d ? d->serial : 0;
     auto found = areaCache_.find(o.identity());
     if (found != areaCache_.end()) {
         const CachedArea& c = found->second;
-        if (c.scale == sx && c.scaleY == sy && c.x == kx && c.y == ky) return &c.box;
+        if (c.scale == sx && c.scaleY == sy && c.x == kx && c.y == ky && c.members == members) return &c.box;
     }
     const pf::gpu::DisplayObject* space = this;
-    auto km = o.get("km").asHost<pf::gpu::DisplayObject>();
+    std::shared_ptr<pf::gpu::DisplayObject> km;
+    if (!d || d->km) km = o.get("km").asHost<pf::gpu::DisplayObject>();
     if (km) space = km.get();
     const pf::gpu::Matrix m = space->getTransformationMatrix(layer);
-    const double lx = o.get("x").toNumber(), ly = o.get("y").toNumber();
+    const double lx = d ? d->x : o.get("x").toNumber(), ly = d ? d->y : o.get("y").toNumber();
+    const double lw = d ? d->w : o.get("w").toNumber(), lh = d ? d->h : o.get("h").toNumber();
     const pf::gpu::Point a = m.transformPoint(lx, ly);
-    const pf::gpu::Point b = m.transformPoint(lx + o.get("w").toNumber(), ly + o.get("h").toNumber());
+    const pf::gpu::Point b = m.transformPoint(lx + lw, ly + lh);
     AreaBox box;
     box.x = std::min(a.x, b.x);
     box.x2 = std::max(a.x, b.x);
@@ -332,7 +342,7 @@ const AreaBox* KGameSprite::formatArea(const pf::Value& o) {
     box.h = box.y2 - box.y;
     box.o = o;
     CachedArea& c = areaCache_[o.identity()];
-    c = CachedArea{box, sx, sy, kx, ky};
+    c = CachedArea{box, sx, sy, kx, ky, members};
     return &c.box;
 }
 

@@ -136,7 +136,8 @@ void KGameSprite::runPass(bool isForce) {
     // sprite of the symbol, so the shared record may keep them).
     pf::Value groups;
     for (const pf::Value& o : attacks) {
-        if (!hasKey(o, "groupName") || flagOf(o, "isInGroup")) continue;
+        const BoxDigest* d = digestOf(o);
+        if (d ? !d->grouped || d->inGroup : !hasKey(o, "groupName") || flagOf(o, "isInGroup")) continue;
         if (groups.isUndefined()) groups = mcObj().get("groupArea");
         const pf::Value def = groups.get(std::string_view(o.get("groupName").toString()));
         if (pf::Object* d = def.objectPtr()) {
@@ -262,9 +263,8 @@ void KGameSprite::spendAttackBoxes(bool) {
     if (!a) return;
     auto& items = a->items();
     for (std::size_t i = items.size(); i-- > 0;) {
-        const pf::Value o = items[i];
-        if (hasType(o)) continue;
-        const pf::Value* held = field(o, "onHit");
+        if (hasType(items[i])) continue;
+        const pf::Value* held = field(items[i], "onHit");
         if (held && held->isObject()) {
             const pf::Value onHit = *held;
             if (isCheckHitCD(onHit)) continue;

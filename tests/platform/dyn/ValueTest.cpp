@@ -3,6 +3,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +445,56 @@ TEST(Value, writersRefuseNestingDeeperThanTheReadersTake) {
         EXPECT_TRUE(amf3::decode(amf3::encode(nested(500, w.wrap))));
         EXPECT_THROW(amf3::encode(nested(200'000, w.wrap)), ScriptError);
     }
+}
+
+// A reader's memo lives while the object's members stand: every road that
+// changes them drops it, a copy starts without one, a move takes it along.
+struct CountMemo : ObjectMemo {
+    static constexpr char kTag = 0;
+    explicit CountMemo(int n) : ObjectMemo(&kTag), n(n) {}
+    int n;
+};
+struct OtherMemo : ObjectMemo {
+    static constexpr char kTag = 0;
+    OtherMemo() : ObjectMemo(&kTag) {}
+};
+
+TEST(Value, anObjectsMemoIsDroppedByEveryChangeOfItsMembers) {
+    const std::vector<std::pair<const char*, std::function<void(Value&, Object&)>>> changes = {
+        {"set of a new key", [](Value&, Object& o) { o.set("b", 2); }},
+        {"set of a key it holds", [](Value&, Object& o) { o.set("a", 5); }},
+        {"remove", [](Value&, Object& o) { o.remove("a"); }},
+        {"a member written through props()", [](Value&, Object& o) { *o.props().find("a") = Value(7); }},
+        {"an object assigned over it", [](Value&, Object& o) { o = Object(); }},
+        {"a set through a value holding it", [](Value& held, Object&) { held.set("a", 9); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Value held = Value::object({{"a", 1}});
+        Object& o = *held.objectPtr();
+        o.keepMemo(std::make_unique<CountMemo>(3));
+        ASSERT_NE(o.memo<CountMemo>(), nullptr);
+        EXPECT_EQ(o.memo<OtherMemo>(), nullptr);  // another kind's tag
+        // Reading leaves it.
+        EXPECT_EQ(o.get("a").toInt32(), 1);
+        EXPECT_TRUE(o.has("a"));
+        static_cast<const Object&>(o).props().find("a");
+        EXPECT_EQ(o.memo<CountMemo>()->n, 3);
+        change(held, o);
+        EXPECT_EQ(o.memo<CountMemo>(), nullptr);
+    }
+    Object o;
+    o.set("a", 1);
+    o.keepMemo(std::make_unique<CountMemo>(4));
+    const Object copy = o;
+    EXPECT_EQ(copy.memo<CountMemo>(), nullptr);
+    Object assigned;
+    assigned = o;
+    EXPECT_EQ(assigned.memo<CountMemo>(), nullptr);
+    EXPECT_EQ(o.memo<CountMemo>()->n, 4);
+    const Object moved = std::move(o);
+    ASSERT_NE(moved.memo<CountMemo>(), nullptr);
+    EXPECT_EQ(moved.memo<CountMemo>()->n, 4);
 }
 
 }  // namespace
