@@ -79,6 +79,8 @@ public:
         if (const Block* b = block()) return {b->bytes(), b->size};
         return {reinterpret_cast<const char*>(bytes_), bytes_[kInline]};
     }
+    // The text is in a block of its own (else it lives in the value).
+    bool holdsBlock() const noexcept { return bytes_[kInline] == kInBlock; }
     // Both hold one block (so their texts are equal without a look at them).
     bool sameBlock(const Text& other) const noexcept {
         const Block* b = block();
@@ -177,11 +179,15 @@ public:
         v_ = std::move(other.v_);
         return *this;
     }
-    // Kinds that free nothing are told apart by one test: a container's
-    // release meets hundreds of thousands of numbers and short texts, and
-    // the variant's own destructor finds what to run through a table call.
+    // Values that free nothing (numbers, and texts short enough to live in
+    // the value) are told apart by a test or two: a container's release
+    // meets hundreds of thousands of them, and the variant's own destructor
+    // finds what to run through a table call.
     ~Value() {
-        if (kind() > Kind::Number) v_.~Storage();
+        const Kind k = kind();
+        if (k <= Kind::Number) return;
+        if (k == Kind::String && !std::get_if<detail::Text>(&v_)->holdsBlock()) return;
+        v_.~Storage();
     }
 
     // Replace the value by a primitive, in place when it holds one of that
