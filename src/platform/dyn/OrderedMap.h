@@ -125,7 +125,7 @@ public:
         }
         // The new entry is made before the old ones move: its arguments may
         // refer to them.
-        const std::size_t n = size_ == 0 ? 4 : std::size_t{size_} * 2;
+        const std::size_t n = size_ == 0 ? 1 : std::size_t{size_} * 2;
         T* to = allocate(n);
         try {
             ::new (static_cast<void*>(to + size_)) T(std::forward<A>(args)...);
