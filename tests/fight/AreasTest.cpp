@@ -564,6 +564,48 @@ TEST_F(AreasTest, sceneObjectsFiledByAHitsReactionWaitForTheNextCheck) {
     EXPECT_EQ(told, 1 + 40) << "the next check hits them (the barrel's own time is not up)";
 }
 
+TEST_F(AreasTest, aRegistryWhoseIdsChangeBetweenChecksIsReadAgain) {
+    // Three ids in one registry, a floor between two hittable ones; every
+    // check hits each hittable record it visits once (a new swing record a
+    // check, so no record's time stands in the way).
+    areaScene({{"挨打_木桶", 400, 450, 80, 100}, {"地面_台", 100, 500, 200, 20}, {"挨打_木箱", 400, 450, 80, 100}});
+    scene->checkWorldBorder();
+    const Value barrel = scene->getAreaBorderObjectById("挨打_木桶");
+    const Value crate = scene->getAreaBorderObjectById("挨打_木箱");
+    ASSERT_TRUE(barrel.isObject() && crate.isObject());
+    auto a = person(380);
+    std::vector<Value> hit;
+    a->addEventListener(KGameSprite::EVENT_ATTACK_WORLD, [&](pf::gpu::Event& e) { hit.push_back(e.data().get("uo")); });
+    std::vector<HitRecord> out;
+    auto swing = [&] {
+        hit.clear();
+        scene->hitCheck->checkPoint(out, pf::gpu::Point{420, 480}, 380, 460, Value::object({{"id", "攻击"}}), a.get(),
+                                    nullptr, std::nullopt, 0, 0, false, nullptr);
+        std::vector<std::string> ids;
+        for (const Value& o : hit)
+            ids.push_back(o.identity() == barrel.identity()  ? "挨打_木桶"
+                          : o.identity() == crate.identity() ? "挨打_木箱"
+                                                             : "?");
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(swing(), (Ids{"挨打_木桶", "挨打_木箱"}));
+    EXPECT_EQ(swing(), (Ids{"挨打_木桶", "挨打_木箱"})) << "the same ids, read from what the first check kept";
+    // The barrel's id leaves the registry with its last record: the crate
+    // stands one place nearer the front.
+    scene->removeArea(barrel);
+    EXPECT_EQ(swing(), (Ids{"挨打_木箱"}));
+    // A script files a new hittable id, and makes the crate's list no list.
+    pf::Object* registry = nullptr;
+    for (const Value& r : scene->areaBorders)
+        if (r.objectPtr() && r.objectPtr()->has("挨打_木箱")) registry = r.objectPtr();
+    ASSERT_NE(registry, nullptr);
+    registry->set("挨打_石", Value::array({barrel}));
+    EXPECT_EQ(swing(), (Ids{"挨打_木箱", "挨打_木桶"}));
+    *registry->props().find("挨打_木箱") = Value(0);
+    EXPECT_EQ(swing(), (Ids{"挨打_木桶"}));
+}
+
 TEST_F(AreasTest, aFramePositionSplitsOffAPersonOfTheSameLibrary) {
     pf::ModuleClasses classes("fight-test");
     FightHooks::registerClasses(classes);

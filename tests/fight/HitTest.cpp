@@ -23,6 +23,7 @@
 #include "fight/sprite/KMoveLogic.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Object.h"
+#include "platform/gpu/Quad.h"
 #include "platform/gpu/Stage.h"
 
 namespace {
@@ -407,6 +408,19 @@ TEST_F(HitTest, aCrowdIsHitAsAPlainLoopOverAllPairsHitsIt) {
     }
 }
 
+namespace {
+
+// A quad added to the sprite's layer and moved there, as a hit's effects are.
+void throwSpark(KGameSprite& t) {
+    auto spark = std::make_shared<pf::gpu::Quad>(4, 4, 0xffffff);
+    t.parent()->addChild(spark);
+    spark->setX(t.x() + 30);
+    spark->setY(-40);
+    spark->removeFromParent();
+}
+
+}  // namespace
+
 TEST_F(HitTest, whatMovesOrChangesBetweenTwoChecksOfAStillSceneIsSeen) {
     // Two checks in which nothing moves come first (the second and the third
     // may answer from what the first found); then the target changes by one
@@ -434,6 +448,21 @@ TEST_F(HitTest, whatMovesOrChangesBetweenTwoChecksOfAStillSceneIsSeen) {
         {"the scene taken off the stage", 2560, 1, [this](KGameSprite&) { scene->removeFromParent(); }, false},
         {"a wider body box", 2640, 1,
          [](KGameSprite& t) { static_cast<Fighter&>(t).show(Value::array({body(-100, 200)})); }, true},
+        // Effects that move leave the sprites' index standing; a sprite that
+        // moves beside them is seen all the same.
+        {"a spark flies beside it in reach", 2560, 1, [](KGameSprite& t) { throwSpark(t); }, true},
+        {"stepped into reach while a spark flies", 3500, 1,
+         [](KGameSprite& t) {
+             throwSpark(t);
+             t.pf::gpu::DisplayObject::setX(2560);
+         },
+         true},
+        {"stepped out of reach while a spark flies", 2560, 1,
+         [](KGameSprite& t) {
+             throwSpark(t);
+             t.pf::gpu::DisplayObject::setX(3500);
+         },
+         false},
     };
     // The attackers' frames show the same body box record, so their boxes
     // to be hit on stay as they are.

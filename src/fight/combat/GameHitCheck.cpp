@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
@@ -46,22 +49,51 @@ void GameHitCheck::check(std::vector<HitRecord>& out, const pf::Value& o, KGameS
     checkPoint(out, pf::gpu::Point{x2, y2}, x, y, o, gs, arr, group, frameTime, hi, false, read);
 }
 
+namespace {
+
+// The places of a registry's hittable lists (its ids holding "挨打" whose
+// value is a list), kept on the registry until one of its members changes:
+// filing into a list leaves them, filing a new id or replacing one drops
+// them.
+struct HittablePlaces : pf::ObjectMemo {
+    static constexpr char kTag = 0;
+    HittablePlaces() : pf::ObjectMemo(&kTag) {}
+    std::vector<std::size_t> at;
+};
+
+const std::vector<std::size_t>& hittablePlaces(const pf::Object& ids) {
+    if (const HittablePlaces* m = ids.memo<HittablePlaces>()) [[likely]]
+        return m->at;
+    auto m = std::make_unique<HittablePlaces>();
+    std::size_t place = 0;
+    for (const auto& [id, list] : ids) {
+        if (list.arrayPtr() && id.find("挨打") != std::string::npos) m->at.push_back(place);
+        ++place;
+    }
+    return ids.keepMemo(std::move(m)).at;
+}
+
+}  // namespace
+
 bool GameHitCheck::checkWorldAreas(double x, double y, double x2, double y2, const pf::Value& h_o, KGameSprite* gs,
                                    double hi) {
     bool tested = false;
     // By place, holding each registry while it is walked: a reaction may
     // change the list. A registry's hittable lists are taken before any is
     // visited, so that ids a reaction files (or drops) leave the walk as it
-    // began: what a reaction adds waits for the next check.
+    // began: what a reaction adds waits for the next check. Nothing runs
+    // while a registry's ids are read, so a registry without hittable lists
+    // is not held.
     Lent<pf::Value> lentLists(hittableLists_);
     std::vector<pf::Value>& lists = lentLists.v;
     for (std::size_t i = 0; i < world_->areaBorders.size(); ++i) {
-        const pf::Value registry = world_->areaBorders[i];
-        const pf::Object* ids = registry.objectPtr();
+        const pf::Object* ids = world_->areaBorders[i].objectPtr();
         if (!ids) continue;
+        const std::vector<std::size_t>& places = hittablePlaces(*ids);
+        if (places.empty()) continue;
         lists.clear();
-        for (const auto& [id, list] : *ids)
-            if (list.arrayPtr() && id.find("挨打") != std::string::npos) lists.push_back(list);
+        for (const std::size_t place : places) lists.push_back(ids->props().at(place).second);
+        const pf::Value registry = world_->areaBorders[i];
         for (const pf::Value& list : lists) {
             const std::vector<pf::Value> items = list.arrayPtr()->items();
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -154,12 +186,12 @@ bool inGroup(const KGameSprite& s, const std::string& group, std::size_t hash) {
 }
 
 // The rules that pass a sprite over before its reach is looked at: the
-// checking sprite itself, another layer when the check keeps to its own,
-// and the group named.
-bool passedOver(const KGameSprite& s, const KGameSprite& gs, bool sameLayer, const std::string* group,
-                std::size_t groupHash) {
+// checking sprite itself, another layer (`layer`: the sprite's) when the
+// check keeps to its own, and the group named.
+bool passedOver(const KGameSprite& s, const void* layer, const KGameSprite& gs, bool sameLayer,
+                const std::string* group, std::size_t groupHash) {
     if (&s == &gs) return true;
-    if (sameLayer && s.parent() != gs.parent()) return true;
+    if (sameLayer && layer != gs.parent()) return true;
     return group && inGroup(s, *group, groupHash);
 }
 
@@ -197,7 +229,7 @@ void GameHitCheck::keepFiled(Filed& f, KGameSprite* s) {
 }
 
 bool GameHitCheck::standsStill() {
-    const std::uint64_t places = pf::gpu::PlaceTracker::count();
+    const std::uint64_t places = pf::gpu::WatchedPlaceTracker::count();
     const unsigned boxes = KGameSprite::lastBoxVersion();
     const std::uint64_t list = world_->worldSpritesChanges;
     if (places == seenPlaces_ && boxes == seenBoxes_ && list == seenList_) return true;
@@ -235,11 +267,11 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
                                  std::uint64_t mark) {
     const double ax = gs->x();
     const auto& sprites = world_->worldSprites;
+    const void* own = gs->parent();
     // The choice of the visit of every entry, for one sprite.
-    auto consider = [&](std::size_t i, bool reached) {
+    auto consider = [&](std::size_t i) {
         KGameSprite* s = sprites[i].get();
-        if (passedOver(*s, *gs, sameLayer, group, groupHash)) return;
-        if (!reached || s->isDisposing()) return;
+        if (passedOver(*s, s->parent(), *gs, sameLayer, group, groupHash) || s->isDisposing()) return;
         near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     };
     // The places of the pass list's records, whose entries are marked: they
@@ -262,34 +294,34 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
     // filed is the sprite's own while the scene stands still).
     const double left = std::min(x, x2), right = std::max(x, x2);
     for (const LayerIndex& layer : index_) {
-        if (sameLayer && layer.layer != gs->parent()) continue;
+        if (sameLayer && layer.layer != own) continue;
         auto it = std::lower_bound(layer.entries.begin(), layer.entries.end(), left - layer.widest,
                                    [](const Indexed& e, double v) { return e.bx < v; });
         for (; it != layer.entries.end() && it->bx <= right; ++it) {
             const Filed& f = filed_[it->index];
             if (f.mark == mark || f.bx2 < left || !reachesBox(x, y, x2, y2, f.bx, f.by, f.bx2, f.by2)) continue;
-            consider(it->index, true);
+            consider(it->index);
         }
     }
-    for (const std::size_t i : recordAt_) consider(i, true);
+    for (const std::size_t i : recordAt_) consider(i);
 }
 
 void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y, double x2, double y2,
                                   PassList* arr, const std::string* group, std::size_t groupHash, bool sameLayer) {
     const std::uint64_t mark = ++mark_;
-    if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
     near_.clear();
     if (standsStill() && !all) {
         // Nothing moved since the last listing: every entry is as filed.
         if (!indexed_) buildIndex();
         listFromIndex(gs, x, y, x2, y2, arr, group, groupHash, sameLayer, mark);
     } else {
+        if (arr && !all) arr->forEachTarget([mark](const KGameSprite* kg) { kg->hitCheckMark = mark; });
         const double ax = gs->x();
         const auto& sprites = world_->worldSprites;
         if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             KGameSprite* s = sprites[i].get();
-            if (!s || passedOver(*s, *gs, sameLayer, group, groupHash)) continue;
+            if (!s || passedOver(*s, s->parent(), *gs, sameLayer, group, groupHash)) continue;
             Filed& f = filed_[i];
             keepFiled(f, s);
             const bool take =
@@ -357,6 +389,9 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         if (ocp && !kg->p_kgs.lock()) continue;
         int hitNum = 0;
         bool skipped = false, hadRecord = false;
+        // The reference to the target its new record holds: the one of the
+        // record it takes over (live, so the target's own), else made.
+        std::weak_ptr<KGameSprite> ref;
         if (arr) {
             if (HitRecord* r = arr->find(kg)) {
                 if ((r->landed() && hi > now - r->hitTime) || (mhn != 0 && !(mhn > r->hitNum))) {
@@ -364,12 +399,15 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
                 } else {
                     hitNum = r->hitNum;
                     hadRecord = true;
+                    ref = std::move(r->kgs);
                     arr->erase(r);
                 }
             }
         }
-        // The target's own reference, pointing at it as a sprite.
-        auto self = [kg] { return std::shared_ptr<KGameSprite>(kg->sharedFromThis(), kg); };
+        auto self = [kg, &ref]() -> std::weak_ptr<KGameSprite> {
+            if (ref.expired()) return std::shared_ptr<KGameSprite>(kg->sharedFromThis(), kg);
+            return std::move(ref);
+        };
         if (skipped) {
             if (holding) kg->checkHit(x, y, x2, y2, h_o, gs, isPoint, hitNum, true, true);
             continue;
@@ -380,7 +418,7 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         // a miss without asking it. A miss of a target without a record
         // leaves none (the same as a record with no hits).
         if (!kg->reachedBy(x, y, x2, y2)) {
-            if (hadRecord) out.push_back(HitRecord{self(), pf::Value::null(), KGameSprite::NaN, hitNum});
+            if (hadRecord) out.emplace_back(self(), pf::Value::null(), KGameSprite::NaN, hitNum);
             continue;
         }
         std::weak_ptr<KGameSprite> target = self();
@@ -388,11 +426,11 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         if (!gs->parent()) return;
         if (!body.isNullish()) {
             if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return;
-            out.push_back(HitRecord{std::move(target), std::move(body), now, hitNum + 1});
+            out.emplace_back(std::move(target), std::move(body), now, hitNum + 1);
             ++confirmed;
             if (single) return;
         } else if (hadRecord) {
-            out.push_back(HitRecord{std::move(target), pf::Value::null(), KGameSprite::NaN, hitNum});
+            out.emplace_back(std::move(target), pf::Value::null(), KGameSprite::NaN, hitNum);
         }
     }
     return;

@@ -22,15 +22,18 @@
 // is decided when the list is made: a sprite that an earlier target's
 // reaction moves into reach in the same check is not tried.
 //
-// While nothing moves, no list is visited: when a listing finds the count of
-// display moves (`PlaceTracker`, RedrawTracker.h), the last box version given to any sprite
-// and the count of changes of the scene's list as the listing before it did,
-// no entry can differ from what it was filed for, and the check lists from
-// an index of the entries of each layer sorted by their left edge, made once,
-// which visits only the entries of the layers the check keeps to whose x
-// range the attack can reach (and the pass list's records), reading the
-// entries before any sprite. Any move, parent change, box change or change
-// of the list sends the next listing back to the visit of every entry.
+// While no sprite moves, no list is visited: when a listing finds the count
+// of the sprites' moves (`WatchedPlaceTracker`, RedrawTracker.h: every
+// change of a sprite's x, y, scale or parent, but none of the effects,
+// shadows and numbers a hit adds and moves), the last box version given to
+// any sprite and the count of changes of the scene's list as the listing
+// before it did, no entry can differ from what it was filed for, and the
+// check lists from an index of the entries of each layer sorted by their
+// left edge, made once, which visits only the entries of the layers the
+// check keeps to whose x range the attack can reach (and the pass list's
+// records), reading the entries before any sprite. A sprite's move, parent
+// change or box change, or a change of the list, sends the next listing back
+// to the visit of every entry.
 #include <cstdint>
 #include <memory>
 #include <optional>

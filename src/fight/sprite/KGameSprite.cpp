@@ -186,9 +186,12 @@ void KGameSprite::construct() {
     inLogicCheckBorder = true;
     cn = std::string(classCode);
     line_ = 1;
+    // The scene's hit check files where each sprite stands and keeps its
+    // index while no sprite moves.
+    watchPlace();
     y_ = 0;
     jumpY_ = 0;
-    pf::gpu::PlaceTracker::touch();  // the drawn y changed without the display's setter
+    placeChanged();  // the drawn y changed without the display's setter
     hp = 100;
     maxHP = 100;
     hitColor = 0xFFFFFF;

@@ -1196,7 +1196,7 @@ private:
     // new one. A point handed out is never changed afterwards.
     pf::Value newHitPoint(double x, double y);
     pf::Value spareHitPoint_;
-    void storeHitPoint(const pf::Value& record, const pf::Value& p);
+    void storeHitPoint(const pf::Value& record, pf::Value p);
     void spendAttackBoxes(bool isPoint);
     void runPass(bool isForce);
     // Reactions.

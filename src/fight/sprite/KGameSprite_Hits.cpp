@@ -281,43 +281,43 @@ void KGameSprite::spendAttackBoxes(bool) {
 }
 
 const std::vector<AreaBox>& KGameSprite::hitBoxes(AreaBox* bounds) {
-    const double key[4] = {scaleX(), scaleY(), std::floor(x()), std::floor(superY())};
-    if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitBoxesKey_)) {
-        hitBoxes_.clear();
-        if (pf::Array* held = u_area.arrayPtr())
-            for (const pf::Value& o : held->items()) {
-                if (!hasType(o) || areaTypeOf(o) == 4) continue;
-                if (const AreaBox* b = formatArea(o)) hitBoxes_.push_back(*b);
+    // The exact scale, x and drawn y the boxes were last confirmed for
+    // answer first: they are finer than the rebuild's key (whole x and y),
+    // so a match means the kept boxes are the ones a rebuild would keep.
+    const double exact[4] = {scaleX(), scaleY(), pf::gpu::DisplayObject::x(), superY()};
+    if (hitBoxesVersion_ != areaVersion_ || !std::equal(exact, exact + 4, hitReachKey_)) {
+        const double key[4] = {exact[0], exact[1], std::floor(exact[2]), std::floor(exact[3])};
+        if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitBoxesKey_)) {
+            hitBoxes_.clear();
+            if (pf::Array* held = u_area.arrayPtr())
+                for (const pf::Value& o : held->items()) {
+                    if (!hasType(o) || areaTypeOf(o) == 4) continue;
+                    if (const AreaBox* b = formatArea(o)) hitBoxes_.push_back(*b);
+                }
+            hitBounds_ = AreaBox{};
+            for (std::size_t i = 0; i < hitBoxes_.size(); ++i) {
+                const AreaBox& b = hitBoxes_[i];
+                if (i == 0) {
+                    hitBounds_ = b;
+                    continue;
+                }
+                hitBounds_.x = std::min(hitBounds_.x, b.x);
+                hitBounds_.y = std::min(hitBounds_.y, b.y);
+                hitBounds_.x2 = std::max(hitBounds_.x2, b.x2);
+                hitBounds_.y2 = std::max(hitBounds_.y2, b.y2);
             }
-        hitBounds_ = AreaBox{};
-        for (std::size_t i = 0; i < hitBoxes_.size(); ++i) {
-            const AreaBox& b = hitBoxes_[i];
-            if (i == 0) {
-                hitBounds_ = b;
-                continue;
-            }
-            hitBounds_.x = std::min(hitBounds_.x, b.x);
-            hitBounds_.y = std::min(hitBounds_.y, b.y);
-            hitBounds_.x2 = std::max(hitBounds_.x2, b.x2);
-            hitBounds_.y2 = std::max(hitBounds_.y2, b.y2);
+            // Without a parent nothing normalises; the next look tries again.
+            hitBoxesVersion_ = parent() ? areaVersion_ : ~0u;
+            std::copy(key, key + 4, hitBoxesKey_);
         }
-        // Without a parent nothing normalises; the next look tries again.
-        hitBoxesVersion_ = parent() ? areaVersion_ : ~0u;
-        std::copy(key, key + 4, hitBoxesKey_);
+        std::copy(exact, exact + 4, hitReachKey_);
     }
     if (bounds) *bounds = hitBounds_;
     return hitBoxes_;
 }
 
 bool KGameSprite::reachedBy(double x, double y, double x2, double y2) {
-    // The exact key is finer than the rebuild's (whole x and y), so a match
-    // means the kept boxes are the ones hitBoxes would answer.
-    const double key[4] = {scaleX(), scaleY(), pf::gpu::DisplayObject::x(), superY()};
-    if (hitBoxesVersion_ != areaVersion_ || !std::equal(key, key + 4, hitReachKey_)) {
-        hitBoxes();
-        std::copy(key, key + 4, hitReachKey_);
-    }
-    if (hitBoxes_.empty()) return false;
+    if (hitBoxes().empty()) return false;
     const AreaBox& b = hitBounds_;
     return reachesBox(x, y, x2, y2, b.x, b.y, b.x2, b.y2);
 }
@@ -351,9 +351,9 @@ pf::Value KGameSprite::checkHit(double x, double y, double x2, double y2, const 
         }
         AreaBox b = *candidate;
         const pf::gpu::Point at = hitPointFor(x, y, x2, y2, b);
-        const pf::Value p = newHitPoint(at.x, at.y);
+        pf::Value p = newHitPoint(at.x, at.y);
         hitLogic(h_o, gs, p, b.o, isPoint, hitNum, isNoHitCheck);
-        storeHitPoint(b.o, p);
+        storeHitPoint(b.o, std::move(p));
         return std::move(b.o);
     }
     return pf::Value::null();
@@ -494,17 +494,17 @@ pf::Value KGameSprite::newHitPoint(double x, double y) {
     if (pf::Object* o = p.objectPtr()) {
         // Held here alone, {x, y} in that order (reusablePoint).
         auto entry = o->props().begin();
-        entry->second = pf::Value(x);
-        (++entry)->second = pf::Value(y);
+        entry->second.setNumber(x);
+        (++entry)->second.setNumber(y);
         return p;
     }
     return pf::Value::object({{"x", x}, {"y", y}});
 }
 
-void KGameSprite::storeHitPoint(const pf::Value& record, const pf::Value& p) {
-    if (!record.identity()) return;
-    auto [it, fresh] = hitPoints_.try_emplace(record.identity(), p);
-    if (fresh) return;
-    pf::Value old = std::exchange(it->second, p);
-    if (reusablePoint(old)) spareHitPoint_ = std::move(old);
+void KGameSprite::storeHitPoint(const pf::Value& record, pf::Value p) {
+    const void* id = record.identity();
+    if (!id) return;
+    auto [it, fresh] = hitPoints_.try_emplace(id);
+    pf::Value old = std::exchange(it->second, std::move(p));
+    if (!fresh && reusablePoint(old)) spareHitPoint_ = std::move(old);
 }

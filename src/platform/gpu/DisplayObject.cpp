@@ -59,7 +59,7 @@ void DisplayObject::setRequiresRedraw() const { RedrawTracker::touch(); }
 
 void DisplayObject::invalidateMatrix() {
     // Every setter of the transformation comes here: the object moved.
-    PlaceTracker::touch();
+    placeChanged();
     matrixDirty_ = true;
     setRequiresRedraw();
 }
@@ -148,7 +148,7 @@ const Matrix& DisplayObject::transformationMatrix() const {
 }
 
 void DisplayObject::setTransformationMatrix(const Matrix& m) {
-    PlaceTracker::touch();
+    placeChanged();
     x_ = m.tx;
     y_ = m.ty;
     pivotX_ = pivotY_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/gpu/Matrix.h"
 #include "platform/gpu/Point.h"
 #include "platform/gpu/Rectangle.h"
+#include "platform/gpu/RedrawTracker.h"
 
 namespace pf::gpu {
 
@@ -141,10 +142,22 @@ protected:
     EventDispatcher* bubbleParent() const override;
     // Called whenever something that shows on screen changed.
     void setRequiresRedraw() const;
+    // From now on the object's moves also count in WatchedPlaceTracker: for
+    // objects whose places a reader files apart from the rest of the tree.
+    void watchPlace() { watchPlace_ = true; }
+    // Where the object stands changed (its transformation or its parent).
+    void placeChanged() const {
+        PlaceTracker::touch();
+        if (watchPlace_) WatchedPlaceTracker::touch();
+    }
 
 private:
     friend class DisplayObjectContainer;
-    void setParent(DisplayObjectContainer* parent) { parent_ = parent; }
+    // A parent change moves the object.
+    void setParent(DisplayObjectContainer* parent) {
+        parent_ = parent;
+        placeChanged();
+    }
     void invalidateMatrix();
 
     double x_ = 0, y_ = 0, pivotX_ = 0, pivotY_ = 0;
@@ -154,6 +167,7 @@ private:
     bool touchable_ = true;
     bool maskInverted_ = false;
     bool disposed_ = false;
+    bool watchPlace_ = false;
     std::string name_;
     std::string blendMode_ = "auto";
     std::shared_ptr<FragmentFilter> filter_;

@@ -7,7 +7,6 @@
 
 #include "platform/gpu/FragmentFilter.h"
 #include "platform/gpu/Painter.h"
-#include "platform/gpu/RedrawTracker.h"
 #include "platform/gpu/Stage.h"
 
 namespace pf::gpu {
@@ -16,10 +15,7 @@ DisplayObjectContainer::DisplayObjectContainer() = default;
 
 DisplayObjectContainer::~DisplayObjectContainer() {
     for (auto& c : children_)
-        if (c->parent() == this) {
-            c->setParent(nullptr);
-            PlaceTracker::touch();  // a parent change moves the object
-        }
+        if (c->parent() == this) c->setParent(nullptr);
 }
 
 void DisplayObjectContainer::dispose() {
@@ -83,7 +79,6 @@ DisplayObjectContainer::Child DisplayObjectContainer::addChildAt(Child child, in
     index = std::min(index, numChildren());
     children_.insert(children_.begin() + index, child);
     child->setParent(this);
-    PlaceTracker::touch();  // a parent change moves the object
     setRequiresRedraw();
     child->dispatchEventWith(Event::kAdded, true);
     if (stage() != nullptr && child->parent() == this) announceToStage(*child, Event::kAddedToStage);
@@ -103,7 +98,6 @@ DisplayObjectContainer::Child DisplayObjectContainer::removeChildAt(int index, b
     if (stage() != nullptr) announceToStage(*child, Event::kRemovedFromStage);
     // Listeners may have moved the child already; remove it wherever it is now.
     child->setParent(nullptr);
-    PlaceTracker::touch();  // a parent change moves the object
     const int now = getChildIndex(child.get());
     if (now >= 0) children_.erase(children_.begin() + now);
     setRequiresRedraw();
@@ -212,7 +206,6 @@ void DisplayObjectContainer::addChildQuietly(Child child) {
     if (!child) return;
     children_.push_back(child);
     child->setParent(this);
-    PlaceTracker::touch();  // a parent change moves the object
     setRequiresRedraw();
 }
 
@@ -221,16 +214,12 @@ bool DisplayObjectContainer::removeChildQuietly(DisplayObject* child) {
     setRequiresRedraw();
     if (i < 0) return false;
     children_[static_cast<std::size_t>(i)]->setParent(nullptr);
-    PlaceTracker::touch();  // a parent change moves the object
     children_.erase(children_.begin() + i);
     return true;
 }
 
 void DisplayObjectContainer::clearChildrenQuietly() {
-    for (auto& c : children_) {
-        c->setParent(nullptr);
-        PlaceTracker::touch();  // a parent change moves the object
-    }
+    for (auto& c : children_) c->setParent(nullptr);
     children_.clear();
     setRequiresRedraw();
 }

@@ -12,8 +12,10 @@
 //
 // PlaceTracker counts changes of where display objects stand: every change
 // of a position, pivot, scale, skew or rotation, and every change of a
-// parent (the fight scene's hit check keeps an index of the sprites' hit-box
-// bounds while it stands).
+// parent. WatchedPlaceTracker counts the same changes of the objects that
+// asked for it (DisplayObject::watchPlace): the fight's sprites, whose
+// hit-box bounds the scene's hit check keeps an index of while none of them
+// moves, whatever effects, shadows and numbers move around them.
 #include <cstdint>
 
 namespace pf::gpu {
@@ -30,5 +32,6 @@ private:
 
 using RedrawTracker = ChangeCount<struct RedrawChanges>;
 using PlaceTracker = ChangeCount<struct PlaceChanges>;
+using WatchedPlaceTracker = ChangeCount<struct WatchedPlaceChanges>;
 
 }  // namespace pf::gpu
