@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -153,21 +154,32 @@ BENCHMARK(BM_ReadDescription)->Unit(benchmark::kMillisecond);
 // Out of line, so a profile can single out the release.
 [[gnu::noinline]] void dropTree(pf::Value& tree) { tree = pf::Value(); }
 
+// The bytes the C library has handed out, in its heap and in blocks of their own.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Freeing a parsed and marked description, alone: what a bundle's release
-// pays for its description tree.
+// pays for its description tree. Beside it, the heap the tree holds (the C
+// library's bytes in use while it lives, blocks' own overhead included).
 void BM_FreeDescription(benchmark::State& state) {
     auto& f = fixture();
     pf::ByteArray description = pf::test::BundleBuilder::readBytes(f.dir / "big.bytes");
     description.uncompress();
     const std::string text = description.toString();
+    std::size_t treeBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const std::size_t before = heapInUse();
         pf::Value tree = pf::Json::parseOrNull(text);
         Tool_ObjUtils::markShared(tree);
+        treeBytes = heapInUse() - before;
         state.ResumeTiming();
         dropTree(tree);
         benchmark::DoNotOptimize(tree);
     }
+    state.counters["tree_KB"] = static_cast<double>(treeBytes) / 1024;
 }
 BENCHMARK(BM_FreeDescription)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,7 @@ namespace pf {
 Dictionary::~Dictionary() {
     NestedRelease release;
     if (release.inPlace()) {
-        entries_.clearLastFirst();
+        entries_.clear();
         return;
     }
     for (auto& entry : entries_) {

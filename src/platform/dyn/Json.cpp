@@ -44,9 +44,8 @@ public:
         switch (e.type()) {
             case T::OBJECT: {
                 simdjson::dom::object members = e.get_object().value_unsafe();
-                auto o = std::make_shared<Object>();
+                auto o = Object::withRoom(members.size());
                 Object::Props& props = o->props();
-                props.reserve(members.size());
                 // One bit per length and end bytes of the keys met so far: a
                 // key whose bit is still clear repeats none of them.
                 std::uint64_t met = 0;

@@ -20,31 +20,36 @@
 // is freed there, from the bottom of the stack again. The depth of the stack
 // stays bounded whatever the shape of the value.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "platform/dyn/SharedMark.h"
 #include "platform/dyn/Value.h"
 
 namespace pf {
 
 namespace detail {
 
-// The releases open on this thread, and the members handed on to the
-// outermost one (made at the first member handed on, gone when it ends).
+// The releases open on this thread, the members handed on to the outermost
+// one (made at the first member handed on, gone when it ends), and the
+// marked containers freed inside it, taken off the process's count of
+// marked containers in one step when it ends (SharedMark).
 struct ReleaseState {
     std::uint32_t depth = 0;
+    std::uint32_t unmarked = 0;
     std::vector<Value>* pending = nullptr;
 };
 // Initial-exec where the library is loaded with the program (the desktop
-// build): the counter is one load at a fixed offset from the thread pointer,
-// with no call to find it. On Android the library is loaded by the app's
-// process later, where that model is refused: the general one is used there.
+// build): a thread-local of this library is one load at a fixed offset from
+// the thread pointer, with no call to find it. On Android the library is
+// loaded by the app's process later, where that model is refused: the
+// general one is used there.
 #if defined(__ANDROID__)
-#define PF_RELEASE_TLS_MODEL
+#define PF_DYN_TLS_MODEL
 #else
-#define PF_RELEASE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#define PF_DYN_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #endif
-PF_RELEASE_TLS_MODEL extern constinit thread_local ReleaseState releaseState;
-#undef PF_RELEASE_TLS_MODEL
+PF_DYN_TLS_MODEL extern constinit thread_local ReleaseState releaseState;
 
 }  // namespace detail
 
@@ -59,8 +64,11 @@ public:
     // The outermost release drops what was handed to it, still counted as
     // open, so the members it frees count from one again.
     ~NestedRelease() {
-        if (state_.depth == 1 && state_.pending) [[unlikely]]
-            dropPending();
+        if (state_.depth == 1) {
+            if (state_.pending) [[unlikely]]
+                dropPending();
+            if (state_.unmarked) SharedMark::forget(std::exchange(state_.unmarked, 0));
+        }
         --state_.depth;
     }
 

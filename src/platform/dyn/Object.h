@@ -59,6 +59,13 @@ public:
     // Frees nested members without recursing (NestedRelease).
     ~Object();
 
+    // An object with room for `members` entries in its own block: the
+    // holders' count, the object and its entries are one allocation (and one
+    // release), for readers that know how many members they will set. Past
+    // that many the entries move to storage of their own, as they do when
+    // the object is moved.
+    static std::shared_ptr<Object> withRoom(std::size_t members);
+
     Value get(std::string_view key) const;
     // Any text: a std::string passed by value or moved is kept as it is.
     template <class Key>

@@ -3,7 +3,11 @@
 // keys enumerate in the order they were first set, as the source model
 // enumerates them.
 //
-// The entries are one flat vector and each key is stored once, in its entry.
+// The entries are one flat array and each key is stored once, in its entry.
+// The array may be room its owner made in its own block (an object read with
+// a known count of members, see Object::withRoom): the map never frees that
+// room, grows out of it into storage of its own like any array, and moves its
+// entries out of it when the map itself is moved.
 // Small maps (most records of this system have a handful of members) are
 // searched linearly and carry nothing else; past kIndexFrom entries a hash
 // index of entry positions (open addressing, no nodes) is kept beside them.
@@ -19,6 +23,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -44,12 +50,178 @@ struct OrderedMapHash<std::string> {
     using type = TextHash;
 };
 
+namespace detail {
+
+// The entries of an ordered map: an array that grows by doubling, in
+// storage of its own or in room lent by the map's owner (never freed here).
+// Entries are destroyed last first (see NestedRelease for why).
+template <class T>
+class EntryStore {
+public:
+    EntryStore() noexcept = default;
+    EntryStore(const EntryStore& other) {
+        if (other.size_ == 0) return;
+        T* to = allocate(other.size_);
+        try {
+            std::uninitialized_copy(other.begin(), other.end(), to);
+        } catch (...) {
+            ::operator delete(to);
+            throw;
+        }
+        data_ = to;
+        size_ = room_ = other.size_;
+    }
+    EntryStore& operator=(const EntryStore& other) {
+        if (this != &other) {
+            EntryStore copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    // Lent room stays with its owner: the entries move out of it.
+    EntryStore(EntryStore&& other) noexcept { take(other); }
+    EntryStore& operator=(EntryStore&& other) noexcept {
+        if (this != &other) {
+            clear();
+            if (!lent()) ::operator delete(data_);
+            data_ = nullptr;
+            room_ = 0;
+            take(other);
+        }
+        return *this;
+    }
+    ~EntryStore() {
+        clear();
+        if (!lent()) ::operator delete(data_);
+    }
+
+    // Takes `n` entries of room that outlives this store; the store is empty
+    // and has no storage yet.
+    void lend(T* room, std::size_t n) noexcept {
+        data_ = room;
+        room_ = static_cast<std::uint32_t>(n) | kLent;
+    }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t capacity() const noexcept { return room_ & ~kLent; }
+    T* begin() noexcept { return data_; }
+    T* end() noexcept { return data_ + size_; }
+    const T* begin() const noexcept { return data_; }
+    const T* end() const noexcept { return data_ + size_; }
+    T& operator[](std::size_t i) noexcept { return data_[i]; }
+    const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+
+    void reserve(std::size_t n) {
+        if (n > capacity()) moveTo(n);
+    }
+
+    template <class... A>
+    void emplace_back(A&&... args) {
+        if (size_ < capacity()) {
+            ::new (static_cast<void*>(data_ + size_)) T(std::forward<A>(args)...);
+            ++size_;
+            return;
+        }
+        // The new entry is made before the old ones move: its arguments may
+        // refer to them.
+        const std::size_t n = size_ == 0 ? 1 : std::size_t{size_} * 2;
+        T* to = allocate(n);
+        try {
+            ::new (static_cast<void*>(to + size_)) T(std::forward<A>(args)...);
+        } catch (...) {
+            ::operator delete(to);
+            throw;
+        }
+        try {
+            relocate(to);
+        } catch (...) {
+            to[size_].~T();
+            ::operator delete(to);
+            throw;
+        }
+        adopt(to, n);
+        ++size_;
+    }
+
+    void pop_back() noexcept { data_[--size_].~T(); }
+    void erase(T* at) {
+        std::move(at + 1, end(), at);
+        pop_back();
+    }
+    void erase(T* from, T* to) {
+        T* kept = std::move(to, end(), from);
+        while (end() != kept) pop_back();
+    }
+    // Last first; the storage stays.
+    void clear() noexcept {
+        while (size_ != 0) pop_back();
+    }
+
+private:
+    static constexpr std::uint32_t kLent = std::uint32_t{1} << 31;
+
+    bool lent() const noexcept { return (room_ & kLent) != 0; }
+
+    static T* allocate(std::size_t n) {
+        if (n >= kLent) throw std::length_error("ordered map too large");
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+
+    // Moves (or, when a move may throw, copies) the entries into `to`.
+    void relocate(T* to) {
+        if constexpr (std::is_nothrow_move_constructible_v<T> || !std::is_copy_constructible_v<T>)
+            std::uninitialized_move(begin(), end(), to);
+        else
+            std::uninitialized_copy(begin(), end(), to);
+    }
+    // Frees the old entries and storage and keeps `to` of `n` entries.
+    void adopt(T* to, std::size_t n) noexcept {
+        for (T* p = end(); p != begin();) (--p)->~T();
+        if (!lent()) ::operator delete(data_);
+        data_ = to;
+        room_ = static_cast<std::uint32_t>(n);
+    }
+    void moveTo(std::size_t n) {
+        T* to = allocate(n);
+        try {
+            relocate(to);
+        } catch (...) {
+            ::operator delete(to);
+            throw;
+        }
+        adopt(to, n);
+    }
+
+    void take(EntryStore& other) noexcept {
+        if (!other.lent()) {
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            room_ = std::exchange(other.room_, 0);
+            return;
+        }
+        if (other.size_ == 0) return;
+        // Storage of its own, exactly as large (a failure here ends the
+        // process, as a failed allocation in any noexcept move would).
+        data_ = allocate(other.size_);
+        std::uninitialized_move(other.begin(), other.end(), data_);
+        size_ = room_ = other.size_;
+        other.clear();
+    }
+
+    T* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t room_ = 0;  // capacity, and kLent for lent room
+};
+
+}  // namespace detail
+
 template <class K, class V, class Hash = typename OrderedMapHash<K>::type, class Eq = std::equal_to<>>
 class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
-    using iterator = typename std::vector<Entry>::iterator;
-    using const_iterator = typename std::vector<Entry>::const_iterator;
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
 
     // Up to this many entries a lookup scans them; a larger map keeps an index.
     static constexpr std::size_t kIndexFrom = 12;
@@ -69,6 +241,9 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void reserve(std::size_t n) { entries_.reserve(n); }
+    // Keeps the entries in `room` (n of them) while they fit: room that its
+    // owner frees after the map. The map is empty and has no storage yet.
+    void lendRoom(Entry* room, std::size_t n) noexcept { entries_.lend(room, n); }
 
     template <class Q>
     const V* find(const Q& key) const {
@@ -105,7 +280,7 @@ public:
     bool erase(const Q& key) {
         std::size_t at = position(key);
         if (at == npos) return false;
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+        entries_.erase(entries_.begin() + at);
         if (index_ && entries_.size() > kIndexFrom)
             unindex(at);
         else
@@ -125,15 +300,11 @@ public:
         return gone;
     }
 
-    void clear() {
+    // The entries are freed last first in one pass (as a container's release
+    // wants, see NestedRelease); the storage stays for the map's end.
+    void clear() noexcept {
         index_.reset();
         entries_.clear();
-    }
-    // The same, the entries freed last first in one pass (a container's
-    // release, see NestedRelease); the storage stays for the map's end.
-    void clearLastFirst() noexcept {
-        index_.reset();
-        while (!entries_.empty()) entries_.pop_back();
     }
 
     const Entry& at(std::size_t i) const { return entries_[i]; }
@@ -230,7 +401,7 @@ private:
         for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
     }
 
-    std::vector<Entry> entries_;
+    detail::EntryStore<Entry> entries_;
     std::unique_ptr<std::uint32_t[]> index_;  // null while the map is small
 };
 

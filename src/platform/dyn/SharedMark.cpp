@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/dyn/NestedRelease.h"
+
 namespace pf {
 
 namespace {
@@ -20,8 +22,16 @@ bool SharedMark::markSharedData(std::uint32_t walk) noexcept {
 
 std::size_t SharedMark::markedAlive() noexcept { return marked.load(std::memory_order_relaxed); }
 
+void SharedMark::forget(std::size_t n) noexcept { marked.fetch_sub(n, std::memory_order_relaxed); }
+
 SharedMark::~SharedMark() {
-    if (walk_ != 0) marked.fetch_sub(1, std::memory_order_relaxed);
+    if (walk_ == 0) return;
+    // Inside another container's release the count waits for that release's
+    // end (one atomic step for the whole tree, not one per container).
+    if (detail::ReleaseState& state = detail::releaseState; state.depth != 0)
+        ++state.unmarked;
+    else
+        forget(1);
 }
 
 }  // namespace pf

@@ -20,8 +20,11 @@ public:
     // already met it.
     bool markSharedData(std::uint32_t walk) noexcept;
 
-    // Marked containers alive in the process.
+    // Marked containers alive in the process (those freed inside a release
+    // still running count until it ends).
     static std::size_t markedAlive() noexcept;
+    // Takes `n` freed containers off that count.
+    static void forget(std::size_t n) noexcept;
 
 protected:
     SharedMark() noexcept = default;

@@ -70,7 +70,7 @@ Value Value::array(std::initializer_list<Value> items) { return Value(std::make_
 Value Value::array(std::vector<Value> items) { return Value(std::make_shared<Array>(std::move(items))); }
 
 Value Value::object(std::initializer_list<std::pair<std::string_view, Value>> props) {
-    auto o = std::make_shared<Object>();
+    auto o = Object::withRoom(props.size());
     for (const auto& [k, v] : props) o->set(k, v);
     return Value(std::move(o));
 }

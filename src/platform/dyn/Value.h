@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -78,6 +79,8 @@ public:
         if (const Block* b = block()) return {b->bytes(), b->size};
         return {reinterpret_cast<const char*>(bytes_), bytes_[kInline]};
     }
+    // The text is in a block of its own (else it lives in the value).
+    bool holdsBlock() const noexcept { return bytes_[kInline] == kInBlock; }
     // Both hold one block (so their texts are equal without a look at them).
     bool sameBlock(const Text& other) const noexcept {
         const Block* b = block();
@@ -165,6 +168,27 @@ public:
     template <class T>
         requires std::derived_from<T, Host>
     Value(std::shared_ptr<T> h) : Value(std::static_pointer_cast<Host>(std::move(h)), HostTag{}) {}
+
+    Value(const Value& other) : v_(other.v_) {}
+    Value(Value&& other) noexcept : v_(std::move(other.v_)) {}
+    Value& operator=(const Value& other) {
+        v_ = other.v_;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        v_ = std::move(other.v_);
+        return *this;
+    }
+    // Values that free nothing (numbers, and texts short enough to live in
+    // the value) are told apart by a test or two: a container's release
+    // meets hundreds of thousands of them, and the variant's own destructor
+    // finds what to run through a table call.
+    ~Value() {
+        const Kind k = kind();
+        if (k <= Kind::Number) return;
+        if (k == Kind::String && !std::get_if<detail::Text>(&v_)->holdsBlock()) return;
+        v_.~Storage();
+    }
 
     // Replace the value by a primitive, in place when it holds one of that
     // kind already (no destructor runs then).
@@ -299,7 +323,18 @@ private:
     using Storage = std::variant<std::monostate, std::nullptr_t, bool, std::int32_t, double, detail::Text,
                                  std::shared_ptr<Array>, std::shared_ptr<Object>, std::shared_ptr<Dictionary>,
                                  std::shared_ptr<ByteArray>, Fn, std::shared_ptr<Host>>;
-    Storage v_;
+    static_assert(std::is_nothrow_move_constructible_v<Storage> && std::is_nothrow_move_assignable_v<Storage>);
+    // What ~Value skips: the kinds up to Number hold nothing to free.
+    static_assert(static_cast<std::size_t>(Kind::Number) == 4 &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<4, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<3, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<2, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<1, Storage>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<0, Storage>>);
+    // In a union so that ~Value decides when the variant's destructor runs.
+    union {
+        Storage v_{};
+    };
 };
 
 // A value is three words: what a container keeps per member.

@@ -1,6 +1,8 @@
 // The ordered map under objects and dictionaries: the same answers whether
 // a map is small (searched in order) or large (hash-indexed), across growth,
-// erasing, clearing and copying; and erasing many keys stays linear.
+// erasing, clearing and copying; and erasing many keys stays linear. An
+// object read with a known count of members keeps its entries in its own
+// block until it outgrows it or is moved.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "platform/dyn/Dictionary.h"
+#include "platform/dyn/Json.h"
+#include "platform/dyn/Object.h"
 #include "platform/dyn/OrderedMap.h"
 
 namespace pf {
@@ -156,6 +160,91 @@ TEST(OrderedMap, erasingManyKeysHashesEachKeyAFewTimesNotOncePerErase) {
     EXPECT_EQ(order.back(), "id" + std::to_string(kMany - 1));
     for (const auto& k : order) EXPECT_EQ(*all.find(std::string_view(k)), std::stoi(k.substr(2)));
     EXPECT_EQ(all.eraseIf([](const std::string&) { return false; }), 0u);
+}
+
+// True when the object's entries lie in the block that holds the object.
+bool entriesInOwnBlock(const Object& o) {
+    const auto* self = reinterpret_cast<const unsigned char*>(&o);
+    const auto* first = reinterpret_cast<const unsigned char*>(&o.props().at(0));
+    return first >= self + sizeof(Object) && first < self + sizeof(Object) + alignof(Object::Props::Entry);
+}
+
+std::vector<std::string> keysOf(const Object& o) {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : o) keys.push_back(k);
+    return keys;
+}
+
+TEST(OrderedMap, anObjectReadWithItsCountKeepsItsEntriesInItsOwnBlockUntilItOutgrowsIt) {
+    const auto read = [] {
+        Value v = Json::parseOrNull(R"({"a": 1, "b": "two", "c": [3], "d": {"e": 4}, "f": "a text longer than fifteen"})");
+        return v.asObject();
+    };
+    const std::vector<std::string> keys = {"a", "b", "c", "d", "f"};
+
+    // Read: the JSON reader and Value::object make the object with room.
+    std::shared_ptr<Object> o = read();
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(entriesInOwnBlock(*o));
+    EXPECT_TRUE(entriesInOwnBlock(*Value::object({{"x", 1}, {"y", 2}}).asObject()));
+    EXPECT_EQ(keysOf(*o), keys);
+    EXPECT_EQ(o->get("b").toString(), "two");
+    EXPECT_EQ(o->get("d").get("e").toInt32(), 4);
+
+    // Copied: the copy has storage of its own and goes its own way.
+    Object copy = *o;
+    EXPECT_FALSE(entriesInOwnBlock(copy));
+    copy.set("a", Value(10));
+    EXPECT_EQ(o->get("a").toInt32(), 1);
+    EXPECT_EQ(copy.get("a").toInt32(), 10);
+
+    // Erased in the middle, then set again: order kept, still in the block.
+    EXPECT_TRUE(o->remove("c"));
+    EXPECT_EQ(keysOf(*o), (std::vector<std::string>{"a", "b", "d", "f"}));
+    o->set("c", Value(30));
+    EXPECT_TRUE(entriesInOwnBlock(*o));
+    EXPECT_EQ(keysOf(*o), (std::vector<std::string>{"a", "b", "d", "f", "c"}));
+
+    // Grown past its room and past the indexed size: every key found.
+    for (int i = 0; i < 20; ++i) o->set("k" + std::to_string(i), Value(i));
+    EXPECT_FALSE(entriesInOwnBlock(*o));
+    ASSERT_EQ(o->size(), 25u);
+    EXPECT_EQ(o->props().at(4).first, "c");
+    EXPECT_EQ(o->get("k19").toInt32(), 19);
+    EXPECT_EQ(o->get("f").toString(), "a text longer than fifteen");
+
+    // Moved out, the block then freed: the moved entries live on, and the
+    // object left behind is empty and still usable.
+    std::shared_ptr<Object> fresh = read();
+    Object moved = std::move(*fresh);
+    EXPECT_FALSE(entriesInOwnBlock(moved));
+    EXPECT_TRUE(fresh->empty());
+    fresh->set("z", Value(1));
+    EXPECT_EQ(fresh->get("z").toInt32(), 1);
+    std::weak_ptr<Object> gone = fresh;
+    fresh.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(keysOf(moved), keys);
+    EXPECT_EQ(moved.get("c").at(0).toInt32(), 3);
+
+    // Moved onto an object in its own block (whose room is then left
+    // unused), and out of one onto an object with storage of its own.
+    std::shared_ptr<Object> target = read();
+    *target = std::move(moved);
+    EXPECT_EQ(keysOf(*target), keys);
+    std::shared_ptr<Object> source = read();
+    copy = std::move(*source);
+    source.reset();
+    EXPECT_EQ(keysOf(copy), keys);
+    EXPECT_EQ(copy.get("f").toString(), "a text longer than fifteen");
+
+    // Freed while a weak holder keeps the block: the members go at once.
+    std::shared_ptr<Object> held = read();
+    std::weak_ptr<Object> member = held->get("d").asObject();
+    std::weak_ptr<Object> block = held;
+    held.reset();
+    EXPECT_TRUE(member.expired());
+    EXPECT_TRUE(block.expired());
 }
 
 }  // namespace
