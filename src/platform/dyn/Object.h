@@ -44,7 +44,9 @@ public:
     using Props = OrderedMap<std::string, Value>;
 
     Object() = default;
-    // A copy starts without a memo; a move takes it along.
+    // A copy or a move starts without a memo, and a move takes the source's
+    // away: a memo may point at the entries, which a move can put elsewhere
+    // (out of the object's own block).
     Object(const Object& other) : SharedMark(other), traits(other.traits), props_(other.props_) {}
     Object& operator=(const Object& other) {
         if (this != &other) {
@@ -54,8 +56,19 @@ public:
         }
         return *this;
     }
-    Object(Object&&) noexcept = default;
-    Object& operator=(Object&&) noexcept = default;
+    Object(Object&& other) noexcept
+        : SharedMark(other), traits(std::move(other.traits)), props_(std::move(other.props_)) {
+        other.memo_.reset();
+    }
+    Object& operator=(Object&& other) noexcept {
+        if (this != &other) {
+            memo_.reset();
+            other.memo_.reset();
+            traits = std::move(other.traits);
+            props_ = std::move(other.props_);
+        }
+        return *this;
+    }
     // Frees nested members without recursing (NestedRelease).
     ~Object();
 
@@ -79,7 +92,11 @@ public:
         dropMemo();
         return props_.erase(key);
     }
-    void reserve(std::size_t n) { props_.reserve(n); }
+    // Room for n entries may move them: the memo goes too.
+    void reserve(std::size_t n) {
+        dropMemo();
+        props_.reserve(n);
+    }
     std::size_t size() const { return props_.size(); }
     bool empty() const { return props_.empty(); }
 

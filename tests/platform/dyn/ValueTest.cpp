@@ -447,8 +447,8 @@ TEST(Value, writersRefuseNestingDeeperThanTheReadersTake) {
     }
 }
 
-// A reader's memo lives while the object's members stand: every road that
-// changes them drops it, a copy starts without one, a move takes it along.
+// A reader's memo lives while the object's members stand where they are:
+// every road that changes or moves them drops it, a copy starts without one.
 struct CountMemo : ObjectMemo {
     static constexpr char kTag = 0;
     explicit CountMemo(int n) : ObjectMemo(&kTag), n(n) {}
@@ -492,9 +492,20 @@ TEST(Value, anObjectsMemoIsDroppedByEveryChangeOfItsMembers) {
     assigned = o;
     EXPECT_EQ(assigned.memo<CountMemo>(), nullptr);
     EXPECT_EQ(o.memo<CountMemo>()->n, 4);
-    const Object moved = std::move(o);
-    ASSERT_NE(moved.memo<CountMemo>(), nullptr);
-    EXPECT_EQ(moved.memo<CountMemo>()->n, 4);
+    // A move may put the entries elsewhere (out of an object's own block):
+    // neither side keeps the memo.
+    Object moved = std::move(o);
+    EXPECT_EQ(moved.memo<CountMemo>(), nullptr);
+    EXPECT_EQ(o.memo<CountMemo>(), nullptr);
+    moved.keepMemo(std::make_unique<CountMemo>(5));
+    Object target;
+    target.keepMemo(std::make_unique<CountMemo>(6));
+    target = std::move(moved);
+    EXPECT_EQ(target.memo<CountMemo>(), nullptr);
+    EXPECT_EQ(moved.memo<CountMemo>(), nullptr);
+    target.keepMemo(std::make_unique<CountMemo>(7));
+    target.reserve(40);
+    EXPECT_EQ(target.memo<CountMemo>(), nullptr) << "room made may move the entries";
 }
 
 }  // namespace
