@@ -602,8 +602,12 @@ TEST_F(AreasTest, aRegistryWhoseIdsChangeBetweenChecksIsReadAgain) {
     ASSERT_NE(registry, nullptr);
     registry->set("挨打_石", Value::array({barrel}));
     EXPECT_EQ(swing(), (Ids{"挨打_木箱", "挨打_木桶"}));
+    const Value crates = registry->get("挨打_木箱");
     *registry->props().find("挨打_木箱") = Value(0);
     EXPECT_EQ(swing(), (Ids{"挨打_木桶"}));
+    // The list goes back, so that the scene's end takes its records apart
+    // (a record and its clip hold each other until then).
+    *registry->props().find("挨打_木箱") = crates;
 }
 
 TEST_F(AreasTest, aFramePositionSplitsOffAPersonOfTheSameLibrary) {
