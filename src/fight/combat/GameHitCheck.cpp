@@ -418,7 +418,7 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         // a miss without asking it. A miss of a target without a record
         // leaves none (the same as a record with no hits).
         if (!kg->reachedBy(x, y, x2, y2)) {
-            if (hadRecord) out.emplace_back(self(), pf::Value::null(), KGameSprite::NaN, hitNum);
+            if (hadRecord) out.push_back(HitRecord{self(), pf::Value::null(), KGameSprite::NaN, hitNum});
             continue;
         }
         std::weak_ptr<KGameSprite> target = self();
@@ -426,11 +426,11 @@ void GameHitCheck::checkPoint(std::vector<HitRecord>& out, const std::optional<p
         if (!gs->parent()) return;
         if (!body.isNullish()) {
             if (!gs->checkHitedObject(body, h_o, kg, hitNum)) return;
-            out.emplace_back(std::move(target), std::move(body), now, hitNum + 1);
+            out.push_back(HitRecord{std::move(target), std::move(body), now, hitNum + 1});
             ++confirmed;
             if (single) return;
         } else if (hadRecord) {
-            out.emplace_back(std::move(target), pf::Value::null(), KGameSprite::NaN, hitNum);
+            out.push_back(HitRecord{std::move(target), pf::Value::null(), KGameSprite::NaN, hitNum});
         }
     }
     return;
