@@ -186,12 +186,12 @@ bool inGroup(const KGameSprite& s, const std::string& group, std::size_t hash) {
 }
 
 // The rules that pass a sprite over before its reach is looked at: the
-// checking sprite itself, another layer (`layer`: the sprite's) when the
-// check keeps to its own, and the group named.
-bool passedOver(const KGameSprite& s, const void* layer, const KGameSprite& gs, bool sameLayer,
-                const std::string* group, std::size_t groupHash) {
+// checking sprite itself, another layer when the check keeps to its own,
+// and the group named.
+bool passedOver(const KGameSprite& s, const KGameSprite& gs, bool sameLayer, const std::string* group,
+                std::size_t groupHash) {
     if (&s == &gs) return true;
-    if (sameLayer && layer != gs.parent()) return true;
+    if (sameLayer && s.parent() != gs.parent()) return true;
     return group && inGroup(s, *group, groupHash);
 }
 
@@ -271,7 +271,7 @@ void GameHitCheck::listFromIndex(KGameSprite* gs, double x, double y, double x2,
     // The choice of the visit of every entry, for one sprite.
     auto consider = [&](std::size_t i) {
         KGameSprite* s = sprites[i].get();
-        if (passedOver(*s, s->parent(), *gs, sameLayer, group, groupHash) || s->isDisposing()) return;
+        if (passedOver(*s, *gs, sameLayer, group, groupHash) || s->isDisposing()) return;
         near_.push_back(Candidate{std::abs(s->x() - ax), i, s});
     };
     // The places of the pass list's records, whose entries are marked: they
@@ -321,7 +321,7 @@ void GameHitCheck::listCandidates(KGameSprite* gs, bool all, double x, double y,
         if (filed_.size() != sprites.size()) filed_.resize(sprites.size());
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             KGameSprite* s = sprites[i].get();
-            if (!s || passedOver(*s, s->parent(), *gs, sameLayer, group, groupHash)) continue;
+            if (!s || passedOver(*s, *gs, sameLayer, group, groupHash)) continue;
             Filed& f = filed_[i];
             keepFiled(f, s);
             const bool take =
