@@ -8,7 +8,7 @@
 // map, which leaves nothing over the star it lit; an announcement, which
 // rests clear of the map's buttons and of the home screen's cards and avatar
 // and gives way to a lesson and to every window and screen over the map and
-// the home screen.
+// the home screen; the toasts, in the middle of the screen.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -101,6 +101,12 @@ protected:
     // The scene on show is `screen` again and takes taps.
     bool standsAgain(std::string_view screen) {
         return sceneName() == screen && !scene()->getProperty("busy").toBoolean();
+    }
+    // The window bounds of a classic toast showing `text`; empty when none shows.
+    gpu::Rectangle toastBounds(std::string_view text) {
+        classic::TextField* tf = findShownText(*stage, text);
+        if (!tf || !tf->parent()) return {};
+        return tf->parent()->getBounds(stage.get());
     }
 };
 
@@ -497,6 +503,32 @@ TEST_F(HallRoadTest, anAnnouncementLeavesEveryWindowAndScreenOverTheMapAndTheHom
         }
         ASSERT_NO_FATAL_FAILURE(dismissBanner());
     }
+}
+
+// A toast stands in the middle of the screen, wholly on it: the home
+// screen's "我的班级" as the server's toasts.
+TEST_F(HallRoadTest, theToastOfMyClassStandsWhereTheServersToastsStandWithinTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    constexpr std::string_view kServerToast = "老师留了新作业";
+    constexpr std::string_view kClassSoon = "班级功能即将开放，敬请期待！";
+    game.push({6, json(Value::object({{"小弹窗", Value(std::string(kServerToast))}}))});
+    ASSERT_TRUE(runUntil([&] { return toastBounds(kServerToast).width > 0; }, 300));
+    const gpu::Rectangle server = toastBounds(kServerToast);
+    ASSERT_TRUE(tapNamed("我的班级"));
+    ASSERT_TRUE(runUntil([&] { return toastBounds(kClassSoon).width > 0; }, 300));
+    const gpu::Rectangle mine = toastBounds(kClassSoon);
+    EXPECT_FALSE(showsText(*stage, kServerToast)) << "one toast at a time";
+    for (const gpu::Rectangle& r : {server, mine}) {
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, kWidth);
+        EXPECT_LE(r.y + r.height, kHeight);
+        EXPECT_NEAR(r.x + r.width / 2, kWidth / 2.0, 2);
+        EXPECT_NEAR(r.y + r.height / 2, kHeight / 2.0, 2);
+    }
+    EXPECT_EQ(mine.x, server.x);
+    EXPECT_EQ(mine.y, server.y);
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
