@@ -18,15 +18,13 @@
 #include "core/Strings.h"
 #include "core/tools/Tool_StringBuild.h"
 #include "engine/foundation/DebugWindow.h"
+#include "hall/HallScenes.h"
 #include "net/MgsSocket.h"
 #include "net/MyErrorSend.h"
 #include "net/MyH5View.h"
 #include "net/MyResourceVersion.h"
 #include "net/MyStatisticManager.h"
 #include "net/PlayerDefault.h"
-#include "lesson/MyGame_Draw.h"
-#include "lesson/View_Animate.h"
-#include "lesson/View_GameMain.h"
 #include "net/PlayerMain.h"
 #include "platform/classic/KeyboardEvent.h"
 #include "platform/classic/MouseEvent.h"
@@ -50,20 +48,19 @@ Main* Main::current = nullptr;
 
 namespace {
 
-// An announcement (drawn on the classic top layer, over everything) gives
-// way while a window stands in the GPU top layer (an alert, the back key's
-// question, a toast, the busy indicator, a dragged copy), while the screen
-// is busy (a window of its own such as the exit window, a login, a move),
-// and while a lesson is played: its movie, its games and its tracing fill
-// the stage with what the child is asked to watch and touch.
+// An announcement (drawn on the classic top layer, over everything) stands
+// over the hall's home screen and course maps alone, and only while nothing
+// stands over them: it gives way while a window stands in the GPU top layer
+// (an alert, the back key's question, a toast, the busy indicator, a dragged
+// copy), while the screen is busy or has a window of its own open (the
+// profile, account settings, the exit and service windows, a move), and
+// over every other screen (customer service, the writing list, a lesson,
+// whose whole stage is the child's to watch and touch).
 bool announcementGivesWay() {
     if (const auto top = CoreHooks::gpuTopLayer ? CoreHooks::gpuTopLayer() : nullptr)
         for (int i = 0; i < top->numChildren(); ++i)
             if (top->getChildAt(i)->visible()) return true;
-    const auto scene = MySceneManager::Scene().asHost();
-    if (!scene) return false;
-    return scene->getProperty("busy").toBoolean() || dynamic_cast<View_Animate*>(scene.get()) ||
-           dynamic_cast<View_GameMain*>(scene.get()) || dynamic_cast<MyGame_Draw*>(scene.get());
+    return !HallScenes::standsBare(MySceneManager::Scene());
 }
 
 void registerPackagedFont() {

@@ -50,6 +50,17 @@ std::shared_ptr<pf::classic::Sprite> panel(double w, double h, std::uint32_t fil
     return s;
 }
 
+// A box of an overlay (alert, toast, busy box) stands in the middle of the
+// stage, where the bundle's own windows and toasts are drawn. The classic
+// layers are fitted whole and centred on the device, so that is the middle
+// of the screen on every device.
+std::shared_ptr<pf::classic::Sprite> centred(double w, double h, std::uint32_t fill, double alpha = 1) {
+    auto box = panel(w, h, fill, alpha);
+    box->setX((static_cast<double>(Config::stageW) - w) / 2);
+    box->setY((static_cast<double>(Config::stageH) - h) / 2);
+    return box;
+}
+
 std::shared_ptr<pf::classic::Sprite> button(const std::string& name, double x, double y) {
     auto b = std::make_shared<pf::classic::Sprite>();
     b->setName(name);
@@ -252,7 +263,7 @@ std::shared_ptr<pf::classic::DisplayObject> makeClip(std::string_view name) {
         return movie;
     }
     if (name == ModuleClips::kAlert) {
-        auto clip = panel(560, 320, kPanel);
+        auto clip = centred(560, 320, kPanel);
         clip->setName(std::string(name));
         // The title on an orange ribbon over the panel's top edge ("提示"
         // unless the alert names one).
@@ -271,12 +282,12 @@ std::shared_ptr<pf::classic::DisplayObject> makeClip(std::string_view name) {
         return clip;
     }
     if (name == ModuleClips::kAlertForGet) {
-        auto clip = panel(480, 80, kPanel, 0.95);
+        auto clip = centred(480, 80, kPanel, 0.95);
         clip->addChild(text("t1", 20, 22, 440, 40, 22, kInk));
         return clip;
     }
     if (name == ModuleClips::kLoadingSmall) {
-        auto clip = panel(120, 120, 0x000000, 0.5);
+        auto clip = centred(120, 120, 0x000000, 0.5);
         clip->addChild(text("tx_name_对齐中", 0, 44, 120, 32, 18, 0xFFFFFF));
         return clip;
     }

@@ -34,6 +34,13 @@ void HallScenes::fadeTo(const pf::Value& scene) {
     MySceneManager::Effect = pf::Value::null();
 }
 
+bool HallScenes::standsBare(const pf::Value& scene) {
+    const auto host = scene.asHost();
+    if (const auto* home = dynamic_cast<const View_Home*>(host.get())) return home->standsBare();
+    if (const auto* map = dynamic_cast<const View_Map*>(host.get())) return map->standsBare();
+    return false;
+}
+
 void registerHallClasses(pf::ModuleClasses& module) {
     module.add("Hall.View_Login_Plus").factory([](std::span<const pf::Value>) {
         return pf::Value(std::static_pointer_cast<pf::Host>(View_Login_Plus::create()));

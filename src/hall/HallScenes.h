@@ -32,6 +32,11 @@ public:
     static bool open(std::string_view name, std::span<const pf::Value> args = {}, bool fade = false);
     // Makes `scene` the scene with the fade (`MySceneManager.Effect` set for this switch only).
     static void fadeTo(const pf::Value& scene);
+    // Whether `scene` is the home screen or a course map with nothing over
+    // it: no window or popup of its own open and not busy. Every other
+    // screen (the agreement, customer service, the writing list, a lesson)
+    // stands in their place.
+    static bool standsBare(const pf::Value& scene);
 };
 
 void registerHallClasses(pf::ModuleClasses& module);

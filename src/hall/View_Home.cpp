@@ -367,6 +367,15 @@ void View_Home::rotate(bool right) {
                      })));
 }
 
+bool View_Home::standsBare() const { return !busy_ && !destroyed_ && (!serviceWindow_ || serviceWindow_->destroyed()); }
+
+bool View_Home::hasProperty(std::string_view name) const { return name == "busy" || Sprite::hasProperty(name); }
+
+pf::Value View_Home::getProperty(std::string_view name) const {
+    if (name == "busy") return pf::Value(busy_);
+    return Sprite::getProperty(name);
+}
+
 void View_Home::partDone() {
     if (++finishNum_ < kRotateParts) return;
     finishNum_ = 0;

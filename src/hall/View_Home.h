@@ -68,6 +68,12 @@ public:
     void onClick(double x, double y);
 
     bool busy() const { return busy_; }
+    // Nothing stands over the screen: it takes taps (no popup of its own,
+    // no rotation, no switch under way) and no service window is open.
+    bool standsBare() const;
+    // The busy flag, read by name.
+    bool hasProperty(std::string_view name) const override;
+    pf::Value getProperty(std::string_view name) const override;
     const std::string& swfName() const { return swfName_; }
     const std::shared_ptr<pf::gpu::DisplayObjectContainer>& sprView() const { return sprView_; }
     const std::shared_ptr<Hall_chart>& chart() const { return chart_; }

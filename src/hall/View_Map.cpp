@@ -324,6 +324,8 @@ void View_Map::onWindowEnd() {
     Tool_Function::onTouchable(pf::Value(std::static_pointer_cast<pf::Host>(self())));
 }
 
+bool View_Map::standsBare() const { return !busy && !destroyed_ && (!reportWindow || reportWindow->destroyed()); }
+
 void View_Map::clickBtn(const std::string& name) {
     if (busy) return;
     std::weak_ptr<View_Map> weak = self();

@@ -59,6 +59,9 @@ public:
     std::string getMinKey() const;
     // Frees the map after a popup.
     void onWindowEnd();
+    // Nothing stands over the map: it takes taps (no popup of its own, no
+    // move, no switch under way) and no report window is open.
+    bool standsBare() const;
     void destroyF() override;
 
     std::string_view className() const override { return "View_Map"; }

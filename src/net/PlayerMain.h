@@ -15,9 +15,11 @@
 // channel's clock (the GPU layer's, which stands still in the background).
 // The classic top layer is drawn over every screen and window, so an
 // announcement gives way, hidden and taking no tap, while
-// `announcementsGiveWay` holds: the app holds it while a window (an alert,
-// the exit window, a toast) stands over the screens or a lesson is played,
-// whose whole stage is the child's to touch. Its time runs on meanwhile.
+// `announcementsGiveWay` holds: the app lets it stand only over the home
+// screen and the course maps with no window over them (an alert, the
+// profile, the exit window, a toast), and holds it over every other screen
+// (customer service, the writing list, a lesson, whose whole stage is the
+// child's to touch). Its time runs on meanwhile.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -7,7 +7,8 @@
 // closes without asking the leave question over it; the star gain on the
 // map, which leaves nothing over the star it lit; an announcement, which
 // rests clear of the map's buttons and of the home screen's cards and avatar
-// and gives way to the exit window and to a lesson.
+// and gives way to a lesson and to every window and screen over the map and
+// the home screen; the toasts, in the middle of the screen.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -67,7 +68,51 @@ protected:
         add("release", points.back());
         play(script, {}, 2);
     }
+
+    // An announcement pushed by the server, once it has slid into place.
+    void announce() {
+        game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
+        ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
+        runtime.step(15);
+    }
+    // The announcement's movie on the classic top layer, null when there is none.
+    classic::DisplayObject* banner() {
+        classic::DisplayObject* movie = findShownText(*stage, kNews);
+        while (movie && movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get())
+            movie = movie->parent();
+        return movie;
+    }
+    // Whether it is on screen: it and every container above it visible.
+    bool bannerShown() {
+        classic::DisplayObject* at = banner();
+        if (!at) return false;
+        for (; at; at = at->parent())
+            if (!at->visible()) return false;
+        return true;
+    }
+    // Takes the announcement away by a tap once it shows, so that the next
+    // step starts without one.
+    void dismissBanner() {
+        ASSERT_TRUE(runUntil([this] { return !banner() || bannerShown(); }, 300));
+        if (banner()) tapCentre(banner()->getBounds(stage.get()));
+        runtime.step(2);
+        ASSERT_EQ(banner(), nullptr);
+    }
+    // The scene on show is `screen` again and takes taps.
+    bool standsAgain(std::string_view screen) {
+        return sceneName() == screen && !scene()->getProperty("busy").toBoolean();
+    }
+    // The window bounds of a classic toast showing `text`; empty when none shows.
+    gpu::Rectangle toastBounds(std::string_view text) {
+        classic::TextField* tf = findShownText(*stage, text);
+        if (!tf || !tf->parent()) return {};
+        return tf->parent()->getBounds(stage.get());
+    }
 };
+
+bool overlap(const gpu::Rectangle& a, const gpu::Rectangle& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 TEST_F(HallRoadTest, everySubjectOfTheHomeScreenOpensItsMapFromTheCourseDataAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
@@ -352,15 +397,9 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCa
             ASSERT_NO_FATAL_FAILURE(goHome());
         }
         ASSERT_EQ(sceneName(), screen.name);
-        game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
-        ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
-        runtime.step(15);  // slid into place
-        classic::DisplayObject* text = findShownText(*stage, kNews);
-        ASSERT_NE(text, nullptr);
-        classic::DisplayObject* movie = text;
-        while (movie->parent() && movie->parent()->parent() && movie->parent()->parent() != stage.get())
-            movie = movie->parent();
-        const gpu::Rectangle shown = movie->getBounds(stage.get());
+        ASSERT_NO_FATAL_FAILURE(announce());
+        ASSERT_NE(banner(), nullptr);
+        const gpu::Rectangle shown = banner()->getBounds(stage.get());
         for (const char* name : screen.clear) {
             ASSERT_NE(topNamed(name), nullptr) << name;
             const gpu::Rectangle b = windowBounds(*topNamed(name));
@@ -381,18 +420,7 @@ TEST_F(HallRoadTest, anAnnouncementRestsClearOfTheMapsButtonsAndTheHomeScreensCa
 // with a login on the lesson's way covers neither its movie nor its games).
 TEST_F(HallRoadTest, anAnnouncementGivesWayToTheExitWindowAndToALesson) {
     ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
-    const auto shown = [this] {
-        classic::DisplayObject* at = findShownText(*stage, kNews);
-        if (!at) return false;
-        for (; at; at = at->parent())
-            if (!at->visible()) return false;
-        return true;
-    };
-    const auto announce = [&] {
-        game.push({4, json(Value::object({{"内容", Value(std::string(kNews))}}))});
-        ASSERT_TRUE(waitUntil(runtime, [this] { return showsText(*stage, kNews); }));
-        runtime.step(15);  // slid into place
-    };
+    const auto shown = [this] { return bannerShown(); };
     ASSERT_NO_FATAL_FAILURE(announce());
     EXPECT_TRUE(shown()) << "on the map it shows";
     ASSERT_TRUE(tapNamed("btn_退出"));
@@ -408,6 +436,99 @@ TEST_F(HallRoadTest, anAnnouncementGivesWayToTheExitWindowAndToALesson) {
     EXPECT_FALSE(shown());
     ASSERT_NO_FATAL_FAILURE(announce());
     EXPECT_FALSE(shown()) << "over the lesson's movie";
+}
+
+// Every window and screen that opens over the map or the home screen while
+// an announcement shows has no part of it under the announcement, which
+// stands again over the screen once a window has closed.
+TEST_F(HallRoadTest, anAnnouncementLeavesEveryWindowAndScreenOverTheMapAndTheHomeScreenClear) {
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(dismissBanner());  // the login's own
+    struct Opening {
+        const char* screen;  // where it opens from
+        const char* button;  // the tap that opens it
+        const char* scene;   // the screen it is; null for a window over the screen
+        const char* close;   // the button that closes it
+    };
+    const Opening openings[] = {
+        {"View_Map", "btn_账号设置", nullptr, "btn_exit"},
+        {"View_Map", "btn_举报", nullptr, "btn_exit"},
+        {"View_Map", "btn_退出", nullptr, "btn_取消"},
+        {"View_Map", "btn_客服", "View_customer", "btn_exit"},
+        {"View_Map", "btn_拓展练习", "View_PinYinWrite", "btn_exit"},
+        {"View_Map", "btn_隐私协议", "View_Licence", "btn_exit"},
+        {"View_Home", "combo_head", nullptr, "btn_exit"},
+        {"View_Home", "账号设置", nullptr, "btn_exit"},
+        {"View_Home", "退出", nullptr, "btn_取消"},
+        {"View_Home", "客服", nullptr, "btn_exit"},
+        {"View_Home", "举报", nullptr, "btn_exit"},
+        {"View_Home", "隐私协议", "View_Licence", "btn_exit"},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.button);
+        if (sceneName() != o.screen) {
+            ASSERT_NO_FATAL_FAILURE(goHome());
+        }
+        ASSERT_TRUE(standsAgain(o.screen)) << sceneName();
+        // Every window stands on a cover that dims the whole screen.
+        auto stands = [&]() -> gpu::DisplayObject* {
+            if (o.scene) return sceneName() == o.scene ? dynamic_cast<gpu::DisplayObject*>(scene().get()) : nullptr;
+            gpu::DisplayObject* cover = topNamed("cover");
+            return cover ? cover->parent() : nullptr;
+        };
+        ASSERT_EQ(stands(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(announce());
+        ASSERT_TRUE(bannerShown()) << "over the bare screen";
+        ASSERT_TRUE(tapNamed(o.button));
+        ASSERT_TRUE(runUntil([&] { return stands() != nullptr; }, 300)) << sceneName();
+        // The announcement settles at the start of each frame, before the
+        // GPU layer takes that frame's taps: it gives way from the frame
+        // after the window opened, on which the window has only begun to
+        // pop in (the screen to fade in) from almost transparent.
+        runtime.step(1);
+        for (int frame = 0; frame < 20; ++frame) {
+            const gpu::Rectangle window = windowBounds(*stands());
+            EXPECT_GT(window.width * window.height, 0);
+            if (bannerShown() && overlap(window, banner()->getBounds(stage.get()))) {
+                ADD_FAILURE() << "part of it lies under the announcement on its frame " << frame;
+                break;
+            }
+            runtime.step(1);
+        }
+        ASSERT_TRUE(tapNamed(o.close));
+        ASSERT_TRUE(runUntil([&] { return standsAgain(o.screen) && !stands(); })) << sceneName();
+        if (!o.scene) {
+            runtime.step(2);
+            EXPECT_TRUE(bannerShown()) << "back over the screen once the window has closed";
+        }
+        ASSERT_NO_FATAL_FAILURE(dismissBanner());
+    }
+}
+
+// A toast stands in the middle of the screen, wholly on it: the home
+// screen's "我的班级" as the server's toasts.
+TEST_F(HallRoadTest, theToastOfMyClassStandsWhereTheServersToastsStandWithinTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(startToTheMap(60));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    constexpr std::string_view kServerToast = "老师留了新作业";
+    constexpr std::string_view kClassSoon = "班级功能即将开放，敬请期待！";
+    game.push({6, json(Value::object({{"小弹窗", Value(std::string(kServerToast))}}))});
+    ASSERT_TRUE(runUntil([&] { return toastBounds(kServerToast).width > 0; }, 300));
+    const gpu::Rectangle server = toastBounds(kServerToast);
+    ASSERT_TRUE(tapNamed("我的班级"));
+    ASSERT_TRUE(runUntil([&] { return toastBounds(kClassSoon).width > 0; }, 300));
+    const gpu::Rectangle mine = toastBounds(kClassSoon);
+    EXPECT_FALSE(showsText(*stage, kServerToast)) << "one toast at a time";
+    for (const gpu::Rectangle& r : {server, mine}) {
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, kWidth);
+        EXPECT_LE(r.y + r.height, kHeight);
+        EXPECT_NEAR(r.x + r.width / 2, kWidth / 2.0, 2);
+        EXPECT_NEAR(r.y + r.height / 2, kHeight / 2.0, 2);
+    }
+    EXPECT_EQ(mine.x, server.x);
+    EXPECT_EQ(mine.y, server.y);
 }
 
 TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {

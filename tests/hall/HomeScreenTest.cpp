@@ -8,6 +8,7 @@
 #include "bundle/swf/SwfMovieClip.h"
 #include "core/MySceneManager.h"
 #include "core/tools/Tool_ObjUtils.h"
+#include "hall/HallScenes.h"
 #include "hall/HallScreens.h"
 #include "hall/HallSettings.h"
 #include "hall/View_Home.h"
@@ -83,7 +84,8 @@ TEST_F(HomeScreenTest, myClassTellsThatClassesAreNotOpenYet) {
 
 // The popups over the home screen: the service and report windows leave the
 // screen taking taps, the exit confirmation and the account popups keep it
-// busy until they close.
+// busy until they close; with any of them open the screen does not stand
+// bare (an announcement gives way).
 TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
     HallSettings::filingNumber = "京ICP备12345678号";
     Value profileClose;
@@ -120,6 +122,7 @@ TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
         auto window = top();
         ASSERT_TRUE(window && window->getChildByName(c.closeWith));
         EXPECT_EQ(home->busy(), c.busy);
+        EXPECT_FALSE(home->standsBare()) << "a window stands over it, busy or not";
         if (std::string(c.tap) == "客服") {
             auto number = std::dynamic_pointer_cast<pf::gpu::TextField>(window->getChildByName("tx_备案号"));
             ASSERT_TRUE(number);
@@ -129,6 +132,7 @@ TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
         step(2);
         EXPECT_EQ(home->sprView()->numChildren(), children);
         EXPECT_FALSE(home->busy());
+        EXPECT_TRUE(HallScenes::standsBare(MySceneManager::Scene()));
     }
     // Account settings: the phone-binding popup on "spr_账号" over the screen.
     tapChild(child("账号设置"));
@@ -136,6 +140,7 @@ TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
     ASSERT_TRUE(bound && bound->getChildByName("txi_phone"));
     EXPECT_EQ(bound->parent(), home->sprView().get());
     EXPECT_TRUE(home->busy());
+    EXPECT_FALSE(home->standsBare());
     bindEnd.call({});
     EXPECT_FALSE(home->busy());
     bound->removeFromParent();
@@ -146,8 +151,10 @@ TEST_F(HomeScreenTest, thePopupsOpenOverTheScreenAndGiveItBackWhenTheyClose) {
     step(4);
     ASSERT_TRUE(profileClose.isFunction());
     EXPECT_TRUE(home->busy());
+    EXPECT_FALSE(home->standsBare());
     profileClose.call({});
     EXPECT_FALSE(home->busy());
+    EXPECT_TRUE(home->standsBare());
     HallScreens::bindPhone = nullptr;
 }
 
