@@ -1,16 +1,19 @@
-# The module key a build trusts, from the setting PF_MODULE_PUBLIC_KEY:
-#   pf_resolve_module_key(<build type> <setting> <test key> <out key> <out missing>)
-# An empty setting gives the test key, except in a Release build, which then
-# has no key (<out missing> ON). A setting that is not 64 hexadecimal digits
-# stops the configuration.
-function(pf_resolve_module_key build_type setting test_key out_key out_missing)
+# The module key a build trusts, from the settings PF_MODULE_PUBLIC_KEY and
+# PF_TRUST_TEST_KEY:
+#   pf_resolve_module_key(<trust test key> <setting> <test key> <out key> <out missing>)
+# A key in the setting is taken as it is; one that is not 64 hexadecimal
+# digits stops the configuration. Without one, the committed test key is
+# trusted only when <trust test key> asks for it (PF_TRUST_TEST_KEY, which the
+# presets of development and testing set); every other build has no key
+# (<out missing> ON), whatever its build type.
+function(pf_resolve_module_key trust_test_key setting test_key out_key out_missing)
   set(key "${setting}")
   set(missing OFF)
   if(key STREQUAL "")
-    if(build_type STREQUAL "Release")
-      set(missing ON)
-    else()
+    if(trust_test_key)
       set(key "${test_key}")
+    else()
+      set(missing ON)
     endif()
   else()
     string(LENGTH "${key}" length)

@@ -10,6 +10,18 @@ if(PF_SANITIZE)
   target_link_options(pf_options INTERFACE ${pf_sanitizers})
 endif()
 
+# The packaged folder: what the content build, the movie modules and the
+# main module are packaged into, and the launcher's default application
+# directory (src/platform/io/Roots), which a built launcher finds from any
+# working folder. A sanitizer build packages into a folder of its own
+# (build/asan/package): its modules need its runtime, and its tests then run
+# its own modules whatever other build has run before.
+if(PF_SANITIZE)
+  set(PF_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
+else()
+  set(PF_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/package)
+endif()
+
 # lld links the large test executables (a few hundred megabytes of debug
 # information each) several times faster than the system's default linker,
 # and every build preset links them all again. Used where it is installed

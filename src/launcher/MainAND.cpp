@@ -199,6 +199,14 @@ void MainAND::loadBytes(std::vector<std::uint8_t> bytes, std::vector<std::uint8_
     options.requiredClasses.push_back(kConfigClass);
     auto result = moduleLoader_.load(image, options);
     if (!result) {
+        if (useLocalSwf && result.error().code == classic::ModuleError::Code::CutShort) {
+            // The packaged file ends inside the module it begins: a damaged
+            // install, which stops the app as a file that cannot be read
+            // whole does, leaving storage as it is (no retry reads more of it).
+            log("打开swf报错，强制关闭！" + result.error().message);
+            exitApp(kExitFailure);
+            return;
+        }
         deleteStored();
         if (result.error().code == classic::ModuleError::Code::MissingClass) {
             fail("applicationDomain没有com.MyClass.Config!!");

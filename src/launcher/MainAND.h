@@ -4,7 +4,8 @@
 // and the packaged main module, loads it, hands it its configuration, puts
 // it on the stage and loads it again when the module asks for a restart.
 // Failures fall back to the packaged module; the fourth failure of the
-// packaged module in one run leaves the app.
+// packaged module in one run leaves the app, and so does, at once, a
+// packaged module that cannot be read whole (missing, unreadable, cut short).
 #include <memory>
 #include <optional>
 #include <string>

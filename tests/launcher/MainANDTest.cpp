@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,17 +90,40 @@ TEST_F(MainANDTest, aMissingStoredModuleFallsBackWithoutDeletingOrCounting) {
     EXPECT_EQ(launcher->countError, 0);
 }
 
+// Every entry below `folder` with the bytes of each file.
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes;
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[std::filesystem::relative(entry.path(), folder).string()] = std::move(bytes);
+    }
+    return out;
+}
+
+// The first bytes of a module file, as a copy or a download that stopped leaves it.
+std::vector<std::uint8_t> cutShort(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.begin() + std::min<std::ptrdiff_t>(10000, static_cast<std::ptrdiff_t>(bytes.size()))};
+}
+
 TEST_F(MainANDTest, aStoredModuleThatFailsIsDeletedWithTheMapAndThePackagedOneLoads) {
     struct Case {
         const char* label;
         const std::vector<std::uint8_t>* module;
         bool badSignature;
+        bool cutFile = false;
     };
+    const std::vector<std::uint8_t> cutModule = cutShort(mainModule());
     const Case cases[] = {
         {"bad signature", &mainModule(), true},
         {"load error", &failingModule(), false},
         {"no Config class", &moduleWithoutConfig(), false},
         {"empty module", nullptr, false},
+        {"module cut short, signed as it is", &cutModule, false},
+        {"stored file cut short", &mainModule(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -104,6 +131,11 @@ TEST_F(MainANDTest, aStoredModuleThatFailsIsDeletedWithTheMapAndThePackagedOneLo
         const std::vector<std::uint8_t> empty;
         const std::vector<std::uint8_t> wrongSignature(64, 7);
         storeModule(c.module ? *c.module : empty, c.badSignature ? &wrongSignature : nullptr);
+        if (c.cutFile) {
+            const auto stored = files->read(io::Root::Storage, MainAND::kStoredModule, io::ReadLimit::kModule);
+            ASSERT_TRUE(stored);
+            ASSERT_TRUE(files->write(io::Root::Storage, MainAND::kStoredModule, cutShort(*stored)));
+        }
         launch();
         settle();
         ASSERT_TRUE(launcher->loader);
@@ -171,6 +203,29 @@ TEST_F(MainANDTest, theFourthPackagedFailureExitsCountingAcrossRestarts) {
     EXPECT_EQ(launcher->countError, 4);
     EXPECT_TRUE(runtime.exitRequested());
     EXPECT_FALSE(launcher->loader);
+}
+
+// A damaged install: the packaged module's file ends inside the module.
+// Reading it again gives the same bytes, so the app stops at once, as on a
+// read error, and an update the device holds stays as it was.
+TEST_F(MainANDTest, aPackagedModuleCutShortExitsWithTheReasonLeavingStorageAsItWas) {
+    packModule(cutShort(mainModule()));
+    storeModule(mainModule());
+    writeVersionMap(Value::object({{"Main", 1.1}, {"story", Value::object({{"ver", 1}, {"g", 5}})}}));
+    const auto before = contentsOf(storage.path());
+    std::vector<std::string> lines;
+    pf::LogOutput::Sink kept = pf::LogOutput::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    launch();
+    settle();
+    pf::LogOutput::setSink(std::move(kept));
+    EXPECT_TRUE(runtime.exitRequested());
+    EXPECT_EQ(runtime.exitCode(), 1);
+    EXPECT_FALSE(launcher->loader);
+    EXPECT_EQ(launcher->countError, 0) << "nothing is retried";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("打开swf报错，强制关闭！module assets/Main.swf is cut short: its 10000 bytes");
+    }));
+    EXPECT_EQ(contentsOf(storage.path()), before);
 }
 
 TEST_F(MainANDTest, aMissingPackagedModuleExits) {

@@ -13,6 +13,7 @@ struct ModuleError {
         BadWrapper,        // the stored-file wrapper is truncated or malformed
         Empty,             // the module has no bytes
         BadSignature,      // a stored module whose signature is missing or does not verify
+        CutShort,          // the bytes end inside the shared object they begin (a damaged file)
         MapFailed,         // the bytes could not be mapped as a shared object
         NotAModule,        // a shared object without the module entry points
         WrongAbi,          // built against other libpf headers

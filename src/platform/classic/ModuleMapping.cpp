@@ -2,13 +2,16 @@
 #include "platform/classic/ModuleMapping.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace pf::classic {
 
@@ -40,6 +43,45 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 ModuleError mapFailed(std::string message) { return ModuleError{ModuleError::Code::MapFailed, std::move(message)}; }
 
+ModuleError cutShort(std::string_view name, std::size_t size, const std::string& what) {
+    return ModuleError{ModuleError::Code::CutShort, "module " + std::string(name) + " is cut short: its " +
+                                                        std::to_string(size) + " bytes end inside " + what};
+}
+
+bool holds(std::size_t size, std::uint64_t offset, std::uint64_t length) {
+    return offset <= size && length <= size - offset;
+}
+
+// The dynamic linker maps each segment the program headers name, whatever
+// the file's length, and the first touch of a mapped page past the end of
+// the memory file kills the process (SIGBUS). So every part of the file the
+// headers describe must lie within the bytes. A file that is no shared
+// object of this machine's class passes: the dynamic linker refuses it with
+// its own reason.
+std::optional<ModuleError> checkWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
+    using Header = ElfW(Ehdr);
+    using Segment = ElfW(Phdr);
+    const std::size_t size = bytes.size();
+    if (size < SELFMAG || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0) return std::nullopt;
+    if (size < sizeof(Header)) return cutShort(name, size, "its file header");
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    constexpr unsigned char kNativeClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+    if (header.e_ident[EI_CLASS] != kNativeClass || header.e_phentsize != sizeof(Segment))
+        return std::nullopt;
+    if (!holds(size, header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(Segment)))
+        return cutShort(name, size, "its program headers");
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        Segment segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof(Segment), sizeof segment);
+        if (segment.p_filesz == 0 || holds(size, segment.p_offset, segment.p_filesz)) continue;
+        return cutShort(name, size,
+                        "segment " + std::to_string(i) + " (" + std::to_string(segment.p_filesz) + " bytes at " +
+                            std::to_string(segment.p_offset) + ")");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ModuleMapping::ModuleMapping(void* handle, int fd, std::string path, std::string name)
@@ -47,6 +89,7 @@ ModuleMapping::ModuleMapping(void* handle, int fd, std::string path, std::string
 
 ModuleResult<std::shared_ptr<ModuleMapping>> ModuleMapping::map(std::string_view name,
                                                                 std::span<const std::uint8_t> bytes) {
+    if (auto cut = checkWhole(name, bytes)) return *cut;
     const int fd = memfd_create(memoryFileName(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return mapFailed("cannot make a memory file for module " + std::string(name) + ": " + std::strerror(errno));
     if (!writeAll(fd, bytes)) {

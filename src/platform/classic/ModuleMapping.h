@@ -2,7 +2,10 @@
 // ModuleMapping: one movie module's shared object, mapped from bytes in
 // memory. The bytes go into a sealed memory file (memfd) that is opened with
 // dlopen through /proc/self/fd, so a module never touches the file system
-// and the bytes that were checked are the bytes that run.
+// and the bytes that were checked are the bytes that run. Bytes that end
+// inside the shared object they begin (a cut file) are refused before the
+// dynamic linker sees them (CutShort): it would map the missing parts too,
+// and the first touch of one kills the process.
 //
 // Dropping the mapping closes the shared object. The memory file is closed
 // only once the object is really gone: a shared object the dynamic linker

@@ -4,11 +4,12 @@
 // verifies over the module's bytes with the public key this build trusts.
 //
 // The key is a setting of the build (the CMake cache variable
-// PF_MODULE_PUBLIC_KEY, 64 hexadecimal digits). Dev and test builds without
-// it trust the public half of the test key pair under tests/, whose private
-// half is public; a release build without it has no key at all: it verifies
-// nothing, so it loads no stored module and starts no update. No private
-// key is ever part of the app.
+// PF_MODULE_PUBLIC_KEY, 64 hexadecimal digits). A build without it has no
+// key at all: it verifies nothing, so it loads no stored module and starts
+// no update. Only builds configured with PF_TRUST_TEST_KEY (the development
+// and test presets) trust the public half of the test key pair under tests/
+// instead, whose private half is public. No private key is ever part of the
+// app.
 #include <array>
 #include <cstdint>
 #include <optional>

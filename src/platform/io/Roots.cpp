@@ -9,7 +9,7 @@
 #include "platform/runtime/CommandLine.h"
 
 #ifndef PF_DEFAULT_APP_DIR
-#define PF_DEFAULT_APP_DIR "package"
+#error "PF_DEFAULT_APP_DIR must be defined by the build (see src/platform/io/CMakeLists.txt)"
 #endif
 
 namespace pf::io {

@@ -4,7 +4,9 @@
 // version map, stores). Each comes from a flag, else an environment variable,
 // else a desktop default:
 //
-//   application  --app-dir=PATH      PF_APP_DIR      the build tree's package/
+//   application  --app-dir=PATH      PF_APP_DIR      the build's packaged folder
+//                                                    (an absolute path fixed when
+//                                                    the build is configured)
 //   storage      --storage-dir=PATH  PF_STORAGE_DIR  $XDG_DATA_HOME/ziver-pinyin,
 //                                                    else ~/.local/share/ziver-pinyin
 #include <cstdint>

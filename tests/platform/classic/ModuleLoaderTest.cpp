@@ -1,7 +1,11 @@
 // Loading the test movie module from bytes, reaching its classes through the
 // registry, running its code, and unloading it so that nothing of it runs.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "TestModules.h"
@@ -16,6 +20,19 @@ namespace {
 using test::TestModules;
 
 constexpr const char* kMovieClass = "test.movie.TestMovie";
+
+// Where the last part of a shared object that the dynamic linker maps ends.
+std::size_t endOfLoadedParts(const std::vector<std::uint8_t>& bytes) {
+    ElfW(Ehdr) header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
 
 class ModuleLoaderTest : public ::testing::Test {
 protected:
@@ -209,6 +226,41 @@ TEST_F(ModuleLoaderTest, bytesThatAreNoWorkingModuleAreRefusedWithTheReason) {
         EXPECT_NE(result.error().message.find(c.inMessage), std::string::npos) << result.error().message;
     }
     EXPECT_EQ(ClassRegistry::instance().find(kMovieClass), nullptr);
+}
+
+// A module file cut short (a damaged install, a write that stopped) would be
+// mapped past its end, and the first touch of such a page kills the process.
+TEST_F(ModuleLoaderTest, aModuleCutShortIsRefusedBeforeItIsMapped) {
+    const auto& whole = TestModules::movie();
+    const std::size_t loaded = endOfLoadedParts(whole);
+    ASSERT_GT(loaded, 4096u);
+    struct Case {
+        const char* what;
+        std::size_t length;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"inside the file header", 32, "its file header"},
+        {"inside the program headers", sizeof(ElfW(Ehdr)) + 8, "its program headers"},
+        {"half way through", loaded / 2, "segment"},
+        {"one byte short of the last segment", loaded - 1, "segment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int mappingsBefore = TestModules::movieMappings();
+        auto result = loader.load(TestModules::packaged({whole.begin(), whole.begin() + static_cast<long>(c.length)}));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, ModuleError::Code::CutShort) << result.error().message;
+        EXPECT_NE(result.error().message.find("TestMovie.swf is cut short: its " + std::to_string(c.length) +
+                                              " bytes end inside " + c.inMessage),
+                  std::string::npos)
+            << result.error().message;
+        EXPECT_EQ(TestModules::movieMappings(), mappingsBefore) << "the module was mapped";
+    }
+    // What follows the mapped parts (symbols, section headers) is not needed to run.
+    auto module = loader.load(TestModules::packaged({whole.begin(), whole.begin() + static_cast<long>(loaded)}));
+    ASSERT_TRUE(module) << module.error().message;
+    EXPECT_NE(module.value()->findClass(kMovieClass), nullptr);
 }
 
 }  // namespace

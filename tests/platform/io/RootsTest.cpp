@@ -2,6 +2,7 @@
 // defaults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ TEST(Roots, givenRootsAreMadeAbsoluteAndDefaultAppDirIsThePackageFolder) {
     const auto roots = Roots::fromOptions(CommandLine::withEnvironment({"--storage-dir=rel/./st"}, {}));
     EXPECT_TRUE(roots.storage().is_absolute());
     EXPECT_EQ(roots.storage().filename(), "st");
-    EXPECT_TRUE(roots.application().is_absolute());
-    EXPECT_EQ(roots.application().filename(), "package");
+    // The build's own packaged folder, whatever the working folder (the
+    // test runs in its build folder, far from it).
+    EXPECT_EQ(roots.application(), std::filesystem::path(PF_PACKAGE_DIR).lexically_normal());
 }
 
 }  // namespace
