@@ -8,11 +8,13 @@
 // make the expansion run away with memory or time.
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "engine/foundation/KAssetManager.h"
 #include "engine/foundation/Util.h"
 #include "hanzi/PinYinUtil.h"
 #include "platform/dyn/Amf3.h"
+#include "platform/dyn/Amf3Reader.h"
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
@@ -353,8 +355,12 @@ void KAssetManager::kmcNext(const pf::Value& libObj, int mode) {
     }
     pf::Value symbols = libObj.get("mcObjs");
     if (!symbols.isObject()) {
-        symbols = pf::Value::object();
+        // The table that stood there is dropped; a list or dictionary that
+        // holds itself would outlive the library unless emptied here. What
+        // the library still reaches through its other keys stays whole.
+        const pf::Value dropped = std::exchange(symbols, pf::Value::object());
         libObj.set("mcObjs", symbols);
+        pf::Amf3Reader::release(dropped, libObj);
     }
     std::int64_t cells = 0;
     for (const auto& [name, symbol] : *symbols.asObject()) {

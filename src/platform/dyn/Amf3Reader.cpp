@@ -472,4 +472,13 @@ void Amf3Reader::release(const Value& value) {
     for (const Value& v : reachable(value, seen)) emptyContainer(v);
 }
 
+void Amf3Reader::release(const Value& value, const Value& kept) {
+    if (!container(value)) return;
+    // What `kept` reaches is marked seen first, so the walk from `value`
+    // stops at it and finds only what nothing kept holds any more.
+    std::unordered_set<const void*> seen;
+    (void)reachable(kept, seen);
+    for (const Value& v : reachable(value, seen)) emptyContainer(v);
+}
+
 }  // namespace pf

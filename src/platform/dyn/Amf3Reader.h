@@ -51,6 +51,10 @@ public:
     // a caller that drops one instead of handing it to an owner releases it
     // this way, or it is never freed.
     static void release(const Value& value);
+    // The same for a value cut out of a decoded graph (a member replaced or
+    // removed): empties what `value` reaches and `kept` no longer does, and
+    // leaves alone whatever `kept` still holds.
+    static void release(const Value& value, const Value& kept);
 
     std::size_t position() const { return pos_; }
     std::size_t remaining() const { return in_.size() - pos_; }

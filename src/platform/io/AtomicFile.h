@@ -6,6 +6,7 @@
 // temporary file is removed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace pf::io {
@@ -28,13 +29,27 @@ public:
                       Durability durability = Durability::Synced, unsigned mode = kDefaultMode);
 
     // A process killed in the middle of a write leaves its temporary file
-    // behind. These remove the temporary files of `target`, or of every file
-    // in `folder`, that no write is still working on: those of this process
-    // (the frame thread is the only writer, so none of its writes is under
-    // way) and those of a process that is gone. Temporary files of another
-    // running process are left to it.
+    // (".NAME.tmp-PID-N") behind. These remove the temporary files of
+    // `target`, or of every file in `folder`, whose writer is gone, and never
+    // one that a write of any process, this one included, is working on.
+    //
+    // A write holds an exclusive lock (flock) on its temporary file from
+    // just after making it until the file stands under the target's name.
+    // The kernel drops the lock when the writer's process ends, however it
+    // ends, so a file whose lock can be taken has no writer. The PID in the
+    // name alone could not tell: a PID is given again to later processes
+    // (after a restart, or on a phone where app processes come and go), and
+    // comparing the holder's start time with the file's time leans on the
+    // wall clock and on process details that a system may hide. Only on a
+    // file system without locks does the PID decide: the file goes when no
+    // process has that PID.
     static void removeStaleTemporaries(const std::filesystem::path& target);
     static void removeStaleTemporariesIn(const std::filesystem::path& folder);
+
+    // Called in every write once its bytes are in the temporary file, before
+    // it is renamed, with the temporary file's path; a test stops or kills
+    // a writer there.
+    static inline std::function<void(const std::filesystem::path& temporary)> midWriteHook;
 };
 
 }  // namespace pf::io

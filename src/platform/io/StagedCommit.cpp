@@ -7,6 +7,7 @@
 #include "platform/dyn/Array.h"
 #include "platform/dyn/Json.h"
 #include "platform/dyn/Object.h"
+#include "platform/io/AtomicFile.h"
 #include "platform/io/SafePath.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +112,10 @@ bool StagedCommit::apply(Files& files, const StepHook& step) const {
 }
 
 bool StagedCommit::recover(Files& files) {
+    // The version map is also written on its own, in place: what a write of
+    // it killed half way left beside it goes first. The stage's own
+    // temporary files go with the stage.
+    if (std::optional<fs::path> top = files.confine(kStorage, "")) AtomicFile::removeStaleTemporariesIn(*top);
     if (!files.hasEntry(kStorage, kStageFolder)) return false;
     if (!stageIsFolder(files)) {
         dropStage(files);

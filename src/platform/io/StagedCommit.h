@@ -51,7 +51,8 @@ public:
     bool apply(Files& files, const StepHook& step = {}) const;
 
     // Completes or drops what a cut commit left; true when a standing
-    // journal was completed.
+    // journal was completed. Also removes the temporary files that killed
+    // writes left at the top of app storage, the version map's among them.
     static bool recover(Files& files);
 
 private:

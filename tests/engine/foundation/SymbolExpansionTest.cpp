@@ -164,6 +164,47 @@ TEST(SymbolExpansionRecords, aSymbolTableThatIsItsOwnSymbolIsExpandedAsItStood) 
     KAssetManager::releaseTree(lib);
 }
 
+TEST(SymbolExpansionRecords, aSymbolTableThatIsNoObjectIsFreedWithoutTouchingWhatTheLibraryKeeps) {
+    // A hostile file's symbol table is a list that holds itself, and may hold
+    // parts of the library too. The post-processing puts an empty table in
+    // its place; the list must go, the library's own values must stay.
+    struct Case {
+        const char* what;
+        pf::Value lib;
+        bool holdsLibraryValues;  // the library's name and images, to stay whole
+    };
+    std::vector<Case> cases;
+    // {mcObjs: [] with the member mcObjs: <the list itself>}, 17 bytes.
+    const std::vector<std::uint8_t> file = {0x0a, 0x0b, 0x01, 0x0d, 0x6d, 0x63, 0x4f, 0x62, 0x6a,
+                                            0x73, 0x09, 0x01, 0x00, 0x0e, 0x02, 0x01, 0x01};
+    std::optional<pf::Value> decoded = KAssetManager::decodeLibrary(file);
+    ASSERT_TRUE(decoded);
+    cases.push_back({"a file's list", *decoded, false});
+    for (const bool holdsTheLibrary : {false, true}) {
+        pf::Value images = pf::Value::array({pf::Value::object({{"name", "a"}})});
+        pf::Value lib = pf::Value::object({{"fileName", "lib"}, {"imgArr", images}});
+        pf::Value list = pf::Value::array({holdsTheLibrary ? lib : images});
+        list.asArray()->push(list);
+        lib.set("mcObjs", list);
+        cases.push_back({holdsTheLibrary ? "holding the library" : "holding the images", lib, true});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::weak_ptr<pf::Array> list = c.lib.get("mcObjs").asArray();
+        ASSERT_FALSE(list.expired());
+        KAssetManager manager;
+        manager.kmcNext(c.lib, 1);
+        EXPECT_TRUE(list.expired());
+        EXPECT_TRUE(c.lib.get("mcObjs").isObject());
+        EXPECT_EQ(c.lib.get("mcObjs").length(), 0u);
+        if (c.holdsLibraryValues) {
+            EXPECT_EQ(c.lib.get("fileName").toString(), "lib");
+            EXPECT_EQ(c.lib.get("imgArr").at(0).get("name").toString(), "a");
+        }
+        KAssetManager::releaseTree(c.lib);
+    }
+}
+
 TEST(SymbolExpansionRecords, symbolLookupAnswersTheRootAndNullForUnloadedLibraries) {
     KAssetManager manager;
     EXPECT_TRUE(manager.getMCObject(pf::Value("nowhere")).isNullish());

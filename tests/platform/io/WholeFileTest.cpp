@@ -108,17 +108,18 @@ TEST_F(WholeFileTest, removeEntryTakesAnyKindOfEntryButNeverWhatALinkPointsTo) {
 }
 
 TEST_F(WholeFileTest, listingAFolderRemovesTheTemporaryFilesOfKilledWrites) {
-    // Ours (this process cannot be writing while it lists) and of a process
-    // that is gone; a live process's write in progress is left alone.
+    // No write holds them: under this process's PID, a PID that is gone, and
+    // one that a live process has (1), as a PID given again would be. A
+    // write under way holds its file (AtomicFileTest).
     const std::string ours = ".VerCon.data.tmp-" + std::to_string(::getpid()) + "-7";
     const std::string gone = ".a.bin.tmp-999999999-0";
-    const std::string live = ".b.bin.tmp-1-0";
-    for (const auto& name : {ours, gone, live}) std::ofstream(root / name, std::ios::binary) << "half";
+    const std::string reused = ".b.bin.tmp-1-0";
+    for (const auto& name : {ours, gone, reused}) std::ofstream(root / name, std::ios::binary) << "half";
     std::ofstream(root / "VerCon.data", std::ios::binary) << "whole";
     ASSERT_TRUE(files.list(Root::Storage, ""));
     EXPECT_FALSE(fs::exists(root / ours));
     EXPECT_FALSE(fs::exists(root / gone));
-    EXPECT_TRUE(fs::exists(root / live));
+    EXPECT_FALSE(fs::exists(root / reused));
     EXPECT_TRUE(fs::exists(root / "VerCon.data"));
 }
 
