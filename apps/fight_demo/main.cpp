@@ -3,7 +3,8 @@
 // folder) and shows it, the camera panning across it. In a desktop window
 // by default (the mouse drags the scene); "--headless --frames=N
 // --screenshot=FILE" draws N frames without a display on the virtual clock
-// and writes the last one as a PNG. Scarecrows of the content pack
+// and writes the last one as a PNG; such a run plays the same way every time
+// and prints the state it ended in. Scarecrows of the content pack
 // ("res/person/daocaoren.kmc", made by class name through the symbol's
 // className) stand on the two walking lines in depth order; the second
 // swings at the fourth, who stands within its reach in the other group, and
@@ -48,6 +49,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -98,6 +100,12 @@ constexpr double kStageHeight = 640;
 constexpr int kDefaultHeadlessFrames = 90;
 // A library that has not answered after this many frames is missing.
 constexpr int kLoadFrames = 300;
+// A headless run's engine clock starts at this date (1 January 2024, 00:00
+// in Beijing) and its random draws follow this seed, one whose draws (the
+// warrior's hit reactions, its rising delays) let duel.keys defeat the
+// bandit in 200 frames, with or without "--effects".
+constexpr double kReplayClockStartMs = 1704038400000;
+constexpr std::uint64_t kReplaySeed = 3;
 
 double numberOption(const pf::CommandLine& cmd, const char* name, double fallback) {
     auto text = cmd.value(name);
@@ -159,6 +167,15 @@ int main(int argc, char** argv) {
     Util::getFileByteArraySync = &AppLoadFile::getFileByteArraySync;
     Util::cancelSyncLoad = &AppLoadFile::cancelSyncLoad;
     Util::hostRuntime = [&runtime]() -> pf::Runtime& { return runtime; };
+    // A headless run plays the same way every time: its frames move every
+    // clock (the runtime's, the GPU layer's and the engine's, which starts at
+    // a fixed date instead of the device's), and the random draws (hit
+    // reactions, rising delays, drops, effects) follow a fixed seed. A
+    // window plays on the device's time.
+    if (headless) {
+        Util::timestamp(kReplayClockStartMs);
+        Util::setRandomSeed(kReplaySeed);
+    }
     KMovieClip::registerClass();
     FightHooks::install();
     // The engine's sounds, so that the scene's ambient sounds play.
@@ -585,6 +602,7 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    std::string wrote;
     if (auto screenshot = cmd.value("--screenshot"); screenshot && !screenshot->empty()) {
         auto bitmap = gpu.drawToBitmap();
         // As a screen shows it: the lights' blends leave the frame's alpha
@@ -595,20 +613,25 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fight_demo: could not write %s\n", screenshot->c_str());
             status = 1;
         } else {
-            const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
-            std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
-                        "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
-                        "bandit at %.0f (warrior at %.0f) after %d attacks, bandit hp %.0f%s, warrior hp %.0f, "
-                        "%d keys (warrior in %s), %zu monsters (slime at %.0f), %d souls, entrant at %.0f, wrote %s\n",
-                        frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
-                        hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
-                        sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
-                        bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, bandit ? bandit->hp : 0,
-                        bandit && bandit->isDie ? " (defeated)" : "", hero ? hero->hp : 0, keysSent,
-                        hero ? hero->getCurrLabel().value_or("-").c_str() : "-", scene->mosters.size(),
-                        slime ? slime->x() : 0, RoleInfo::getInstance().getSoul("b_daocaoren").isObject() ? 1 : 0,
-                        entrant ? entrant->x() : 0, screenshot->c_str());
+            wrote = ", wrote " + *screenshot;
         }
+    }
+    // The state the run ended in: a headless replay prints the same line
+    // every time.
+    if (status == 0 && (headless || !wrote.empty())) {
+        const HitRecord* hits = attacker && sparring ? attacker->passList().of(sparring.get()) : nullptr;
+        std::printf("fight_demo: %d frames, camera at %.0f, %.0f, scale %.2f, %d draw calls, %d hits, "
+                    "%d warrior labels, sparring hp %.0f armour %.0f (%d breaks), "
+                    "bandit at %.0f (warrior at %.0f) after %d attacks, bandit hp %.0f%s, warrior hp %.0f, "
+                    "%d keys (warrior in %s), %zu monsters (slime at %.0f), %d souls, entrant at %.0f%s\n",
+                    frames, scene->getCameraX(), scene->getCameraY(), scene->getCameraScale(), gpu.lastDrawCount(),
+                    hits ? hits->hitNum : 0, warriorLabels, sparring ? sparring->hp : 0,
+                    sparring ? sparring->batiNum : 0, sparring ? sparring->batiDisableNum() : 0,
+                    bandit ? bandit->x() : 0, hero ? hero->x() : 0, banditAttacks, bandit ? bandit->hp : 0,
+                    bandit && bandit->isDie ? " (defeated)" : "", hero ? hero->hp : 0, keysSent,
+                    hero ? hero->getCurrLabel().value_or("-").c_str() : "-", scene->mosters.size(),
+                    slime ? slime->x() : 0, RoleInfo::getInstance().getSoul("b_daocaoren").isObject() ? 1 : 0,
+                    entrant ? entrant->x() : 0, wrote.c_str());
     }
     gpu.setEventObserver(nullptr);
     bubble.reset();

@@ -55,6 +55,9 @@ protected:
         registerFightClasses("fight road test");
         buildContentTables();
         RoleInfo::dispose();
+        // The hit reactions and rising delays draw from the engine's random
+        // source: a fixed seed plays the same fight every run.
+        Util::setRandomSeed(3);
         // The damage plug-in a fight's content brings: the sword takes a
         // quarter of the bandit's hit points, the bandit's blows 20.
         Util::pluginObj().set("underAttack", Value(pf::Fn::make([](const Value& target, const Value&) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <random>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
@@ -282,9 +281,8 @@ void KGameSprite::crazy(bool v) {
         static double lastStamp = -1;
         const double stamp = std::max(std::floor(wallNow()), lastStamp + 1);
         lastStamp = stamp;
-        static std::minstd_rand draw{std::random_device{}()};
-        std::uniform_int_distribution<int> pick(0, 999);
-        group("crazy_" + std::to_string(pick(draw)) + "_" + pf::Value(stamp).toString());
+        const int pick = std::min(999, static_cast<int>(Util::getRandom() * 1000));
+        group("crazy_" + std::to_string(pick) + "_" + pf::Value(stamp).toString());
     } else if (srcGroup) {
         const std::string kept = *srcGroup;
         srcGroup.reset();

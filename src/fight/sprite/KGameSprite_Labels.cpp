@@ -5,7 +5,6 @@
 // rising, follow label, death and removal), and walking against running.
 #include <cmath>
 #include <exception>
-#include <random>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Log.h"
@@ -28,11 +27,6 @@ using fight_detail::readNum;
 bool textHas(const std::string& t, std::string_view part) { return t.find(part) != std::string::npos; }
 bool startsWith(const std::string& t, std::string_view p) { return t.compare(0, p.size(), p) == 0; }
 bool present(const Value& o, std::string_view key) { return o.isObject() && !o.get(key).isNullish(); }
-
-double random01() {
-    static std::minstd_rand draw{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0, 1)(draw);
-}
 
 bool isLocomotion(const std::string& label) {
     for (std::string_view l : {"后退", "转身", "走", "起走", "走停", "跑", "起跑", "跑停"})
@@ -294,7 +288,7 @@ bool KGameSprite::frameComplete(const Value& data) {
         if (present(record, "etmt")) {
             double delay = std::trunc(record.get("etmt").toNumber());
             if (std::isnan(delay)) delay = 0;
-            if (!ai.isNullish()) delay = std::trunc(delay * random01());
+            if (!ai.isNullish()) delay = std::trunc(delay * Util::getRandom());
             stop();
             later(endLabelTimer_, delay, [this] { gotoAndPlayEndLabel(); });
         } else {
@@ -305,7 +299,7 @@ bool KGameSprite::frameComplete(const Value& data) {
     if (ended == "击倒落地" || ended == "击飞落地" || ended == "躺") {
         if (getIsExistLabel("起身") && !isDie) {
             stop();
-            later(qishenTimer_, random01() * 1000, [this] { qishen(); });
+            later(qishenTimer_, Util::getRandom() * 1000, [this] { qishen(); });
             return true;
         }
         if (isDie) stop();

@@ -3,7 +3,6 @@
 #include "fight/sprite/KMoveLogic.h"
 
 #include <numbers>
-#include <random>
 
 #include "engine/foundation/KSetTimeout.h"
 #include "engine/foundation/Util.h"
@@ -121,10 +120,8 @@ void KMoveLogic::chooseTarget() {
     if (present(op, "apx")) {
         double off = op.get("apx").toNumber();
         if (op.get("apxr").toBoolean()) {
-            static std::mt19937 rng{std::random_device{}()};
-            std::uniform_real_distribution<double> u(0, 1);
-            off *= u(rng);
-            if (u(rng) < 0.5) off = -off;
+            off *= Util::getRandom();
+            if (Util::getRandom() < 0.5) off = -off;
         }
         targetX += off;
     }
