@@ -331,10 +331,53 @@ std::shared_ptr<Sprite> background() {
     return s;
 }
 
-std::shared_ptr<Sprite> banner(const std::string& title) {
-    auto s = card(kStageWidth / 2 - 280, 12, 560, 64, kOrange, 0xC86A00);
-    s->addChild(text(title, 36, 0xFFFFFF, kStageWidth / 2 - 280, 20, 560));
-    return s;
+namespace {
+
+constexpr double kBannerX = kStageWidth / 2 - 280, kBannerY = 12, kBannerW = 560, kBannerH = 64;
+// A card's outline is this wide, centred on its edge.
+constexpr double kCardLine = 6;
+
+}  // namespace
+
+std::shared_ptr<Sprite> banner() { return card(kBannerX, kBannerY, kBannerW, kBannerH, kOrange, 0xC86A00); }
+
+pf::gpu::FitArea bannerInside() { return cardInside(kBannerX, kBannerY, kBannerW, kBannerH); }
+
+pf::gpu::FitArea cardInside(double x, double y, double w, double h) {
+    // roundRect's corners have a quarter of the short side as radius.
+    const double inset = kCardLine / 2;
+    return {x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(0.0, std::min(w, h) / 4 - inset)};
+}
+
+pf::gpu::FitArea cardInsideBelow(double x, double y, double w, double h, double top) {
+    const pf::gpu::FitArea all = cardInside(x, y, w, h);
+    const double height = std::max(0.0, all.y + all.height - top);
+    const double radius = height / 2;
+    // The strip's round ends share the centres' line of the card's corners,
+    // so they stay inside them.
+    const double side = std::max(0.0, all.radius - radius);
+    return {all.x + side, top, std::max(0.0, all.width - 2 * side), height, std::min(radius, all.radius)};
+}
+
+std::shared_ptr<pf::classic::Bitmap> fittedText(const std::string& text, const pf::gpu::TextFit::Result& fitted,
+                                                std::uint32_t colour) {
+    auto ink = std::make_shared<pf::gpu::BitmapData>(std::max(1, static_cast<int>(fitted.ink.width)),
+                                                     std::max(1, static_cast<int>(fitted.ink.height)));
+    if (fitted.bitmap) {
+        const auto& from = fitted.bitmap->pixels();
+        auto& to = ink->pixels();
+        for (std::size_t i = 0; i + 3 < from.size() && i + 3 < to.size(); i += 4) {
+            to[i] = static_cast<std::uint8_t>(colour >> 16);
+            to[i + 1] = static_cast<std::uint8_t>(colour >> 8);
+            to[i + 2] = static_cast<std::uint8_t>(colour);
+            to[i + 3] = from[i + 3];
+        }
+    }
+    auto picture = std::make_shared<pf::classic::Bitmap>(ink);
+    picture->setName(text);
+    picture->setX(fitted.ink.x);
+    picture->setY(fitted.ink.y);
+    return picture;
 }
 
 std::shared_ptr<Sprite> card(double x, double y, double w, double h, std::uint32_t fill, std::uint32_t outline) {

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Shape.h"
 #include "platform/classic/Sprite.h"
 #include "platform/classic/TextField.h"
+#include "platform/gpu/TextFit.h"
 
 namespace lessons::art {
 
@@ -37,11 +39,21 @@ inline constexpr std::uint32_t kBlueDark = 0x2A5DB0;
 inline constexpr std::uint32_t kText = 0x4A3728;
 
 std::shared_ptr<pf::classic::Sprite> background();
-// A round banner across the top with the lesson's name.
-std::shared_ptr<pf::classic::Sprite> banner(const std::string& title);
+// A round banner across the top, for the lesson's name (bannerInside()).
+std::shared_ptr<pf::classic::Sprite> banner();
+pf::gpu::FitArea bannerInside();
 // A rounded card with a soft shadow, its top left at (x, y).
 std::shared_ptr<pf::classic::Sprite> card(double x, double y, double w, double h, std::uint32_t fill,
                                           std::uint32_t outline);
+// The inside of that card's outline, where a text on it may go; and the
+// part of it below `top` (a strip under a picture) whose round ends stay
+// inside the card's corners.
+pf::gpu::FitArea cardInside(double x, double y, double w, double h);
+pf::gpu::FitArea cardInsideBelow(double x, double y, double w, double h, double top);
+// A text as pf::gpu::TextFit set it inside its card: the picture of its
+// ink in `colour`, at its place, named by the text it shows.
+std::shared_ptr<pf::classic::Bitmap> fittedText(const std::string& text, const pf::gpu::TextFit::Result& fitted,
+                                                std::uint32_t colour);
 std::shared_ptr<pf::classic::TextField> text(const std::string& s, double size, std::uint32_t colour, double x,
                                              double y, double width, bool bold = true);
 // A syllable in pinyin with the mark of its tone (1 to 4; 0 none) drawn

@@ -96,7 +96,9 @@ void LessonScenes::speak(int frame, const std::string& voice, int frames) {
 
 void LessonScenes::scenery(int first, int last) {
     place(background(), first, last);
-    place(banner(lesson_.title), first, last);
+    auto top = banner();
+    top->addChild(onCard(lesson_.title, 36, 0xFFFFFF, bannerInside()));
+    place(top, first, last);
 }
 
 void LessonScenes::teach(int first, int last) {
@@ -129,10 +131,11 @@ void LessonScenes::teach(int first, int last) {
 
 void LessonScenes::opening(int first, int last) {
     if (last < first) return;
-    auto board = card(kLetterX, kLetterY + 20, kCueX + kCueW - kLetterX, 300, 0xFFFFFF, kBlueDark);
+    constexpr double w = kCueX + kCueW - kLetterX, h = 300;
+    auto board = card(kLetterX, kLetterY + 20, w, h, 0xFFFFFF, kBlueDark);
     std::string all;
     for (const SyllableCue& cue : lesson_.syllables) all += (all.empty() ? "" : "   ") + pinyin::withTone(cue.syllable, 0);
-    board->addChild(text(all.empty() ? lesson_.title : all, 120, kBlue, kLetterX, kLetterY + 90, kCueX + kCueW - kLetterX));
+    board->addChild(onCard(all.empty() ? lesson_.title : all, 120, kBlue, cardInside(kLetterX, kLetterY + 20, w, h)));
     place(board, first, last);
     place(stars(kLetterX + 60, kLetterY + 340, kCueX + kCueW - kLetterX - 120, 120, 7), first + 20, last);
     speak(first + 12, kHelloVoice, 40);
@@ -154,7 +157,7 @@ void LessonScenes::pass(const SyllableCue& cue, int first, int last, const std::
     letterCard->addChild(inCard(writingGrid(layout, kLetterW)));
     place(letterCard, first, last);
     auto tag = card(kLetterX + 24, kLetterY - 24, 150, 46, kYellow, 0xE0A800);
-    tag->addChild(text(heading, 26, kText, kLetterX + 24, kLetterY - 19, 150));
+    tag->addChild(onCard(heading, 26, kText, cardInside(kLetterX + 24, kLetterY - 24, 150, 46)));
     place(tag, first, last);
     int frame = first + 20;
     if (layout.known) {
@@ -175,7 +178,8 @@ void LessonScenes::pass(const SyllableCue& cue, int first, int last, const std::
             frame += kStrokeFrames + kStrokePause;
         }
     } else {
-        place(text(pinyin::withTone(cue.syllable, 0), 160, kText, kLetterX, kLetterY + 60, kLetterW), frame, last);
+        place(onCard(pinyin::withTone(cue.syllable, 0), 160, kText, cardInside(kLetterX, kLetterY, kLetterW, kLetterH)),
+              frame, last);
         frame += kStrokeFrames + kStrokePause;
     }
     // The letters read once they are written.
@@ -185,7 +189,7 @@ void LessonScenes::pass(const SyllableCue& cue, int first, int last, const std::
     // The picture cue and its word.
     auto cueCard = card(kCueX, kCueY, kCueW, kCueH, 0xFFF7E0, 0xE0A800);
     cueCard->addChild(cuePicture(course::cuePictureName(cue), reading, kCueX + (kCueW - 250) / 2, kCueY + 14, 250));
-    cueCard->addChild(cueWord(cue, 40, kCueX, kCueY + 268, kCueW));
+    cueCard->addChild(cueWord(cue, 40, kCueX, kCueY, kCueW, kCueH, kCueY + 264));
     place(cueCard, frame, last);
     speak(frame + 8, pinyin::voiceName(reading, 1));
     speak(frame + 54, pinyin::voiceName(reading, 1));
@@ -217,11 +221,18 @@ void LessonScenes::review(int first, int last) {
     const std::size_t count = std::max<std::size_t>(lesson_.syllables.size(), 1);
     const double width = kCueX + kCueW - kLetterX;
     const double w = std::min(260.0, (width - (count - 1) * 24.0) / count);
+    std::vector<std::string> shown;
+    std::vector<pf::gpu::FitArea> insides;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double x = kLetterX + (width - (count * w + (count - 1) * 24)) / 2 + k * (w + 24);
+        shown.push_back(lesson_.syllables.empty() ? lesson_.title : pinyin::withTone(lesson_.syllables[k].syllable, 0));
+        insides.push_back(cardInside(x, 170, w, 260));
+    }
+    const auto texts = onCards(shown, lesson_.syllables.empty() ? 48 : 120, kBlue, insides);
     for (std::size_t k = 0; k < count; ++k) {
         const double x = kLetterX + (width - (count * w + (count - 1) * 24)) / 2 + k * (w + 24);
         auto c = card(x, 170, w, 260, 0xFFFFFF, kBlueDark);
-        const std::string shown = lesson_.syllables.empty() ? lesson_.title : pinyin::withTone(lesson_.syllables[k].syllable, 0);
-        c->addChild(text(shown, lesson_.syllables.empty() ? 48 : 120, kBlue, x, lesson_.syllables.empty() ? 270 : 220, w));
+        c->addChild(texts[k]);
         place(c, first, last);
         if (!lesson_.syllables.empty() && first + 10 + static_cast<int>(k) * 40 < last)
             speak(first + 10 + static_cast<int>(k) * 40, pinyin::voiceName(pinyin::reading(lesson_.syllables[k].syllable), 1));
@@ -230,10 +241,11 @@ void LessonScenes::review(int first, int last) {
 
 void LessonScenes::close(int first, int last) {
     if (last < first) return;
-    auto board = card(kLetterX, kLetterY + 30, kCueX + kCueW - kLetterX, 280, 0xFFFFFF, 0xE0A800);
+    constexpr double w = kCueX + kCueW - kLetterX, h = 280;
+    auto board = card(kLetterX, kLetterY + 30, w, h, 0xFFFFFF, 0xE0A800);
     std::string all;
     for (const SyllableCue& cue : lesson_.syllables) all += (all.empty() ? "" : "   ") + pinyin::withTone(cue.syllable, 0);
-    board->addChild(text(all.empty() ? lesson_.title : all, 110, kOrange, kLetterX, kLetterY + 100, kCueX + kCueW - kLetterX));
+    board->addChild(onCard(all.empty() ? lesson_.title : all, 110, kOrange, cardInside(kLetterX, kLetterY + 30, w, h)));
     place(board, first, last);
     place(stars(kLetterX + 20, kLetterY + 330, kCueX + kCueW - kLetterX - 40, 140, 9), first + 8, last);
     if (last - first > 20) speak(first + 6, kPraiseVoice, 36);
@@ -251,7 +263,7 @@ void LessonScenes::toneCards(const SyllableCue& cue, const std::vector<int>& ton
     // The letters large beside the figure.
     constexpr double x = 510, y = 120, w = 300, h = 300;
     auto letterCard = card(x, y, w, h, 0xFFFFFF, kBlueDark);
-    letterCard->addChild(text(pinyin::withTone(cue.syllable, 0), 170, kBlue, x, y + 40, w));
+    letterCard->addChild(onCard(pinyin::withTone(cue.syllable, 0), 170, kBlue, cardInside(x, y, w, h)));
     place(letterCard, toneFrames.empty() ? cueFrame : toneFrames.front() - 30, last);
     for (std::size_t k = 0; k < toneFrames.size() && k < 4; ++k) {
         const int tone = static_cast<int>(k) + 1;
@@ -263,7 +275,7 @@ void LessonScenes::toneCards(const SyllableCue& cue, const std::vector<int>& ton
     }
     auto cueCard = card(840, 120, 330, 300, 0xFFF7E0, 0xE0A800);
     cueCard->addChild(cuePicture(course::cuePictureName(cue), reading, 840 + 50, 130, 230));
-    cueCard->addChild(cueWord(cue, 36, 840, 366, 330));
+    cueCard->addChild(cueWord(cue, 36, 840, 120, 330, 300, 362));
     place(cueCard, cueFrame, last);
     if (!cue.say.empty()) voices_.add(cueFrame + kWordDelay, course::cueVoiceName(cue));
 }
@@ -297,8 +309,7 @@ int LessonScenes::cardFrames(const ShowCard&) const { return 20 + 60 + 90 + 40; 
 void LessonScenes::showCard(const ShowCard& card, int first, int last) {
     // The card's text large, then its pictures one by one, then it is read twice.
     auto big = ::lessons::art::card(kLetterX, kLetterY, kLetterW, kLetterH, 0xFFFFFF, kBlueDark);
-    const double size = card.text.size() > 12 ? 60 : card.text.size() > 6 ? 84 : 140;
-    big->addChild(text(card.text, size, kBlue, kLetterX, kLetterY + (kLetterH - size * 1.5) / 2, kLetterW));
+    big->addChild(onCard(card.text, 140, kBlue, cardInside(kLetterX, kLetterY, kLetterW, kLetterH)));
     place(big, first, last);
     auto pictures = ::lessons::art::card(kCueX, kCueY, kCueW, kCueH, 0xFFF7E0, 0xE0A800);
     place(pictures, first + 10, last);
@@ -311,7 +322,10 @@ void LessonScenes::showCard(const ShowCard& card, int first, int last) {
         const double y = kCueY + 16 + (k / columns) * cell;
         place(cuePicture(card.picture, "", x + 4, y + 4, cell - 8), first + 20 + k * 60 / count, last);
     }
-    if (!card.caption.empty()) place(text(card.caption, 34, kText, kCueX, kCueY + kCueH - 56, kCueW), first + 20, last);
+    if (!card.caption.empty())
+        place(onCard(card.caption, 34, kText, cardInside(kCueX, kCueY, kCueW, kCueH),
+                     cardInsideBelow(kCueX, kCueY, kCueW, kCueH, kCueY + kCueH - 62)),
+              first + 20, last);
     if (!card.say.empty()) {
         speak(first + 84, course::sayVoiceName(card.say), 60);
         speak(first + 160, course::sayVoiceName(card.say), 50);
@@ -320,9 +334,38 @@ void LessonScenes::showCard(const ShowCard& card, int first, int last) {
 }
 
 std::shared_ptr<pf::classic::DisplayObject> LessonScenes::cueWord(const SyllableCue& cue, double size, double x,
-                                                                  double y, double width) const {
-    if (!cue.word.empty()) return text(cue.word, size, kText, x, y, width);
-    return pinyinText(pinyin::reading(cue.syllable), 1, size, kText, x, y, width);
+                                                                  double y, double w, double h, double top) {
+    if (!cue.word.empty()) return onCard(cue.word, size, kText, cardInside(x, y, w, h), cardInsideBelow(x, y, w, h, top));
+    return pinyinText(pinyin::reading(cue.syllable), 1, size, kText, x, top + 4, w);
+}
+
+std::shared_ptr<pf::classic::Bitmap> LessonScenes::onCard(const std::string& text, double size, std::uint32_t colour,
+                                                          const pf::gpu::FitArea& card, const pf::gpu::FitArea& area) {
+    pf::gpu::TextFormat format;
+    format.size = size;
+    format.bold = true;
+    const auto fitted = pf::gpu::TextFit::fit(text, format, area);
+    cardTexts_.push_back({text, card, area, fitted.size, fitted.lines, fitted.fits, fittedText(text, fitted, colour)});
+    return cardTexts_.back().picture;
+}
+
+std::vector<std::shared_ptr<pf::classic::Bitmap>> LessonScenes::onCards(const std::vector<std::string>& texts,
+                                                                        double size, std::uint32_t colour,
+                                                                        const std::vector<pf::gpu::FitArea>& cards) {
+    pf::gpu::TextFormat format;
+    format.size = size;
+    format.bold = true;
+    double shared = size;
+    for (std::size_t k = 0; k < texts.size() && k < cards.size(); ++k)
+        shared = std::min(shared, pf::gpu::TextFit::fit(texts[k], format, cards[k]).size);
+    std::vector<std::shared_ptr<pf::classic::Bitmap>> out;
+    for (std::size_t k = 0; k < texts.size() && k < cards.size(); ++k) {
+        const auto fitted = pf::gpu::TextFit::at(texts[k], format, cards[k], shared);
+        cardTexts_.push_back({texts[k], cards[k], cards[k], fitted.size, fitted.lines, fitted.fits,
+                              fittedText(texts[k], fitted, colour)});
+        out.push_back(cardTexts_.back().picture);
+    }
+    return out;
 }
 
 void LessonScenes::figure(int first, int last) {

@@ -42,6 +42,18 @@ int cueWordFrames(const SyllableCue& cue);
 inline constexpr const char* kHelloVoice = "py_hello";
 inline constexpr const char* kPraiseVoice = "py_praise";
 
+// A text the movie sets on a card, as it set it: the card's inside, the
+// part of it given to the text, the size and lines the text took and the
+// picture of its ink.
+struct CardText {
+    std::string text;
+    pf::gpu::FitArea card, area;
+    double size = 0;
+    std::vector<std::string> lines;
+    bool fits = false;
+    std::shared_ptr<pf::classic::Bitmap> picture;
+};
+
 class LessonScenes {
 public:
     LessonScenes(pf::classic::MovieClip& timeline, VoiceTrack& voices, LessonPlan lesson);
@@ -66,6 +78,8 @@ public:
     void toneCards(const SyllableCue& cue, const std::vector<int>& toneFrames, int cueFrame, int last);
 
     const LessonPlan& lesson() const { return lesson_; }
+    // Every text set on a card so far, in the order they were made.
+    const std::vector<CardText>& cardTexts() const { return cardTexts_; }
 
 private:
     int passFrames(const SyllableCue& cue) const;
@@ -79,8 +93,22 @@ private:
     void figure(int first, int last);
     void speak(int frame, const std::string& voice, int frames = 30);
     void place(const std::shared_ptr<pf::classic::DisplayObject>& art, int first, int last);
+    // `text` fitted into `area` of the card whose inside is `card`, at
+    // most `size`; texts set side by side on cards of one kind share the
+    // size of the one that needs the smallest (`onCards`).
+    std::shared_ptr<pf::classic::Bitmap> onCard(const std::string& text, double size, std::uint32_t colour,
+                                                const pf::gpu::FitArea& card, const pf::gpu::FitArea& area);
+    std::shared_ptr<pf::classic::Bitmap> onCard(const std::string& text, double size, std::uint32_t colour,
+                                                const pf::gpu::FitArea& card) {
+        return onCard(text, size, colour, card, card);
+    }
+    std::vector<std::shared_ptr<pf::classic::Bitmap>> onCards(const std::vector<std::string>& texts, double size,
+                                                              std::uint32_t colour,
+                                                              const std::vector<pf::gpu::FitArea>& cards);
+    // The word of a cue on the strip below its picture, on the card whose
+    // box is (x, y, w, h).
     std::shared_ptr<pf::classic::DisplayObject> cueWord(const SyllableCue& cue, double size, double x, double y,
-                                                        double width) const;
+                                                        double w, double h, double top);
     std::shared_ptr<pf::classic::DisplayObject> cuePicture(const std::string& picture, const std::string& fallback, double x,
                                                            double y, double size) const;
 
@@ -89,6 +117,7 @@ private:
     LessonPlan lesson_;
     // Per main frame (index = frame): the figure talks, the figure waves.
     std::vector<char> talking_, waving_;
+    std::vector<CardText> cardTexts_;
 };
 
 }  // namespace lessons

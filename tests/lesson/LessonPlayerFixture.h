@@ -23,6 +23,7 @@
 #include "lessons/LessonScenes.h"
 #include "lessons/VoiceTrack.h"
 #include "net/SData.h"
+#include "platform/classic/Bitmap.h"
 #include "platform/classic/ModuleFiles.h"
 #include "platform/classic/MovieClip.h"
 #include "platform/classic/Stage.h"
@@ -185,6 +186,8 @@ protected:
     // Whether a text field under `object` shows `text`.
     static bool showing(const pf::classic::DisplayObject& object, const std::string& text) {
         if (auto* field = dynamic_cast<const pf::classic::TextField*>(&object)) return field->text() == text;
+        // A text set on a card is the picture of its ink, named by the text.
+        if (dynamic_cast<const pf::classic::Bitmap*>(&object)) return object.name() == text;
         auto* c = dynamic_cast<const pf::classic::DisplayObjectContainer*>(&object);
         for (int i = 0; c && i < c->numChildren(); ++i)
             if (showing(*c->getChildAt(i), text)) return true;

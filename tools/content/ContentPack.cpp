@@ -307,9 +307,11 @@ std::optional<std::string> ContentPack::buildBundle(const Value& description, co
     pf::test::BundleBuilder builder(name);
     auto pictures = description.get("pictures").asObject();
     if (!pictures || pictures->size() == 0) return name + ": a bundle needs \"pictures\"";
+    TextSizes shared;
+    if (auto failed = sharedTextSizes(description.get("pictures"), shared)) return name + "/" + *failed;
     for (const auto& [link, picture] : *pictures) {
         std::string error;
-        auto bmp = drawPicture(picture, error, svgDir);
+        auto bmp = content::drawPicture(picture, svgDir, error, shared);
         if (!bmp) return name + "/" + link + ": " + error;
         builder.picture(link, bmp);
     }
@@ -355,9 +357,11 @@ std::optional<std::string> ContentPack::buildMovieLibrary(const Value& descripti
             if (key != "pictures" && key != "folder" && key != "sounds") rest.set(std::string_view(key), value);
     pf::test::KmcBuilder builder = pf::test::KmcBuilder::fromDescription(rest);
     if (auto pictures = description.get("pictures").asObject()) {
+        TextSizes shared;
+        if (auto failed = sharedTextSizes(description.get("pictures"), shared)) return name + "/" + *failed;
         for (const auto& [link, picture] : *pictures) {
             std::string error;
-            auto bmp = drawPicture(picture, error, svgDir);
+            auto bmp = content::drawPicture(picture, svgDir, error, shared);
             if (!bmp) return name + "/" + link + ": " + error;
             // One atlas a picture: the scene's pictures are as wide as the scene.
             builder.picture(link, link, bmp);

@@ -4,9 +4,10 @@
 //
 //   content/bundles/*.json   one asset bundle each: its pictures, drawn here
 //                            with cairo (rounded panels, vertical gradients,
-//                            circles, ellipses, outlines, text in the CJK font,
-//                            hard-edged polylines) and librsvg (SVG files of
-//                            content/svg/, see Drawing.h), and its
+//                            circles, ellipses, outlines, text in the CJK font
+//                            fitted inside its shape, hard-edged polylines)
+//                            and librsvg (SVG files of content/svg/, see
+//                            Drawing.h), and its
 //                            sections ("img", "spr", "text", ...) as the
 //                            bundle holds them; placement records get the
 //                            neutral transform where they leave it out;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #include "platform/dyn/Array.h"
@@ -171,30 +172,71 @@ std::optional<std::string> drawLine(cairo_t* cr, const Value& op) {
     return std::nullopt;
 }
 
-// The engine lays the text out (the app's own font, wrapping and
-// alignment); its glyph coverage is painted through cairo as a mask.
-std::optional<std::string> drawText(cairo_t* cr, const Value& op) {
-    double box[4];
-    if (!numbers(op.get("box"), 4, box)) return "a text needs a box [x, y, w, h]";
+pf::gpu::TextFormat textFormat(const Value& op) {
     pf::gpu::TextFormat format;
     format.size = num(op, "size", 24);
     format.bold = op.get("bold").toBoolean();
     if (op.has("align")) format.horizontalAlign = op.get("align").toString();
-    const auto colour = op.has("color") ? parseColour(op.get("color")) : std::optional<std::uint32_t>(0xFF000000);
-    if (!colour) return "a text's colour is not a colour";
-    auto laid = pf::gpu::TextLayout::layout(op.get("text").toString(), format, box[2], box[3], true, true, 1);
-    if (!laid.bitmap) return "no font draws \"" + op.get("text").toString() + "\" (is fonts-wqy-microhei installed?)";
-    const int w = laid.bitmap->width(), h = laid.bitmap->height();
+    return format;
+}
+
+std::string boxText(const pf::gpu::FitArea& a) {
+    std::ostringstream out;
+    out << "[" << a.x << ", " << a.y << ", " << a.width << ", " << a.height << "]";
+    return out.str();
+}
+
+// The colour of a text step, black when it names none.
+std::optional<std::uint32_t> textColour(const Value& op) {
+    return op.has("color") ? parseColour(op.get("color")) : std::optional<std::uint32_t>(0xFF000000);
+}
+
+// Glyph coverage (alpha of white glyphs) painted in `colour` at (x, y).
+void paintCoverage(cairo_t* cr, const pf::gpu::BitmapData& glyphs, std::uint32_t colour, double x, double y) {
+    const int w = glyphs.width(), h = glyphs.height();
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_surface_flush(mask);
     unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) data[y * stride + x] = static_cast<unsigned char>(laid.bitmap->getPixel32(x, y) >> 24);
+        for (int x = 0; x < w; ++x) data[y * stride + x] = static_cast<unsigned char>(glyphs.getPixel32(x, y) >> 24);
     cairo_surface_mark_dirty(mask);
-    setColour(cr, *colour);
-    cairo_mask_surface(cr, mask, std::lround(box[0] + laid.textBounds.x), std::lround(box[1] + laid.textBounds.y));
+    setColour(cr, colour);
+    cairo_mask_surface(cr, mask, x, y);
     cairo_surface_destroy(mask);
+}
+
+std::string noFont(const Value& op) {
+    return "no font draws \"" + op.get("text").toString() + "\" (is fonts-wqy-microhei installed?)";
+}
+
+// A glyph cell: the figure set in its box as printed text sets it.
+std::optional<std::string> drawCell(cairo_t* cr, const Value& op, const double* box) {
+    const pf::gpu::TextFormat format = textFormat(op);
+    const auto colour = textColour(op);
+    if (!colour) return "a text's colour is not a colour";
+    auto laid = pf::gpu::TextLayout::layout(op.get("text").toString(), format, box[2], box[3], true, true, 1);
+    if (!laid.bitmap) return noFont(op);
+    paintCoverage(cr, *laid.bitmap, *colour, std::lround(box[0] + laid.textBounds.x),
+                  std::lround(box[1] + laid.textBounds.y));
+    return std::nullopt;
+}
+
+// The text fitted into its box (see TextFit), at its group's shared size
+// when it has one.
+std::optional<std::string> drawText(cairo_t* cr, const Value& op, const TextSizes& shared, std::vector<DrawnText>* drawn) {
+    double box[4];
+    if (!numbers(op.get("box"), 4, box)) return "a text needs a box [x, y, w, h]";
+    if (op.get("cell").toBoolean()) return drawCell(cr, op, box);
+    const auto colour = textColour(op);
+    if (!colour) return "a text's colour is not a colour";
+    std::string why;
+    auto fitted = fitText(op, shared, why);
+    if (!fitted) return why;
+    if (fitted->bitmap) paintCoverage(cr, *fitted->bitmap, *colour, fitted->ink.x, fitted->ink.y);
+    if (drawn)
+        drawn->push_back({op.get("text").toString(), op.has("group") ? op.get("group").toString() : std::string(),
+                          fitted->size, fitted->lines, textArea(op), fitted->ink});
     return std::nullopt;
 }
 
@@ -272,6 +314,53 @@ double numberOr(const Value& description, std::string_view key, double fallback)
     return x.isNumber() ? x.toNumber() : fallback;
 }
 
+pf::gpu::FitArea textArea(const Value& op) {
+    double box[4] = {0, 0, 0, 0};
+    numbers(op.get("box"), 4, box);
+    return {box[0], box[1], box[2], box[3], std::max(0.0, num(op, "radius"))};
+}
+
+std::optional<pf::gpu::TextFit::Result> fitText(const Value& op, const TextSizes& shared, std::string& error) {
+    const std::string text = op.get("text").toString();
+    pf::gpu::TextFormat format = textFormat(op);
+    const pf::gpu::FitArea area = textArea(op);
+    const auto group = shared.find(op.get("group").toString());
+    pf::gpu::TextFit::Result fitted;
+    if (op.has("group") && group != shared.end()) {
+        fitted = pf::gpu::TextFit::at(text, format, area, group->second);
+        if (!fitted.fits) {
+            format.size = group->second;
+            fitted = pf::gpu::TextFit::fit(text, format, area);
+        }
+    } else {
+        fitted = pf::gpu::TextFit::fit(text, format, area);
+    }
+    if (fitted.fits) return fitted;
+    error = fitted.bitmap ? "\"" + text + "\" does not fit its box " + boxText(area) + " at " +
+                                std::to_string(static_cast<int>(pf::gpu::TextFit::kMinSize)) + " px or more"
+                          : noFont(op);
+    return std::nullopt;
+}
+
+std::optional<std::string> sharedTextSizes(const Value& pictures, TextSizes& sizes) {
+    auto all = pictures.asObject();
+    if (!all) return std::nullopt;
+    for (const auto& [link, picture] : *all) {
+        auto ops = picture.get("draw").asArray();
+        for (std::size_t i = 0; ops && i < ops->length(); ++i) {
+            const Value op = ops->get(i);
+            if (!op.has("text") || !op.has("group") || op.get("cell").toBoolean()) continue;
+            std::string error;
+            const auto fitted = fitText(op, {}, error);
+            if (!fitted) return link + ": " + error;
+            const std::string group = op.get("group").toString();
+            auto [at, fresh] = sizes.emplace(group, fitted->size);
+            if (!fresh) at->second = std::min(at->second, fitted->size);
+        }
+    }
+    return std::nullopt;
+}
+
 fs::path defaultSvgDir() { return fs::path(PF_CONTENT_SOURCE_DIR) / "svg"; }
 
 std::optional<std::uint32_t> parseColour(const Value& text) {
@@ -288,7 +377,8 @@ std::optional<std::uint32_t> parseColour(const Value& text) {
     return s.size() == 7 ? (0xFF000000u | v) : v;
 }
 
-std::shared_ptr<pf::gpu::BitmapData> drawPicture(const Value& description, const fs::path& svgDir, std::string& error) {
+std::shared_ptr<pf::gpu::BitmapData> drawPicture(const Value& description, const fs::path& svgDir, std::string& error,
+                                                 const TextSizes& shared, std::vector<DrawnText>* drawn) {
     auto size = description.get("size").asArray();
     const int w = size && size->length() == 2 ? size->get(0).toInt32() : 0;
     const int h = size && size->length() == 2 ? size->get(1).toInt32() : 0;
@@ -306,7 +396,7 @@ std::shared_ptr<pf::gpu::BitmapData> drawPicture(const Value& description, const
         failed = op.has("rect")      ? drawRect(cr, op)
                  : op.has("circle")  ? drawCircle(cr, op)
                  : op.has("ellipse") ? drawEllipse(cr, op)
-                 : op.has("text")    ? drawText(cr, op)
+                 : op.has("text")    ? drawText(cr, op, shared, drawn)
                  : op.has("line")    ? drawLine(cr, op)
                  : op.has("svg")     ? drawSvg(cr, op, svgDir, w, h)
                                      : std::optional<std::string>("unknown drawing step");

@@ -72,10 +72,35 @@ def rect(x, y, w, h, fill, to=None, radius=0, border=None, width=None):
     return op
 
 
+def inside(shape):
+    """The inside of a rect or circle step's outline: its box and the
+    radius of its corners."""
+    width = shape.get("borderWidth", 4) if "border" in shape else 0
+    if "circle" in shape:
+        cx, cy, r = shape["circle"]
+        x, y, w, h, radius = cx - r, cy - r, 2 * r, 2 * r, r
+    else:
+        x, y, w, h = shape["rect"]
+        radius = min(shape.get("radius", 0), w / 2, h / 2)
+    return [x + width, y + width, w - 2 * width, h - 2 * width], max(0, radius - width)
+
+
+def text_on(shape, text, size, color, group=None, box=None):
+    """A text drawn on a shape: the builder fits it inside the shape's
+    outline (or inside `box`, a part of the shape), at the largest size up
+    to `size`; the texts of one `group` in a bundle share one size."""
+    area, radius = inside(shape)
+    op = {"text": text, "box": box or area, "size": size, "color": color, "bold": True, "align": "center"}
+    if radius and not box:
+        op["radius"] = radius
+    if group:
+        op["group"] = group
+    return op
+
+
 def label_picture(text, w, h, fill, to, size=26, color="#FFFFFFFF"):
-    return {"size": [w, h], "draw": [rect(0, 0, w, h, fill, to, h // 2, "#FF2E5D8C", 3),
-                                     {"text": text, "box": [0, 0, w, h], "size": size, "color": color,
-                                      "bold": True, "align": "center"}]}
+    shape = rect(0, 0, w, h, fill, to, h // 2, "#FF2E5D8C", 3)
+    return {"size": [w, h], "draw": [shape, text_on(shape, text, size, color)]}
 
 
 def digits(colour):
@@ -88,7 +113,7 @@ def digits(colour):
     for d in range(10):
         pictures["img_ANum_%d" % d] = {"size": [15, 30], "draw": [
             {"text": str(d), "box": [0, 0, 15, 30], "size": 24, "color": colour, "bold": True,
-             "align": "center"}]}
+             "align": "center", "cell": True}]}
     return pictures
 
 
@@ -117,7 +142,7 @@ def ground_tile(top, bottom, marks=()):
     draw = [rect(0, 0, TILE, 640, top, bottom), {"circle": [120, 120, 70], "fill": "#40FFFFFF"},
             {"circle": [400, 560, 50], "fill": "#30FFFFFF"}]
     for text, x, y, size in marks:
-        draw.append({"text": text, "box": [x, y, size * 2, size * 1.4], "size": size, "color": "#38FFFFFF",
+        draw.append({"text": text, "box": [x, y, size * 1.4, size * 1.4], "size": size, "color": "#38FFFFFF",
                      "bold": True, "align": "center"})
     return {"size": [TILE, 640], "draw": draw}
 

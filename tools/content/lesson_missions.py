@@ -21,7 +21,7 @@ their lines, their pictures and a character of the text.
 import json
 import os
 
-from course_map import clip, label_picture, place, rect
+from course_map import clip, label_picture, place, rect, text_on
 from practice_bundles import LETTERS, READINGS
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
@@ -129,29 +129,32 @@ def bg_place(pictures):
     return place("img", "img_bg", "bg", sx=1280 / w, sy=640 / h)
 
 
-def letter_card(text, n, w, h):
+def letter_card(text, n, w, h, group="letter"):
     """A letter (or syllable) on a round card with a thick darker outline,
-    the letters filling half the card's height or more."""
+    as large as the card holds it up to seven tenths of its height; the
+    cards of a game with the same `group` share one size."""
     fill, dark = CARD_COLOURS[n % len(CARD_COLOURS)]
-    size = min(int(h * 0.7), int((w - 24) / max(1, 0.62 * len(text))))
-    return {"size": [w, h], "draw": [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4),
-                                     rect(4, 4, w - 8, h - 12, fill, dark, h // 4, dark, 6),
-                                     {"text": text, "box": [4, 0, w - 8, h - 10], "size": size,
-                                      "color": "#FFFFFFFF", "bold": True, "align": "center"}]}
+    card = rect(4, 4, w - 8, h - 12, fill, dark, h // 4, dark, 6)
+    return {"size": [w, h], "draw": [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4), card,
+                                     text_on(card, text, int(h * 0.7), "#FFFFFFFF", group)]}
 
 
 def cue_picture(picture, word, n, w, h):
     """A syllable's picture cue: the drawing content/svg/cue/<picture>.svg on
     a white card, or, without it, the word on a light card."""
     fill, dark = CARD_COLOURS[n % len(CARD_COLOURS)]
-    draw = [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4),
-            rect(4, 4, w - 8, h - 12, "#FFFFFFFF", "#FFFFF6E0", h // 4, dark, 6)]
+    card = rect(4, 4, w - 8, h - 12, "#FFFFFFFF", "#FFFFF6E0", h // 4, dark, 6)
+    draw = [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4), card]
     if has_svg("cue/" + picture):
         draw.append({"svg": "cue/" + picture, "x": 16, "y": 12, "width": w - 32, "height": h - 32})
     else:
-        draw.append({"text": word, "box": [8, 4, w - 16, h - 16], "size": min(int(h * 0.42), int((w - 20) / max(1, len(word)))),
-                     "color": dark, "bold": True, "align": "center"})
+        draw.append(text_on(card, word, int(h * 0.42), dark, "word"))
     return {"size": [w, h], "draw": draw}
+
+
+# Where a balloon's letter stands: below its middle, its corners well inside
+# the ring (the builder keeps the ink inside the box with its margin).
+BALLOON_LABEL = [54, 128, 112, 54]
 
 
 def ring(w, h, ink=INK):
@@ -282,9 +285,8 @@ def drag_to_pictures(les, mid):
         letter, pic, ghost = "img_" + stem(s), "img_cue_" + stem(s), "img_slot_" + stem(s)
         pictures[letter] = letter_card(s, les.n + i, 160, 160)
         pictures[pic] = cue_picture(*les.cue(s), les.n + i, 180, 160)
-        pictures[ghost] = {"size": [160, 160], "draw": [rect(0, 0, 160, 160, "#30203040", radius=40),
-                                                        {"text": s, "box": [0, 0, 160, 150], "size": 100,
-                                                         "color": "#70FFFFFF", "bold": True, "align": "center"}]}
+        shadow = rect(0, 0, 160, 160, "#30203040", radius=40)
+        pictures[ghost] = {"size": [160, 160], "draw": [shadow, text_on(shadow, s, 100, "#70FFFFFF", "ghost")]}
         sprite.append(place("img", pic, "pic%d" % i, 990, rows[i - 1]))
         sprite.append(place("img", ghost, "", 800, rows[i - 1]))
         sprite.append(place("img", "img_slot", "po%d" % i, 800, rows[i - 1]))
@@ -347,8 +349,7 @@ def colour_fill(les, mid, key=None, labels=None, say=None):
         link = "img_balloon_" + stem(t)
         if link not in pictures:
             pic = ring(220, 220)
-            pic["draw"].append({"text": t, "box": [40, 140, 140, 60], "size": 48, "color": INK, "bold": True,
-                                "align": "center"})
+            pic["draw"].append(text_on(pic["draw"][0], t, 48, INK, "label", box=BALLOON_LABEL))
             pictures[link] = pic
         sprite.append(place("img", "img_string", "", x + 107, 280))
         if t == key:
@@ -689,12 +690,12 @@ class Stub:
 # 国学 ---------------------------------------------------------------------
 
 def line_card(text, n, w, h):
+    """A line of a text on a card: whole where it fits, else broken at its
+    pause; the line cards of a game share one size."""
     fill, dark = CARD_COLOURS[n % len(CARD_COLOURS)]
-    size = min(int(h * 0.5), int((w - 24) / max(1, len(text))))
-    return {"size": [w, h], "draw": [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4),
-                                     rect(4, 4, w - 8, h - 12, "#FFFFF8E8", "#FFFFE8C0", h // 4, dark, 6),
-                                     {"text": text, "box": [8, 0, w - 16, h - 10], "size": size, "color": INK,
-                                      "bold": True, "align": "center"}]}
+    card = rect(4, 4, w - 8, h - 12, "#FFFFF8E8", "#FFFFE8C0", h // 4, dark, 6)
+    return {"size": [w, h], "draw": [rect(6, 10, w - 12, h - 12, "#30000000", radius=h // 4), card,
+                                     text_on(card, text, int(h * 0.5), INK, "line")]}
 
 
 def guoxue_missions(lid, record):

@@ -24,6 +24,8 @@ import json
 import math
 import os
 
+from course_map import text_on
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 F = 1.3                      # the shapes below are drawn on a 300 cell
 CELL = int(300 * F)          # 390
@@ -162,9 +164,8 @@ def grid_picture():
 
 
 def button(pictures, mcs, name, label, fill):
-    pictures["img_" + name] = {"size": [120, 64], "draw": [
-        {"rect": [0, 0, 120, 64], "fill": fill, "radius": 20},
-        {"text": label, "box": [0, 0, 120, 64], "size": 30, "color": "#FFFFFFFF", "bold": True}]}
+    shape = {"rect": [0, 0, 120, 64], "fill": fill, "radius": 20}
+    pictures["img_" + name] = {"size": [120, 64], "draw": [shape, text_on(shape, label, 30, "#FFFFFFFF", "button")]}
     mcs["mc_" + name] = clip([[frame_rec("img", "img_" + name, "face", 0, 0, 0)]])
 
 

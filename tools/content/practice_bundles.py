@@ -12,7 +12,7 @@ Its output is committed; run it again after changing it:
 import json
 import os
 
-from course_map import label_picture, place, rect, text_place, write
+from course_map import label_picture, place, rect, text_on, text_place, write
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
@@ -45,10 +45,11 @@ def mark():
 DIGIT_W = 36
 
 
-def glyph(text, w, h, size, color="#FF3A2A10", back=None):
-    draw = [rect(0, 0, w, h, back, radius=10)] if back else []
-    draw.append({"text": text, "box": [0, 0, w, h], "size": size, "color": color, "bold": True, "align": "center"})
-    return {"size": [w, h], "draw": draw}
+def glyph(text, w, h, size, color="#FF3A2A10"):
+    """A figure or sign as a picture of its own, set in its cell as printed
+    text sets it, so that glyphs side by side read as one number."""
+    return {"size": [w, h], "draw": [{"text": text, "box": [0, 0, w, h], "size": size, "color": color, "bold": True,
+                                      "align": "center", "cell": True}]}
 
 
 def card_bundle():
@@ -146,8 +147,8 @@ def practice_bundle():
         "img_key_Re": label_picture("清除", 100, 72, *ORANGE, size=26),
         "img_popup": {"size": [600, 320], "draw": [rect(0, 0, 600, 320, "#FFFFFFFF", "#FFFFF0C8", 36,
                                                         "#FFFF9F1C", 5),
-                                                   {"text": "完成啦！", "box": [0, 40, 600, 80], "size": 44,
-                                                    "color": "#FF7A4A00", "bold": True, "align": "center"}]},
+                                                   text_on(rect(0, 0, 600, 320, "#FFFFFFFF"), "完成啦！", 44,
+                                                           "#FF7A4A00", box=[20, 40, 560, 80])]},
         "img_more": label_picture("再来5题", 220, 72, *ORANGE, size=30),
         "img_other": label_picture("其他练习", 220, 72, *BLUE, size=30),
         "img_ten": glyph("10", 80, 72, 44, "#FF7A4A00"),
