@@ -8,6 +8,11 @@
 #
 #   demo_replay_check.sh FIGHT_DEMO APP_DIR KEYS WORK_DIR
 set -uo pipefail
+# Under the sanitizers the demo's memory errors still end the run; its leak
+# check is left out: the demo leaves part of its fight (the sprites' clips,
+# their queued events and the library records they hold) to the end of its
+# process, and what this test holds is the replay.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 demo=$1
 app_dir=$2
 keys=$3
