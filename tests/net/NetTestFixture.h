@@ -83,14 +83,17 @@ protected:
 
     MgsSocket& channel() { return MgsSocket::getInstance(); }
 
-    // Opens the channel to the server and waits until it stands.
+    // Opens the channel to the server and waits until it stands at both
+    // ends: the server has opened this connection (a connection of an
+    // earlier channel may still be open there, until the server sees it end).
     void connect(pf::test::GameServer& to) {
         std::optional<bool> opened;
+        const std::size_t before = to.openedConnections();
         channel().Fun_connect = pf::Fn::make([&opened](bool ok) { opened = ok; });
         channel().connectF(to.host(), to.port());
         ASSERT_TRUE(pf::test::waitUntil(runtime, [&] { return opened.has_value(); }));
         ASSERT_TRUE(*opened);
-        ASSERT_TRUE(to.waitForOpenConnections(runtime, 1));
+        ASSERT_TRUE(pf::test::waitUntil(runtime, [&] { return to.openedConnections() > before; }));
     }
 
     // Everything a listener has been given.

@@ -171,6 +171,7 @@ struct GameServer::Impl {
     void opened() {
         std::lock_guard lock(mutex);
         ++open;
+        ++everOpened;
     }
     void lost() {
         std::lock_guard lock(mutex);
@@ -202,6 +203,7 @@ struct GameServer::Impl {
     std::function<void(const Request&)> observer;
     std::vector<Handshake> handshakes;
     std::size_t open = 0;
+    std::size_t everOpened = 0;
     std::size_t accepted = 0;
 
     // The server's thread only.
@@ -229,8 +231,12 @@ public:
                          [self = shared()](const ErrorCode& ec, std::size_t) { self->onUpgrade(ec); });
     }
 
+    // A connection still finishing its handshake keeps what it is given
+    // until it opens: its client may already have read the upgrade's answer
+    // and taken it for open. One whose handshake fails never opens, and
+    // what it kept goes with it.
     void send(const std::vector<Outgoing>& out) override {
-        if (!open_ || closing_) return;
+        if (ended_ || closing_) return;
         for (const auto& m : out) queued_ += m.bytes.size();
         // A client that does not read what it asks for is closed before its
         // answers fill the server's memory.
@@ -239,13 +245,15 @@ public:
             return end();
         }
         outbox_.insert(outbox_.end(), out.begin(), out.end());
-        if (!writing_) writeNext();
+        if (open_ && !writing_) writeNext();
     }
 
+    // Before the handshake is done the close waits for it, after what was
+    // given before it.
     void close() override {
-        if (!open_ || closing_) return;
+        if (ended_ || closing_) return;
         closing_ = true;
-        if (!writing_) closeNow();
+        if (open_ && !writing_) closeNow();
     }
 
 private:
@@ -296,11 +304,13 @@ private:
 
     void onAccepted(const ErrorCode& ec) {
         handshaking(false);
-        if (ec) return;
+        if (ec || ended_) return;
         open_ = true;
         server_.opened();
         note(true);
         readNext();
+        if (!outbox_.empty()) writeNext();
+        else if (closing_) closeNow();
     }
 
     void readNext() {
@@ -362,11 +372,12 @@ private:
     }
 
     void end() {
-        if (!open_) return;
-        open_ = false;
+        if (ended_) return;
+        ended_ = true;
         outbox_.clear();
         queued_ = 0;
-        server_.lost();
+        if (open_) server_.lost();
+        open_ = false;
         server_.sockets.forget(this);
         ErrorCode ignored;
         ws_.next_layer().socket().close(ignored);
@@ -381,6 +392,7 @@ private:
     std::size_t sent_ = 0;  // bytes of the front message already written as fragments
     std::size_t queued_ = 0;  // bytes in the outbox
     bool open_ = false;
+    bool ended_ = false;
     bool writing_ = false;
     bool closing_ = false;
     bool handshaking_ = false;
@@ -711,6 +723,11 @@ std::vector<GameServer::Handshake> GameServer::handshakes() const {
 std::size_t GameServer::openConnections() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->open;
+}
+
+std::size_t GameServer::openedConnections() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->everOpened;
 }
 
 std::size_t GameServer::acceptedConnections() const {

@@ -144,10 +144,14 @@ public:
     // that asked (those still open).
     void releaseHeld();
 
-    // Sends to every open connection at once.
+    // Sends to every connection at once. One still finishing its WebSocket
+    // handshake gets it once it opens (its client may have read the answer
+    // to its upgrade already); one whose handshake fails, never.
     void push(Reply reply);
     void push(std::vector<Reply> replies);
-    // Closes every open connection (WebSocket: with the close handshake).
+    // Closes every connection (WebSocket: with the close handshake; one
+    // still finishing its handshake once it opens, after what was pushed to
+    // it before).
     void closeConnections();
 
     // TCP only. From now on every open connection, and every new one, writes
@@ -172,6 +176,10 @@ public:
     std::vector<Handshake> handshakes() const;
     // Connections whose handshake completed and that are still open.
     std::size_t openConnections() const;
+    // Connections whose handshake completed so far, those closed since
+    // included: a count that only a new connection moves, so a wait on it
+    // is not met by an older one the server has not yet seen end.
+    std::size_t openedConnections() const;
     // TCP connections accepted so far, handshaken or not.
     std::size_t acceptedConnections() const;
 
