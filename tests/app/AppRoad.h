@@ -170,6 +170,25 @@ protected:
         return done();
     }
 
+    // Waits until the app has read all the game server has sent it so far,
+    // by pushing a marker behind it (one connection's commands arrive in
+    // order): for a road that needs an answer or a push in before it goes
+    // on through frames that do not wait for the server.
+    void syncGame() {
+        constexpr std::uint16_t kMarker = 999;
+        const ClassRecord* sockets = cls("com.MyClass.NetTools.MgsSocket");
+        ASSERT_NE(sockets, nullptr);
+        const auto channel = sockets->callStatic("getInstance").asHost();
+        ASSERT_TRUE(channel);
+        int seen = 0;
+        const Value args[] = {Value(kMarker), Value(Fn::make([&seen](const Value&) { ++seen; }))};
+        channel->callMethod("addCmdListener", args);
+        game.push({kMarker, ""});
+        const bool arrived = waitUntil(runtime, [&] { return seen > 0; });
+        channel->callMethod("removeCmdListener", args);
+        ASSERT_TRUE(arrived);
+    }
+
     // The course map on show with lesson 101's node open: the course tables,
     // pushed after the login's answer, have come (on a loaded machine they
     // may come a few frames after the map).

@@ -537,6 +537,7 @@ TEST_F(HallRoadTest, theStarGainLightsTheStarAndLeavesNothingOverIt) {
     // the gain played once over the star that rose.
     // Three of lesson 101's seven games: its first star.
     game.push({101, json(Value::object({{"gameProgress_change", Value::object({{"101", Value(3)}})}}))});
+    ASSERT_NO_FATAL_FAILURE(syncGame());
     runtime.step(10);
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_TRUE(tapNamed("preMap"));  // the right card, 拼音, to the middle

@@ -66,6 +66,7 @@ TEST_F(LearningRoadTest, agreementLoginMapLessonAnimationMissionAndBackToTheMapW
     ASSERT_TRUE(runUntil([this] { return sent("完成步骤", 101, 2); })) << "the line game's step reports";
 
     // The server pushed the progress; the host's exit leads back to the map.
+    ASSERT_NO_FATAL_FAILURE(syncGame());
     runtime.step(120);
     ASSERT_TRUE(runUntil([this] { return sceneName() == "View_GameMain" && gpu->stage().numChildren() > 0; }));
     gpu::DisplayObject* exit = findGpu(gpu->stage(), [](gpu::DisplayObject& o) { return o.name() == "btn_exit"; });

@@ -283,6 +283,8 @@ TEST_P(LessonRoadTest, fromItsNodeThroughEveryStepToThePassWindowAndTheStarsOnTh
     EXPECT_GE(bottomRight.x, road::kWidth);
     EXPECT_GE(bottomRight.y, road::kHeight);
     EXPECT_EQ(lessonCommands().size(), 2 * lesson.steps.size()) << "one start and one finish per step";
+    // The last step's progress, pushed in the answer to its report, is in.
+    ASSERT_NO_FATAL_FAILURE(syncGame());
     tapGpuCentre(named("btn_地图")->getBounds(&gpu->stage()));
     ASSERT_TRUE(runUntil([&] { return sceneName() == "View_Map" && node(lesson.id); })) << sceneName();
     runtime.step(90);  // the star gain

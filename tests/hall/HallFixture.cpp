@@ -1,10 +1,8 @@
 #include "HallFixture.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "ContentPack.h"
 #include "app/StandInScene.h"
@@ -132,10 +130,10 @@ bool HallFixture::waitFor(const std::function<bool()>& done) { return pf::test::
 bool HallFixture::runUntil(const std::function<bool()>& done, int frames) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
-        pf::test::waitUntil(runtime, [] { return true; });
         // The peer answers on its own thread: a loaded machine must not see
         // the virtual clock run past the channel's reply wait before it does.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pf::test::PeerWork::waitIdle(done);
+        if (done()) return true;
         step();
     }
     return done();

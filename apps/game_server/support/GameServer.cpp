@@ -165,6 +165,17 @@ struct GameServer::Impl {
     void onAccepted(Tcp::socket socket);
     void onRequest(const std::shared_ptr<Session>& session, Request request);
 
+    // Runs `step` on the server's thread. From the call until it has run
+    // the client's pumps take it for the server's work, so a push given
+    // before a run of frames is written before any of them runs, however
+    // long the server's thread waits for a processor.
+    template <class Step>
+    void post(Step step) {
+        asio::post(io, [working = std::make_shared<PeerSockets::Working>(sockets), step = std::move(step)]() mutable {
+            step();
+        });
+    }
+
     // A line about the server itself (not a request).
     void report(const std::string& line) { log.write(line); }
 
@@ -564,6 +575,9 @@ void GameServer::Impl::onAccepted(Tcp::socket socket) {
 }
 
 void GameServer::Impl::onRequest(const std::shared_ptr<Session>& session, Request request) {
+    // Making the answer is work for the client until its write is under
+    // way (an answer of the course tables takes a while).
+    const PeerSockets::Working working(sockets);
     Faults f;
     Answer answer;
     std::function<void(const Request&)> observer;
@@ -638,7 +652,7 @@ GameServer::Faults GameServer::faults() const {
 }
 
 void GameServer::releaseHeld() {
-    asio::post(impl_->io, [impl = impl_.get()] {
+    impl_->post([impl = impl_.get()] {
         auto held = std::move(impl->held);
         impl->held.clear();
         for (auto& [weak, out] : held)
@@ -650,14 +664,14 @@ void GameServer::push(Reply reply) { push(std::vector<Reply>{std::move(reply)});
 
 void GameServer::push(std::vector<Reply> replies) {
     auto out = shape(replies, faults(), transport_);
-    asio::post(impl_->io, [impl = impl_.get(), out = std::move(out)] {
+    impl_->post([impl = impl_.get(), out = std::move(out)] {
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->send(out);
     });
 }
 
 void GameServer::closeConnections() {
-    asio::post(impl_->io, [impl = impl_.get()] {
+    impl_->post([impl = impl_.get()] {
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->close();
         impl->stalled.clear();
@@ -674,7 +688,7 @@ void GameServer::startFlood(Reply reply) {
         batch->insert(batch->end(), one.begin(), one.end());
         ++frames;
     }
-    asio::post(impl_->io, [impl = impl_.get(), batch = std::shared_ptr<const std::vector<std::uint8_t>>(batch), frames] {
+    impl_->post([impl = impl_.get(), batch = std::shared_ptr<const std::vector<std::uint8_t>>(batch), frames] {
         impl->floodBatch = batch;
         impl->floodFrames = frames;
         for (const auto& weak : impl->sessions)
@@ -683,7 +697,7 @@ void GameServer::startFlood(Reply reply) {
 }
 
 void GameServer::stopFlood() {
-    asio::post(impl_->io, [impl = impl_.get()] {
+    impl_->post([impl = impl_.get()] {
         impl->floodBatch.reset();
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->flood(nullptr, 0);
@@ -693,7 +707,7 @@ void GameServer::stopFlood() {
 std::size_t GameServer::floodFramesSent() const { return impl_->floodFramesSent.load(); }
 
 void GameServer::pushRaw(std::vector<std::uint8_t> bytes) {
-    asio::post(impl_->io, [impl = impl_.get(), bytes = std::move(bytes)] {
+    impl_->post([impl = impl_.get(), bytes = std::move(bytes)] {
         for (const auto& weak : impl->sessions)
             if (auto s = weak.lock()) s->send({Outgoing{bytes, 0}});
     });

@@ -158,11 +158,7 @@ private:
         {
             // The answer being made is work for the client (a handler may
             // read and hash a large file): the test's pumps wait for it.
-            struct Working {
-                PeerSockets& sockets;
-                explicit Working(PeerSockets& s) : sockets(s) { sockets.begin(); }
-                ~Working() { sockets.end(); }
-            } working(server_.sockets);
+            const PeerSockets::Working working(server_.sockets);
             std::lock_guard lock(server_.mutex);
             if (auto h = server_.handlers.find(recorded.path()); h != server_.handlers.end())
                 response = h->second(recorded);

@@ -73,6 +73,18 @@ public:
     void end();
     bool busy() const;
 
+    // One such step for as long as it lives.
+    class Working {
+    public:
+        explicit Working(PeerSockets& sockets) : sockets_(sockets) { sockets_.begin(); }
+        ~Working() { sockets_.end(); }
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        PeerSockets& sockets_;
+    };
+
 private:
     struct State {
         int socket;
