@@ -32,17 +32,58 @@ if(PF_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The memory a test asks of ctest under the sanitizers. An instrumented
+# test process takes hundreds of megabytes (one that runs the whole main
+# module about 2 GB), so ctest -j alone, at twice the processors say, can
+# start more of them than the machine's memory holds, and the kernel then
+# kills one. So each such test asks for its megabytes of the "memory"
+# resource, which the suite's resource file (written by tests/CMakeLists.txt
+# from this machine's memory, given to ctest by the test presets) offers:
+# ctest starts a test only while its share is free, whatever -j says.
+# Without the sanitizers the processes are small and ask for nothing.
+set(PF_SANITIZED_TEST_MB 900)
+# The RESOURCE_GROUPS value of a test of `megabytes` ("" when it asks for
+# none): never more than the file offers, so a small machine runs it alone.
+function(pf_test_memory_groups out megabytes)
+  set(${out} "" PARENT_SCOPE)
+  if(PF_SANITIZE)
+    if(megabytes GREATER PF_TEST_MEMORY_MB)
+      set(megabytes ${PF_TEST_MEMORY_MB})
+    endif()
+    set(${out} "memory:${megabytes}" PARENT_SCOPE)
+  endif()
+endfunction()
+# Tests registered by add_test that run an instrumented process of the
+# project: pf_test_memory(MEGABYTES test...).
+function(pf_test_memory megabytes)
+  pf_test_memory_groups(groups ${megabytes})
+  if(groups)
+    set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS ${groups})
+  endif()
+endfunction()
+
 # Registers a GoogleTest executable with CTest, labelled by its folder.
 # SANITIZED_SLOTS n: under the sanitizers each of its tests counts as n of
 # ctest's parallel jobs (for tests whose instrumented process is large, so
-# that -j$(nproc) does not run the machine out of memory).
+# that they do not take all the processors at -j$(nproc)).
+# SANITIZED_MB n: the megabytes each of its tests asks for under the
+# sanitizers (PF_SANITIZED_TEST_MB without it).
 # COST n: ctest starts its tests before cheaper ones (a fresh checkout has
 # no timings of an earlier run), so the long ones do not end the run alone.
 function(pf_add_test_executable name label)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SANITIZED_SLOTS;COST" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SANITIZED_SLOTS;SANITIZED_MB;COST" "")
   set(slots 1)
   if(PF_SANITIZE AND arg_SANITIZED_SLOTS)
     set(slots ${arg_SANITIZED_SLOTS})
+  endif()
+  set(megabytes ${PF_SANITIZED_TEST_MB})
+  if(arg_SANITIZED_MB)
+    set(megabytes ${arg_SANITIZED_MB})
+  endif()
+  pf_test_memory_groups(groups ${megabytes})
+  set(memory_property "")
+  if(groups)
+    set(memory_property RESOURCE_GROUPS ${groups})
   endif()
   set(cost 0)
   if(arg_COST)
@@ -52,7 +93,7 @@ function(pf_add_test_executable name label)
   target_link_libraries(${name} PRIVATE pf_options GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost}
+    PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost} ${memory_property}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
