@@ -42,23 +42,23 @@ endif()
 # ctest starts a test only while its share is free, whatever -j says.
 # Without the sanitizers the processes are small and ask for nothing.
 set(PF_SANITIZED_TEST_MB 900)
-# The RESOURCE_GROUPS value of a test of `megabytes` ("" when it asks for
+# The test properties of a test of `megabytes` (none when it asks for
 # none): never more than the file offers, so a small machine runs it alone.
-function(pf_test_memory_groups out megabytes)
+function(pf_test_memory_properties out megabytes)
   set(${out} "" PARENT_SCOPE)
   if(PF_SANITIZE)
     if(megabytes GREATER PF_TEST_MEMORY_MB)
       set(megabytes ${PF_TEST_MEMORY_MB})
     endif()
-    set(${out} "memory:${megabytes}" PARENT_SCOPE)
+    set(${out} RESOURCE_GROUPS "memory:${megabytes}" PARENT_SCOPE)
   endif()
 endfunction()
 # Tests registered by add_test that run an instrumented process of the
 # project: pf_test_memory(MEGABYTES test...).
 function(pf_test_memory megabytes)
-  pf_test_memory_groups(groups ${megabytes})
-  if(groups)
-    set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS ${groups})
+  pf_test_memory_properties(properties ${megabytes})
+  if(properties)
+    set_tests_properties(${ARGN} PROPERTIES ${properties})
   endif()
 endfunction()
 
@@ -80,11 +80,7 @@ function(pf_add_test_executable name label)
   if(arg_SANITIZED_MB)
     set(megabytes ${arg_SANITIZED_MB})
   endif()
-  pf_test_memory_groups(groups ${megabytes})
-  set(memory_property "")
-  if(groups)
-    set(memory_property RESOURCE_GROUPS ${groups})
-  endif()
+  pf_test_memory_properties(memory_properties ${megabytes})
   set(cost 0)
   if(arg_COST)
     set(cost ${arg_COST})
@@ -93,7 +89,7 @@ function(pf_add_test_executable name label)
   target_link_libraries(${name} PRIVATE pf_options GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost} ${memory_property}
+    PROPERTIES LABELS ${label} PROCESSORS ${slots} COST ${cost} ${memory_properties}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
